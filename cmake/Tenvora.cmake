@@ -1,0 +1,34 @@
+# add_subdirectory for each listed folder that has a CMakeLists.txt
+function(tenvora_add_folders)
+  foreach(_dir IN LISTS ARGN)
+    if(EXISTS ${CMAKE_SOURCE_DIR}/${_dir}/CMakeLists.txt)
+      add_subdirectory(${CMAKE_SOURCE_DIR}/${_dir} ${CMAKE_BINARY_DIR}/${_dir})
+    endif()
+  endforeach()
+endfunction()
+
+# tenvora_library(<name> SOURCES ... DEPS ...): target tenvora_<name>, sources of this folder,
+# public include root at the repository top so includes read "core/foundation/Result.h".
+function(tenvora_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    file(GLOB_RECURSE ARG_SOURCES CONFIGURE_DEPENDS
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  endif()
+  add_library(tenvora_${name} STATIC ${ARG_SOURCES})
+  target_include_directories(tenvora_${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(tenvora_${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# tenvora_test(<area> SOURCES ... DEPS ...): one test executable per area, registered with CTest.
+function(tenvora_test area)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    file(GLOB_RECURSE ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  endif()
+  add_executable(test_${area} ${ARG_SOURCES})
+  target_link_libraries(test_${area} PRIVATE tenvora_test_support ${ARG_DEPS})
+  gtest_discover_tests(test_${area}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120
+    DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,69 @@
+#include "core/foundation/AppLog.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+
+#include "core/foundation/Clock.h"
+#include "core/foundation/CrashReport.h"
+
+namespace tenvora {
+namespace {
+std::mutex& reporterMutex() {
+  static std::mutex m;
+  return m;
+}
+std::shared_ptr<CrashReporter>& reporterSlot() {
+  static std::shared_ptr<CrashReporter> r;
+  return r;
+}
+bool mirrorToStderr() {
+  static const bool on = std::getenv("TENVORA_LOG_STDERR") != nullptr;
+  return on;
+}
+const char* levelName(LogLevel level) {
+  switch (level) {
+    case LogLevel::debug: return "debug";
+    case LogLevel::info: return "info";
+    case LogLevel::warning: return "warning";
+    case LogLevel::error: return "error";
+  }
+  return "info";
+}
+}  // namespace
+
+void setCrashReporter(std::shared_ptr<CrashReporter> reporter) {
+  std::lock_guard lock(reporterMutex());
+  reporterSlot() = std::move(reporter);
+}
+
+std::shared_ptr<CrashReporter> crashReporter() {
+  std::lock_guard lock(reporterMutex());
+  return reporterSlot();
+}
+
+void appLog(std::string_view message, LogLevel level) {
+  if (mirrorToStderr()) std::fprintf(stderr, "[%s] %.*s\n", levelName(level), int(message.size()), message.data());
+  auto reporter = crashReporter();
+  if (!reporter) return;
+  switch (level) {
+    case LogLevel::debug:
+    case LogLevel::info:
+      reporter->addBreadcrumb(Breadcrumb{std::string(message), std::nullopt, std::nullopt,
+                                         level == LogLevel::debug ? BreadcrumbLevel::debug : BreadcrumbLevel::info,
+                                         systemClock()->now()});
+      break;
+    case LogLevel::warning:
+      reporter->captureMessage(std::string(message));
+      break;
+    case LogLevel::error:
+      reporter->captureException(CrashException{"AppLog", std::string(message), {}},
+                                 CrashHint{{"log_message", std::string(message)}});
+      break;
+  }
+}
+
+void consoleLine(std::string_view line) { std::fprintf(stderr, "%.*s\n", int(line.size()), line.data()); }
+
+}  // namespace tenvora

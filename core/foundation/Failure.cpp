@@ -1,0 +1,16 @@
+#include "core/foundation/Failure.h"
+
+namespace tenvora {
+
+std::string_view failureKindName(FailureKind kind) {
+  switch (kind) {
+    case FailureKind::server: return "ServerFailure";
+    case FailureKind::network: return "NetworkFailure";
+    case FailureKind::cache: return "CacheFailure";
+    case FailureKind::auth: return "AuthFailure";
+    case FailureKind::sessionExpired: return "SessionExpiredFailure";
+  }
+  return "Failure";
+}
+
+}  // namespace tenvora
