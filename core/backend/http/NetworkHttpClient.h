@@ -1,0 +1,19 @@
+#pragma once
+#include "core/backend/http/HttpClient.h"
+
+class QNetworkAccessManager;
+
+namespace tenvora {
+
+// The client that really sends, over QNetworkAccessManager, with the request's timeout.
+class NetworkHttpClient final : public HttpClient {
+ public:
+  NetworkHttpClient();
+  ~NetworkHttpClient() override;
+  QCoro::Task<HttpResponse> send(HttpRequest request) override;
+
+ private:
+  QNetworkAccessManager* manager_;
+};
+
+}  // namespace tenvora
