@@ -5,12 +5,16 @@
 #include <ostream>
 #include <string>
 
+#include <QString>
+
 #include "core/calendar/CalendarMode.h"
 #include "core/calendar/EthiopianDate.h"
 #include "core/foundation/DateTime.h"
 
-namespace tenvora {
 // Readable failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace tenvora {
 inline void PrintTo(const EthiopianDate& e, std::ostream* os) { *os << e.year << "/" << e.month << "/" << e.day; }
 inline void PrintTo(const DateTime& t, std::ostream* os) { *os << t.toIso8601(); }
 }  // namespace tenvora

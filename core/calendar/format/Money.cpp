@@ -1,0 +1,40 @@
+#include "core/calendar/format/Money.h"
+
+#include <cmath>
+
+namespace tenvora {
+namespace {
+QString grouped(const QString& digits) {
+  QString out;
+  const qsizetype n = digits.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    if (i > 0 && (n - i) % 3 == 0) out += QLatin1Char(',');
+    out += digits[i];
+  }
+  return out;
+}
+
+bool symbolFollows(const QString& symbol) {
+  return symbol == QLatin1String("Br") || symbol.toLower() == QLatin1String("birr");
+}
+}  // namespace
+
+QString MoneyNumberFormat::format(double amount) const {
+  if (std::isnan(amount)) return QStringLiteral("NaN");
+  const QString sign = amount < 0 ? QStringLiteral("-") : QString();
+  if (std::isinf(amount)) return sign + QStringLiteral("∞");
+  // std::round rounds halves away from zero; 'f' with no decimals writes every integer digit.
+  return sign + grouped(QString::number(std::round(std::fabs(amount)), 'f', 0));
+}
+
+MoneyNumberFormat moneyNumberFormat() { return {}; }
+
+QString formatMoney(double amount, const std::optional<QString>& currency, bool includeSymbol) {
+  const QString number = moneyNumberFormat().format(amount);
+  if (!includeSymbol) return number;
+  const QString symbol = currency.value_or(QString());
+  if (symbolFollows(symbol)) return number + QLatin1Char(' ') + symbol;
+  return symbol + QLatin1Char(' ') + number;
+}
+
+}  // namespace tenvora
