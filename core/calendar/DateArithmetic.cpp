@@ -4,13 +4,11 @@
 
 #include "core/calendar/CalendarMode.h"
 #include "core/calendar/EthiopianDate.h"
+#include "core/calendar/FloorDivision.h"
 #include "core/calendar/Gregorian.h"
 
 namespace tenvora {
 namespace {
-int floorDiv(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-int floorMod(int a, int b) { return a - floorDiv(a, b) * b; }
-
 DateTime withTimeOf(const DateTime& day, const DateTime& time) {
   return DateTime::local(day.year(), day.month(), day.day(), time.hour(), time.minute(), time.second(),
                          time.millisecond(), time.microsecond());

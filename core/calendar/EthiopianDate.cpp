@@ -1,20 +1,20 @@
 #include "core/calendar/EthiopianDate.h"
 
+#include "core/calendar/FloorDivision.h"
+
 namespace tenvora {
 namespace {
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-
 // The epoch shifted by one year and one month, so that year, month and day enter unreduced.
 constexpr std::int64_t kFixedDayBase = kEthiopicEpochFixedDay - 1 - 365 - 30;
 
 std::int64_t fixedOf(std::int64_t year, std::int64_t month, std::int64_t day) {
-  return kFixedDayBase + 365 * year + floorDiv(year, 4) + 30 * month + day;
+  return kFixedDayBase + 365 * year + floorDiv<std::int64_t>(year, 4) + 30 * month + day;
 }
 }  // namespace
 
 EthiopianDate EthiopianDate::fromFixedDay(std::int64_t fixed) {
-  const std::int64_t year = floorDiv(4 * fixed - 9721, 1461);
-  const std::int64_t month = floorDiv(fixed - fixedOf(year, 1, 1), 30) + 1;
+  const std::int64_t year = floorDiv<std::int64_t>(4 * fixed - 9721, 1461);
+  const std::int64_t month = floorDiv<std::int64_t>(fixed - fixedOf(year, 1, 1), 30) + 1;
   const std::int64_t day = fixed - fixedOf(year, month, 0);
   return {static_cast<int>(year), static_cast<int>(month), static_cast<int>(day)};
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/calendar/format/DigitGrouping.h"
 
 namespace tenvora {
 namespace {
@@ -10,16 +11,6 @@ constexpr char32_t kDigitZeros[] = {0x0030, 0x0660, 0x06F0, 0x0966, 0xFF10};
 constexpr char32_t kEthiopicZero = 0x1368;
 
 bool keeps(char32_t c) { return c == U'.' || asciiDigitOf(c) != 0; }
-
-QString groupThousands(const QString& digits) {
-  QString out;
-  const qsizetype n = digits.size();
-  for (qsizetype i = 0; i < n; ++i) {
-    if (i > 0 && (n - i) % 3 == 0) out += QLatin1Char(',');
-    out += digits[i];
-  }
-  return out;
-}
 }  // namespace
 
 char32_t asciiDigitOf(char32_t c) {

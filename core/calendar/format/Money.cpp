@@ -2,18 +2,10 @@
 
 #include <cmath>
 
+#include "core/calendar/format/DigitGrouping.h"
+
 namespace tenvora {
 namespace {
-QString grouped(const QString& digits) {
-  QString out;
-  const qsizetype n = digits.size();
-  for (qsizetype i = 0; i < n; ++i) {
-    if (i > 0 && (n - i) % 3 == 0) out += QLatin1Char(',');
-    out += digits[i];
-  }
-  return out;
-}
-
 bool symbolFollows(const QString& symbol) {
   return symbol == QLatin1String("Br") || symbol.toLower() == QLatin1String("birr");
 }
@@ -24,7 +16,7 @@ QString MoneyNumberFormat::format(double amount) const {
   const QString sign = amount < 0 ? QStringLiteral("-") : QString();
   if (std::isinf(amount)) return sign + QStringLiteral("∞");
   // std::round rounds halves away from zero; 'f' with no decimals writes every integer digit.
-  return sign + grouped(QString::number(std::round(std::fabs(amount)), 'f', 0));
+  return sign + groupThousands(QString::number(std::round(std::fabs(amount)), 'f', 0));
 }
 
 MoneyNumberFormat moneyNumberFormat() { return {}; }

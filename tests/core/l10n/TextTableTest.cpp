@@ -45,6 +45,7 @@ TEST(TextTables, HoldExactlyTheExpectedKeys) {
   const auto expected = expectedKeys();
   ASSERT_EQ(expected.size(), static_cast<qsizetype>(kExpectedKeys.size()));  // the list itself has no repeats
   EXPECT_EQ(keyDifference(keySet(EnglishTranslations()), expected), "");
+  EXPECT_EQ(keyDifference(keySet(AmharicTranslations()), expected), "");
 }
 
 TEST(TextTables, NoTextIsEmptyAndNoKeyHoldsASpace) {
