@@ -128,6 +128,11 @@ AppDialog::AppDialog(Options options, QWidget* parent) : QWidget(parent), o_(std
                                   .fullWidth = true,
                                   .padding = QMargins(10, 10, 10, 10),
                                   .radius = 24});
+    languageSubscription_ = onUiLanguageChanged([self] {
+      if (!self) return;
+      self->cancel_->setLabel(uiText(self->o_.cancelLabel));
+      self->confirm_->setLabel(uiText(self->o_.confirmLabel));
+    });
     buttonRow->addWidget(cancel_, 1);
     buttonRow->addWidget(confirm_, 1);
     column->addWidget(buttons);

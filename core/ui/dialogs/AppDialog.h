@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/foundation/Broadcast.h"
 #include "core/ui/dialogs/DialogAction.h"
 #include "core/ui/icons/UiIcon.h"
 
@@ -65,6 +66,7 @@ class AppDialog : public QWidget {
   CraftedButton* cancel_ = nullptr;
   QList<CraftedButton*> actionButtons_;
   TextView* message_ = nullptr;
+  Subscription languageSubscription_;
 };
 
 struct DialogRouteOptions {

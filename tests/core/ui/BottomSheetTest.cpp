@@ -1,6 +1,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "core/l10n/LocaleController.h"
+#include "core/l10n/Translate.h"
 #include "core/ui/routes/ModalOpenStream.h"
 #include "core/ui/routes/ModalRoute.h"
 #include "core/ui/sheets/ShowAppBottomSheet.h"
@@ -110,7 +112,13 @@ TEST_F(BottomSheetTest, HeaderForms) {
                                     .showDivider = true});
   AppBottomSheetFrame* frame = openFrame();
   EXPECT_TRUE(frame->hasDivider());
-  EXPECT_EQ(frame->titleView()->text(), "changePassword");  // a key missing from the table shows as itself
+  EXPECT_EQ(frame->titleView()->text(), translate("changePassword"));
+  test::runTask(LocaleController::instance().switchLocale(AppLocale::am));
+  test::drainEvents();
+  EXPECT_EQ(frame->titleView()->text(), QString::fromUtf8("የይለፍ ቃል ይቀይሩ"));  // re-read on the change
+  test::runTask(LocaleController::instance().switchLocale(AppLocale::en));
+  test::drainEvents();
+  EXPECT_EQ(frame->titleView()->text(), translate("changePassword"));
   EXPECT_EQ(frame->headerIconView()->icon(), icons::tune());
   EXPECT_EQ(frame->headerIconView()->width(), 24);
   EXPECT_EQ(frame->headerIconView()->currentColor(), theme().onSurface);
