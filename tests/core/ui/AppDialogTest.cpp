@@ -126,3 +126,44 @@ TEST_F(AppDialogTest, CardKeepsTwentyFourFromTheEdgesAndStopsAt520) {
 
 }  // namespace
 }  // namespace tenvora
+
+#include <QPlainTextEdit>
+
+#include "core/ui/dialogs/SendMessageDialog.h"
+#include "core/ui/fields/TextController.h"
+
+namespace tenvora {
+namespace {
+
+TEST_F(AppDialogTest, SendMessageClosesFirstThenSendsTheTrimmedText) {
+  TextController message("  Rent is due  ");
+  std::optional<QString> sent;
+  bool closedWhenSent = false;
+  auto* dialog = new SendMessageDialog({.title = "sendMessage",
+                                        .controller = &message,
+                                        .onSend = [&](const QString& text) {
+                                          sent = text;
+                                          closedWhenSent = ModalRoute::topmost() == nullptr;
+                                        }});
+  auto task = showAppDialog(&window, dialog);
+  test::drainEvents();
+  EXPECT_TRUE(dialog->editor()->hasFocus());
+  dialog->editor()->setPlainText("   \n  ");
+  QTest::mouseClick(dialog->sendButton(), Qt::LeftButton);
+  test::runTask(std::move(task));
+  ASSERT_TRUE(sent.has_value());
+  EXPECT_EQ(*sent, "");
+  EXPECT_TRUE(closedWhenSent);
+}
+
+TEST_F(AppDialogTest, SendMessageCancelSendsNothing) {
+  bool sent = false;
+  auto* dialog = new SendMessageDialog({.title = "sendMessage", .onSend = [&](const QString&) { sent = true; }});
+  auto task = showAppDialog(&window, dialog);
+  QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+  test::runTask(std::move(task));
+  EXPECT_FALSE(sent);
+}
+
+}  // namespace
+}  // namespace tenvora
