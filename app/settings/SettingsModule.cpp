@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include "app/settings/CountryCurrencyService.h"
+#include "app/settings/CurrencyDisplayService.h"
 #include "app/settings/ExchangeRateService.h"
 #include "app/settings/SettingsBloc.h"
 #include "app/settings/SettingsUseCases.h"
@@ -25,6 +26,10 @@ QCoro::Task<> registerSettingsModule(ServiceRegistry& registry, std::shared_ptr<
       [r] { return std::make_shared<SettingsLocalDataSourceImpl>(r->get<Preferences>()); });
   r->registerLazySingleton<SettingsRepository>(
       [r] { return std::make_shared<SettingsRepositoryImpl>(r->get<SettingsLocalDataSource>()); });
+  r->registerLazySingleton<CurrencyDisplayService>([r] {
+    return std::make_shared<CurrencyDisplayService>(r->get<SettingsRepository>(), r->get<ExchangeRateService>(),
+                                                    r->get<CountryCurrencyService>());
+  });
   r->registerLazySingleton<GetSettingsUseCase>(
       [r] { return std::make_shared<GetSettingsUseCase>(r->get<SettingsRepository>()); });
   r->registerLazySingleton<SaveSettingsUseCase>(

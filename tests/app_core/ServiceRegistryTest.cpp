@@ -90,7 +90,7 @@ TEST(ConfigureDependencies, RegistersWhatExistsInTheFixedOrder) {
       "EventBus",
       // settings
       "CountryCurrencyService", "ExchangeRateService", "SettingsLocalDataSource", "SettingsRepository",
-      "GetSettingsUseCase", "SaveSettingsUseCase", "SettingsBloc"};
+      "CurrencyDisplayService", "GetSettingsUseCase", "SaveSettingsUseCase", "SettingsBloc"};
   EXPECT_EQ(order, expected);
   EXPECT_EQ(registry.get<Preferences>(), prefs);
   // A settings state holder without a parameter has no country code: the Ethiopian defaults.
