@@ -7,10 +7,6 @@ QString appLocaleCode(AppLocale locale) {
   return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 
-AppLocale appLocaleFromCode(const QString& code) {
-  return enumByName<AppLocale>(code.toStdString()).value_or(AppLocale::en);
-}
-
 QLocale toolkitLocale(AppLocale locale) { return QLocale(appLocaleCode(locale)); }
 
 }  // namespace tenvora

@@ -9,8 +9,6 @@ namespace tenvora {
 
 // "en" or "am": the language code alone, no script or country.
 QString appLocaleCode(AppLocale locale);
-// Matched by language code; anything else is the base language.
-AppLocale appLocaleFromCode(const QString& code);
 // The toolkit locale for a language, built from the language code alone.
 QLocale toolkitLocale(AppLocale locale);
 

@@ -76,3 +76,10 @@ TEST(LocaleController, ASwitchMadeWhileLoadingWins) {
 }
 
 }  // namespace
+
+TEST(AppLocales, CodesAreTheLanguageCodeAlone) {
+  EXPECT_EQ(appLocaleCode(AppLocale::en), "en");
+  EXPECT_EQ(appLocaleCode(AppLocale::am), "am");
+  EXPECT_EQ(toolkitLocale(AppLocale::am).language(), QLocale::Amharic);
+  EXPECT_EQ(toolkitLocale(AppLocale::en).language(), QLocale::English);
+}
