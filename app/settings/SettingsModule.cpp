@@ -10,8 +10,19 @@
 #include "core/backend/http/HttpClient.h"
 #include "core/backend/http/NetworkHttpClient.h"
 #include "core/platform/Preferences.h"
+#include "features/auth/data/AuthLocalDataSource.h"
+#include "features/auth/domain/UserSession.h"
 
 namespace tenvora {
+
+SettingsAccountAccess settingsAccountAccess(std::shared_ptr<UserSession> session,
+                                            std::shared_ptr<AuthLocalDataSource> store) {
+  return {
+      [session] { return session->user() ? std::optional<std::string>(session->user()->userId) : std::nullopt; },
+      [store] { return store->getLastLoggedInUserId(); },
+      [store](std::string id) { return store->saveLastLoggedInUserId(std::move(id)); },
+  };
+}
 
 std::string exchangeRatesUrl() { return qEnvironmentVariable("TENVORA_RATES_URL", TENVORA_RATES_URL).toStdString(); }
 
@@ -37,7 +48,7 @@ QCoro::Task<> registerSettingsModule(ServiceRegistry& registry, std::shared_ptr<
   r->registerFactoryParam<SettingsBloc, std::string>([r](std::optional<std::string> countryCode) {
     return std::make_shared<SettingsBloc>(std::move(countryCode), r->get<CountryCurrencyService>(),
                                           r->get<GetSettingsUseCase>(), r->get<SaveSettingsUseCase>(),
-                                          SettingsAccountAccess{});
+                                          settingsAccountAccess(r->get<UserSession>(), r->get<AuthLocalDataSource>()));
   });
   co_return;
 }
