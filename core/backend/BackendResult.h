@@ -11,6 +11,8 @@ namespace tenvora {
 template <class T>
 class [[nodiscard]] BackendResult {
  public:
+  // Only for waiting helpers that need a default value; holds an error until assigned.
+  BackendResult() : data_(std::in_place_index<1>, BackendError::decode("no result")) {}
   BackendResult(T value) : data_(std::in_place_index<0>, std::move(value)) {}
   BackendResult(BackendError error) : data_(std::in_place_index<1>, std::move(error)) {}
 
