@@ -1,0 +1,30 @@
+#pragma once
+#include <QCoroTask>
+
+#include <memory>
+
+#include "app/registry/ServiceRegistry.h"
+#include "core/foundation/Result.h"
+
+namespace tenvora {
+
+class Clock;
+class HttpClient;
+class Preferences;
+class SecureStore;
+
+// What the platform hands the composition root; tests pass in-memory or loopback ones.
+struct PlatformServices {
+  std::shared_ptr<Preferences> preferences;
+  std::shared_ptr<HttpClient> httpClient;  // the default HTTP client (exchange rates)
+  std::shared_ptr<SecureStore> secureStore;
+  std::shared_ptr<Clock> clock;
+};
+
+// The preferences file of the product folder, the network client, the OS keychain, the system clock.
+PlatformServices defaultPlatformServices();
+
+// Fills the registry in its fixed order. A failing step ends it with that step's error.
+QCoro::Task<VoidResult> configureDependencies(ServiceRegistry& registry, PlatformServices platform);
+
+}  // namespace tenvora
