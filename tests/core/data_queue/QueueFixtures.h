@@ -1,5 +1,7 @@
 #pragma once
 #include <QCoroTask>
+#include <QCoroTimer>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -107,6 +109,7 @@ struct RepoFixture {
   std::shared_ptr<std::set<std::string>> remoteIds = std::make_shared<std::set<std::string>>();
   std::shared_ptr<bool> remoteFails = std::make_shared<bool>(false);
   std::shared_ptr<int> remoteChecks = std::make_shared<int>(0);
+  std::shared_ptr<bool> remoteSlow = std::make_shared<bool>(false);  // answer on a later turn of the loop
   std::shared_ptr<DataRepository> repo;
 
   DataRepositoryConfig config() {
@@ -116,10 +119,16 @@ struct RepoFixture {
     c.httpClient = http;
     c.accessToken = [] { return std::optional<std::string>("user-token"); };
     c.currentUserId = [u = user] { return *u; };
-    c.existsRemotely = [ids = remoteIds, fails = remoteFails, checks = remoteChecks](
+    c.existsRemotely = [ids = remoteIds, fails = remoteFails, checks = remoteChecks, slow = remoteSlow](
                            std::string, std::string, std::vector<std::string> asked)
         -> QCoro::Task<Result<std::set<std::string>>> {
       ++*checks;
+      if (*slow) {
+        QTimer later;
+        later.setSingleShot(true);
+        later.start(2);
+        co_await later;
+      }
       if (*fails) co_return Failure::network("No internet connection");
       std::set<std::string> found;
       for (const auto& id : asked)
