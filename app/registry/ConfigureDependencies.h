@@ -1,0 +1,26 @@
+#pragma once
+#include <QCoroTask>
+
+#include <memory>
+
+#include "app/registry/ServiceRegistry.h"
+#include "core/foundation/Result.h"
+
+namespace tenvora {
+
+class Preferences;
+class HttpClient;
+
+// What the platform hands the composition root; tests pass in-memory or loopback ones.
+struct PlatformServices {
+  std::shared_ptr<Preferences> preferences;
+  std::shared_ptr<HttpClient> httpClient;  // the default HTTP client (exchange rates)
+};
+
+// The preferences file of the product folder and the network client.
+PlatformServices defaultPlatformServices();
+
+// Fills the registry in its fixed order. A failing step ends it with that step's error.
+QCoro::Task<VoidResult> configureDependencies(ServiceRegistry& registry, PlatformServices platform);
+
+}  // namespace tenvora

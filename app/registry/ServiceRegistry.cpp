@@ -1,0 +1,10 @@
+#include "app/registry/ServiceRegistry.h"
+
+namespace tenvora {
+
+ServiceRegistry& serviceRegistry() {
+  static ServiceRegistry registry;
+  return registry;
+}
+
+}  // namespace tenvora

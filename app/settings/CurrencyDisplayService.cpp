@@ -1,0 +1,33 @@
+#include "app/settings/CurrencyDisplayService.h"
+
+#include "core/foundation/AppLog.h"
+
+namespace tenvora {
+
+CurrencyDisplayService::CurrencyDisplayService(std::shared_ptr<SettingsRepository> settings,
+                                               std::shared_ptr<ExchangeRateService> rates,
+                                               std::shared_ptr<CountryCurrencyService> countries, MoneyFormatter format)
+    : settings_(std::move(settings)), rates_(std::move(rates)), countries_(std::move(countries)),
+      format_(std::move(format)) {}
+
+QCoro::Task<std::string> CurrencyDisplayService::formatAmount(double amount, bool withSymbol) {
+  const auto settings = settings_->getSettings();
+  if (!settings.ok()) {
+    consoleLine("Currency conversion error in CurrencyDisplayService: " + settings.failure().message);
+    co_return "---";
+  }
+  const std::string base = settings.value().baseCurrencyCode;
+  const std::string target = settings.value().selectedCurrencyCode;
+  const CurrencyInfo currency = countries_->findCurrency(target).value_or(CurrencyInfo::unknown());
+  if (base != target) {
+    const auto rate = co_await rates_->getRate(base, target);
+    if (!rate.ok()) {
+      consoleLine("Currency conversion error in CurrencyDisplayService: " + rate.failure().message);
+      co_return "---";
+    }
+    amount *= rate.value();
+  }
+  co_return format_(amount, currency, withSymbol);
+}
+
+}  // namespace tenvora

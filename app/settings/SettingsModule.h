@@ -1,0 +1,18 @@
+#pragma once
+#include <memory>
+
+#include "app/registry/ServiceRegistry.h"
+
+namespace tenvora {
+
+class HttpClient;
+
+// Registers the settings services (lazy singletons) and SettingsBloc (a factory taking an
+// optional country code). Needs the preferences store in the registry. The exchange rates go
+// through httpClient, or a network client made on first need when none is given.
+QCoro::Task<> registerSettingsModule(ServiceRegistry& registry, std::shared_ptr<HttpClient> httpClient = nullptr);
+
+// The exchange-rate service address: TENVORA_RATES_URL from the environment, else the build's.
+std::string exchangeRatesUrl();
+
+}  // namespace tenvora

@@ -1,0 +1,108 @@
+#include "core/calendar/DateArithmetic.h"
+
+#include <algorithm>
+
+#include "core/calendar/CalendarMode.h"
+#include "core/calendar/EthiopianDate.h"
+#include "core/calendar/FloorDivision.h"
+#include "core/calendar/Gregorian.h"
+
+namespace tenvora {
+namespace {
+DateTime withTimeOf(const DateTime& day, const DateTime& time) {
+  return DateTime::local(day.year(), day.month(), day.day(), time.hour(), time.minute(), time.second(),
+                         time.millisecond(), time.microsecond());
+}
+
+struct YearMonthDay {
+  int year;
+  int month;
+  int day;
+};
+
+YearMonthDay fieldsOf(const DateTime& value, bool ethiopian) {
+  if (!ethiopian) return {value.year(), value.month(), value.day()};
+  const EthiopianDate e = toEthiopianDate(value);
+  return {e.year, e.month, e.day};
+}
+}  // namespace
+
+DateTime todayInCalendar(const Clock& clock) { return clock.now(); }
+
+DateTime startOfCurrentMonth(const Clock& clock) {
+  const DateTime now = clock.now();
+  if (!ethiopianCalendarEnabled()) return DateTime::local(now.year(), now.month(), 1);
+  const EthiopianDate e = toEthiopianDate(now);
+  return EthiopianDate{e.year, e.month, 1}.toDateTime();
+}
+
+bool isSameYear(const DateTime& a, const DateTime& b) {
+  const bool ethiopian = ethiopianCalendarEnabled();
+  return fieldsOf(a, ethiopian).year == fieldsOf(b, ethiopian).year;
+}
+
+bool isSameMonth(const DateTime& a, const DateTime& b) {
+  const bool ethiopian = ethiopianCalendarEnabled();
+  const YearMonthDay x = fieldsOf(a, ethiopian);
+  const YearMonthDay y = fieldsOf(b, ethiopian);
+  return x.year == y.year && x.month == y.month;
+}
+
+DateTime startOfYear(const DateTime& value) {
+  if (!ethiopianCalendarEnabled()) return DateTime::local(value.year(), 1, 1);
+  return EthiopianDate{toEthiopianDate(value).year, 1, 1}.toDateTime();
+}
+
+DateTime endOfYear(const DateTime& value) {
+  if (!ethiopianCalendarEnabled()) return DateTime::local(value.year(), 12, 31);
+  // Calendar days, not 24 hours: a daylight-saving change must not move the result off midnight.
+  return EthiopianDate{toEthiopianDate(value).year + 1, 1, 1}.toDateTime().addDays(-1);
+}
+
+int monthsBetween(const DateTime& start, const DateTime& end) {
+  const bool ethiopian = ethiopianCalendarEnabled();
+  if (end.isBefore(start)) return 0;
+  const YearMonthDay a = fieldsOf(start, ethiopian);
+  const YearMonthDay b = fieldsOf(end, ethiopian);
+  return (b.year - a.year) * 12 + (b.month - a.month) + (b.day > a.day ? 1 : 0);
+}
+
+DateTime addMonths(const DateTime& value, int months) {
+  if (!ethiopianCalendarEnabled()) {
+    const int k = value.month() - 1 + months;
+    const int year = value.year() + floorDiv(k, 12);
+    const int month = floorMod(k, 12) + 1;
+    // Clamped, so a schedule from the 31st has one due date in every month.
+    const int day = std::min(value.day(), daysInMonth(year, month));
+    return withTimeOf(DateTime::local(year, month, day), value);
+  }
+  const EthiopianDate e = toEthiopianDate(value);
+  int baseYear = e.year, baseMonth = e.month, day = e.day;
+  if (e.month == 13) {
+    baseYear = e.year + 1;
+    baseMonth = 1;
+    day = 1;
+  }
+  const int k = baseMonth - 1 + months;
+  const EthiopianDate target{baseYear + floorDiv(k, 12), floorMod(k, 12) + 1, day};
+  return withTimeOf(target.toDateTime(), value);
+}
+
+DateTime changeMonth(const DateTime& value, int months) {
+  if (!ethiopianCalendarEnabled()) return DateTime::local(value.year(), value.month() + months, 1);
+  const EthiopianDate e = toEthiopianDate(value);
+  const int k = e.month - 1 + months;
+  return EthiopianDate{e.year + floorDiv(k, 13), floorMod(k, 13) + 1, 1}.toDateTime();
+}
+
+DateTime changeYear(const DateTime& value, int years) {
+  if (!ethiopianCalendarEnabled()) {
+    const int year = value.year() + years;
+    return DateTime::local(year, value.month(), std::min(value.day(), daysInMonth(year, value.month())));
+  }
+  const EthiopianDate e = toEthiopianDate(value);
+  const int year = e.year + years;
+  return EthiopianDate{year, e.month, std::min(e.day, daysInEthiopianMonth(year, e.month))}.toDateTime();
+}
+
+}  // namespace tenvora

@@ -1,0 +1,32 @@
+#include "core/l10n/Translate.h"
+
+#include "core/l10n/LocaleController.h"
+
+namespace tenvora {
+
+const TextTable& currentTranslations() { return LocaleController::instance().currentTable(); }
+
+QString translate(const QString& key, const QStringList& positional, const QMap<QString, QString>& named) {
+  if (key.isEmpty() || key.contains(u' ')) return key;
+  return resolveTranslation(key, positional, named);
+}
+
+QString resolveTranslation(const QString& key, const QStringList& positional, const QMap<QString, QString>& named) {
+  QString text = currentTranslations()[key].value_or(key);
+  if (!positional.isEmpty()) text = fillPositionalArgs(std::move(text), positional);
+  if (!named.isEmpty()) text = fillNamedArgs(std::move(text), named);
+  return text;
+}
+
+QString fillPositionalArgs(QString text, const QStringList& positional) {
+  for (qsizetype i = 0; i < positional.size(); ++i)
+    text.replace(u'{' + QString::number(i) + u'}', positional[i]);
+  return text;
+}
+
+QString fillNamedArgs(QString text, const QMap<QString, QString>& named) {
+  for (auto it = named.cbegin(); it != named.cend(); ++it) text.replace(u'{' + it.key() + u'}', it.value());
+  return text;
+}
+
+}  // namespace tenvora

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include "app/registry/ConfigureDependencies.h"
+#include "app/registry/ServiceRegistry.h"
+#include "app/settings/SettingsBloc.h"
+#include "core/platform/Preferences.h"
+#include "tests/app_core/FakeHttpClient.h"
+#include "tests/app_core/RunTask.h"
+#include "tests/support/EventLoop.h"
+
+using namespace tenvora;
+
+namespace {
+struct Source {
+  virtual ~Source() = default;
+  virtual std::string kind() const = 0;
+};
+struct RemoteSource : Source {
+  std::string kind() const override { return "remote"; }
+};
+struct LocalSource : Source {
+  std::string kind() const override { return "local"; }
+};
+struct Widget {
+  std::optional<std::string> tag;
+};
+}  // namespace
+
+TEST(ServiceRegistry, EachLifetimeBuildsAsItSays) {
+  ServiceRegistry registry;
+  int lazyBuilt = 0;
+  auto single = std::make_shared<Widget>();
+  registry.registerSingleton<Widget>(single);
+  registry.registerLazySingleton<RemoteSource>([&] { ++lazyBuilt; return std::make_shared<RemoteSource>(); });
+  registry.registerFactory<LocalSource>([] { return std::make_shared<LocalSource>(); });
+
+  EXPECT_EQ(registry.get<Widget>(), single);
+  EXPECT_EQ(lazyBuilt, 0);  // not before the first lookup
+  const auto lazy = registry.get<RemoteSource>();
+  EXPECT_EQ(registry.get<RemoteSource>(), lazy);
+  EXPECT_EQ(lazyBuilt, 1);
+  EXPECT_NE(registry.get<LocalSource>(), registry.get<LocalSource>());
+}
+
+TEST(ServiceRegistry, FactoryWithParameterAndAsyncSingleton) {
+  ServiceRegistry registry;
+  registry.registerFactoryParam<Widget, std::string>(
+      [](std::optional<std::string> tag) { return std::make_shared<Widget>(Widget{std::move(tag)}); });
+  EXPECT_EQ((registry.getWithParam<Widget, std::string>(std::string("KE"))->tag), "KE");
+  EXPECT_EQ(registry.get<Widget>()->tag, std::nullopt);  // looked up without a parameter
+  EXPECT_THROW((registry.getWithParam<Widget, int>(3)), ServiceRegistryError);
+
+  test::runTask(registry.registerSingletonAsync<RemoteSource>(
+      []() -> QCoro::Task<std::shared_ptr<RemoteSource>> { co_return std::make_shared<RemoteSource>(); }));
+  EXPECT_TRUE(registry.isRegistered<RemoteSource>());
+  EXPECT_EQ(registry.get<RemoteSource>(), registry.get<RemoteSource>());
+}
+
+TEST(ServiceRegistry, NamedInstancesAreSeparateAndAMissingNameFailsClearly) {
+  ServiceRegistry registry;
+  registry.registerSingleton<Source>(std::make_shared<RemoteSource>(), "remote");
+  registry.registerSingleton<Source>(std::make_shared<LocalSource>(), "local");
+  EXPECT_EQ(registry.get<Source>("remote")->kind(), "remote");
+  EXPECT_EQ(registry.get<Source>("local")->kind(), "local");
+  EXPECT_FALSE(registry.isRegistered<Source>());
+  try {
+    (void)registry.get<Source>();
+    FAIL() << "a lookup without the instance name must fail";
+  } catch (const ServiceRegistryError& e) {
+    EXPECT_STREQ(e.what(), "Source is not registered");
+  }
+  try {
+    (void)registry.get<Source>("cloud");
+    FAIL();
+  } catch (const ServiceRegistryError& e) {
+    EXPECT_STREQ(e.what(), "Source (instance \"cloud\") is not registered");
+  }
+  EXPECT_THROW(registry.registerSingleton<Source>(std::make_shared<LocalSource>(), "local"), ServiceRegistryError);
+}
+
+TEST(ConfigureDependencies, RegistersWhatExistsInTheFixedOrder) {
+  ServiceRegistry registry;
+  auto prefs = std::make_shared<InMemoryPreferences>();
+  const auto result = test::runToEnd(configureDependencies(registry, {prefs, std::make_shared<test::FakeHttpClient>()}));
+  ASSERT_TRUE(result.ok());
+  std::vector<std::string> order;
+  for (const auto& entry : registry.registrations()) order.push_back(entry.typeName);
+  const std::vector<std::string> expected{
+      "Preferences",
+      "EventBus",
+      // settings
+      "CountryCurrencyService", "ExchangeRateService", "SettingsLocalDataSource", "SettingsRepository",
+      "GetSettingsUseCase", "SaveSettingsUseCase", "SettingsBloc"};
+  EXPECT_EQ(order, expected);
+  EXPECT_EQ(registry.get<Preferences>(), prefs);
+  // A settings state holder without a parameter has no country code: the Ethiopian defaults.
+  auto bloc = registry.get<SettingsBloc>();
+  EXPECT_NE(bloc, registry.get<SettingsBloc>());
+  EXPECT_EQ(bloc->state().settings, Settings{});
+}
+
+TEST(ConfigureDependencies, AStepThatFailsEndsItWithThatError) {
+  ServiceRegistry registry;
+  registry.registerSingleton<Preferences>(std::make_shared<InMemoryPreferences>());  // already filled
+  const auto result = test::runToEnd(configureDependencies(registry, {std::make_shared<InMemoryPreferences>(), {}}));
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.failure().message, "Preferences is already registered");
+}
