@@ -11,7 +11,10 @@
 #include <optional>
 #include <string>
 
+#include "core/data/models/ModelDictionary.h"
 #include "core/data/repository/DataRepository.h"
+#include "core/data/schema/MigrationRunner.h"
+#include "core/data/schema/SchemaMigrations.h"
 #include "core/data/sqlite/Sqlite.h"
 
 using namespace tenvora;
@@ -19,9 +22,6 @@ using namespace tenvora;
 namespace {
 constexpr const char* kBackend = "http://127.0.0.1:54321";
 constexpr const char* kUser = "0b5c9a2e-1f3d-4c6b-9a8e-7d2f1c3b4a5e";
-constexpr const char* kSchema =
-    "CREATE TABLE IF NOT EXISTS Payment (_local_id INTEGER PRIMARY KEY AUTOINCREMENT, payment_id VARCHAR UNIQUE, "
-    "agreement_id VARCHAR, amount DOUBLE, user_id VARCHAR, updated_at DATETIME)";
 
 class NoNetwork final : public HttpClient {
  public:
@@ -30,24 +30,18 @@ class NoNetwork final : public HttpClient {
   }
 };
 
-LocalCells cellsOf(const std::string& id, double amount) {
-  return {{"payment_id", id},
-          {"agreement_id", std::string("agr-1")},
-          {"amount", amount},
-          {"user_id", std::string(kUser)},
-          {"updated_at", std::string("2026-01-15T09:00:00.000")}};
-}
-
-RecordWrite writeOf(const std::string& id, double amount) {
-  RecordWrite w;
-  w.localTable = "Payment";
-  w.cells = cellsOf(id, amount);
-  w.remoteTable = "lease_payments";
-  w.keyColumn = "payment_id";
-  w.keyValue = id;
-  w.remoteRow = Json{{"payment_id", id}, {"agreement_id", "agr-1"}, {"amount", amount}, {"user_id", kUser},
-                     {"updated_at", "2026-01-15T09:00:00.000"}};
-  return w;
+Payment paymentOf(const std::string& id, double amount) {
+  Payment p;
+  p.paymentId = id;
+  p.agreementId = "agr-1";
+  p.actualPayedDate = DateTime::utc(2026, 1, 15, 9, 0);
+  p.paidAmount = amount;
+  p.paidForCycle = 1;
+  p.userId = kUser;
+  p.propertyId = "prop-1";
+  p.updatedAt = DateTime::utc(2026, 1, 15, 9, 0);
+  p.createdBy = kUser;
+  return p;
 }
 
 template <class T>
@@ -67,48 +61,55 @@ void BM_LocalWrite(benchmark::State& state) {
   config.httpClient = std::make_shared<NoNetwork>();
   config.currentUserId = [] { return std::optional<std::string>(kUser); };
   config.folder = dir.path();
-  config.migrateLocal = [](sqlite::Database& db) { db.exec(kSchema); };
   auto repo = DataRepository::create(config).value();
   if (!repo->initialize()) state.SkipWithError("initialize failed");
   {
+    const auto& adapter = localModelDictionary().adapter<Payment>();
     auto tx = repo->database().transaction();
     for (int i = 0; i < queued; ++i) {
-      const auto w = writeOf("fill-" + std::to_string(i), i);
-      local_store::write(repo->database(), "Payment", w.cells, std::nullopt);
+      const auto p = paymentOf("fill-" + std::to_string(i), i);
+      LocalCells cells;
+      for (auto& c : adapter.toLocal(p)) cells.emplace_back(c.column, c.value);
+      local_store::write(repo->database(), "Payment", cells, std::nullopt);
       HttpRequest r;
       r.method = "POST";
-      r.url = std::string(kBackend) + "/rest/v1/lease_payments?payment_id=eq." + w.keyValue;
-      r.body = w.remoteRow.dump();
+      r.url = std::string(kBackend) + "/rest/v1/lease_payments?payment_id=eq." + *p.paymentId;
+      r.body = adapter.toRemote(p).dump();
       repo->queue().record(r, std::string(kUser));
     }
     tx.commit();
   }
   long n = 0;
   for (auto _ : state) {
-    auto id = finish(repo->upsertRecord(writeOf("pay-" + std::to_string(n++), 10.0)));
-    if (!id) state.SkipWithError(id.failure().message.c_str());
+    auto stored = finish(repo->upsert(paymentOf("pay-" + std::to_string(n++), 10.0)));
+    if (!stored) state.SkipWithError(stored.failure().message.c_str());
   }
 }
 
+// The same local row inserted by itself into the same migrated table, same durability, autocommit.
 void BM_BareInsert(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
   QTemporaryDir dir;
   auto db = sqlite::Database::open((dir.path() + "/bare.db").toStdString());  // WAL + synchronous=FULL
-  db->exec(kSchema);
-  const std::string insert =
-      "INSERT INTO Payment (payment_id, agreement_id, amount, user_id, updated_at) VALUES (?, ?, ?, ?, ?)";
-  auto params = [](const std::string& id, double amount) {
-    std::vector<sqlite::Value> out;
-    for (auto& [_, v] : cellsOf(id, amount)) out.push_back(v);
-    return out;
+  if (!applyMigrations(*db, schemaMigrations())) state.SkipWithError("migrations failed");
+  const auto& adapter = localModelDictionary().adapter<Payment>();
+  auto insert = [&](const Payment& p) {
+    std::string columns, marks;
+    std::vector<sqlite::Value> values;
+    for (auto& c : adapter.toLocal(p)) {
+      columns += (values.empty() ? "\"" : ", \"") + c.column + "\"";
+      marks += values.empty() ? "?" : ", ?";
+      values.push_back(c.value);
+    }
+    db->execute("INSERT INTO Payment (" + columns + ") VALUES (" + marks + ")", values);
   };
   {
     auto tx = db->transaction();
-    for (int i = 0; i < rows; ++i) db->execute(insert, params("fill-" + std::to_string(i), i));
+    for (int i = 0; i < rows; ++i) insert(paymentOf("fill-" + std::to_string(i), i));
     tx.commit();
   }
   long n = 0;
-  for (auto _ : state) db->execute(insert, params("pay-" + std::to_string(n++), 10.0));
+  for (auto _ : state) insert(paymentOf("pay-" + std::to_string(n++), 10.0));
 }
 
 // Keeps each run's time per iteration for the summary line.

@@ -4,6 +4,8 @@
 
 #include "core/backend/http/NetworkHttpClient.h"
 #include "core/data/queue/BackendTables.h"
+#include "core/data/schema/MigrationRunner.h"
+#include "core/data/schema/SchemaMigrations.h"
 #include "core/data/queue/CancelPendingDeletes.h"
 #include "core/data/repository/BackendWriteRequest.h"
 #include "core/data/repository/RemoteTables.h"
@@ -69,9 +71,12 @@ VoidResult DataRepository::initialize() {
   try {
     folder_ = resolveFolder(config_.folder);
     const std::string localPath = pathIn(folder_, kLocalFileName);
-    if (config_.migrateLocal) {
-      auto local = sqlite::Database::open(localPath);
-      config_.migrateLocal(*local);
+    {
+      // Migrated on a connection of its own: the write connection's main database is the queue file.
+      auto local = sqlite::Database::open(localPath, {.wal = true, .synchronousFull = true, .foreignKeys = true});
+      if (config_.migrateLocal) config_.migrateLocal(*local);
+      else if (auto migrated = applyMigrations(*local, schemaMigrations()); !migrated)
+        throw std::runtime_error(migrated.failure().message);
     }
     store_ = WriteStore::open(pathIn(folder_, OfflineRequestQueue::kFileName.data()), localPath, config_.clock);
     queueClient_ = std::make_shared<OfflineQueueClient>(store_->queue(), conditional_,
@@ -127,7 +132,7 @@ QCoro::Task<> DataRepository::sendIfAllowed(std::int64_t rowId, HttpRequest requ
   }
 }
 
-QCoro::Task<Result<std::int64_t>> DataRepository::upsertRecord(RecordWrite write) {
+QCoro::Task<Result<std::int64_t>> DataRepository::upsertRow(RecordWrite write) {
   if (auto ready = requireInitialized(); !ready) co_return ready.failure();
   const HttpRequest request = backendUpsertRequest(config_.backendUrl, write.remoteTable, write.keyColumn,
                                                    write.keyValue, write.remoteRow, write.onConflict);
@@ -144,7 +149,7 @@ QCoro::Task<Result<std::int64_t>> DataRepository::upsertRecord(RecordWrite write
   co_return localId;
 }
 
-QCoro::Task<Result<bool>> DataRepository::deleteRecord(RecordDelete del) {
+QCoro::Task<Result<bool>> DataRepository::deleteRow(RecordDelete del) {
   if (auto ready = requireInitialized(); !ready) co_return ready.failure();
   const HttpRequest request = backendDeleteRequest(config_.backendUrl, del.remoteTable, del.keyColumn, del.keyValue);
   bool deleted = false;
@@ -160,7 +165,7 @@ QCoro::Task<Result<bool>> DataRepository::deleteRecord(RecordDelete del) {
   co_return deleted;
 }
 
-Result<std::int64_t> DataRepository::upsertLocalOnlyRecord(const std::string& localTable, const LocalCells& cells,
+Result<std::int64_t> DataRepository::upsertLocalOnlyRow(const std::string& localTable, const LocalCells& cells,
                                                            std::optional<std::int64_t> localId) {
   if (auto ready = requireInitialized(); !ready) return ready.failure();
   try {
@@ -173,7 +178,7 @@ Result<std::int64_t> DataRepository::upsertLocalOnlyRecord(const std::string& lo
   }
 }
 
-Result<bool> DataRepository::deleteLocalOnlyRecord(const std::string& localTable, std::optional<std::int64_t> localId) {
+Result<bool> DataRepository::deleteLocalOnlyRow(const std::string& localTable, std::optional<std::int64_t> localId) {
   if (auto ready = requireInitialized(); !ready) return ready.failure();
   if (!localId) return Failure::cache("The record has no local row to delete");
   try {
