@@ -41,10 +41,12 @@ void buildTemplate() {
   auto tx = db->transaction();
   for (int i = 0; i < kRowsPerTable; ++i) {
     const std::string n = std::to_string(i);
+    std::string parent = "p";  // every tenth node is a parent of the nine after it
+    parent += std::to_string(i - i % 10);
     db->execute("INSERT INTO Property (property_id, parent_id, user_id, property_name, property_area, "
                 "property_address, property_type, property_status, property_condition, issues, "
                 "property_picture_urls) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                {"p" + n, i % 10 ? sqlite::Value("p" + std::to_string(i - i % 10)) : sqlite::Value(sqlite::Null{}),
+                {"p" + n, i % 10 ? sqlite::Value(parent) : sqlite::Value(sqlite::Null{}),
                  std::string("u1"), "Room " + n, 20.0 + i % 7, std::string("Bole Road"), std::int64_t{i % 4},
                  std::int64_t{0}, std::int64_t{1}, std::string("[]"), std::string(R"(["/tmp/a.jpg"])")});
     db->execute("INSERT INTO Contract (contract_id, user_id, tenant_id, property_id, property_type, "
