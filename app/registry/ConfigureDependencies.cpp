@@ -7,17 +7,31 @@
 #include "core/foundation/EventBus.h"
 #include "core/platform/FilePreferences.h"
 #include "core/platform/Preferences.h"
+#include "core/platform/SecureStoreKeychain.h"
+#include "features/auth/data/AuthLocalDataSourceImpl.h"
+#include "features/auth/data/CreateUserSession.h"
 
 namespace tenvora {
 
 PlatformServices defaultPlatformServices() {
-  return {FilePreferences::openDefault(), std::make_shared<NetworkHttpClient>()};
+  return {FilePreferences::openDefault(), std::make_shared<NetworkHttpClient>(), createPlatformSecureStore(),
+          systemClock()};
 }
 
 QCoro::Task<VoidResult> configureDependencies(ServiceRegistry& registry, PlatformServices platform) {
   try {
+    if (!platform.preferences || !platform.secureStore) {
+      throw ServiceRegistryError("configureDependencies needs the preferences and the secure store");
+    }
+    const auto clock = platform.clock ? platform.clock : systemClock();
     registry.registerSingleton<Preferences>(platform.preferences);
+    registry.registerLazySingleton<SecureStore>([store = platform.secureStore] { return store; });
     registry.registerLazySingleton<EventBus>([] { return EventBus::instance(); });
+    registry.registerSingleton<AuthLocalDataSource>(
+        std::make_shared<AuthLocalDataSourceImpl>(registry.get<SecureStore>(), clock));
+    // An unreadable stored user starts the session signed out (the store is cleared and logged).
+    co_await registry.registerSingletonAsync<UserSession>(
+        [&registry] { return createUserSession(registry.get<AuthLocalDataSource>()); });
     co_await registerSettingsModule(registry, platform.httpClient);
   } catch (const std::exception& e) {
     appLog(std::string("configureDependencies failed: ") + e.what(), LogLevel::error);
