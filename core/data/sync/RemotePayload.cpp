@@ -72,7 +72,8 @@ QCoro::Task<RemotePayload> RemotePayloadBuilder::buildRemotePayload(std::string 
   else if (table == "property_logs") parents = {{"property_id", "properties", "Property"}};
   else if (table == "lease_contracts")
     parents = {{"tenant_id", "tenants", "Tenant"}, {"property_id", "properties", "Property"}};
-  else if (table == "lease_agreements") parents = {{"contract_id", "lease_contracts", "Contract"}};
+  else if (table == "lease_agreements")
+    parents = {{"contract_id", "lease_contracts", "Contract"}, {"property_id", "properties", "Property"}};
   else if (table == "lease_payments")
     parents = {{"agreement_id", "lease_agreements", "Agreement"}, {"property_id", "properties", "Property"}};
   else if (table == "user_property_access") parents = {{"property_id", "properties", "Property"}};

@@ -20,6 +20,7 @@ std::string contractObjectPath(std::string_view contractId, std::string_view fil
 StorageUrlParse parseStorageUrl(std::string_view url, std::string_view storageEndpoint, std::string_view bucket) {
   using Kind = StorageUrlParse::Kind;
   if (storageEndpoint.empty() || url.substr(0, storageEndpoint.size()) != storageEndpoint) return {};
+  if (url.size() > storageEndpoint.size() && url[storageEndpoint.size()] != '/') return {};  // ".../storage/v1x"
   const QUrl parsed(QString::fromUtf8(url.data(), static_cast<qsizetype>(url.size())), QUrl::StrictMode);
   if (!parsed.isValid()) return {};
   const QStringList segments = parsed.path(QUrl::FullyDecoded).split('/', Qt::SkipEmptyParts);
