@@ -143,7 +143,7 @@ class LogLines {
 // A repository with the real local schema and queue, a stand-in backend with a signed-in landlord, and the
 // sync engine over both, its pauses taken from a fake clock.
 class SyncFixture : public ::testing::Test {
- protected:
+ public:
   // Also called again by table-driven tests: every case starts in a fresh world.
   void SetUp() override {
     engine.reset();
@@ -289,7 +289,8 @@ class SyncFixture : public ::testing::Test {
   }
   std::set<std::string> queuedIds() {
     std::set<std::string> ids;
-    for (const auto& job : engine->loadPendingJobs().value()) ids.insert(job.entityId);
+    const auto loaded = engine->loadPendingJobs();
+    for (const auto& job : loaded.value()) ids.insert(job.entityId);
     return ids;
   }
   std::size_t queued() { return engine->loadPendingJobs().value().size(); }
