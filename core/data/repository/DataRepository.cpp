@@ -4,8 +4,10 @@
 
 #include "core/backend/http/NetworkHttpClient.h"
 #include "core/data/queue/BackendTables.h"
+#include "core/data/schema/MigrationRunner.h"
+#include "core/data/schema/SchemaMigrations.h"
 #include "core/data/queue/CancelPendingDeletes.h"
-#include "core/data/repository/BackendWriteRequest.h"
+#include "core/backend/rest/RestRequests.h"
 #include "core/data/repository/RemoteTables.h"
 #include "core/foundation/AppLog.h"
 #include "core/platform/ProductFolder.h"
@@ -69,9 +71,12 @@ VoidResult DataRepository::initialize() {
   try {
     folder_ = resolveFolder(config_.folder);
     const std::string localPath = pathIn(folder_, kLocalFileName);
-    if (config_.migrateLocal) {
-      auto local = sqlite::Database::open(localPath);
-      config_.migrateLocal(*local);
+    {
+      // Migrated on a connection of its own: the write connection's main database is the queue file.
+      auto local = sqlite::Database::open(localPath, {.wal = true, .synchronousFull = true, .foreignKeys = true});
+      if (config_.migrateLocal) config_.migrateLocal(*local);
+      else if (auto migrated = applyMigrations(*local, schemaMigrations()); !migrated)
+        throw std::runtime_error(migrated.failure().message);
     }
     store_ = WriteStore::open(pathIn(folder_, OfflineRequestQueue::kFileName.data()), localPath, config_.clock);
     queueClient_ = std::make_shared<OfflineQueueClient>(store_->queue(), conditional_,
@@ -108,6 +113,12 @@ Failure DataRepository::guardFailure(const std::string& operation, const std::ex
   return Failure::cache(e.what());
 }
 
+BackendConfig DataRepository::backendConfig() const {
+  std::string url = config_.backendUrl;
+  while (!url.empty() && url.back() == '/') url.pop_back();
+  return BackendConfig{url, config_.anonKey};
+}
+
 std::optional<std::string> DataRepository::currentUserId() const {
   if (!config_.currentUserId) return std::nullopt;
   auto id = config_.currentUserId();
@@ -127,10 +138,11 @@ QCoro::Task<> DataRepository::sendIfAllowed(std::int64_t rowId, HttpRequest requ
   }
 }
 
-QCoro::Task<Result<std::int64_t>> DataRepository::upsertRecord(RecordWrite write) {
+QCoro::Task<Result<std::int64_t>> DataRepository::upsertRow(RecordWrite write) {
   if (auto ready = requireInitialized(); !ready) co_return ready.failure();
-  const HttpRequest request = backendUpsertRequest(config_.backendUrl, write.remoteTable, write.keyColumn,
-                                                   write.keyValue, write.remoteRow, write.onConflict);
+  // The key filter stays in the URL: it tells the queue which record the write is about.
+  const HttpRequest request = buildUpsertRequest(backendConfig(), RestQuery(write.remoteTable).eq(write.keyColumn, write.keyValue),
+                                                 write.remoteRow, UpsertOptions{.onConflict = write.onConflict});
   std::int64_t localId = 0;
   OfflineRequestQueue::Recorded recorded;
   try {
@@ -144,9 +156,10 @@ QCoro::Task<Result<std::int64_t>> DataRepository::upsertRecord(RecordWrite write
   co_return localId;
 }
 
-QCoro::Task<Result<bool>> DataRepository::deleteRecord(RecordDelete del) {
+QCoro::Task<Result<bool>> DataRepository::deleteRow(RecordDelete del) {
   if (auto ready = requireInitialized(); !ready) co_return ready.failure();
-  const HttpRequest request = backendDeleteRequest(config_.backendUrl, del.remoteTable, del.keyColumn, del.keyValue);
+  const HttpRequest request =
+      buildDeleteRequest(backendConfig(), RestQuery(del.remoteTable).eq(del.keyColumn, del.keyValue));
   bool deleted = false;
   OfflineRequestQueue::Recorded recorded;
   try {
@@ -160,7 +173,7 @@ QCoro::Task<Result<bool>> DataRepository::deleteRecord(RecordDelete del) {
   co_return deleted;
 }
 
-Result<std::int64_t> DataRepository::upsertLocalOnlyRecord(const std::string& localTable, const LocalCells& cells,
+Result<std::int64_t> DataRepository::upsertLocalOnlyRow(const std::string& localTable, const LocalCells& cells,
                                                            std::optional<std::int64_t> localId) {
   if (auto ready = requireInitialized(); !ready) return ready.failure();
   try {
@@ -173,7 +186,7 @@ Result<std::int64_t> DataRepository::upsertLocalOnlyRecord(const std::string& lo
   }
 }
 
-Result<bool> DataRepository::deleteLocalOnlyRecord(const std::string& localTable, std::optional<std::int64_t> localId) {
+Result<bool> DataRepository::deleteLocalOnlyRow(const std::string& localTable, std::optional<std::int64_t> localId) {
   if (auto ready = requireInitialized(); !ready) return ready.failure();
   if (!localId) return Failure::cache("The record has no local row to delete");
   try {

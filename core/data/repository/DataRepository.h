@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/backend/BackendConfig.h"
 #include "core/backend/http/HttpClient.h"
+#include "core/data/models/StoredRecord.h"
 #include "core/data/quarantine/QueueQuarantine.h"
 #include "core/data/queue/OfflineQueueClient.h"
 #include "core/data/queue/OfflineRequestQueue.h"
@@ -77,16 +79,33 @@ class DataRepository {
   // Migrates tenvora.db, opens both databases (settling a write a crash interrupted) and starts the queue.
   VoidResult initialize();
 
-  // ----- record reads and writes (local first) -----
+  // ----- stored models (local first) -----
+  // The records of a type from the local store; conditions name model fields ("userId"). Never asks the backend.
+  template <class T>
+  Result<std::vector<T>> get(const std::vector<Condition>& where = {});
+  // Writes the record locally (by its unique key) and queues its backend upsert; returns the stored record.
+  template <class T>
+  QCoro::Task<Result<T>> upsert(T record);
+  // Deletes the record locally and queues the backend delete by its unique key; whether a local row went.
+  template <class T>
+  QCoro::Task<Result<bool>> deleteRecord(T record);
+  // Local store only: no backend request, no queue row.
+  template <class T>
+  Result<T> upsertLocalOnly(T record);
+  // Fails when the record has no local row.
+  template <class T>
+  Result<bool> deleteLocalOnly(const T& record);
+
+  // ----- the same on adapter-made rows -----
   // Local row written and backend request queued, atomically; in remoteRead or sync mode the request is then
   // sent. A backend that is unreachable never fails the write. Returns the row's _local_id.
-  QCoro::Task<Result<std::int64_t>> upsertRecord(RecordWrite write);
+  QCoro::Task<Result<std::int64_t>> upsertRow(RecordWrite write);
   // Local row deleted and the backend delete queued, atomically; returns whether a local row was deleted.
-  QCoro::Task<Result<bool>> deleteRecord(RecordDelete del);
+  QCoro::Task<Result<bool>> deleteRow(RecordDelete del);
   // The local part alone, no queue row (rows fetched from the backend, purges).
-  Result<std::int64_t> upsertLocalOnlyRecord(const std::string& localTable, const LocalCells& cells,
+  Result<std::int64_t> upsertLocalOnlyRow(const std::string& localTable, const LocalCells& cells,
                                              std::optional<std::int64_t> localId);
-  Result<bool> deleteLocalOnlyRecord(const std::string& localTable, std::optional<std::int64_t> localId);
+  Result<bool> deleteLocalOnlyRow(const std::string& localTable, std::optional<std::int64_t> localId);
   Result<std::vector<sqlite::Row>> selectRows(const std::string& localTable, const std::vector<Condition>& where = {});
 
   // Whether the local store holds the record of a backend table; true when the store cannot answer, so a job is
@@ -121,6 +140,7 @@ class DataRepository {
   sqlite::Database& database() { return store_->db(); }
   const std::string& backendUrl() const { return config_.backendUrl; }
   std::optional<std::string> currentUserId() const;
+  BackendConfig backendConfig() const;
   bool initialized() const { return store_ != nullptr; }
 
  private:

@@ -210,3 +210,13 @@ TEST_F(Loopback, MissingOrWrongKeyIsRefused) {
   EXPECT_EQ(r.error().status, 401);
   EXPECT_EQ(r.error().message, "Invalid API key");
 }
+
+TEST_F(Loopback, InjectedLatencyPerPath) {
+  harness->delay("/rest/v1/tenants", std::chrono::milliseconds(300), 1);
+  auto late = runTask(client->rest().select(RestQuery("tenants").timeout(std::chrono::milliseconds(100))));
+  ASSERT_FALSE(late.ok());
+  EXPECT_EQ(late.error().kind, BackendErrorKind::timeout);
+  harness->delay("/rest/v1/properties", std::chrono::milliseconds(20), 1);
+  EXPECT_TRUE(runTask(client->rest().select(RestQuery("properties"))).ok());  // slow, in time
+  EXPECT_TRUE(runTask(client->rest().select(RestQuery("tenants"))).ok());     // other paths unaffected
+}

@@ -28,13 +28,13 @@ struct Quarantine : ::testing::Test, RepoFixture {
   }
   void writeAs(const char* who, const std::string& paymentId) {
     *user = who;
-    ASSERT_TRUE(awaitResult(repo->upsertRecord(paymentWrite(paymentId, 10.0))));
+    ASSERT_TRUE(awaitResult(repo->upsertRow(paymentWrite(paymentId, 10.0))));
     clock->advance(std::chrono::milliseconds(10));
   }
   // A delete of a record that is not local (any more) but may be on the backend.
   void deleteAs(const char* who, const std::string& tenantId) {
     *user = who;
-    ASSERT_TRUE(awaitResult(repo->deleteRecord({"Tenant", std::nullopt, "tenants", "tenant_id", tenantId})));
+    ASSERT_TRUE(awaitResult(repo->deleteRow({"Tenant", std::nullopt, "tenants", "tenant_id", tenantId})));
     clock->advance(std::chrono::milliseconds(10));
   }
   static std::vector<std::string> urls(const std::vector<QueueRow>& rows) {
@@ -108,7 +108,7 @@ TEST_F(Quarantine, RestoreKeepsEditsOfLocalRecordsAndDeletesTheBackendStillHas) 
   const auto before = repo->queue().queueRows();
   ASSERT_TRUE(awaitResult(repo->quarantineQueue(kUserA)));
   auto gone = repo->selectRows("Payment", {Condition::eq("payment_id", std::string("gone"))}).value();
-  ASSERT_TRUE(repo->deleteLocalOnlyRecord("Payment", gone[0].integer("_local_id")));
+  ASSERT_TRUE(repo->deleteLocalOnlyRow("Payment", gone[0].integer("_local_id")));
   *remoteIds = {"on-backend", "kept"};  // the backend having the record does not matter for an upsert
   LogCapture log;
   runTask(repo->restoreQuarantinedQueue(kUserA));

@@ -74,27 +74,16 @@ class LogCapture {
   std::shared_ptr<RecordingCrashReporter> reporter_;
 };
 
-// Two record tables shaped like the stored models' (key column, _local_id), enough for the write path.
-inline void createTestSchema(sqlite::Database& db) {
-  db.exec(
-      "CREATE TABLE IF NOT EXISTS Payment (_local_id INTEGER PRIMARY KEY AUTOINCREMENT, payment_id VARCHAR UNIQUE, "
-      "amount DOUBLE, user_id VARCHAR);"
-      "CREATE TABLE IF NOT EXISTS Property (_local_id INTEGER PRIMARY KEY AUTOINCREMENT, property_id VARCHAR UNIQUE, "
-      "name VARCHAR);"
-      "CREATE TABLE IF NOT EXISTS Tenant (_local_id INTEGER PRIMARY KEY AUTOINCREMENT, tenant_id VARCHAR UNIQUE, "
-      "name VARCHAR)");
-}
-
-// A payment write as an adapter would describe it.
+// A payment write as the adapter describes it, cut to three columns.
 inline RecordWrite paymentWrite(const std::string& id, double amount, std::optional<std::int64_t> localId = {}) {
   RecordWrite w;
   w.localTable = "Payment";
-  w.cells = {{"payment_id", id}, {"amount", amount}, {"user_id", std::string(kUserA)}};
+  w.cells = {{"payment_id", id}, {"paid_amount", amount}, {"user_id", std::string(kUserA)}};
   w.localId = localId;
   w.remoteTable = "lease_payments";
   w.keyColumn = "payment_id";
   w.keyValue = id;
-  w.remoteRow = Json{{"payment_id", id}, {"amount", amount}, {"user_id", kUserA}};
+  w.remoteRow = Json{{"payment_id", id}, {"paid_amount", amount}, {"user_id", kUserA}};
   return w;
 }
 
@@ -137,7 +126,6 @@ struct RepoFixture {
     };
     c.lastUser = {[l = lastUser] { return *l; }, [l = lastUser](const std::string& id) { *l = id; }};
     c.folder = home.path();
-    c.migrateLocal = createTestSchema;
     c.clock = clock;
     return c;
   }

@@ -39,7 +39,7 @@ TEST(WriteDurabilityChild, DISABLED_WriteUntilKilled) {
   ASSERT_TRUE(repo->initialize());
   for (int i = 0;; ++i) {
     const std::string id = "pay-" + std::to_string(i);
-    ASSERT_TRUE(awaitResult(repo->upsertRecord(paymentWrite(id, i))));
+    ASSERT_TRUE(awaitResult(repo->upsertRow(paymentWrite(id, i))));
     std::printf("written %s\n", id.c_str());
     std::fflush(stdout);
   }
@@ -78,8 +78,8 @@ TEST(WriteDurability, AProcessKilledRightAfterItsWritesLosesNeitherRowsNorQueued
 TEST(WriteDurability, AQueueRowWhoseLocalHalfNeverCommittedIsWithdrawnAtOpen) {
   RepoFixture f;
   f.open();
-  ASSERT_TRUE(awaitResult(f.repo->upsertRecord(paymentWrite("kept", 1))));
-  ASSERT_TRUE(awaitResult(f.repo->upsertRecord(paymentWrite("dup", 2))));
+  ASSERT_TRUE(awaitResult(f.repo->upsertRow(paymentWrite("kept", 1))));
+  ASSERT_TRUE(awaitResult(f.repo->upsertRow(paymentWrite("dup", 2))));
   f.repo.reset();
   {
     // What a crash between the two files' commits leaves: the queue file has the next write, tenvora.db not.
@@ -97,7 +97,7 @@ TEST(WriteDurability, AQueueRowWhoseLocalHalfNeverCommittedIsWithdrawnAtOpen) {
   for (const auto& r : f.repo->queue().queueRows()) EXPECT_EQ(r.attempts, 1) << r.url;
   EXPECT_TRUE(log.contains("its queued request was withdrawn"));
   // Later writes go on normally.
-  ASSERT_TRUE(awaitResult(f.repo->upsertRecord(paymentWrite("next", 3))));
+  ASSERT_TRUE(awaitResult(f.repo->upsertRow(paymentWrite("next", 3))));
   f.open();
   EXPECT_EQ(queuedPaymentIds(*f.repo), (std::set<std::string>{"kept", "dup", "next"}));
 }
