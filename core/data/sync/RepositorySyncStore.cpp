@@ -23,13 +23,13 @@ Result<bool> RepositorySyncStore::exists(const std::string& table, const std::st
 }
 
 VoidResult RepositorySyncStore::writeLocalOnly(const StoredRecord& record) {
-  const auto& adapter = localModelDictionary().adapterOf(record);
-  LocalCells cells;
-  for (auto& cell : adapter.toLocalAny(record)) cells.emplace_back(std::move(cell.column), std::move(cell.value));
-  const auto localId = std::visit([](const auto& r) { return r.primaryKey; }, record);
-  auto written = repository_->upsertLocalOnlyRecord(adapter.localTable(), cells, localId);
-  if (!written) return written.failure();
-  return {};
+  return std::visit(
+      [this](const auto& r) -> VoidResult {
+        auto written = repository_->upsertLocalOnly(r);
+        if (!written) return written.failure();
+        return {};
+      },
+      record);
 }
 
 Result<std::vector<QueueRow>> RepositorySyncStore::queueRows() {

@@ -7,10 +7,6 @@ namespace {
 
 class JobFates : public SyncFixture {
  public:
-  void forgetLocally(const StoredRecord& record) {
-    const auto& adapter = localModelDictionary().adapterOf(record);
-    ASSERT_TRUE(repo->deleteLocalOnlyRecord(adapter.localTable(), localIdOf(adapter, idOf(record))).ok());
-  }
   Payment payment(const std::string& id, const std::string& agreementId, const std::string& propertyId) {
     Payment p;
     p.paymentId = id;

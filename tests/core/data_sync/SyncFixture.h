@@ -241,38 +241,29 @@ class SyncFixture : public ::testing::Test {
         r);
   }
 
-  std::optional<std::int64_t> localIdOf(const StoredModelAdapter& adapter, const std::string& id) {
-    const auto* table = backendTableByName(adapter.remoteTable());
-    auto rows = repo->selectRows(adapter.localTable(), {Condition::eq(std::string(table->keyColumn), id)});
-    if (!rows || rows.value().empty()) return std::nullopt;
-    return std::get<std::int64_t>(rows.value().front()["_local_id"]);
-  }
-
   // Writes the record locally and queues its upsert, as a screen's save does.
   void save(const StoredRecord& record) {
-    const auto& adapter = localModelDictionary().adapterOf(record);
-    const std::string id = idOf(record);
-    RecordWrite w;
-    w.localTable = adapter.localTable();
-    for (auto& cell : adapter.toLocalAny(record)) w.cells.emplace_back(cell.column, cell.value);
-    w.localId = localIdOf(adapter, id);
-    w.remoteTable = adapter.remoteTable();
-    w.keyColumn = primaryKeyColumnFor(adapter.remoteTable());
-    w.keyValue = id;
-    w.remoteRow = *toBackendRow(record, clock->now());
-    auto written = awaitValue(repo->upsertRecord(w));
-    ASSERT_TRUE(written.ok()) << written.failure().message;
+    std::visit(
+        [this](const auto& r) {
+          auto written = awaitValue(repo->upsert(r));
+          ASSERT_TRUE(written.ok()) << written.failure().message;
+        },
+        record);
   }
   // Writes the record locally only (as rows fetched from the backend are kept).
   void saveLocalOnly(const StoredRecord& record) { ASSERT_TRUE(store->writeLocalOnly(record).ok()); }
   // Deletes the record locally and queues its backend delete.
   void remove(const StoredRecord& record) {
-    const auto& adapter = localModelDictionary().adapterOf(record);
-    const std::string id = idOf(record);
-    RecordDelete d{adapter.localTable(), localIdOf(adapter, id), adapter.remoteTable(),
-                   primaryKeyColumnFor(adapter.remoteTable()), id};
-    auto deleted = awaitValue(repo->deleteRecord(d));
-    ASSERT_TRUE(deleted.ok()) << deleted.failure().message;
+    std::visit(
+        [this](const auto& r) {
+          auto deleted = awaitValue(repo->deleteRecord(r));
+          ASSERT_TRUE(deleted.ok()) << deleted.failure().message;
+        },
+        record);
+  }
+  // Deletes the record locally only.
+  void forgetLocally(const StoredRecord& record) {
+    std::visit([this](const auto& r) { ASSERT_TRUE(repo->deleteLocalOnly(r).ok()); }, record);
   }
   // Puts a row straight into the backend.
   void onBackend(const std::string& table, const StoredRecord& record) {
