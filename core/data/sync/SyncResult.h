@@ -12,7 +12,7 @@ struct SyncResult {
 
   bool success = false;
   std::string message;
-  bool partial = false;  // the run reached its end, but `remaining` of its jobs are still queued
+  bool partial = false;  // the run reached its end, but jobs are still queued or were refused for good
   int remaining = 0;     // jobs loaded by this run and still queued when it ended
 
   // "SUCCESS: Batch sync finished." / "FAILURE: Sync failed: ..."
@@ -23,11 +23,16 @@ struct SyncResult {
   static SyncResult failed(std::string message, int remaining = 0) {
     return {false, std::move(message), false, remaining};
   }
-  static SyncResult incomplete(int remaining, int total) {
-    return {false,
-            "Batch sync incomplete: " + std::to_string(remaining) + " of " + std::to_string(total) +
-                " operations are still queued.",
-            true, remaining};
+  // `remaining` still queued, `refused` taken off the queue because the backend refused them for good.
+  static SyncResult incomplete(int remaining, int refused, int total) {
+    std::string message = "Batch sync incomplete: ";
+    if (remaining > 0) {
+      message += std::to_string(remaining) + " of " + std::to_string(total) + " operations are still queued";
+      if (refused > 0) message += ", " + std::to_string(refused) + " were refused by the server";
+    } else {
+      message += std::to_string(refused) + " of " + std::to_string(total) + " operations were refused by the server";
+    }
+    return {false, message + ".", true, remaining};
   }
 };
 

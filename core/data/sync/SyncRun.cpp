@@ -119,11 +119,11 @@ QCoro::Task<Result<SyncResult>> SyncRun::runBatchSync(SyncProgress onProgress) {
   stats["lastSyncAttempt"] = clock_->now().toIso8601();
   const int remaining = stillQueued(loaded_);
   if (remaining < 0) co_return Failure::cache("Cannot read the queue after sending.");
-  if (remaining > 0) {
-    appLog("⚠️ Batch sync ended with " + std::to_string(remaining) + " of " + std::to_string(total) +
-               " operations still queued",
-           LogLevel::warning);
-    co_return SyncResult::incomplete(remaining, total);
+  const int refused = engine_->report().count(JobFate::dropped);
+  if (remaining > 0 || refused > 0) {
+    auto result = SyncResult::incomplete(remaining, refused, total);
+    appLog("⚠️ " + result.message, LogLevel::warning);
+    co_return result;
   }
   const int succeeded = stats.contains("successfulSyncs") && stats["successfulSyncs"].is_number_integer()
                             ? stats["successfulSyncs"].get<int>()
