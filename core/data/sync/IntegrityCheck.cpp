@@ -26,8 +26,12 @@ IntegrityCheck::IntegrityCheck(std::shared_ptr<DataRepository> repository, SyncE
 
 QCoro::Task<Result<IntegrityReport>> IntegrityCheck::runIntegrityCheck(std::string userId) {
   appLog("🔍 Starting comprehensive data integrity check for user " + userId + "...", LogLevel::warning);
-  auto fail = [](const Failure& f) -> Result<IntegrityReport> {
+  index_.reset();
+  checking_ = true;
+  auto fail = [this](const Failure& f) -> Result<IntegrityReport> {
     appLog("❌ Integrity check failed: " + f.message, LogLevel::error);
+    checking_ = false;
+    index_.reset();
     return f;
   };
   std::vector<IntegrityIssue> issues;
@@ -45,6 +49,8 @@ QCoro::Task<Result<IntegrityReport>> IntegrityCheck::runIntegrityCheck(std::stri
     appLog("🔧 Auto-repair enabled: fixing " + std::to_string(issues.size()) + " issues...", LogLevel::warning);
     co_await repairIntegrityIssues(issues);
   }
+  checking_ = false;
+  index_.reset();
   IntegrityReport report{verified_, static_cast<int>(issues.size()), !issues.empty()};
   appLog(report.summary(), LogLevel::warning);
   co_return report;
@@ -89,6 +95,7 @@ QCoro::Task<Result<std::vector<IntegrityIssue>>> IntegrityCheck::findEntitiesMis
 
   verified_ = 0;
   std::vector<IntegrityIssue> issues;
+  if (auto indexed = ensureQueueIndex(); !indexed) co_return indexed.failure();
   auto accessible = accessiblePropertyIds(userId);
   if (!accessible) co_return accessible.failure();
   const auto& granted = accessible.value();
@@ -153,9 +160,14 @@ QCoro::Task<Result<std::vector<IntegrityIssue>>> IntegrityCheck::findEntitiesMis
 QCoro::Task<int> IntegrityCheck::compareWithRemote(std::string modelType, std::string table, std::string keyColumn,
                                                    std::vector<KeyedRecord> records,
                                                    std::vector<IntegrityIssue>* issues) {
+  const QueueIndex* queue = index_ ? &*index_ : nullptr;
+  auto sentAnyway = [&](const std::string& key) {
+    const RecordKey k{table, key};
+    return queue && queue->upserts.count(k) && !queue->deletes.count(k);
+  };
   std::vector<std::string> keys;
   for (const auto& r : records)
-    if (r.key) keys.push_back(*r.key);
+    if (r.key && !sentAnyway(*r.key)) keys.push_back(*r.key);
   if (keys.empty()) co_return 0;
 
   std::unordered_set<std::string> present;
@@ -184,7 +196,7 @@ QCoro::Task<int> IntegrityCheck::compareWithRemote(std::string modelType, std::s
 
   int compared = 0;
   for (const auto& r : records) {
-    if (!r.key || unread.count(*r.key)) continue;
+    if (!r.key || unread.count(*r.key) || sentAnyway(*r.key)) continue;
     ++compared;
     if (!present.count(*r.key)) {
       issues->push_back({modelType, *r.key, IntegrityIssueType::missingFromRemote,

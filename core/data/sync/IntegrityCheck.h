@@ -58,7 +58,8 @@ class IntegrityCheck {
   QCoro::Task<Result<std::vector<IntegrityIssue>>> findEntitiesMissingFromRemote(std::string userId);
   Result<std::set<std::string>> accessiblePropertyIds(const std::string& userId);
   // Appends its issues; returns how many records it could compare. Records of a chunk whose backend read failed
-  // are left out: they are neither verified nor reported, so a failed read never requeues a record.
+  // are left out: they are neither verified nor reported, so a failed read never requeues a record. Records
+  // whose upsert is queued (and no delete) are not read either: the queued write sends their local state.
   QCoro::Task<int> compareWithRemote(std::string modelType, std::string table, std::string keyColumn,
                                      std::vector<KeyedRecord> records, std::vector<IntegrityIssue>* issues);
   Result<std::vector<IntegrityIssue>> findOrphanedProperties();
@@ -68,16 +69,22 @@ class IntegrityCheck {
   VoidResult removeStaleDeletes(const std::string& modelType, const std::string& entityId);
 
  private:
-  // Queued deletes by (table, key value), read once per repair pass.
-  using DeleteIndex = std::map<std::pair<std::string, std::string>, std::vector<std::int64_t>>;
-  Result<DeleteIndex> buildDeleteIndex();
+  using RecordKey = std::pair<std::string, std::string>;  // (table, key value)
+  // The queue as the check needs it, read once per check: which records have a queued upsert, and the queued
+  // deletes by record.
+  struct QueueIndex {
+    std::set<RecordKey> upserts;
+    std::map<RecordKey, std::vector<std::int64_t>> deletes;
+  };
+  Result<QueueIndex> buildQueueIndex();
+  VoidResult ensureQueueIndex();
 
   std::shared_ptr<DataRepository> repository_;
   SyncEngine& engine_;
   std::shared_ptr<SyncStore> store_;
   std::shared_ptr<SyncRemote> remote_;
-  std::optional<DeleteIndex> deletes_;
-  bool repairing_ = false;
+  std::optional<QueueIndex> index_;
+  bool checking_ = false;  // inside runIntegrityCheck: the index lives until its end
   int verified_ = 0;
 };
 

@@ -11,8 +11,6 @@
 namespace tenvora {
 
 QCoro::Task<> IntegrityCheck::repairIntegrityIssues(std::vector<IntegrityIssue> issues) {
-  deletes_.reset();  // read again on the first stale delete of this pass
-  repairing_ = true;
   int repaired = 0;
   for (const auto& issue : issues) {
     VoidResult done;
@@ -32,8 +30,7 @@ QCoro::Task<> IntegrityCheck::repairIntegrityIssues(std::vector<IntegrityIssue> 
     }
     ++repaired;
   }
-  deletes_.reset();
-  repairing_ = false;
+  if (!checking_) index_.reset();
   appLog("✅ Repaired " + std::to_string(repaired) + " of " + std::to_string(issues.size()) + " issues",
          LogLevel::info);
 }
@@ -59,36 +56,41 @@ QCoro::Task<VoidResult> IntegrityCheck::requeueEntity(std::string modelType, std
   co_return VoidResult{};
 }
 
-Result<IntegrityCheck::DeleteIndex> IntegrityCheck::buildDeleteIndex() {
+Result<IntegrityCheck::QueueIndex> IntegrityCheck::buildQueueIndex() {
   auto rows = store_->queueRows();
   if (!rows) return rows.failure();
-  DeleteIndex index;
+  QueueIndex index;
   for (const auto& row : rows.value()) {
-    if (row.requestMethod != "DELETE") continue;
     const auto table = tableFromRestUrl(row.url);
     if (!table) continue;
     const auto id = eqFilterValue(row.url, primaryKeyColumnFor(*table));
     if (!id) continue;
-    index[{*table, *id}].push_back(row.id);
+    if (row.requestMethod == "DELETE") index.deletes[{*table, *id}].push_back(row.id);
+    else if (row.requestMethod == "POST" || row.requestMethod == "PATCH") index.upserts.insert({*table, *id});
   }
   return index;
+}
+
+VoidResult IntegrityCheck::ensureQueueIndex() {
+  if (index_) return {};
+  auto built = buildQueueIndex();
+  if (!built) return built.failure();
+  index_ = std::move(built).value();
+  return {};
 }
 
 VoidResult IntegrityCheck::removeStaleDeletes(const std::string& modelType, const std::string& entityId) {
   const auto* table = backendTableByModel(modelType);
   if (!table) return {};
-  if (!deletes_) {
-    auto built = buildDeleteIndex();
-    if (!built) return built.failure();
-    deletes_ = std::move(built).value();
-  }
-  auto it = deletes_->find({std::string(table->table), entityId});
+  if (auto indexed = ensureQueueIndex(); !indexed) return indexed.failure();
+  auto& deletes = index_->deletes;
+  auto it = deletes.find({std::string(table->table), entityId});
   std::vector<std::int64_t> rows;
-  if (it != deletes_->end()) {
+  if (it != deletes.end()) {
     rows = std::move(it->second);
-    deletes_->erase(it);
+    deletes.erase(it);
   }
-  if (!repairing_) deletes_.reset();
+  if (!checking_) index_.reset();
   for (auto rowId : rows) {
     auto removed = store_->deleteQueueRow(rowId);
     if (!removed) return removed.failure();

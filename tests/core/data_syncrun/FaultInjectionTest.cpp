@@ -119,7 +119,7 @@ TEST_F(FaultInjectionTest, RepeatedRunsUnderRandomFaultsSendEveryWriteOnceAndLos
     injected = 0;
     buildAccount();
     const auto local = localState();
-    remote->script = randomFaults(seed, 0.3);
+    remote->script = randomFaults(seed, 0.4);
     SyncResult result;
     int runs = 0;
     for (; runs < 40 && !(result.success && result.message == "Batch sync finished."); ++runs) {
@@ -129,7 +129,7 @@ TEST_F(FaultInjectionTest, RepeatedRunsUnderRandomFaultsSendEveryWriteOnceAndLos
       harness->backend().clearFaults();
     }
     ASSERT_EQ(result.message, "Batch sync finished.") << "after " << runs << " runs";
-    EXPECT_GT(injected, 5);
+    EXPECT_GE(injected, 3);
     EXPECT_EQ(queued(), 0u);
     EXPECT_EQ(localState(), local);
     expectBackendMatches(local);

@@ -34,6 +34,19 @@ TEST_F(IntegrityCheckTest, ATenantTheBackendLacksIsQueuedAgain) {
   EXPECT_EQ(repo->conditionalClient().mode(), ClientMode::offlineFirst);
 }
 
+TEST_F(IntegrityCheckTest, RecordsWhoseUpsertIsQueuedAreNeitherReadNorQueuedAgain) {
+  const std::string queuedTenant = newUuid(), restored = newUuid();
+  save(tenant(queuedTenant));
+  // Deleted, then back locally: its delete is queued besides the upsert, so it is still compared.
+  save(tenant(restored));
+  remove(tenant(restored));
+  saveLocalOnly(tenant(restored));
+  const auto report = check();
+  EXPECT_EQ(remote->sizes("select", "tenants"), std::vector<std::size_t>{1});
+  EXPECT_EQ(rowsFor(queuedTenant, "POST"), 1);
+  EXPECT_EQ(report.verifiedCount, 1);
+}
+
 TEST_F(IntegrityCheckTest, RecordsOfAChunkWhoseReadFailedAreNeitherReportedNorQueued) {
   std::vector<std::string> ids;
   for (int i = 0; i < 150; ++i) {

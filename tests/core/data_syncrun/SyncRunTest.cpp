@@ -28,7 +28,6 @@ TEST_F(SyncRunTest, UnreachableBackendFailsAndLeavesTheClientOfflineFirst) {
   EXPECT_EQ(result.remaining, 1);
   EXPECT_EQ(remote->count("probe"), 6);  // three attempts of two probes
   EXPECT_EQ(repo->conditionalClient().mode(), ClientMode::offlineFirst);
-  // The integrity check could not read the backend: the tenant is not queued a second time.
   EXPECT_EQ(queued(), 1u);
   EXPECT_EQ(repo->syncStats()["failedSyncs"], 1);
   EXPECT_EQ(repo->syncStats()["lastError"]["error"], "Connectivity unstable.");
@@ -72,7 +71,7 @@ TEST_F(SyncRunTest, UpsertsGoParentsFirstAndDeletesChildrenFirstWithProgress) {
   EXPECT_EQ(upserts, (std::vector<std::string>{"upsert properties", "upsert property_logs", "upsert tenants",
                                                "upsert user_property_access", "upsert lease_contracts",
                                                "upsert lease_agreements", "upsert lease_payments"}));
-  // One call per group; the integrity check queued the records the backend lacked once more.
+  // One call per group.
   ASSERT_EQ(progress.size(), 7u);
   for (std::size_t i = 1; i < progress.size(); ++i) EXPECT_GT(progress[i].first, progress[i - 1].first);
   EXPECT_EQ(progress.back().first, progress.back().second);
@@ -114,7 +113,7 @@ TEST_F(SyncRunTest, JobsLeftQueuedMakeThePartialResultNotASuccess) {
   EXPECT_FALSE(result.success);
   EXPECT_TRUE(result.partial);
   EXPECT_EQ(result.remaining, 3);
-  EXPECT_EQ(result.message, "Batch sync incomplete: 3 of " + std::to_string(3 + 1 + 1) + " operations are still queued.");
+  EXPECT_EQ(result.message, "Batch sync incomplete: 3 of 4 operations are still queued.");
   EXPECT_EQ(repo->syncStats()["successfulSyncs"], 0);
   EXPECT_EQ(repo->syncStats()["failedSyncs"], 0);
   EXPECT_EQ(backendIds("properties"), std::set<std::string>{p});
