@@ -13,7 +13,6 @@ class TextView;
 // Runs instead of the application when this build is switched off: a message, a way to the
 // download and a way out. It has its own fixed look (outside the app theme) and English texts.
 class VersionBlockedApp : public QWidget {
-  Q_OBJECT
  public:
   struct Actions {
     std::function<bool(const std::optional<std::string>&)> openDownload;  // default: the browser, https only
