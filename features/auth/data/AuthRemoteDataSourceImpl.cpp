@@ -102,7 +102,6 @@ QCoro::Task<AuthSessionData> AuthRemoteDataSourceImpl::signIn(std::string email,
     }
 
     const DateTime serverNow = co_await syncServerTime("⚠️ Failed to fetch server config on login: ");
-    valueOrThrow(co_await store_->saveLastRefreshTime(serverNow));
 
     UserModel user = co_await readUserRow(answer->user.id);
     if (user.isBlocked) {
@@ -117,6 +116,8 @@ QCoro::Task<AuthSessionData> AuthRemoteDataSourceImpl::signIn(std::string email,
     }
     co_await storePropertyAccess(user);
     valueOrThrow(co_await store_->saveSession(answer->accessToken, user));
+    // Moved only by a sign-in that went through, like a refresh.
+    valueOrThrow(co_await store_->saveLastRefreshTime(serverNow));
     co_return AuthSessionData{std::move(user)};
   } catch (const BackendAuthError& e) {
     authMessage = e.what();
