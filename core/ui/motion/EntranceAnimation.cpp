@@ -1,0 +1,57 @@
+#include "core/ui/motion/EntranceAnimation.h"
+
+#include <QPainter>
+#include <QWidget>
+
+#include "core/ui/motion/Curves.h"
+
+namespace tenvora {
+
+void EntranceEffect::setProgress(qreal progress) {
+  if (qFuzzyCompare(progress, progress_)) return;
+  progress_ = progress;
+  update();
+}
+
+void EntranceEffect::draw(QPainter* painter) {
+  if (progress_ >= 1.0) {
+    drawSource(painter);
+    return;
+  }
+  QPoint offset;
+  const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::PadToEffectiveBoundingRect);
+  if (pixmap.isNull()) return;
+  const qreal scale = 0.95 + 0.05 * progress_;
+  const QSizeF size = QSizeF(pixmap.size()) / pixmap.devicePixelRatio();
+  const QPointF centre = QPointF(offset) + QPointF(size.width() / 2, size.height() / 2);
+  painter->save();
+  painter->setOpacity(painter->opacity() * progress_);
+  painter->translate(centre);
+  painter->scale(scale, scale);
+  painter->translate(-centre);
+  painter->setRenderHint(QPainter::SmoothPixmapTransform);
+  painter->drawPixmap(offset, pixmap);
+  painter->restore();
+}
+
+EntranceAnimation::EntranceAnimation(QWidget* target)
+    : QObject(target), effect_(new EntranceEffect(target)), animation_(new QVariantAnimation(this)) {
+  target->setGraphicsEffect(effect_);
+  animation_->setStartValue(0.0);
+  animation_->setEndValue(1.0);
+  animation_->setDuration(int(kEntranceDuration.count()));
+  animation_->setEasingCurve(easeInOutCurve());
+  connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+    if (effect_) effect_->setProgress(v.toReal());
+  });
+}
+
+void EntranceAnimation::play() {
+  animation_->stop();
+  if (effect_) effect_->setProgress(0.0);
+  animation_->start();
+}
+
+qreal EntranceAnimation::progress() const { return effect_ ? effect_->progress() : 1.0; }
+
+}  // namespace tenvora

@@ -1,0 +1,92 @@
+#include "core/ui/text/TextView.h"
+
+#include <QPainter>
+
+#include "core/ui/text/UiText.h"
+#include "core/ui/theme/ThemeColors.h"
+
+namespace tenvora {
+
+TextView::TextView(QWidget* parent) : TextView(QString(), font(), [] { return theme().onSurface; }, parent) {}
+
+TextView::TextView(const QString& text, QFont font, std::function<QColor()> color, QWidget* parent)
+    : QLabel(parent), color_(std::move(color)) {
+  setTextFormat(Qt::PlainText);
+  setFont(font);
+  QLabel::setText(text);
+  applyColor();
+  connect(&UiTheme::instance(), &UiTheme::changed, this, &TextView::applyColor);
+}
+
+void TextView::setPlainText(const QString& text) {
+  key_.reset();
+  languageSubscription_.reset();
+  QLabel::setText(text);
+}
+
+void TextView::setTextKey(const QString& key, const QStringList& positional, const QMap<QString, QString>& named) {
+  key_ = key;
+  positional_ = positional;
+  named_ = named;
+  rereadKey();
+  if (!languageSubscription_.active()) languageSubscription_ = onUiLanguageChanged([this] { rereadKey(); });
+}
+
+void TextView::rereadKey() {
+  if (key_) QLabel::setText(uiText(*key_, positional_, named_));
+}
+
+void TextView::setColor(std::function<QColor()> color) {
+  color_ = std::move(color);
+  applyColor();
+}
+
+void TextView::setElided(bool elided) {
+  elided_ = elided;
+  if (elided) setWordWrap(false);
+  updateGeometry();
+  update();
+}
+
+void TextView::setLetterSpacing(qreal pixels) {
+  QFont f = font();
+  f.setLetterSpacing(QFont::AbsoluteSpacing, pixels);
+  setFont(f);
+}
+
+QColor TextView::currentColor() const { return color_ ? color_() : theme().onSurface; }
+
+void TextView::applyColor() {
+  QPalette pal = palette();
+  pal.setColor(QPalette::WindowText, currentColor());
+  pal.setColor(QPalette::Text, currentColor());
+  setPalette(pal);
+  update();
+}
+
+QSize TextView::minimumSizeHint() const {
+  if (!elided_) return QLabel::minimumSizeHint();
+  const QFontMetrics fm(font());
+  return {fm.horizontalAdvance(QStringLiteral("…")) + 2, fm.height()};
+}
+
+QSize TextView::sizeHint() const {
+  if (!elided_) return QLabel::sizeHint();
+  const QFontMetrics fm(font());
+  const QMargins m = contentsMargins();
+  return {fm.horizontalAdvance(text()) + 2 + m.left() + m.right(), fm.height() + m.top() + m.bottom()};
+}
+
+void TextView::paintEvent(QPaintEvent* event) {
+  if (!elided_) {
+    QLabel::paintEvent(event);
+    return;
+  }
+  QPainter p(this);
+  p.setPen(currentColor());
+  const QRect area = contentsRect();
+  const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+  p.drawText(area, int(alignment()) | Qt::TextSingleLine, shown);
+}
+
+}  // namespace tenvora

@@ -1,0 +1,49 @@
+#pragma once
+#include <QLabel>
+#include <QMap>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+#include "core/foundation/Broadcast.h"
+
+namespace tenvora {
+
+// The kit's label: always plain text (user and backend text is never rich text), its colour
+// re-read from the theme, and, when given a key, its text re-read on every language change.
+class TextView : public QLabel {
+  Q_OBJECT
+ public:
+  explicit TextView(QWidget* parent = nullptr);
+  TextView(const QString& text, QFont font, std::function<QColor()> color, QWidget* parent = nullptr);
+
+  // A finished text, shown as given.
+  void setPlainText(const QString& text);
+  // A text key, looked up now and again after each language change.
+  void setTextKey(const QString& key, const QStringList& positional = {}, const QMap<QString, QString>& named = {});
+  void setColor(std::function<QColor()> color);
+  // One line with an ellipsis at the end instead of growing or wrapping.
+  void setElided(bool elided);
+  // Letter spacing in pixels.
+  void setLetterSpacing(qreal pixels);
+  QColor currentColor() const;
+
+  QSize minimumSizeHint() const override;
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void applyColor();
+  void rereadKey();
+  std::function<QColor()> color_;
+  std::optional<QString> key_;
+  QStringList positional_;
+  QMap<QString, QString> named_;
+  Subscription languageSubscription_;
+  bool elided_ = false;
+};
+
+}  // namespace tenvora

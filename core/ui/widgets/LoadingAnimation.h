@@ -1,0 +1,45 @@
+#pragma once
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+namespace rlottie {
+class Animation;
+}
+
+namespace tenvora {
+
+inline constexpr char kLoadingAnimationPath[] = ":/tenvora/animations/loading_colour_dots.json";
+
+// Plays a bundled vector animation on repeat, square and centred.
+class LoadingAnimation : public QWidget {
+  Q_OBJECT
+ public:
+  explicit LoadingAnimation(int size, QWidget* parent = nullptr, const QString& path = kLoadingAnimationPath);
+  ~LoadingAnimation() override;
+
+  bool isLoaded() const { return animation_ != nullptr; }
+  int frameCount() const;
+  int currentFrame() const { return frame_; }
+  // Moves to a frame (wrapping) and repaints; the frame timer calls it with the next one.
+  void showFrame(int frame);
+  // The frame as drawn, at the widget's size and pixel ratio.
+  QImage renderFrame(int frame, QSize pixelSize) const;
+  QTimer* frameTimer() { return &timer_; }
+  QSize sizeHint() const override { return {size_, size_}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void showEvent(QShowEvent*) override;
+  void hideEvent(QHideEvent*) override;
+
+ private:
+  int size_;
+  std::shared_ptr<rlottie::Animation> animation_;
+  int frame_ = 0;
+  QTimer timer_;
+};
+
+}  // namespace tenvora

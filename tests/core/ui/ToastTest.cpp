@@ -1,0 +1,156 @@
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "core/ui/messages/MessageClock.h"
+#include "core/ui/messages/ToastView.h"
+#include "core/ui/motion/PausableTimer.h"
+#include "tests/core/ui/UiFixture.h"
+#include "tests/support/FakeClock.h"
+
+namespace tenvora {
+namespace {
+using namespace std::chrono_literals;
+
+class ToastTest : public test::UiFixture {
+ protected:
+  void SetUp() override {
+    UiFixture::SetUp();
+    setMessageClock(clock);
+    window.resize(800, 600);
+    show(window);
+  }
+  void TearDown() override {
+    dismissActiveToast();
+    setMessageClock(nullptr);
+    UiFixture::TearDown();
+  }
+  QList<ToastView*> shownToasts() const {
+    QList<ToastView*> shown;
+    for (auto* t : window.findChildren<ToastView*>())
+      if (!t->isDismissed()) shown << t;
+    return shown;
+  }
+  void settle(ToastView* toast) { toast->entryAnimation()->setCurrentTime(int(kToastEntryDuration.count())); }
+  void drag(ToastView* toast, int dy) {
+    const QPoint start(30, 20);
+    QTest::mousePress(toast, Qt::LeftButton, {}, start);
+    QTest::mouseMove(toast, start + QPoint(0, dy));
+    QTest::mouseRelease(toast, Qt::LeftButton, {}, start + QPoint(0, dy));
+  }
+
+  std::shared_ptr<test::FakeClock> clock = std::make_shared<test::FakeClock>();
+  QWidget window;
+};
+
+TEST_F(ToastTest, OnlyTheNewestOfTwoToastsRemains) {
+  showToast(&window, "Saved");
+  showToast(&window, "Synced");
+  const auto toasts = shownToasts();
+  ASSERT_EQ(toasts.size(), 1);
+  EXPECT_EQ(toasts.front()->title(), "Synced");
+  EXPECT_EQ(activeToast(), toasts.front());
+}
+
+TEST_F(ToastTest, KindFollowsTheFlagOrderAndTheCallersIconKeepsTheKind) {
+  struct Case {
+    ToastOptions options;
+    ToastKind kind;
+  };
+  const std::vector<Case> cases = {
+      {{.isError = true, .isInfo = true, .isWarning = true}, ToastKind::error},
+      {{.isInfo = true, .isWarning = true}, ToastKind::warning},
+      {{.isInfo = true, .isLoading = true}, ToastKind::info},
+      {{.isLoading = true}, ToastKind::loading},
+      {{}, ToastKind::success},
+  };
+  for (const auto& c : cases) EXPECT_EQ(toastKindOf(c.options), c.kind);
+
+  showToast(&window, "Heads up", {.icon = icons::home(), .isWarning = true});
+  ASSERT_NE(activeToast(), nullptr);
+  EXPECT_EQ(activeToast()->kind(), ToastKind::warning);
+  EXPECT_EQ(activeToast()->icon(), icons::home());
+  EXPECT_EQ(activeToast()->description(), "Please be cautious and review the details.");
+}
+
+TEST_F(ToastTest, AnErrorToastWithLoadingStays) {
+  showToast(&window, "Uploading", {.isError = true, .isLoading = true});
+  ToastView* toast = activeToast();
+  ASSERT_NE(toast, nullptr);
+  EXPECT_EQ(toast->kind(), ToastKind::error);
+  EXPECT_EQ(toast->description(), "Please try again or contact support if the issue persists.");
+  EXPECT_EQ(toast->closeTimer(), nullptr);
+  clock->advance(60s);
+  test::drainEvents();
+  EXPECT_EQ(activeToast(), toast);
+  dismissActiveToast();
+  EXPECT_EQ(activeToast(), nullptr);
+}
+
+TEST_F(ToastTest, ClosesAfterFourSeconds) {
+  showToast(&window, "Saved");
+  ToastView* toast = activeToast();
+  clock->advance(3999ms);
+  toast->closeTimer()->poll();
+  EXPECT_FALSE(toast->isDismissed());
+  clock->advance(1ms);
+  toast->closeTimer()->poll();
+  EXPECT_TRUE(toast->isDismissed());
+}
+
+TEST_F(ToastTest, HoverPausesTheRemainingTime) {
+  showToast(&window, "Saved");
+  ToastView* toast = activeToast();
+  settle(toast);
+  PausableTimer* timer = toast->closeTimer();
+  clock->advance(1s);
+  QTest::mouseMove(window.windowHandle(), QPoint(5, 590));
+  QTest::mouseMove(window.windowHandle(), toast->geometry().center());
+  EXPECT_TRUE(timer->isPaused());
+  EXPECT_EQ(timer->remaining(), 3s);
+  clock->advance(10s);
+  timer->poll();
+  EXPECT_FALSE(toast->isDismissed());
+  EXPECT_EQ(timer->remaining(), 3s);
+
+  QTest::mouseMove(window.windowHandle(), QPoint(5, 590));
+  EXPECT_FALSE(timer->isPaused());
+  clock->advance(2900ms);
+  timer->poll();
+  EXPECT_FALSE(toast->isDismissed());
+  clock->advance(100ms);  // 14 s after it appeared
+  timer->poll();
+  EXPECT_TRUE(toast->isDismissed());
+}
+
+TEST_F(ToastTest, DragPastTheThresholdDismissesOneShortReturns) {
+  for (int dy : {50, -50}) {
+    showToast(&window, "Saved");
+    ToastView* toast = activeToast();
+    settle(toast);
+    drag(toast, dy);
+    EXPECT_FALSE(toast->isDismissed()) << dy;
+    EXPECT_EQ(toast->dragOffset(), dy);
+    toast->returnAnimation()->setCurrentTime(int(kToastReturnDuration.count()));
+    EXPECT_EQ(toast->dragOffset(), 0);
+  }
+  for (int dy : {51, -51}) {
+    showToast(&window, "Saved");
+    ToastView* toast = activeToast();
+    settle(toast);
+    drag(toast, dy);
+    EXPECT_TRUE(toast->isDismissed()) << dy;
+    EXPECT_EQ(activeToast(), nullptr);
+  }
+}
+
+TEST_F(ToastTest, TapDismisses) {
+  showToast(&window, "Saved");
+  ToastView* toast = activeToast();
+  settle(toast);
+  QTest::mouseClick(toast, Qt::LeftButton, {}, QPoint(20, 20));
+  EXPECT_TRUE(toast->isDismissed());
+  EXPECT_EQ(activeToast(), nullptr);
+}
+
+}  // namespace
+}  // namespace tenvora

@@ -1,0 +1,48 @@
+#include "tests/support/RenderToPng.h"
+
+#include <QAbstractAnimation>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLayout>
+#include <QPainter>
+#include <QWidget>
+
+namespace tenvora::test {
+
+QString renderFolder() {
+  QString folder = qEnvironmentVariable("TENVORA_RENDER_DIR");
+  if (folder.isEmpty()) folder = QCoreApplication::applicationDirPath() + "/renders";
+  QDir().mkpath(folder);
+  return folder;
+}
+
+void settleAnimations(QObject* root) {
+  for (auto* animation : root->findChildren<QAbstractAnimation*>()) {
+    const int total = animation->totalDuration();
+    if (total < 0) continue;  // repeating forever: leave at its current frame
+    animation->setCurrentTime(total);
+    animation->stop();
+  }
+}
+
+QImage renderToPng(QWidget* widget, const QString& name, const QColor& background, qreal pixelRatio) {
+  widget->setAttribute(Qt::WA_DontShowOnScreen);
+  widget->show();
+  if (widget->layout()) widget->layout()->activate();
+  if (widget->size().isEmpty() || widget->size() == QSize(640, 480)) widget->adjustSize();
+  QCoreApplication::processEvents();
+  settleAnimations(widget);
+  QCoreApplication::processEvents();
+
+  QImage image(widget->size() * pixelRatio, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(pixelRatio);
+  image.fill(background);
+  {
+    QPainter painter(&image);
+    widget->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+  }
+  image.save(renderFolder() + "/" + name + ".png");
+  return image;
+}
+
+}  // namespace tenvora::test
