@@ -1,15 +1,18 @@
 #include "core/ui/text/UiText.h"
 
+#include "core/l10n/LocaleController.h"
+#include "core/l10n/Translate.h"
+
 namespace tenvora {
 
 QString uiText(const QString& key, const QStringList& positional, const QMap<QString, QString>& named) {
-  // Until the text tables are linked, a key shows as itself (the lookup's own rule for a missing key).
-  QString text = key;
-  for (int i = 0; i < positional.size(); ++i) text.replace(QStringLiteral("{%1}").arg(i), positional[i]);
-  for (auto it = named.begin(); it != named.end(); ++it) text.replace("{" + it.key() + "}", it.value());
-  return text;
+  return translate(key, positional, named);
 }
 
-Subscription onUiLanguageChanged(std::function<void()>) { return {}; }
+Subscription onUiLanguageChanged(std::function<void()> listener) {
+  return LocaleController::instance().onLanguageChanged([listener = std::move(listener)](const AppLocale&) {
+    if (listener) listener();
+  });
+}
 
 }  // namespace tenvora
