@@ -78,7 +78,7 @@ CalendarPickerDialog::CalendarPickerDialog(Options options, QWidget* parent)
   caption_->setFont(appFont(12, 600));
   caption_->setStyleSheet(QStringLiteral("color:%1;").arg(rgba(withOpacity(c.onPrimary, 0.75))));
   title_ = new QLabel(header);
-  title_->setFont(appFont(o_.mode == CraftedDatePickerMode::single ? 26 : 20, 500));
+  title_->setFont(appFont(o_.mode == CraftedDatePickerMode::single ? 26 : 18, 500));
   title_->setStyleSheet(QStringLiteral("color:%1;").arg(rgba(c.onPrimary)));
   title_->setTextFormat(Qt::PlainText);
   headerLayout->addWidget(caption_);
@@ -124,6 +124,7 @@ CalendarPickerDialog::CalendarPickerDialog(Options options, QWidget* parent)
   gridRow->addWidget(grid_);
   layout->addLayout(gridRow);
   layout->addLayout(actions);
+  setFixedWidth(MonthGridView::kCell * 7 + 2 * 24);
   refresh();
 }
 
@@ -140,7 +141,13 @@ void CalendarPickerDialog::refresh() {
   } else {
     const QString from = start_ ? dayText(*start_) : QStringLiteral("–");
     const QString to = end_ ? dayText(*end_) : QStringLiteral("–");
-    title_->setText(from + QStringLiteral(" – ") + to);
+    const QString text = from + QStringLiteral(" – ") + to;
+    // A long range stays on one line in a smaller size.
+    const int room = MonthGridView::kCell * 7;
+    qreal size = 18;
+    while (size > 12 && QFontMetricsF(appFont(size, 500)).horizontalAdvance(text) > room) size -= 1;
+    title_->setFont(appFont(size, 500));
+    title_->setText(text);
   }
   monthLabel_->setText(QStringLiteral("%1 %2")
                            .arg(pickerMonthName(o_.calendar, month_.month, o_.language))
