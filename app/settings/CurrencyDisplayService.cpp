@@ -1,20 +1,20 @@
 #include "app/settings/CurrencyDisplayService.h"
 
+#include "core/calendar/format/Money.h"
 #include "core/foundation/AppLog.h"
 
 namespace tenvora {
 
 CurrencyDisplayService::CurrencyDisplayService(std::shared_ptr<SettingsRepository> settings,
                                                std::shared_ptr<ExchangeRateService> rates,
-                                               std::shared_ptr<CountryCurrencyService> countries, MoneyFormatter format)
-    : settings_(std::move(settings)), rates_(std::move(rates)), countries_(std::move(countries)),
-      format_(std::move(format)) {}
+                                               std::shared_ptr<CountryCurrencyService> countries)
+    : settings_(std::move(settings)), rates_(std::move(rates)), countries_(std::move(countries)) {}
 
-QCoro::Task<std::string> CurrencyDisplayService::formatAmount(double amount, bool withSymbol) {
+QCoro::Task<QString> CurrencyDisplayService::formatAmount(double amount, bool withSymbol) {
   const auto settings = settings_->getSettings();
   if (!settings.ok()) {
     consoleLine("Currency conversion error in CurrencyDisplayService: " + settings.failure().message);
-    co_return "---";
+    co_return QStringLiteral("---");
   }
   const std::string base = settings.value().baseCurrencyCode;
   const std::string target = settings.value().selectedCurrencyCode;
@@ -23,11 +23,11 @@ QCoro::Task<std::string> CurrencyDisplayService::formatAmount(double amount, boo
     const auto rate = co_await rates_->getRate(base, target);
     if (!rate.ok()) {
       consoleLine("Currency conversion error in CurrencyDisplayService: " + rate.failure().message);
-      co_return "---";
+      co_return QStringLiteral("---");
     }
     amount *= rate.value();
   }
-  co_return format_(amount, currency, withSymbol);
+  co_return formatMoney(amount, currency, withSymbol);
 }
 
 }  // namespace tenvora

@@ -3,14 +3,26 @@
 #include <QtGlobal>
 
 #include "app/settings/CountryCurrencyService.h"
+#include "app/settings/CurrencyDisplayService.h"
 #include "app/settings/ExchangeRateService.h"
 #include "app/settings/SettingsBloc.h"
 #include "app/settings/SettingsUseCases.h"
 #include "core/backend/http/HttpClient.h"
 #include "core/backend/http/NetworkHttpClient.h"
 #include "core/platform/Preferences.h"
+#include "features/auth/data/AuthLocalDataSource.h"
+#include "features/auth/domain/UserSession.h"
 
 namespace tenvora {
+
+SettingsAccountAccess settingsAccountAccess(std::shared_ptr<UserSession> session,
+                                            std::shared_ptr<AuthLocalDataSource> store) {
+  return {
+      [session] { return session->user() ? std::optional<std::string>(session->user()->userId) : std::nullopt; },
+      [store] { return store->getLastLoggedInUserId(); },
+      [store](std::string id) { return store->saveLastLoggedInUserId(std::move(id)); },
+  };
+}
 
 std::string exchangeRatesUrl() { return qEnvironmentVariable("TENVORA_RATES_URL", TENVORA_RATES_URL).toStdString(); }
 
@@ -25,6 +37,10 @@ QCoro::Task<> registerSettingsModule(ServiceRegistry& registry, std::shared_ptr<
       [r] { return std::make_shared<SettingsLocalDataSourceImpl>(r->get<Preferences>()); });
   r->registerLazySingleton<SettingsRepository>(
       [r] { return std::make_shared<SettingsRepositoryImpl>(r->get<SettingsLocalDataSource>()); });
+  r->registerLazySingleton<CurrencyDisplayService>([r] {
+    return std::make_shared<CurrencyDisplayService>(r->get<SettingsRepository>(), r->get<ExchangeRateService>(),
+                                                    r->get<CountryCurrencyService>());
+  });
   r->registerLazySingleton<GetSettingsUseCase>(
       [r] { return std::make_shared<GetSettingsUseCase>(r->get<SettingsRepository>()); });
   r->registerLazySingleton<SaveSettingsUseCase>(
@@ -32,7 +48,7 @@ QCoro::Task<> registerSettingsModule(ServiceRegistry& registry, std::shared_ptr<
   r->registerFactoryParam<SettingsBloc, std::string>([r](std::optional<std::string> countryCode) {
     return std::make_shared<SettingsBloc>(std::move(countryCode), r->get<CountryCurrencyService>(),
                                           r->get<GetSettingsUseCase>(), r->get<SaveSettingsUseCase>(),
-                                          SettingsAccountAccess{});
+                                          settingsAccountAccess(r->get<UserSession>(), r->get<AuthLocalDataSource>()));
   });
   co_return;
 }

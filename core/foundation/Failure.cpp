@@ -9,8 +9,13 @@ std::string_view failureKindName(FailureKind kind) {
     case FailureKind::cache: return "CacheFailure";
     case FailureKind::auth: return "AuthFailure";
     case FailureKind::sessionExpired: return "SessionExpiredFailure";
+    case FailureKind::sessionSetup: return "SessionSetupFailure";
+    case FailureKind::emailNotConfirmed: return "EmailNotConfirmedFailure";
+    case FailureKind::accountBlocked: return "AccountBlockedFailure";
   }
   return "Failure";
 }
+
+std::string_view Failure::kindName() const { return failureKindName(kind); }
 
 }  // namespace tenvora

@@ -101,13 +101,6 @@ TEST(ExchangeRateService, OneRequestInFlightPerBase) {
   EXPECT_EQ(r.http->requests.size(), 1u);
 }
 
-namespace {
-std::string plainMoney(double amount, const CurrencyInfo& currency, bool withSymbol) {
-  const std::string number = std::to_string(static_cast<long long>(amount));
-  return withSymbol ? currency.symbol + " " + number : number;
-}
-}  // namespace
-
 TEST(CurrencyDisplayService, ConvertsFormatsAndShowsDashesOnFailure) {
   auto prefs = std::make_shared<InMemoryPreferences>();
   auto repo = std::make_shared<SettingsRepositoryImpl>(std::make_shared<SettingsLocalDataSourceImpl>(prefs));
@@ -117,17 +110,20 @@ TEST(CurrencyDisplayService, ConvertsFormatsAndShowsDashesOnFailure) {
       {"US", "United States", "+1", {}, "", {{"USD", "US Dollar", "$"}}},
       {"GB", "United Kingdom", "+44", {}, "", {{"GBP", "Pound", "£"}}},
       {"ET", "Ethiopia", "+251", {}, "", {{"ETB", "Birr", "Br"}}}});
-  CurrencyDisplayService display(repo, rates, countries, plainMoney);
+  CurrencyDisplayService display(repo, rates, countries);
 
   // Same currency: no conversion.
-  EXPECT_EQ(test::runTask(display.formatAmount(1500)), "Br 1500");
+  EXPECT_EQ(test::runTask(display.formatAmount(1500)), "1,500 Br");
   EXPECT_TRUE(r.http->requests.empty());
 
   Settings s;
   s.selectedCurrencyCode = "USD";
   ASSERT_TRUE(repo->saveSettings(s).ok());
   r.http->answer(200, R"({"rates":{"USD":0.01}})");
-  EXPECT_EQ(test::runTask(display.formatAmount(1500, false)), "15");
+  EXPECT_EQ(test::runTask(display.formatAmount(150000, false)), "1,500");
+
+  EXPECT_EQ(test::runTask(display.formatAmount(150000)), "$ 1,500");  // cached: no second request
+  EXPECT_EQ(r.http->requests.size(), 1u);
 
   s.baseCurrencyCode = "EUR";
   s.selectedCurrencyCode = "GBP";

@@ -3,7 +3,11 @@
 #include "app/registry/ConfigureDependencies.h"
 #include "app/registry/ServiceRegistry.h"
 #include "app/settings/SettingsBloc.h"
+#include "core/backend/BackendClient.h"
 #include "core/platform/Preferences.h"
+#include "core/platform/SecureStoreMemory.h"
+#include "features/auth/domain/UserSession.h"
+#include "tests/support/FakeClock.h"
 #include "tests/app_core/FakeHttpClient.h"
 #include "tests/app_core/RunTask.h"
 #include "tests/support/EventLoop.h"
@@ -78,21 +82,33 @@ TEST(ServiceRegistry, NamedInstancesAreSeparateAndAMissingNameFailsClearly) {
   EXPECT_THROW(registry.registerSingleton<Source>(std::make_shared<LocalSource>(), "local"), ServiceRegistryError);
 }
 
+namespace {
+PlatformServices testPlatform(std::shared_ptr<MemorySecureStore> store = std::make_shared<MemorySecureStore>()) {
+  auto http = std::make_shared<test::FakeHttpClient>();
+  return {std::make_shared<InMemoryPreferences>(), http, std::move(store), std::make_shared<test::FakeClock>(),
+          std::make_shared<BackendClient>(BackendConfig{"http://127.0.0.1:9", "anon"}, http)};
+}
+}  // namespace
+
 TEST(ConfigureDependencies, RegistersWhatExistsInTheFixedOrder) {
   ServiceRegistry registry;
-  auto prefs = std::make_shared<InMemoryPreferences>();
-  const auto result = test::runToEnd(configureDependencies(registry, {prefs, std::make_shared<test::FakeHttpClient>()}));
+  const auto platform = testPlatform();
+  const auto result = test::runToEnd(configureDependencies(registry, platform));
   ASSERT_TRUE(result.ok());
   std::vector<std::string> order;
   for (const auto& entry : registry.registrations()) order.push_back(entry.typeName);
   const std::vector<std::string> expected{
-      "Preferences",
-      "EventBus",
+      "Preferences", "SecureStore", "BackendClient", "EventBus", "AuthLocalDataSource", "UserSession",
+      // profile
+      "UserProfileRemoteDataSource", "UserProfileRepository", "UpdateUserProfileUseCase", "UserBloc",
+      // application version
+      "AppVersionRemoteDataSource", "AppVersionRepository", "CheckAppVersionUseCase",
       // settings
       "CountryCurrencyService", "ExchangeRateService", "SettingsLocalDataSource", "SettingsRepository",
-      "GetSettingsUseCase", "SaveSettingsUseCase", "SettingsBloc"};
+      "CurrencyDisplayService", "GetSettingsUseCase", "SaveSettingsUseCase", "SettingsBloc"};
   EXPECT_EQ(order, expected);
-  EXPECT_EQ(registry.get<Preferences>(), prefs);
+  EXPECT_EQ(registry.get<Preferences>(), platform.preferences);
+  EXPECT_FALSE(registry.get<UserSession>()->user());  // nothing stored: nobody signed in
   // A settings state holder without a parameter has no country code: the Ethiopian defaults.
   auto bloc = registry.get<SettingsBloc>();
   EXPECT_NE(bloc, registry.get<SettingsBloc>());
@@ -102,7 +118,27 @@ TEST(ConfigureDependencies, RegistersWhatExistsInTheFixedOrder) {
 TEST(ConfigureDependencies, AStepThatFailsEndsItWithThatError) {
   ServiceRegistry registry;
   registry.registerSingleton<Preferences>(std::make_shared<InMemoryPreferences>());  // already filled
-  const auto result = test::runToEnd(configureDependencies(registry, {std::make_shared<InMemoryPreferences>(), {}}));
+  const auto result = test::runToEnd(configureDependencies(registry, testPlatform()));
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.failure().message, "Preferences is already registered");
+}
+
+TEST(ConfigureDependencies, AStoredUserIsSignedInAndAnUnreadableOneMeansSignedOut) {
+  auto store = std::make_shared<MemorySecureStore>();
+  UserModel user;
+  user.userId = "u-1";
+  user.firstName = "Abebe";
+  test::runToEnd(store->write("user_data", user.toJsonText()));
+  ServiceRegistry signedIn;
+  ASSERT_TRUE(test::runToEnd(configureDependencies(signedIn, testPlatform(store))).ok());
+  ASSERT_TRUE(signedIn.get<UserSession>()->user());
+  EXPECT_EQ(signedIn.get<UserSession>()->user()->userId, "u-1");
+
+  test::runToEnd(store->write("user_data", "{not json"));
+  test::runToEnd(store->write("access_token", "t"));
+  ServiceRegistry unreadable;
+  ASSERT_TRUE(test::runToEnd(configureDependencies(unreadable, testPlatform(store))).ok());  // start-up goes on
+  EXPECT_FALSE(unreadable.get<UserSession>()->user());
+  EXPECT_EQ(store->entries().count("user_data"), 0u);  // cleared
+  EXPECT_EQ(store->entries().count("access_token"), 0u);
 }

@@ -9,11 +9,11 @@ namespace tenvora {
 
 // One owner of a property node and the share held.
 struct PropertyOwner {
-  std::string id;
-  std::string name;
-  std::optional<std::string> email;
-  std::optional<std::string> phone;
-  std::optional<double> ownershipPercentage;
+  std::string id{};
+  std::string name{};
+  std::optional<std::string> email{};
+  std::optional<std::string> phone{};
+  std::optional<double> ownershipPercentage{};
   bool isPrimary = false;
 
   bool operator==(const PropertyOwner&) const = default;

@@ -10,12 +10,12 @@ namespace tenvora {
 
 // Counts below one property node. Declared with its table, but nothing writes it.
 struct SummaryCount {
-  std::optional<std::int64_t> primaryKey;
-  std::string propertyId;  // required
-  std::string userId;      // required
-  std::optional<std::string> parentId;
+  std::optional<std::int64_t> primaryKey{};
+  std::string propertyId{};  // required
+  std::string userId{};      // required
+  std::optional<std::string> parentId{};
   PropertyType propertyType = PropertyType::site;        // required
-  std::map<std::string, std::int64_t> propertyCounts;  // count per kind name; empty when none
+  std::map<std::string, std::int64_t> propertyCounts{};  // count per kind name; empty when none
 
   bool operator==(const SummaryCount&) const = default;
 };

@@ -7,9 +7,9 @@ namespace tenvora {
 
 // Totals of one user's portfolio. Declared with its table, but nothing writes it.
 struct SummaryCountTotal {
-  std::optional<std::int64_t> primaryKey;
-  std::optional<std::string> userId;
-  std::string totalCountType;  // required
+  std::optional<std::int64_t> primaryKey{};
+  std::optional<std::string> userId{};
+  std::string totalCountType{};  // required
   std::int64_t totalSites = 0;
   std::int64_t totalBuildings = 0;
   std::int64_t totalFloors = 0;

@@ -9,11 +9,11 @@ namespace tenvora {
 
 // A grant that lets one team member see one property.
 struct UserPropertyAccess {
-  std::optional<std::int64_t> primaryKey;
-  std::string id;          // required: userId + "_" + propertyId unless given otherwise
-  std::string userId;      // required
-  std::string propertyId;  // required
-  std::optional<DateTime> updatedAt;
+  std::optional<std::int64_t> primaryKey{};
+  std::string id{};          // required: userId + "_" + propertyId unless given otherwise
+  std::string userId{};      // required
+  std::string propertyId{};  // required
+  std::optional<DateTime> updatedAt{};
 
   bool operator==(const UserPropertyAccess&) const = default;
 

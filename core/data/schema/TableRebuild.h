@@ -11,8 +11,8 @@ namespace tenvora {
 // Runs in one transaction (a savepoint inside an outer one). The caller turns foreign keys off and
 // legacy_alter_table on around it: pragmas have no effect inside a transaction. Throws sqlite::Error.
 struct TableChange {
-  std::optional<std::string> dropColumn;
-  std::optional<std::string> uniqueColumn;
+  std::optional<std::string> dropColumn{};
+  std::optional<std::string> uniqueColumn{};
 };
 void rebuildTable(sqlite::Database& db, const std::string& table, const TableChange& change);
 

@@ -161,33 +161,33 @@ void CraftedButton::refresh() {
 
 QColor CraftedButton::fillColor() const {
   if (o_.transparent) return Qt::transparent;
-  if (o_.isLoading) return o_.backgroundColor.value_or(theme().canvas);
+  if (o_.isLoading) return o_.backgroundColor.valueOr(theme().canvas);
   if (o_.disabled && !o_.keepColorsWhenDisabled) return Qt::transparent;
-  return o_.backgroundColor.value_or(withOpacity(theme().card, 0.2));
+  return o_.backgroundColor.valueOr(withOpacity(theme().card, 0.2));
 }
 
 QColor CraftedButton::borderPenColor() const {
   if (!o_.outlined) return Qt::transparent;
   if (o_.isLoading) return withOpacity(theme().onSurface, 0.1);
   if (o_.disabled && !o_.keepColorsWhenDisabled) return Qt::transparent;
-  return o_.borderColor.value_or(withOpacity(theme().onSurface, 0.3));
+  return o_.borderColor.valueOr(withOpacity(theme().onSurface, 0.3));
 }
 
 QColor CraftedButton::labelPaintColor() const {
-  if (o_.isLoading) return o_.spinnerColor.value_or(withAlpha(theme().onSurface, 100));
+  if (o_.isLoading) return o_.spinnerColor.valueOr(withAlpha(theme().onSurface, 100));
   if (!o_.disabled || o_.keepColorsWhenDisabled)
-    return o_.labelColor ? *o_.labelColor : o_.foregroundColor.value_or(theme().onSurface);
+    return o_.labelColor ? o_.labelColor() : o_.foregroundColor.valueOr(theme().onSurface);
   return withAlpha(theme().onSurface, 100);
 }
 
 QColor CraftedButton::iconPaintColor() const {
   if (o_.disabled && !o_.keepColorsWhenDisabled) return material::grey();
-  return o_.iconColor.value_or(theme().onSurface);
+  return o_.iconColor.valueOr(theme().onSurface);
 }
 
 QColor CraftedButton::trailingIconPaintColor() const {
   if (o_.disabled && !o_.keepColorsWhenDisabled) return material::grey();
-  return o_.trailingIconColor.value_or(theme().onSurface);
+  return o_.trailingIconColor.valueOr(theme().onSurface);
 }
 
 CornerRadii CraftedButton::corners() const { return o_.borderRadius.value_or(CornerRadii::all(o_.radius)); }

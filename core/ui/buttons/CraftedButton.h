@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/ui/icons/UiIcon.h"
+#include "core/ui/theme/ColorRef.h"
 #include "core/ui/widgets/Shapes.h"
 
 class QHBoxLayout;
@@ -30,18 +31,18 @@ class CraftedButton : public QWidget {
     std::function<void()> onPressed{};
     UiIcon icon{};
     QWidget* leading = nullptr;  // used instead of icon; the button takes ownership
-    std::optional<QColor> iconColor{};
+    ColorRef iconColor{};
     int iconSize = 20;
     QMargins iconPadding{};
     UiIcon trailingIcon{};
-    std::optional<QColor> trailingIconColor{};
+    ColorRef trailingIconColor{};
     QWidget* trailing = nullptr;  // used instead of trailingIcon
     QWidget* content = nullptr;   // replaces icons, label and spinner
-    std::optional<QColor> backgroundColor{};
-    std::optional<QColor> borderColor{};
-    std::optional<QColor> labelColor{};
-    std::optional<QColor> foregroundColor{};
-    std::optional<QColor> spinnerColor{};
+    ColorRef backgroundColor{};
+    ColorRef borderColor{};
+    ColorRef labelColor{};
+    ColorRef foregroundColor{};
+    ColorRef spinnerColor{};
     qreal fontSize = 13;
     int fontWeight = 600;
     Qt::Alignment alignment = Qt::AlignHCenter;

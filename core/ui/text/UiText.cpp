@@ -11,7 +11,7 @@ QString uiText(const QString& key, const QStringList& positional, const QMap<QSt
 
 Subscription onUiLanguageChanged(std::function<void()> listener) {
   return LocaleController::instance().onLanguageChanged([listener = std::move(listener)](const AppLocale&) {
-    if (listener) listener();
+    listener();
   });
 }
 

@@ -1,21 +1,11 @@
 #include "core/ui/theme/Fonts.h"
 
-#include <QFile>
 #include <QFontDatabase>
+
+#include "core/l10n/fonts/FontResources.h"
 
 namespace tenvora {
 namespace {
-
-// The one list of font files. It moves to the bundled resources once those are built in.
-QStringList fontFiles() {
-  const QString noto = QStringLiteral("/usr/share/fonts/truetype/noto/");
-  const QString roboto = QStringLiteral("/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/");
-  return {noto + "NotoSans-Regular.ttf",         noto + "NotoSans-Bold.ttf",
-          noto + "NotoSans-Italic.ttf",          noto + "NotoSans-BoldItalic.ttf",
-          noto + "NotoSansEthiopic-Regular.ttf", noto + "NotoSansEthiopic-Bold.ttf",
-          roboto + "Roboto-Regular.ttf",         roboto + "Roboto-Medium.ttf",
-          roboto + "Roboto-Bold.ttf",            roboto + "Roboto-Light.ttf"};
-}
 
 QFont::Weight toQtWeight(int weight) { return static_cast<QFont::Weight>(weight); }
 
@@ -23,9 +13,10 @@ QFont::Weight toQtWeight(int weight) { return static_cast<QFont::Weight>(weight)
 
 bool loadAppFonts() {
   static const bool loaded = [] {
+    initFontResources();
     int count = 0;
-    for (const QString& file : fontFiles()) {
-      if (QFile::exists(file) && QFontDatabase::addApplicationFont(file) >= 0) ++count;
+    for (const QString& file : bundledFontFiles()) {
+      if (QFontDatabase::addApplicationFont(file) >= 0) ++count;
     }
     return count > 0;
   }();

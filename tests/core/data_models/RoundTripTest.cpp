@@ -130,7 +130,9 @@ TEST(RoundTrip, LocalRowEqualsBackendRowWhereNoFieldDiffers) {
       size_t i = 0;
       for (const auto& [key, value] : remote.items()) {
         EXPECT_EQ(local[i].column, key) << c.name;
-        if (value.is_null()) EXPECT_TRUE(sqlite::isNull(local[i].value)) << c.name << " " << key;
+        if (value.is_null()) {
+          EXPECT_TRUE(sqlite::isNull(local[i].value)) << c.name << " " << key;
+        }
         ++i;
       }
     }

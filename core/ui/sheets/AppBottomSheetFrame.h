@@ -1,0 +1,63 @@
+#pragma once
+#include <QMap>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+#include "core/ui/icons/UiIcon.h"
+
+class QScrollArea;
+
+namespace tenvora {
+
+class TextView;
+
+// The header icon of a sheet: its glyph, and optionally its size and colour.
+struct SheetIcon {
+  UiIcon icon{};
+  std::optional<int> size{};
+  std::optional<QColor> color{};
+};
+
+// The standard frame of every bottom sheet: rounded top, a drag handle or a titled header, a
+// close button, and the caller's content scrolling beneath.
+class AppBottomSheetFrame : public QWidget {
+  Q_OBJECT
+ public:
+  struct Options {
+    QString titleKey{};  // empty: the handle header
+    QMap<QString, QString> titleValues{};
+    QWidget* content = nullptr;  // the frame takes ownership
+    std::function<void()> onClose{};
+    std::optional<SheetIcon> headerIcon{};
+    bool showDivider = false;
+  };
+
+  explicit AppBottomSheetFrame(Options options, QWidget* parent = nullptr);
+
+  QWidget* header() const { return header_; }
+  QWidget* closeButton() const { return closeButton_; }
+  TextView* titleView() const { return title_; }
+  IconView* headerIconView() const { return headerIcon_; }
+  bool hasDivider() const { return divider_ != nullptr; }
+  bool hasDragHandle() const { return handle_ != nullptr; }
+
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  Options o_;
+  QWidget* header_ = nullptr;
+  QWidget* handle_ = nullptr;
+  QWidget* closeButton_ = nullptr;
+  TextView* title_ = nullptr;
+  IconView* headerIcon_ = nullptr;
+  QWidget* divider_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
+};
+
+}  // namespace tenvora
