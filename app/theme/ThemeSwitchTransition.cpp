@@ -56,6 +56,7 @@ ThemeSwitchTransition::ThemeSwitchTransition(QWidget* child, ThemeMode mode,
       applyTheme_(std::move(applyTheme)) {
   child_->setParent(this);
   cover_ = new Cover(this);
+  reveal_.setParent(this);
   reveal_.setStartValue(0.0);
   reveal_.setEndValue(1.0);
   reveal_.setDuration(int(kThemeRevealDuration.count()));

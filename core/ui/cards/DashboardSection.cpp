@@ -17,7 +17,9 @@ DashboardSection::DashboardSection(const QString& title, UiIcon icon, const QLis
   outer->setContentsMargins(0, 0, 0, 0);
   block_ = new QWidget(this);
   block_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  outer->addWidget(block_, 0, Qt::AlignHCenter);
+  outer->addStretch(0);
+  outer->addWidget(block_, 1);
+  outer->addStretch(0);
   auto* column = new QVBoxLayout(block_);
   column->setContentsMargins(0, 0, 0, 0);
   auto* header = new QHBoxLayout;

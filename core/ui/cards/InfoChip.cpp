@@ -60,7 +60,7 @@ void InfoChip::paintEvent(QPaintEvent*) {
   if (!o_.label.isEmpty()) {
     p.setFont(labelFont());
     p.setPen(withOpacity(theme().onSurface, 0.6));
-    const qreal labelWidth = std::min(p.fontMetrics().horizontalAdvance(shownLabel()) + 0.0, text.width() * 0.4);
+    const qreal labelWidth = std::min(p.fontMetrics().horizontalAdvance(shownLabel()) + 2.0, text.width() * 0.4);
     p.drawText(QRectF(text.left(), text.top(), labelWidth, text.height()), Qt::AlignLeft | Qt::AlignVCenter,
                p.fontMetrics().elidedText(shownLabel(), Qt::ElideRight, int(labelWidth)));
     text.setLeft(text.left() + labelWidth + 4);

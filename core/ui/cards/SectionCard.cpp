@@ -32,7 +32,10 @@ SectionCard::SectionCard(Options options, QWidget* parent) : QWidget(parent), o_
   surface_->setRadii(CornerRadii::all(o_.radius));
   if (o_.onTap) surface_->setOnTap(o_.onTap);
   surface_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  outer->addWidget(surface_, 0, Qt::AlignHCenter);
+  // Grows to its width limit, centred by the stretches on both sides.
+  outer->addStretch(0);
+  outer->addWidget(surface_, 1);
+  outer->addStretch(0);
 
   auto* content = column({});
   surface_->setLayout(content);
