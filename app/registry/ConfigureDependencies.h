@@ -8,6 +8,7 @@
 
 namespace tenvora {
 
+class BackendClient;
 class Clock;
 class HttpClient;
 class Preferences;
@@ -19,9 +20,11 @@ struct PlatformServices {
   std::shared_ptr<HttpClient> httpClient;  // the default HTTP client (exchange rates)
   std::shared_ptr<SecureStore> secureStore;
   std::shared_ptr<Clock> clock;
+  std::shared_ptr<BackendClient> backend;
 };
 
-// The preferences file of the product folder, the network client, the OS keychain, the system clock.
+// The preferences file of the product folder, the network client, the OS keychain, the system
+// clock and the backend client of the build's settings.
 PlatformServices defaultPlatformServices();
 
 // Fills the registry in its fixed order. A failing step ends it with that step's error.

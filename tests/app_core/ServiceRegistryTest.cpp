@@ -3,6 +3,7 @@
 #include "app/registry/ConfigureDependencies.h"
 #include "app/registry/ServiceRegistry.h"
 #include "app/settings/SettingsBloc.h"
+#include "core/backend/BackendClient.h"
 #include "core/platform/Preferences.h"
 #include "core/platform/SecureStoreMemory.h"
 #include "features/auth/domain/UserSession.h"
@@ -83,8 +84,9 @@ TEST(ServiceRegistry, NamedInstancesAreSeparateAndAMissingNameFailsClearly) {
 
 namespace {
 PlatformServices testPlatform(std::shared_ptr<MemorySecureStore> store = std::make_shared<MemorySecureStore>()) {
-  return {std::make_shared<InMemoryPreferences>(), std::make_shared<test::FakeHttpClient>(), std::move(store),
-          std::make_shared<test::FakeClock>()};
+  auto http = std::make_shared<test::FakeHttpClient>();
+  return {std::make_shared<InMemoryPreferences>(), http, std::move(store), std::make_shared<test::FakeClock>(),
+          std::make_shared<BackendClient>(BackendConfig{"http://127.0.0.1:9", "anon"}, http)};
 }
 }  // namespace
 
@@ -96,7 +98,11 @@ TEST(ConfigureDependencies, RegistersWhatExistsInTheFixedOrder) {
   std::vector<std::string> order;
   for (const auto& entry : registry.registrations()) order.push_back(entry.typeName);
   const std::vector<std::string> expected{
-      "Preferences", "SecureStore", "EventBus", "AuthLocalDataSource", "UserSession",
+      "Preferences", "SecureStore", "BackendClient", "EventBus", "AuthLocalDataSource", "UserSession",
+      // profile
+      "UserProfileRemoteDataSource", "UserProfileRepository", "UpdateUserProfileUseCase", "UserBloc",
+      // application version
+      "AppVersionRemoteDataSource", "AppVersionRepository", "CheckAppVersionUseCase",
       // settings
       "CountryCurrencyService", "ExchangeRateService", "SettingsLocalDataSource", "SettingsRepository",
       "CurrencyDisplayService", "GetSettingsUseCase", "SaveSettingsUseCase", "SettingsBloc"};

@@ -154,3 +154,31 @@ TEST(SessionUseCases, EndSessionEndsInMemoryEvenWhenTheStoreFails) {
 
 }  // namespace
 }  // namespace tenvora
+
+namespace tenvora {
+namespace {
+
+TEST(SessionUseCases, TheQueueIsHandedOverAtSignInAndSignOut) {
+  test::StoreFixture f;
+  auto bus = std::make_shared<EventBus>();
+  auto session = std::make_shared<UserSession>();
+  std::vector<std::string> calls;
+  SessionHandover handover;
+  handover.signedIn = [&](std::string id) -> QCoro::Task<> {
+    calls.push_back("in:" + id);
+    co_return;
+  };
+  handover.signedOut = [&](const std::string& id) { calls.push_back("out:" + id); };
+  CompleteLoginUseCase complete(session, bus, f.clock, handover);
+  EndSessionUseCase end(f.store, session, bus, f.clock, handover);
+
+  UserModel u;
+  u.userId = "u1";
+  ASSERT_TRUE(test::wait(complete(u)).ok());
+  ASSERT_TRUE(test::wait(end()).ok());
+  ASSERT_TRUE(test::wait(end()).ok());  // nobody left to hand over
+  EXPECT_EQ(calls, (std::vector<std::string>{"in:u1", "out:u1"}));
+}
+
+}  // namespace
+}  // namespace tenvora

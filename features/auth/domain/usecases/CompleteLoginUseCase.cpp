@@ -6,14 +6,15 @@
 namespace tenvora {
 
 CompleteLoginUseCase::CompleteLoginUseCase(std::shared_ptr<UserSession> session, std::shared_ptr<EventBus> bus,
-                                           std::shared_ptr<Clock> clock)
-    : session_(std::move(session)), bus_(std::move(bus)), clock_(std::move(clock)) {}
+                                           std::shared_ptr<Clock> clock, SessionHandover handover)
+    : session_(std::move(session)), bus_(std::move(bus)), clock_(std::move(clock)), handover_(std::move(handover)) {}
 
 QCoro::Task<VoidResult> CompleteLoginUseCase::operator()(UserModel user) {
   try {
     const std::string id = user.userId;
     session_->setUser(std::move(user));
     consoleLine("Updated in-memory UserSession with user: " + id);
+    if (handover_.signedIn) co_await handover_.signedIn(id);
     bus_->publishNew<UserLoggedInEvent>(id, clock_->now());
     consoleLine("Published UserLoggedInEvent for user: " + id);
     co_return VoidResult{};

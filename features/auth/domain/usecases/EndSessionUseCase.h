@@ -4,6 +4,7 @@
 #include "core/foundation/Clock.h"
 #include "core/foundation/EventBus.h"
 #include "features/auth/data/AuthLocalDataSource.h"
+#include "features/auth/domain/SessionHandover.h"
 #include "features/auth/domain/UserSession.h"
 
 namespace tenvora {
@@ -14,7 +15,7 @@ namespace tenvora {
 class EndSessionUseCase {
  public:
   EndSessionUseCase(std::shared_ptr<AuthLocalDataSource> store, std::shared_ptr<UserSession> session,
-                    std::shared_ptr<EventBus> bus, std::shared_ptr<Clock> clock);
+                    std::shared_ptr<EventBus> bus, std::shared_ptr<Clock> clock, SessionHandover handover = {});
   QCoro::Task<VoidResult> operator()();
 
  private:
@@ -22,6 +23,7 @@ class EndSessionUseCase {
   std::shared_ptr<UserSession> session_;
   std::shared_ptr<EventBus> bus_;
   std::shared_ptr<Clock> clock_;
+  SessionHandover handover_;
 };
 
 }  // namespace tenvora

@@ -1,0 +1,22 @@
+#include "app/profile/ProfileModule.h"
+
+#include "app/profile/UserBloc.h"
+#include "app/profile/UserProfileRemoteDataSourceImpl.h"
+#include "core/backend/BackendClient.h"
+
+namespace tenvora {
+
+QCoro::Task<> registerProfileModule(ServiceRegistry& registry) {
+  auto* r = &registry;
+  r->registerLazySingleton<UserProfileRemoteDataSource>(
+      [r] { return std::make_shared<UserProfileRemoteDataSourceImpl>(r->get<BackendClient>()); });
+  r->registerLazySingleton<UserProfileRepository>(
+      [r] { return std::make_shared<UserProfileRepositoryImpl>(r->get<UserProfileRemoteDataSource>()); });
+  r->registerLazySingleton<UpdateUserProfileUseCase>(
+      [r] { return std::make_shared<UpdateUserProfileUseCase>(r->get<UserProfileRepository>()); });
+  r->registerFactory<UserBloc>(
+      [r] { return std::make_shared<UserBloc>(r->get<UpdateUserProfileUseCase>(), r->get<EventBus>()); });
+  co_return;
+}
+
+}  // namespace tenvora

@@ -1,0 +1,198 @@
+#include "core/backend/BackendClient.h"
+
+#include <QCoroSignal>
+
+#include "core/backend/realtime/RealtimeClient.h"
+
+namespace tenvora {
+
+// Decorates the plain client for table, function and storage requests: the session is refreshed
+// when due and its access token replaces the anonymous bearer.
+class SessionHttpClient final : public HttpClient {
+ public:
+  SessionHttpClient(std::shared_ptr<HttpClient> inner, BackendClient* owner) : inner_(std::move(inner)), owner_(owner) {}
+  void detach() { owner_ = nullptr; }
+  QCoro::Task<HttpResponse> send(HttpRequest request) override {
+    if (owner_) {
+      co_await owner_->ensureFreshSession();
+      if (owner_) {
+        if (auto token = owner_->accessToken()) request.setHeader("Authorization", "Bearer " + *token);
+      }
+    }
+    co_return co_await inner_->send(std::move(request));
+  }
+
+ private:
+  std::shared_ptr<HttpClient> inner_;
+  BackendClient* owner_;
+};
+
+BackendClient::BackendClient(BackendConfig config, std::shared_ptr<HttpClient> http, std::shared_ptr<Clock> clock)
+    : config_(std::move(config)),
+      http_(std::move(http)),
+      clock_(std::move(clock)),
+      sessionHttp_(std::make_shared<SessionHttpClient>(http_, this)),
+      gate_(std::make_unique<RefreshGate>()) {
+  auto token = [this] { return accessToken(); };
+  rest_ = std::make_unique<RestClient>(config_, sessionHttp_, token);
+  storage_ = std::make_unique<StorageClient>(config_, sessionHttp_, token);
+}
+
+BackendClient::~BackendClient() { sessionHttp_->detach(); }
+
+RealtimeClient& BackendClient::realtime() { return realtime(RealtimeOptions{}); }
+
+RealtimeClient& BackendClient::realtime(const RealtimeOptions& options) {
+  if (!realtime_) realtime_ = std::make_unique<RealtimeClient>(config_, [this] { return accessToken(); }, options);
+  return *realtime_;
+}
+
+std::int64_t BackendClient::nowSeconds() const { return clock_->nowUtc().millisecondsSinceEpoch() / 1000; }
+
+std::optional<AuthUser> BackendClient::currentUser() const {
+  if (!session_) return std::nullopt;
+  return session_->user;
+}
+
+std::optional<std::string> BackendClient::accessToken() const {
+  if (!session_) return std::nullopt;
+  return session_->accessToken;
+}
+
+void BackendClient::restoreSession(AuthSession session) { setSession(std::move(session)); }
+
+void BackendClient::setSession(std::optional<AuthSession> session) {
+  session_ = std::move(session);
+  if (realtime_) realtime_->setAccessToken(accessToken());
+  sessionChanges_.publish(session_);
+}
+
+HttpRequest BackendClient::authRequest(std::string method, std::string path) const {
+  HttpRequest r;
+  r.method = std::move(method);
+  r.url = config_.authUrl() + path;
+  r.timeout = kDefaultBackendTimeout;
+  setBackendHeaders(r, config_, std::nullopt);
+  r.setHeader("Content-Type", "application/json");
+  return r;
+}
+
+QCoro::Task<BackendResult<AuthSession>> BackendClient::tokenRequest(std::string grant, Json body) {
+  HttpRequest r = authRequest("POST", "/token?grant_type=" + grant);
+  r.body = body.dump();
+  const HttpResponse response = co_await http_->send(std::move(r));
+  if (!response.success()) co_return BackendError::fromFailedResponse(response, true);
+  auto session = AuthSession::fromJson(Json::parse(response.body, nullptr, false), nowSeconds());
+  if (!session) co_return BackendError::decode("the sign-in answer holds no session", response.status);
+  co_return *session;
+}
+
+QCoro::Task<BackendResult<AuthSession>> BackendClient::signInWithPassword(std::string email, std::string password) {
+  Json body;
+  body["email"] = email;
+  body["password"] = password;
+  auto r = co_await tokenRequest(std::string("password"), std::move(body));
+  if (r.ok()) setSession(r.value());
+  co_return r;
+}
+
+QCoro::Task<BackendResult<AuthSession>> BackendClient::refreshSession() {
+  if (refreshing_) {
+    // One exchange at a time: a refresh token is valid once.
+    co_await qCoro(gate_.get(), &RefreshGate::finished);
+    if (lastRefresh_) co_return *lastRefresh_;
+  }
+  if (!session_) co_return BackendError::auth("Auth session missing!", "session_missing", 400);
+  refreshing_ = true;
+  Json body;
+  body["refresh_token"] = session_->refreshToken;
+  auto r = co_await tokenRequest(std::string("refresh_token"), std::move(body));
+  if (r.ok()) setSession(r.value());
+  else if (r.error().isAuth()) setSession(std::nullopt);
+  refreshing_ = false;
+  lastRefresh_ = r;
+  Q_EMIT gate_->finished();
+  co_return r;
+}
+
+QCoro::Task<BackendResult<AuthSession>> BackendClient::setSessionFromRefreshToken(std::string refreshToken) {
+  if (refreshToken.empty()) co_return BackendError::auth("Refresh token cannot be empty", "validation_failed", 400);
+  Json body;
+  body["refresh_token"] = refreshToken;
+  auto r = co_await tokenRequest(std::string("refresh_token"), std::move(body));
+  if (r.ok()) setSession(r.value());
+  co_return r;
+}
+
+QCoro::Task<BackendResult<void>> BackendClient::signOut() {
+  if (!session_) co_return BackendResult<void>();
+  HttpRequest r = authRequest("POST", "/logout");
+  r.setHeader("Authorization", "Bearer " + session_->accessToken);
+  setSession(std::nullopt);
+  const HttpResponse response = co_await http_->send(std::move(r));
+  // An already ended session counts as signed out.
+  if (response.success() || response.status == 401 || response.status == 403 || response.status == 404)
+    co_return BackendResult<void>();
+  co_return BackendError::fromFailedResponse(response, true);
+}
+
+QCoro::Task<BackendResult<AuthUser>> BackendClient::updatePassword(std::string newPassword) {
+  co_await ensureFreshSession();
+  if (!session_) co_return BackendError::auth("Auth session missing!", "session_missing", 400);
+  HttpRequest r = authRequest("PUT", "/user");
+  r.setHeader("Authorization", "Bearer " + session_->accessToken);
+  Json body;
+  body["password"] = newPassword;
+  r.body = body.dump();
+  const HttpResponse response = co_await http_->send(std::move(r));
+  if (!response.success()) co_return BackendError::fromFailedResponse(response, true);
+  auto user = AuthUser::fromJson(Json::parse(response.body, nullptr, false));
+  if (!user) co_return BackendError::decode("the answer holds no user", response.status);
+  if (session_) {
+    AuthSession updated = *session_;
+    updated.user = *user;
+    setSession(std::move(updated));
+  }
+  co_return *user;
+}
+
+QCoro::Task<BackendResult<AuthUser>> BackendClient::fetchUser() {
+  co_await ensureFreshSession();
+  if (!session_) co_return BackendError::auth("Auth session missing!", "session_missing", 400);
+  HttpRequest r = authRequest("GET", "/user");
+  r.removeHeader("Content-Type");
+  r.setHeader("Authorization", "Bearer " + session_->accessToken);
+  const HttpResponse response = co_await http_->send(std::move(r));
+  if (!response.success()) co_return BackendError::fromFailedResponse(response, true);
+  auto user = AuthUser::fromJson(Json::parse(response.body, nullptr, false));
+  if (!user) co_return BackendError::decode("the answer holds no user", response.status);
+  co_return *user;
+}
+
+QCoro::Task<> BackendClient::ensureFreshSession() {
+  if (!session_ || !session_->isExpired(nowSeconds() + kSessionRefreshMargin.count())) co_return;
+  (void)co_await refreshSession();
+}
+
+QCoro::Task<BackendResult<FunctionResponse>> BackendClient::invokeFunction(std::string name, Json body,
+                                                                           std::chrono::milliseconds timeout) {
+  HttpRequest r;
+  r.method = "POST";
+  r.url = config_.functionsUrl() + "/" + percentEncode(name);
+  r.timeout = timeout;
+  setBackendHeaders(r, config_, accessToken());
+  r.setHeader("Content-Type", "application/json");
+  r.body = (body.is_null() ? Json::object() : body).dump();
+  const HttpResponse response = co_await sessionHttp_->send(std::move(r));
+  if (!response.answered()) co_return BackendError::fromFailedResponse(response);
+  FunctionResponse out;
+  out.status = response.status;
+  out.rawBody = response.body;
+  if (!response.body.empty()) {
+    Json decoded = Json::parse(response.body, nullptr, false);
+    if (!decoded.is_discarded()) out.body = std::move(decoded);
+  }
+  co_return out;
+}
+
+}  // namespace tenvora

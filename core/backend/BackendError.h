@@ -1,0 +1,52 @@
+#pragma once
+#include <string>
+
+#include "core/backend/http/HttpClient.h"
+#include "core/foundation/Failure.h"
+#include "core/foundation/Json.h"
+
+namespace tenvora {
+
+// How a backend call failed. Later code classifies by kind, status and code, never by text.
+enum class BackendErrorKind {
+  network,  // no answer: refused, reset, unreachable
+  timeout,  // no answer within the request's time limit
+  auth,     // the auth service refused (bad credentials, expired or missing session)
+  http,     // any other answer outside 2xx (table, function, storage errors)
+  decode,   // an answer that could not be read
+};
+
+struct BackendError {
+  BackendErrorKind kind = BackendErrorKind::http;
+  int status = 0;  // HTTP status; 0 without an answer
+  // The backend's error body: database code ("23505"), or the auth service's error code
+  // ("invalid_credentials"), with message, details and hint.
+  std::string code;
+  std::string message;
+  std::string details;
+  std::string hint;
+
+  bool isNetwork() const { return kind == BackendErrorKind::network || kind == BackendErrorKind::timeout; }
+  bool isAuth() const { return kind == BackendErrorKind::auth; }
+
+  // The usual text form, with message, code and details: what logs and sync classification read.
+  // A timeout's text contains "timeout"; a network error's "connection".
+  std::string toString() const;
+  // NetworkFailure for network and timeout, AuthFailure for auth, ServerFailure otherwise.
+  Failure toFailure() const;
+
+  static BackendError network(std::string message);
+  static BackendError timeout(std::string message);
+  static BackendError auth(std::string message, std::string code = {}, int status = 0);
+  static BackendError decode(std::string message, int status = 0);
+  // Reads an answer outside 2xx: the REST shape {code, message, details, hint}, the auth shape
+  // {error_code|error, msg|error_description|message}, the storage shape {statusCode, error, message}
+  // or the function shape {error}.
+  static BackendError fromResponse(const HttpResponse& response, bool authService = false);
+  // A transport failure (no answer) or an error answer; for success answers this is not called.
+  static BackendError fromFailedResponse(const HttpResponse& response, bool authService = false);
+
+  bool operator==(const BackendError&) const = default;
+};
+
+}  // namespace tenvora

@@ -1,0 +1,212 @@
+#include "core/backend/realtime/RealtimeClient.h"
+
+#include <QUrl>
+
+#include "core/backend/rest/RestQuery.h"
+#include "core/foundation/AppLog.h"
+
+namespace tenvora {
+
+RealtimeClient::RealtimeClient(BackendConfig config, AccessTokenProvider token, RealtimeOptions options)
+    : config_(std::move(config)), token_(std::move(token)), options_(std::move(options)) {
+  heartbeat_.setInterval(static_cast<int>(options_.heartbeatInterval.count()));
+  reconnect_.setSingleShot(true);
+  connect(&heartbeat_, &QTimer::timeout, this, [this] { sendHeartbeat(); });
+  connect(&reconnect_, &QTimer::timeout, this, [this] { reconnectNow(); });
+  connect(&socket_, &QWebSocket::connected, this, [this] { onConnected(); });
+  connect(&socket_, &QWebSocket::disconnected, this, [this] { onDisconnected(); });
+  connect(&socket_, &QWebSocket::textMessageReceived, this, [this](const QString& t) { onMessage(t); });
+}
+
+RealtimeClient::~RealtimeClient() {
+  stopped_ = true;
+  socket_.disconnect(this);
+  socket_.abort();
+}
+
+bool RealtimeClient::isConnected() const { return socket_.state() == QAbstractSocket::ConnectedState; }
+
+std::string RealtimeClient::nextRef() { return std::to_string(++ref_); }
+
+std::shared_ptr<RealtimeChannel> RealtimeClient::channel(std::string name) {
+  auto ch = std::make_shared<RealtimeChannel>(std::move(name));
+  ch->client_ = this;
+  channels_.push_back(ch);
+  return ch;
+}
+
+void RealtimeClient::removeChannel(const std::shared_ptr<RealtimeChannel>& channel) {
+  if (!channel) return;
+  auto it = std::find(channels_.begin(), channels_.end(), channel);
+  if (it == channels_.end()) return;
+  if (isConnected() && channel->state_ == RealtimeChannel::State::joined)
+    push(channel->topic(), "phx_leave", Json::object(), nextRef(), channel->joinRef_);
+  channel->wanted_ = false;
+  channel->state_ = RealtimeChannel::State::left;
+  channel->client_ = nullptr;
+  auto keep = *it;  // alive through the status call
+  channels_.erase(it);
+  keep->report(ChannelStatus::closed, std::nullopt);
+  if (channels_.empty()) heartbeat_.stop();
+}
+
+void RealtimeClient::setAccessToken(std::optional<std::string> token) {
+  if (!isConnected()) return;
+  for (auto& ch : channels_)
+    if (ch->state_ == RealtimeChannel::State::joined)
+      push(ch->topic(), "access_token", Json{{"access_token", token ? *token : config_.anonKey}}, nextRef(), ch->joinRef_);
+}
+
+void RealtimeClient::stop() {
+  stopped_ = true;
+  reconnect_.stop();
+  heartbeat_.stop();
+  auto all = channels_;
+  for (auto& ch : all) removeChannel(ch);
+  socket_.close();
+}
+
+void RealtimeClient::ensureConnected() {
+  stopped_ = false;
+  if (isConnected() || connecting_) return;
+  connecting_ = true;
+  const std::string url = config_.realtimeUrl() + "/websocket?apikey=" + percentEncode(config_.anonKey) + "&vsn=1.0.0";
+  socket_.open(QUrl(QString::fromStdString(url)));
+}
+
+void RealtimeClient::join(RealtimeChannel& channel) {
+  if (!isConnected()) {
+    ensureConnected();
+    return;  // joined in onConnected
+  }
+  channel.joinRef_ = nextRef();
+  channel.state_ = RealtimeChannel::State::joining;
+  for (auto& b : channel.bindings_) b.serverId.reset();
+  const auto tokenNow = token_ ? token_() : std::nullopt;
+  Json payload = {{"config", channel.joinConfig()}, {"access_token", tokenNow ? *tokenNow : config_.anonKey}};
+  push(channel.topic(), "phx_join", std::move(payload), channel.joinRef_, channel.joinRef_);
+  // A join without an answer in time is reported; the channel's owner decides what follows.
+  const std::string ref = channel.joinRef_;
+  std::weak_ptr<RealtimeChannel> weak;
+  for (auto& ch : channels_)
+    if (ch.get() == &channel) weak = ch;
+  QTimer::singleShot(options_.joinTimeout, this, [weak, ref] {
+    auto ch = weak.lock();
+    if (!ch || ch->joinRef_ != ref || ch->state_ != RealtimeChannel::State::joining) return;
+    ch->state_ = RealtimeChannel::State::errored;
+    ch->report(ChannelStatus::timedOut, std::string("join timed out"));
+  });
+}
+
+void RealtimeClient::push(const std::string& topic, const std::string& event, Json payload, const std::string& ref,
+                          const std::string& joinRef) {
+  Json msg = {{"topic", topic}, {"event", event}, {"payload", std::move(payload)}, {"ref", ref}};
+  if (!joinRef.empty()) msg["join_ref"] = joinRef;
+  socket_.sendTextMessage(QString::fromStdString(msg.dump()));
+}
+
+void RealtimeClient::sendHeartbeat() {
+  if (!isConnected()) return;
+  if (pendingHeartbeat_) {
+    // The last heartbeat went unanswered: the connection is dead even if the socket looks open.
+    appLog("Realtime heartbeat unanswered, reconnecting", LogLevel::warning);
+    pendingHeartbeat_.reset();
+    socket_.abort();
+    return;
+  }
+  pendingHeartbeat_ = nextRef();
+  push("phoenix", "heartbeat", Json::object(), *pendingHeartbeat_);
+}
+
+void RealtimeClient::onConnected() {
+  connecting_ = false;
+  attempt_ = 0;
+  pendingHeartbeat_.reset();
+  heartbeat_.start();
+  auto all = channels_;
+  for (auto& ch : all)
+    if (ch->wanted_) join(*ch);
+}
+
+void RealtimeClient::onDisconnected() {
+  connecting_ = false;
+  heartbeat_.stop();
+  pendingHeartbeat_.reset();
+  auto all = channels_;
+  for (auto& ch : all) {
+    if (!ch->wanted_) continue;
+    const bool wasActive = ch->state_ == RealtimeChannel::State::joined || ch->state_ == RealtimeChannel::State::joining;
+    ch->state_ = RealtimeChannel::State::errored;
+    if (wasActive) ch->report(ChannelStatus::channelError, std::string("connection lost"));
+  }
+  if (!stopped_) scheduleReconnect();
+}
+
+void RealtimeClient::scheduleReconnect() {
+  if (stopped_ || reconnect_.isActive()) return;
+  bool anyWanted = false;
+  for (auto& ch : channels_) anyWanted = anyWanted || ch->wanted_;
+  if (!anyWanted) return;
+  const auto& delays = options_.reconnectDelays;
+  const auto delay = delays.empty() ? std::chrono::milliseconds(1000) : delays[std::min(attempt_, delays.size() - 1)];
+  ++attempt_;
+  reconnect_.start(static_cast<int>(delay.count()));
+}
+
+void RealtimeClient::reconnectNow() {
+  reconnect_.stop();
+  if (stopped_ || isConnected()) return;
+  connecting_ = false;
+  socket_.abort();
+  ensureConnected();
+}
+
+RealtimeChannel* RealtimeClient::findByTopic(const std::string& topic, const std::string& joinRef) {
+  for (auto& ch : channels_)
+    if (ch->topic() == topic && (joinRef.empty() || ch->joinRef_ == joinRef)) return ch.get();
+  return nullptr;
+}
+
+void RealtimeClient::onMessage(const QString& text) {
+  const Json msg = Json::parse(text.toStdString(), nullptr, false);
+  if (!msg.is_object()) return;
+  const std::string topic = msg.value("topic", std::string());
+  const std::string event = msg.value("event", std::string());
+  const std::string ref = msg.contains("ref") && msg["ref"].is_string() ? msg["ref"].get<std::string>() : std::string();
+  const std::string joinRef =
+      msg.contains("join_ref") && msg["join_ref"].is_string() ? msg["join_ref"].get<std::string>() : std::string();
+  const Json payload = msg.value("payload", Json::object());
+
+  if (topic == "phoenix") {
+    if (event == "phx_reply" && pendingHeartbeat_ && ref == *pendingHeartbeat_) pendingHeartbeat_.reset();
+    return;
+  }
+  RealtimeChannel* ch = findByTopic(topic, event == "phx_reply" ? std::string() : joinRef);
+  if (!ch) return;
+  if (event == "phx_reply" && ref == ch->joinRef_ && ch->state_ == RealtimeChannel::State::joining) {
+    if (payload.value("status", std::string()) == "ok") {
+      const Json changes = payload.value("response", Json::object()).value("postgres_changes", Json::array());
+      for (size_t i = 0; i < ch->bindings_.size() && i < changes.size(); ++i)
+        if (changes[i].contains("id") && changes[i]["id"].is_number_integer())
+          ch->bindings_[i].serverId = changes[i]["id"].get<std::int64_t>();
+      ch->state_ = RealtimeChannel::State::joined;
+      ch->report(ChannelStatus::subscribed, std::nullopt);
+    } else {
+      ch->state_ = RealtimeChannel::State::errored;
+      const Json response = payload.value("response", Json::object());
+      ch->report(ChannelStatus::channelError, response.value("reason", std::string("join refused")));
+    }
+    return;
+  }
+  if (event == "postgres_changes") {
+    ch->deliver(payload);
+  } else if (event == "phx_error") {
+    ch->state_ = RealtimeChannel::State::errored;
+    ch->report(ChannelStatus::channelError, std::string("channel error"));
+  } else if (event == "phx_close") {
+    ch->state_ = RealtimeChannel::State::errored;
+    ch->report(ChannelStatus::closed, std::nullopt);
+  }
+}
+
+}  // namespace tenvora

@@ -1,0 +1,78 @@
+#include "core/backend/rest/RestClient.h"
+
+namespace tenvora {
+namespace {
+BackendError multipleRows(size_t count) {
+  BackendError e;
+  e.kind = BackendErrorKind::http;
+  e.status = 406;
+  e.code = "PGRST116";
+  e.message = "JSON object requested, multiple (or no) rows returned";
+  e.details = "The result contains " + std::to_string(count) + " rows";
+  return e;
+}
+}  // namespace
+
+RestClient::RestClient(BackendConfig config, std::shared_ptr<HttpClient> http, AccessTokenProvider token)
+    : config_(std::move(config)), http_(std::move(http)), token_(std::move(token)) {}
+
+QCoro::Task<BackendResult<Json>> RestClient::execute(HttpRequest request) {
+  setBackendHeaders(request, config_, token_ ? token_() : std::nullopt);
+  const HttpResponse response = co_await http_->send(std::move(request));
+  if (!response.success()) co_return BackendError::fromFailedResponse(response);
+  if (response.body.empty()) co_return Json();
+  Json body = Json::parse(response.body, nullptr, false);
+  if (body.is_discarded()) co_return BackendError::decode("the body is not JSON", response.status);
+  co_return body;
+}
+
+QCoro::Task<BackendResult<Json>> RestClient::select(RestQuery query) {
+  auto r = co_await execute(buildSelectRequest(config_, query));
+  if (r.ok() && !r.value().is_array()) co_return BackendError::decode("expected a list of rows", 200);
+  co_return r;
+}
+
+QCoro::Task<BackendResult<Json>> RestClient::single(RestQuery query) {
+  auto r = co_await execute(buildSelectRequest(config_, query, ReadShape::singleObject));
+  if (r.ok() && !r.value().is_object()) co_return BackendError::decode("expected one row", 200);
+  co_return r;
+}
+
+QCoro::Task<BackendResult<std::optional<Json>>> RestClient::maybeSingle(RestQuery query) {
+  auto r = co_await select(std::move(query));
+  if (!r.ok()) co_return r.error();
+  const Json& rows = r.value();
+  if (rows.size() > 1) co_return multipleRows(rows.size());
+  if (rows.empty()) co_return std::optional<Json>();
+  co_return std::optional<Json>(rows.front());
+}
+
+QCoro::Task<BackendResult<Json>> RestClient::upsert(RestQuery target, Json rows, UpsertOptions options) {
+  auto r = co_await execute(buildUpsertRequest(config_, target, rows, options));
+  if (r.ok() && r.value().is_null()) co_return Json::array();
+  co_return r;
+}
+
+QCoro::Task<BackendResult<Json>> RestClient::update(RestQuery target, Json values) {
+  auto r = co_await execute(buildUpdateRequest(config_, target, values));
+  if (r.ok() && r.value().is_null()) co_return Json::array();
+  co_return r;
+}
+
+QCoro::Task<BackendResult<Json>> RestClient::updateSingle(RestQuery target, Json values) {
+  auto r = co_await execute(buildUpdateRequest(config_, target, values, Returning::representation, ReadShape::singleObject));
+  if (r.ok() && !r.value().is_object()) co_return BackendError::decode("expected one row", 200);
+  co_return r;
+}
+
+QCoro::Task<BackendResult<Json>> RestClient::remove(RestQuery target) {
+  auto r = co_await execute(buildDeleteRequest(config_, target, Returning::representation));
+  if (r.ok() && r.value().is_null()) co_return Json::array();
+  co_return r;
+}
+
+QCoro::Task<BackendResult<Json>> RestClient::rpc(std::string function, Json params, ReadShape shape) {
+  co_return co_await execute(buildRpcRequest(config_, function, params, shape));
+}
+
+}  // namespace tenvora

@@ -1,0 +1,70 @@
+#include "core/backend/storage/StorageClient.h"
+
+namespace tenvora {
+
+std::string encodeObjectPath(const std::string& path) {
+  std::string out, segment;
+  for (char c : path) {
+    if (c == '/') {
+      out += percentEncode(segment) + '/';
+      segment.clear();
+    } else {
+      segment += c;
+    }
+  }
+  return out + percentEncode(segment);
+}
+
+StorageClient::StorageClient(BackendConfig config, std::shared_ptr<HttpClient> http, AccessTokenProvider token)
+    : config_(std::move(config)), http_(std::move(http)), token_(std::move(token)) {}
+
+HttpRequest StorageClient::request(std::string method, std::string url, std::chrono::milliseconds timeout) const {
+  HttpRequest r;
+  r.method = std::move(method);
+  r.url = std::move(url);
+  r.timeout = timeout;
+  setBackendHeaders(r, config_, token_ ? token_() : std::nullopt);
+  return r;
+}
+
+std::string StorageClient::objectUrl(const std::string& bucket, const std::string& path) const {
+  return config_.storageUrl() + "/object/" + percentEncode(bucket) + "/" + encodeObjectPath(path);
+}
+
+std::string StorageClient::publicUrl(const std::string& bucket, const std::string& path) const {
+  return config_.storageUrl() + "/object/public/" + percentEncode(bucket) + "/" + encodeObjectPath(path);
+}
+
+QCoro::Task<BackendResult<std::string>> StorageClient::upload(std::string bucket, std::string path, std::string bytes,
+                                                              UploadOptions options) {
+  HttpRequest r = request("POST", objectUrl(bucket, path), options.timeout);
+  r.setHeader("Content-Type", options.contentType.empty() ? "application/octet-stream" : options.contentType);
+  r.setHeader("Cache-Control", "max-age=" + options.cacheControl);
+  r.setHeader("x-upsert", options.upsert ? "true" : "false");
+  r.body = std::move(bytes);
+  const HttpResponse response = co_await http_->send(std::move(r));
+  if (!response.success()) co_return BackendError::fromFailedResponse(response);
+  const Json body = Json::parse(response.body, nullptr, false);
+  if (body.is_object() && body.contains("Key") && body["Key"].is_string()) co_return body["Key"].get<std::string>();
+  co_return bucket + "/" + path;
+}
+
+QCoro::Task<BackendResult<std::string>> StorageClient::download(std::string bucket, std::string path,
+                                                                std::chrono::milliseconds timeout) {
+  const HttpResponse response = co_await http_->send(request("GET", objectUrl(bucket, path), timeout));
+  if (!response.success()) co_return BackendError::fromFailedResponse(response);
+  co_return response.body;
+}
+
+QCoro::Task<BackendResult<Json>> StorageClient::remove(std::string bucket, std::vector<std::string> paths,
+                                                       std::chrono::milliseconds timeout) {
+  HttpRequest r = request("DELETE", config_.storageUrl() + "/object/" + percentEncode(bucket), timeout);
+  r.setHeader("Content-Type", "application/json");
+  r.body = Json{{"prefixes", paths}}.dump();
+  const HttpResponse response = co_await http_->send(std::move(r));
+  if (!response.success()) co_return BackendError::fromFailedResponse(response);
+  Json body = Json::parse(response.body, nullptr, false);
+  co_return body.is_discarded() ? Json::array() : body;
+}
+
+}  // namespace tenvora

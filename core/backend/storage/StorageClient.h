@@ -1,0 +1,47 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/backend/BackendResult.h"
+#include "core/backend/http/HttpClient.h"
+#include "core/backend/rest/RestClient.h"
+
+namespace tenvora {
+
+struct UploadOptions {
+  std::string contentType;          // none given: "application/octet-stream"
+  std::string cacheControl = "3600";
+  bool upsert = true;               // overwrite an object of the same path
+  std::chrono::milliseconds timeout = kDefaultBackendTimeout;
+};
+
+// File storage buckets: upload, download, removal and public addresses.
+class StorageClient {
+ public:
+  StorageClient(BackendConfig config, std::shared_ptr<HttpClient> http, AccessTokenProvider token);
+
+  // Answers the object's key ("bucket/path").
+  QCoro::Task<BackendResult<std::string>> upload(std::string bucket, std::string path, std::string bytes,
+                                                 UploadOptions options = {});
+  QCoro::Task<BackendResult<std::string>> download(std::string bucket, std::string path,
+                                                   std::chrono::milliseconds timeout = kDefaultBackendTimeout);
+  // Removes the objects in one request; answers the removed objects as the backend lists them.
+  QCoro::Task<BackendResult<Json>> remove(std::string bucket, std::vector<std::string> paths,
+                                          std::chrono::milliseconds timeout = kDefaultBackendTimeout);
+  // storage URL + "/object/public/" + bucket + "/" + path, each path segment percent-encoded.
+  std::string publicUrl(const std::string& bucket, const std::string& path) const;
+
+ private:
+  HttpRequest request(std::string method, std::string url, std::chrono::milliseconds timeout) const;
+  std::string objectUrl(const std::string& bucket, const std::string& path) const;
+
+  BackendConfig config_;
+  std::shared_ptr<HttpClient> http_;
+  AccessTokenProvider token_;
+};
+
+// Percent-encodes each "/"-separated segment of an object path.
+std::string encodeObjectPath(const std::string& path);
+
+}  // namespace tenvora

@@ -1,0 +1,25 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tenvora {
+
+// The backend tables the queue can hold writes for, in sync order (parents first). The local table is named
+// after the model and its key column has the same name as the backend's.
+struct BackendTable {
+  std::string_view modelType;  // "Property"
+  std::string_view table;      // "properties"
+  std::string_view keyColumn;  // "property_id"
+  std::string_view keyField;   // "propertyId"
+};
+
+const std::vector<BackendTable>& backendTables();
+const BackendTable* backendTableByName(std::string_view table);
+const BackendTable* backendTableByModel(std::string_view modelType);
+
+// The key column of a backend table; "id" for any other table.
+std::string primaryKeyColumnFor(std::string_view table);
+
+}  // namespace tenvora

@@ -1,0 +1,292 @@
+#include "core/data/repository/DataRepository.h"
+
+#include <QDir>
+
+#include "core/backend/http/NetworkHttpClient.h"
+#include "core/data/queue/BackendTables.h"
+#include "core/data/schema/MigrationRunner.h"
+#include "core/data/schema/SchemaMigrations.h"
+#include "core/data/queue/CancelPendingDeletes.h"
+#include "core/backend/rest/RestRequests.h"
+#include "core/data/repository/RemoteTables.h"
+#include "core/foundation/AppLog.h"
+#include "core/platform/ProductFolder.h"
+
+namespace tenvora {
+namespace {
+std::shared_ptr<DataRepository>& configuredRepository() {
+  static std::shared_ptr<DataRepository> repository;
+  return repository;
+}
+
+QString resolveFolder(const QString& configured) {
+  const QString folder = configured.isEmpty() ? productFolder() : configured;
+  if (QDir().mkpath(folder)) return folder;
+  appLog("DB path error: cannot create " + folder.toStdString(), LogLevel::error);
+  return QString();  // bare file names: the working folder
+}
+
+std::string pathIn(const QString& folder, const char* name) {
+  return folder.isEmpty() ? std::string(name) : QDir(folder).filePath(name).toStdString();
+}
+}  // namespace
+
+Result<std::shared_ptr<DataRepository>> DataRepository::create(DataRepositoryConfig config) {
+  if (!config.backendUrl.starts_with("http")) return Failure::server("Invalid Supabase URL: " + config.backendUrl);
+  return std::shared_ptr<DataRepository>(new DataRepository(std::move(config)));
+}
+
+VoidResult DataRepository::configure(DataRepositoryConfig config) {
+  if (!config.backendUrl.starts_with("http")) return Failure::server("Invalid Supabase URL: " + config.backendUrl);
+  if (configuredRepository()) {
+    appLog("DataRepository is already configured", LogLevel::warning);
+    return {};
+  }
+  auto created = create(std::move(config));
+  if (!created) return created.failure();
+  configuredRepository() = std::move(created.value());
+  appLog("DataRepository configured", LogLevel::info);
+  return {};
+}
+
+Result<std::shared_ptr<DataRepository>> DataRepository::instance() {
+  if (!configuredRepository())
+    return Failure::cache("DataRepository is not configured. Call DataRepository.configure first.");
+  return configuredRepository();
+}
+
+DataRepository::DataRepository(DataRepositoryConfig config) : config_(std::move(config)) {
+  if (!config_.clock) config_.clock = systemClock();
+  if (!config_.httpClient) config_.httpClient = std::make_shared<NetworkHttpClient>();
+  conditional_ = std::make_shared<ConditionalHttpClient>(config_.httpClient, config_.accessToken, config_.anonKey);
+  syncStats_ = Json{{"lastSyncAttempt", nullptr},
+                    {"successfulSyncs", 0},
+                    {"failedSyncs", 0},
+                    {"totalOperationsProcessed", 0},
+                    {"lastError", nullptr}};
+}
+
+VoidResult DataRepository::initialize() {
+  if (store_) return {};
+  try {
+    folder_ = resolveFolder(config_.folder);
+    const std::string localPath = pathIn(folder_, kLocalFileName);
+    {
+      // Migrated on a connection of its own: the write connection's main database is the queue file.
+      auto local = sqlite::Database::open(localPath, {.wal = true, .synchronousFull = true, .foreignKeys = true});
+      if (config_.migrateLocal) config_.migrateLocal(*local);
+      else if (auto migrated = applyMigrations(*local, schemaMigrations()); !migrated)
+        throw std::runtime_error(migrated.failure().message);
+    }
+    store_ = WriteStore::open(pathIn(folder_, OfflineRequestQueue::kFileName.data()), localPath, config_.clock);
+    queueClient_ = std::make_shared<OfflineQueueClient>(store_->queue(), conditional_,
+                                                        OfflineQueueClient::defaultIgnoredPaths(),
+                                                        config_.currentUserId);
+    QueueQuarantine::Deps deps{store_->queue(),
+                               conditional_,
+                               config_.backendUrl,
+                               folder_.isEmpty() ? QDir::currentPath() : folder_,
+                               [this](const std::string& table, const std::string& id) {
+                                 return checkExistsLocally(table, id);
+                               },
+                               config_.existsRemotely};
+    if (!deps.existsRemotely) {
+      deps.existsRemotely = [](std::string, std::string, std::vector<std::string>)
+          -> QCoro::Task<Result<std::set<std::string>>> { co_return Failure::network("no backend reader configured"); };
+    }
+    quarantine_ = std::make_unique<QueueQuarantine>(std::move(deps));
+    store_->queue()->start();
+    return {};
+  } catch (const std::exception& e) {
+    store_.reset();
+    return guardFailure("initialize", e);
+  }
+}
+
+VoidResult DataRepository::requireInitialized() const {
+  if (!store_) return Failure::cache("DataRepository is not initialized. Call DataRepository.initialize first.");
+  return {};
+}
+
+Failure DataRepository::guardFailure(const std::string& operation, const std::exception& e) const {
+  appLog("Error in DataRepository." + operation + ": " + e.what(), LogLevel::error);
+  return Failure::cache(e.what());
+}
+
+BackendConfig DataRepository::backendConfig() const {
+  std::string url = config_.backendUrl;
+  while (!url.empty() && url.back() == '/') url.pop_back();
+  return BackendConfig{url, config_.anonKey};
+}
+
+std::optional<std::string> DataRepository::currentUserId() const {
+  if (!config_.currentUserId) return std::nullopt;
+  auto id = config_.currentUserId();
+  if (id && id->empty()) return std::nullopt;
+  return id;
+}
+
+QCoro::Task<> DataRepository::sendIfAllowed(std::int64_t rowId, HttpRequest request) {
+  // In offlineFirst the conditional client refuses every request: the row simply stays, unsent.
+  if (conditional_->mode() == ClientMode::offlineFirst) co_return;
+  try {
+    const HttpResponse response = co_await queueClient_->sendRecorded(rowId, std::move(request));
+    if (!response.success())
+      appLog("Backend write stays queued (status " + std::to_string(response.status) + ")", LogLevel::debug);
+  } catch (const std::exception& e) {
+    appLog(std::string("Backend write stays queued: ") + e.what(), LogLevel::debug);
+  }
+}
+
+QCoro::Task<Result<std::int64_t>> DataRepository::upsertRow(RecordWrite write) {
+  if (auto ready = requireInitialized(); !ready) co_return ready.failure();
+  // The key filter stays in the URL: it tells the queue which record the write is about.
+  const HttpRequest request = buildUpsertRequest(backendConfig(), RestQuery(write.remoteTable).eq(write.keyColumn, write.keyValue),
+                                                 write.remoteRow, UpsertOptions{.onConflict = write.onConflict});
+  std::int64_t localId = 0;
+  OfflineRequestQueue::Recorded recorded;
+  try {
+    recorded = store_->writeAndQueue(
+        [&](sqlite::Database& db) { localId = local_store::write(db, write.localTable, write.cells, write.localId); },
+        request, currentUserId());
+  } catch (const std::exception& e) {
+    co_return guardFailure("upsert", e);
+  }
+  co_await sendIfAllowed(recorded.rowId, request);
+  co_return localId;
+}
+
+QCoro::Task<Result<bool>> DataRepository::deleteRow(RecordDelete del) {
+  if (auto ready = requireInitialized(); !ready) co_return ready.failure();
+  const HttpRequest request =
+      buildDeleteRequest(backendConfig(), RestQuery(del.remoteTable).eq(del.keyColumn, del.keyValue));
+  bool deleted = false;
+  OfflineRequestQueue::Recorded recorded;
+  try {
+    recorded = store_->writeAndQueue(
+        [&](sqlite::Database& db) { deleted = del.localId && local_store::remove(db, del.localTable, *del.localId); },
+        request, currentUserId());
+  } catch (const std::exception& e) {
+    co_return guardFailure("delete", e);
+  }
+  co_await sendIfAllowed(recorded.rowId, request);
+  co_return deleted;
+}
+
+Result<std::int64_t> DataRepository::upsertLocalOnlyRow(const std::string& localTable, const LocalCells& cells,
+                                                           std::optional<std::int64_t> localId) {
+  if (auto ready = requireInitialized(); !ready) return ready.failure();
+  try {
+    auto tx = store_->db().transaction();
+    const auto id = local_store::write(store_->db(), localTable, cells, localId);
+    tx.commit();
+    return id;
+  } catch (const std::exception& e) {
+    return guardFailure("upsertLocalOnly", e);
+  }
+}
+
+Result<bool> DataRepository::deleteLocalOnlyRow(const std::string& localTable, std::optional<std::int64_t> localId) {
+  if (auto ready = requireInitialized(); !ready) return ready.failure();
+  if (!localId) return Failure::cache("The record has no local row to delete");
+  try {
+    return local_store::remove(store_->db(), localTable, *localId);
+  } catch (const std::exception& e) {
+    return guardFailure("deleteLocalOnly", e);
+  }
+}
+
+Result<std::vector<sqlite::Row>> DataRepository::selectRows(const std::string& localTable,
+                                                            const std::vector<Condition>& where) {
+  if (auto ready = requireInitialized(); !ready) return ready.failure();
+  try {
+    return local_store::select(store_->db(), localTable, where);
+  } catch (const std::exception& e) {
+    return guardFailure("get", e);
+  }
+}
+
+Result<bool> DataRepository::checkExistsLocally(const std::string& table, const std::string& id) {
+  if (auto ready = requireInitialized(); !ready) return ready.failure();
+  const auto* known = backendTableByName(table);
+  if (!known) return true;
+  try {
+    return local_store::exists(store_->db(), std::string(known->modelType), std::string(known->keyColumn), id);
+  } catch (const std::exception& e) {
+    return Failure::cache(e.what());
+  }
+}
+
+bool DataRepository::existsLocally(const std::string& table, const std::string& id) {
+  auto answer = checkExistsLocally(table, id);
+  if (answer) return answer.value();
+  appLog("Error verifying entity existence for " + table + "/" + id + ": " + answer.failure().message, LogLevel::error);
+  return true;
+}
+
+std::vector<QueueRow> DataRepository::queueRowsOfSignedInUser() {
+  const auto user = currentUserId();
+  if (!user || !store_) return {};
+  return store_->queue()->queueRowsOf(*user);
+}
+
+int DataRepository::cancelPendingDeletes(const std::string& modelType, const std::string& keyColumn,
+                                         const std::vector<std::string>& ids) {
+  const auto table = remoteTableFor(modelType);
+  if (!table || !store_) return 0;
+  try {
+    return tenvora::cancelPendingDeletes(*store_->queue(), config_.backendUrl, *table, keyColumn, ids);
+  } catch (const std::exception& e) {
+    appLog(std::string("Error in DataRepository.cancelPendingDeletes: ") + e.what(), LogLevel::error);
+    return 0;
+  }
+}
+
+void DataRepository::quarantineUnlocked(const std::string& userId) { quarantine_->quarantineQueue(userId); }
+
+QCoro::Task<> DataRepository::signedIn(std::string userId) {
+  if (!store_) co_return;
+  auto guard = co_await lock_.acquire();
+  try {
+    const auto last = config_.lastUser.read ? config_.lastUser.read() : std::nullopt;
+    if (last && !last->empty() && *last != userId) quarantineUnlocked(*last);
+    else store_->queue()->claimUnowned(userId);
+    if (config_.lastUser.write) config_.lastUser.write(userId);
+  } catch (const std::exception& e) {
+    appLog(std::string("Failed to quarantine and clear queue: ") + e.what(), LogLevel::error);
+  }
+  co_await quarantine_->restoreQuarantinedQueue(userId);
+}
+
+void DataRepository::signedOut(const std::string& userId) {
+  if (config_.lastUser.write && !userId.empty()) config_.lastUser.write(userId);
+}
+
+QCoro::Task<VoidResult> DataRepository::quarantineQueue(std::string userId) {
+  if (auto ready = requireInitialized(); !ready) co_return ready.failure();
+  auto guard = co_await lock_.acquire();
+  try {
+    quarantineUnlocked(userId);
+    co_return VoidResult{};
+  } catch (const std::exception& e) {
+    co_return guardFailure("quarantineQueue", e);
+  }
+}
+
+QCoro::Task<> DataRepository::restoreQuarantinedQueue(std::string userId) {
+  if (!store_) co_return;
+  auto guard = co_await lock_.acquire();
+  co_await quarantine_->restoreQuarantinedQueue(std::move(userId));
+}
+
+VoidResult DataRepository::clearQueue() {
+  if (auto ready = requireInitialized(); !ready) return ready.failure();
+  try {
+    quarantine_->clearQueue();
+    return {};
+  } catch (const std::exception& e) {
+    return guardFailure("clearQueue", e);
+  }
+}
+
+}  // namespace tenvora

@@ -1,0 +1,147 @@
+// The stored-model operations of DataRepository: the adapters turn a record into the rows the write path takes.
+#include "core/data/models/ModelDictionary.h"
+#include "core/data/queue/BackendTables.h"
+#include "core/data/repository/DataRepository.h"
+#include "core/foundation/AppLog.h"
+
+namespace tenvora {
+namespace {
+LocalCells cellsOf(const LocalRow& row) {
+  LocalCells out;
+  out.reserve(row.size());
+  for (const auto& cell : row) out.emplace_back(cell.column, cell.value);
+  return out;
+}
+
+std::string keyText(const Json& value) { return value.is_string() ? value.get<std::string>() : value.dump(); }
+
+// The record's key on the backend: the table's key column and the record's value of it.
+template <class T>
+Result<std::pair<std::string, std::string>> backendKey(const ModelAdapter<T>& adapter, const T& record) {
+  const auto* table = backendTableByName(adapter.remoteTable());
+  if (!table) return Failure::cache(std::string(adapter.modelName()) + " records are not written to the backend");
+  for (const auto& part : adapter.uniqueKey(record)) {
+    if (part.remoteColumn != table->keyColumn) continue;
+    if (part.remoteValue.is_null()) break;
+    return std::pair{std::string(table->keyColumn), keyText(part.remoteValue)};
+  }
+  return Failure::cache(std::string(adapter.modelName()) + " record has no " + std::string(table->keyField));
+}
+}  // namespace
+
+template <class T>
+Result<std::vector<T>> DataRepository::get(const std::vector<Condition>& where) {
+  const auto& adapter = localModelDictionary().adapter<T>();
+  std::vector<Condition> byColumn = where;
+  for (auto& c : byColumn) {
+    auto column = adapter.localColumnOf(c.column);
+    if (!column) return Failure::cache(std::string(adapter.modelName()) + " has no field " + c.column);
+    c.column = column->column;
+  }
+  auto rows = selectRows(adapter.localTable(), byColumn);
+  if (!rows) return rows.failure();
+  std::vector<T> out;
+  out.reserve(rows.value().size());
+  for (const auto& row : rows.value()) {
+    auto record = adapter.fromLocal(row);
+    if (!record) return record.failure();
+    out.push_back(std::move(record.value()));
+  }
+  return out;
+}
+
+template <class T>
+QCoro::Task<Result<T>> DataRepository::upsert(T record) {
+  if (auto ready = requireInitialized(); !ready) co_return ready.failure();
+  const auto& local = localModelDictionary().adapter<T>();
+  const auto& remote = remoteModelDictionary().adapter<T>();
+  RecordWrite write;
+  try {
+    auto key = backendKey(remote, record);
+    if (!key) co_return key.failure();
+    write.localTable = local.localTable();
+    write.cells = cellsOf(local.toLocal(record));
+    write.localId = local.primaryKeyLookup(record, database());
+    if (!write.localId) write.localId = record.primaryKey;
+    write.remoteTable = remote.remoteTable();
+    write.keyColumn = key.value().first;
+    write.keyValue = key.value().second;
+    write.remoteRow = remote.toRemote(record);
+    write.onConflict = remote.conflictColumn().value_or("");
+  } catch (const std::exception& e) {
+    co_return guardFailure("upsert", e);
+  }
+  auto id = co_await upsertRow(std::move(write));
+  if (!id) co_return id.failure();
+  record.primaryKey = id.value();
+  co_return record;
+}
+
+template <class T>
+QCoro::Task<Result<bool>> DataRepository::deleteRecord(T record) {
+  if (auto ready = requireInitialized(); !ready) co_return ready.failure();
+  const auto& local = localModelDictionary().adapter<T>();
+  RecordDelete del;
+  try {
+    auto key = backendKey(remoteModelDictionary().adapter<T>(), record);
+    if (!key) co_return key.failure();
+    del.localTable = local.localTable();
+    del.localId = local.primaryKeyLookup(record, database());
+    if (!del.localId) del.localId = record.primaryKey;
+    del.remoteTable = local.remoteTable();
+    del.keyColumn = key.value().first;
+    del.keyValue = key.value().second;
+  } catch (const std::exception& e) {
+    co_return guardFailure("delete", e);
+  }
+  co_return co_await deleteRow(std::move(del));
+}
+
+template <class T>
+Result<T> DataRepository::upsertLocalOnly(T record) {
+  if (auto ready = requireInitialized(); !ready) return ready.failure();
+  const auto& local = localModelDictionary().adapter<T>();
+  try {
+    auto localId = local.primaryKeyLookup(record, database());
+    if (!localId) localId = record.primaryKey;
+    auto id = upsertLocalOnlyRow(local.localTable(), cellsOf(local.toLocal(record)), localId);
+    if (!id) return id.failure();
+    record.primaryKey = id.value();
+    return record;
+  } catch (const std::exception& e) {
+    return guardFailure("upsertLocalOnly", e);
+  }
+}
+
+template <class T>
+Result<bool> DataRepository::deleteLocalOnly(const T& record) {
+  if (auto ready = requireInitialized(); !ready) return ready.failure();
+  const auto& local = localModelDictionary().adapter<T>();
+  try {
+    auto localId = local.primaryKeyLookup(record, database());
+    if (!localId) localId = record.primaryKey;
+    if (!localId) return Failure::cache(std::string(local.modelName()) + " record has no local row to delete");
+    return deleteLocalOnlyRow(local.localTable(), localId);
+  } catch (const std::exception& e) {
+    return guardFailure("deleteLocalOnly", e);
+  }
+}
+
+#define TENVORA_REPOSITORY_MODEL(T)                                                   \
+  template Result<std::vector<T>> DataRepository::get<T>(const std::vector<Condition>&); \
+  template QCoro::Task<Result<T>> DataRepository::upsert<T>(T);                        \
+  template QCoro::Task<Result<bool>> DataRepository::deleteRecord<T>(T);               \
+  template Result<T> DataRepository::upsertLocalOnly<T>(T);                            \
+  template Result<bool> DataRepository::deleteLocalOnly<T>(const T&);
+
+TENVORA_REPOSITORY_MODEL(Agreement)
+TENVORA_REPOSITORY_MODEL(Contract)
+TENVORA_REPOSITORY_MODEL(Payment)
+TENVORA_REPOSITORY_MODEL(Property)
+TENVORA_REPOSITORY_MODEL(PropertyLog)
+TENVORA_REPOSITORY_MODEL(SummaryCount)
+TENVORA_REPOSITORY_MODEL(SummaryCountTotal)
+TENVORA_REPOSITORY_MODEL(Tenant)
+TENVORA_REPOSITORY_MODEL(UserPropertyAccess)
+
+}  // namespace tenvora

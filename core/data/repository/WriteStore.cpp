@@ -1,0 +1,73 @@
+#include "core/data/repository/WriteStore.h"
+
+#include <algorithm>
+
+#include "core/foundation/AppLog.h"
+
+namespace tenvora {
+
+WriteStore::WriteStore(std::unique_ptr<sqlite::Database> db, std::shared_ptr<Clock> clock)
+    : db_(std::move(db)), queue_(std::make_shared<OfflineRequestQueue>(*db_, std::move(clock))) {}
+
+std::unique_ptr<WriteStore> WriteStore::open(const std::string& queuePath, const std::string& localPath,
+                                             std::shared_ptr<Clock> clock) {
+  auto db = sqlite::Database::open(queuePath);
+  db->execute("ATTACH DATABASE ? AS local", {localPath});
+  // Both files: WAL and synchronous=FULL, so a confirmed write survives a crash and a power cut.
+  db->exec("PRAGMA local.journal_mode=WAL; PRAGMA local.synchronous=FULL");
+  std::unique_ptr<WriteStore> store(new WriteStore(std::move(db), std::move(clock)));
+  store->queue_->ensureTable();
+  auto& d = *store->db_;
+  const bool hadMark = d.queryOne("SELECT 1 FROM local.sqlite_master WHERE type='table' AND name='QueueWriteMark'")
+                           .has_value();
+  d.exec("CREATE TABLE IF NOT EXISTS local.QueueWriteMark (id INTEGER PRIMARY KEY CHECK (id = 1), token INTEGER NOT NULL)");
+  if (!hadMark) {
+    // A new or replaced local file knows no tokens: take the queue as it is.
+    d.execute("INSERT OR REPLACE INTO local.QueueWriteMark (id, token) VALUES (1, ?)",
+              {store->queue_->maxWriteToken()});
+  }
+  store->recoverInterruptedWrites();
+  return store;
+}
+
+std::int64_t WriteStore::localMark() {
+  auto row = db_->queryOne("SELECT token FROM local.QueueWriteMark WHERE id = 1");
+  return row ? row->integer("token").value_or(0) : 0;
+}
+
+int WriteStore::recoverInterruptedWrites() {
+  const std::int64_t mark = localMark();
+  int undone = 0;
+  for (std::int64_t top = queue_->maxWriteToken(); top > mark; top = queue_->maxWriteToken()) {
+    queue_->undoWrite(top);
+    ++undone;
+    appLog("A write was interrupted before its local change was saved; its queued request was withdrawn",
+           LogLevel::warning);
+  }
+  nextToken_ = std::max(nextToken_, std::max(mark, queue_->maxWriteToken()) + 1);
+  return undone;
+}
+
+OfflineRequestQueue::Recorded WriteStore::writeAndQueue(const std::function<void(sqlite::Database&)>& localWrite,
+                                                        const HttpRequest& request,
+                                                        const std::optional<std::string>& userId) {
+  const std::int64_t token = nextToken_++;
+  try {
+    auto tx = db_->transaction();
+    localWrite(*db_);
+    const auto recorded = queue_->record(request, userId, token);
+    db_->execute("UPDATE local.QueueWriteMark SET token = ? WHERE id = 1", {token});
+    tx.commit();
+    return recorded;
+  } catch (...) {
+    // A commit that failed after the queue file took it leaves a withdrawn-able row: settle it now.
+    try {
+      if (db_->inTransaction()) db_->exec("ROLLBACK");
+      recoverInterruptedWrites();
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
+}  // namespace tenvora

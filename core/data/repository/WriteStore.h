@@ -1,0 +1,48 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/data/queue/OfflineRequestQueue.h"
+#include "core/data/sqlite/Sqlite.h"
+#include "core/foundation/Clock.h"
+
+namespace tenvora {
+
+// One connection over both databases: the queue file is its main database and tenvora.db is attached as
+// "local", so a local write and its queue row commit in one transaction.
+//
+// With WAL, SQLite commits the files of one transaction one after the other (main first), so a crash can
+// fall between the queue's commit and the local one. Every write therefore stamps its queue row and a one-row
+// mark in tenvora.db with the same token; at open, a queue change whose token the mark never reached is
+// undone, so after recovery a write is either wholly there or wholly absent.
+class WriteStore {
+ public:
+  static constexpr const char* kLocalSchema = "local";
+
+  // Both files must exist or be creatable; the local schema is migrated elsewhere before this opens.
+  static std::unique_ptr<WriteStore> open(const std::string& queuePath, const std::string& localPath,
+                                          std::shared_ptr<Clock> clock = systemClock());
+
+  sqlite::Database& db() { return *db_; }
+  const std::shared_ptr<OfflineRequestQueue>& queue() const { return queue_; }
+
+  // Runs `localWrite` and records `request` for `userId` in one transaction; nothing is kept when either fails.
+  OfflineRequestQueue::Recorded writeAndQueue(const std::function<void(sqlite::Database&)>& localWrite,
+                                              const HttpRequest& request, const std::optional<std::string>& userId);
+
+  // Undoes the queue part of a write whose local part never committed. Returns the writes undone.
+  int recoverInterruptedWrites();
+
+ private:
+  WriteStore(std::unique_ptr<sqlite::Database> db, std::shared_ptr<Clock> clock);
+  std::int64_t localMark();
+
+  std::unique_ptr<sqlite::Database> db_;
+  std::shared_ptr<OfflineRequestQueue> queue_;
+  std::int64_t nextToken_ = 1;
+};
+
+}  // namespace tenvora

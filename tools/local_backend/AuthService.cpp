@@ -1,0 +1,259 @@
+#include "tools/local_backend/AuthService.h"
+
+#include "core/foundation/Uuid.h"
+#include "tools/local_backend/RestService.h"
+#include "tools/local_backend/Tokens.h"
+
+namespace tenvora::local {
+namespace {
+std::string isoOf(std::int64_t seconds) { return DateTime::fromMillisecondsSinceEpoch(seconds * 1000, true).toIso8601(); }
+std::string bearerOf(const ServerRequest& r) {
+  const std::string h = r.header("authorization");
+  return h.rfind("Bearer ", 0) == 0 ? h.substr(7) : std::string();
+}
+}  // namespace
+
+AuthService::AuthService(sqlite::Database& db, std::shared_ptr<Clock> clock, std::string jwtSecret,
+                         std::chrono::seconds accessTokenLifetime)
+    : db_(db), clock_(std::move(clock)), secret_(std::move(jwtSecret)), lifetime_(accessTokenLifetime) {}
+
+void AuthService::createTables(sqlite::Database& db) {
+  db.exec(
+      "CREATE TABLE IF NOT EXISTS auth_users (id TEXT PRIMARY KEY, email TEXT NOT NULL UNIQUE COLLATE NOCASE,"
+      " password_hash TEXT, password_salt TEXT, email_confirmed_at INTEGER, user_metadata TEXT, invited INTEGER DEFAULT 0,"
+      " created_at INTEGER);"
+      "CREATE TABLE IF NOT EXISTS auth_sessions (id TEXT PRIMARY KEY, user_id TEXT NOT NULL, revoked INTEGER DEFAULT 0,"
+      " created_at INTEGER);"
+      "CREATE TABLE IF NOT EXISTS auth_refresh_tokens (token_hash TEXT PRIMARY KEY, session_id TEXT NOT NULL,"
+      " user_id TEXT NOT NULL, revoked INTEGER DEFAULT 0, created_at INTEGER);");
+}
+
+std::int64_t AuthService::now() const { return clock_->nowUtc().millisecondsSinceEpoch() / 1000; }
+
+std::string AuthService::createAccount(const std::string& email, const std::optional<std::string>& password,
+                                       bool confirmed, bool invited, const Json& userMetadata) {
+  const std::string id = newUuid();
+  const std::string salt = randomToken(16);
+  db_.execute(
+      "INSERT INTO auth_users (id, email, password_hash, password_salt, email_confirmed_at, user_metadata, invited, created_at)"
+      " VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+      {id, email, password ? sqlite::Value(passwordHash(*password, salt)) : sqlite::Value(sqlite::Null{}), salt,
+       confirmed ? sqlite::Value(now()) : sqlite::Value(sqlite::Null{}), userMetadata.dump(),
+       std::int64_t{invited ? 1 : 0}, now()});
+  return id;
+}
+
+std::optional<std::string> AuthService::userIdByEmail(const std::string& email) const {
+  auto row = db_.queryOne("SELECT id FROM auth_users WHERE email = ? COLLATE NOCASE", {email});
+  return row ? row->text("id") : std::nullopt;
+}
+
+std::optional<std::string> AuthService::emailOf(const std::string& userId) const {
+  auto row = db_.queryOne("SELECT email FROM auth_users WHERE id = ?", {userId});
+  return row ? row->text("email") : std::nullopt;
+}
+
+bool AuthService::isConfirmed(const std::string& userId) const {
+  auto row = db_.queryOne("SELECT email_confirmed_at FROM auth_users WHERE id = ?", {userId});
+  return row && row->integer("email_confirmed_at").has_value();
+}
+
+bool AuthService::hasPassword(const std::string& userId) const {
+  auto row = db_.queryOne("SELECT password_hash FROM auth_users WHERE id = ?", {userId});
+  return row && row->text("password_hash").has_value();
+}
+
+bool AuthService::checkPassword(const std::string& userId, const std::string& password) const {
+  auto row = db_.queryOne("SELECT password_hash, password_salt FROM auth_users WHERE id = ?", {userId});
+  if (!row || !row->text("password_hash")) return false;
+  return constantTimeEqual(passwordHash(password, row->text("password_salt").value_or("")), *row->text("password_hash"));
+}
+
+void AuthService::setPassword(const std::string& userId, const std::string& password) {
+  const std::string salt = randomToken(16);
+  db_.execute("UPDATE auth_users SET password_hash = ?, password_salt = ? WHERE id = ?",
+              {passwordHash(password, salt), salt, userId});
+}
+
+void AuthService::confirmEmail(const std::string& userId) {
+  db_.execute("UPDATE auth_users SET email_confirmed_at = COALESCE(email_confirmed_at, ?) WHERE id = ?", {now(), userId});
+}
+
+void AuthService::changeEmail(const std::string& userId, const std::string& email) {
+  db_.execute("UPDATE auth_users SET email = ? WHERE id = ?", {email, userId});
+}
+
+void AuthService::deleteAccount(const std::string& userId) {
+  revokeSessions(userId);
+  db_.execute("DELETE FROM auth_users WHERE id = ?", {userId});
+}
+
+void AuthService::revokeSessions(const std::string& userId) {
+  db_.execute("UPDATE auth_sessions SET revoked = 1 WHERE user_id = ?", {userId});
+  db_.execute("UPDATE auth_refresh_tokens SET revoked = 1 WHERE user_id = ?", {userId});
+}
+
+Json AuthService::userJson(const std::string& userId) const {
+  auto row = db_.queryOne("SELECT * FROM auth_users WHERE id = ?", {userId});
+  if (!row) return Json();
+  Json u;
+  u["id"] = userId;
+  u["aud"] = "authenticated";
+  u["role"] = "authenticated";
+  u["email"] = row->text("email").value_or("");
+  u["email_confirmed_at"] = row->integer("email_confirmed_at") ? Json(isoOf(*row->integer("email_confirmed_at"))) : Json();
+  u["phone"] = "";
+  u["app_metadata"] = Json{{"provider", "email"}, {"providers", Json::array({"email"})}};
+  Json meta = Json::parse(row->text("user_metadata").value_or("{}"), nullptr, false);
+  u["user_metadata"] = meta.is_object() ? meta : Json::object();
+  u["created_at"] = isoOf(row->integer("created_at").value_or(0));
+  return u;
+}
+
+std::string AuthService::accessToken(const std::string& userId, const std::string& sessionId) const {
+  Json claims;
+  claims["aud"] = "authenticated";
+  claims["exp"] = now() + lifetime_.count();
+  claims["iat"] = now();
+  claims["sub"] = userId;
+  claims["email"] = emailOf(userId).value_or("");
+  claims["role"] = "authenticated";
+  claims["session_id"] = sessionId;
+  return signJwt(claims, secret_);
+}
+
+Json AuthService::issueSession(const std::string& userId) {
+  const std::string sessionId = newUuid();
+  db_.execute("INSERT INTO auth_sessions (id, user_id, created_at) VALUES (?, ?, ?)", {sessionId, userId, now()});
+  const std::string refresh = randomToken(24);
+  db_.execute("INSERT INTO auth_refresh_tokens (token_hash, session_id, user_id, created_at) VALUES (?, ?, ?, ?)",
+              {sha256Hex(refresh), sessionId, userId, now()});
+  Json s;
+  s["access_token"] = accessToken(userId, sessionId);
+  s["token_type"] = "bearer";
+  s["expires_in"] = lifetime_.count();
+  s["expires_at"] = now() + lifetime_.count();
+  s["refresh_token"] = refresh;
+  s["user"] = userJson(userId);
+  return s;
+}
+
+ServerResponse AuthService::passwordGrant(const Json& body) {
+  const std::string email = body.value("email", std::string());
+  const std::string password = body.value("password", std::string());
+  if (email.empty() || password.empty()) return authError(400, "validation_failed", "missing email or password");
+  const auto id = userIdByEmail(email);
+  if (!id || !checkPassword(*id, password)) return authError(400, "invalid_credentials", "Invalid login credentials");
+  if (!isConfirmed(*id)) return authError(400, "email_not_confirmed", "Email not confirmed");
+  return ServerResponse::json(200, issueSession(*id).dump());
+}
+
+ServerResponse AuthService::refreshGrant(const Json& body) {
+  const std::string token = body.value("refresh_token", std::string());
+  if (token.empty()) return authError(400, "validation_failed", "Refresh token cannot be empty");
+  auto row = db_.queryOne(
+      "SELECT t.session_id AS sid, t.user_id AS uid, t.revoked AS tr, s.revoked AS sr FROM auth_refresh_tokens t"
+      " JOIN auth_sessions s ON s.id = t.session_id WHERE t.token_hash = ?",
+      {sha256Hex(token)});
+  if (!row || row->integer("sr").value_or(1) != 0)
+    return authError(400, "refresh_token_not_found", "Invalid Refresh Token: Refresh Token Not Found");
+  const std::string sid = *row->text("sid"), uid = *row->text("uid");
+  if (row->integer("tr").value_or(1) != 0) {
+    // A used token presented again: the session may be stolen, end it.
+    db_.execute("UPDATE auth_sessions SET revoked = 1 WHERE id = ?", {sid});
+    return authError(400, "refresh_token_already_used", "Invalid Refresh Token: Already Used");
+  }
+  db_.execute("UPDATE auth_refresh_tokens SET revoked = 1 WHERE token_hash = ?", {sha256Hex(token)});
+  const std::string refresh = randomToken(24);
+  db_.execute("INSERT INTO auth_refresh_tokens (token_hash, session_id, user_id, created_at) VALUES (?, ?, ?, ?)",
+              {sha256Hex(refresh), sid, uid, now()});
+  Json s;
+  s["access_token"] = accessToken(uid, sid);
+  s["token_type"] = "bearer";
+  s["expires_in"] = lifetime_.count();
+  s["expires_at"] = now() + lifetime_.count();
+  s["refresh_token"] = refresh;
+  s["user"] = userJson(uid);
+  return ServerResponse::json(200, s.dump());
+}
+
+std::optional<std::string> AuthService::sessionUser(const ServerRequest& request, std::string* sessionId,
+                                                    ServerResponse* error) const {
+  auto claims = verifyJwt(bearerOf(request), secret_);
+  if (!claims || !(*claims).contains("sub")) {
+    *error = authError(403, "bad_jwt", "invalid JWT: unable to parse or verify signature");
+    return std::nullopt;
+  }
+  if ((*claims).value("exp", std::int64_t{0}) <= now()) {
+    *error = authError(403, "bad_jwt", "invalid JWT: token is expired");
+    return std::nullopt;
+  }
+  const std::string sid = (*claims).value("session_id", std::string());
+  auto session = db_.queryOne("SELECT revoked FROM auth_sessions WHERE id = ?", {sid});
+  if (!session || session->integer("revoked").value_or(1) != 0) {
+    *error = authError(403, "session_not_found", "Session from session_id claim in JWT does not exist");
+    return std::nullopt;
+  }
+  if (sessionId) *sessionId = sid;
+  return (*claims)["sub"].get<std::string>();
+}
+
+ServerResponse AuthService::handle(const ServerRequest& request, const std::string& subpath) {
+  const Json body = Json::parse(request.body.empty() ? "{}" : request.body, nullptr, false);
+  if (subpath == "/token" && request.method == "POST") {
+    std::string grant;
+    for (const auto& [k, v] : parseQuery(request.query))
+      if (k == "grant_type") grant = v;
+    if (!body.is_object()) return authError(400, "bad_json", "Could not parse request body as JSON");
+    if (grant == "password") return passwordGrant(body);
+    if (grant == "refresh_token") return refreshGrant(body);
+    return authError(400, "unsupported_grant_type", "unsupported_grant_type");
+  }
+  ServerResponse error;
+  std::string sid;
+  if (subpath == "/logout" && request.method == "POST") {
+    auto uid = sessionUser(request, &sid, &error);
+    if (!uid) return error;
+    db_.execute("UPDATE auth_sessions SET revoked = 1 WHERE id = ?", {sid});
+    db_.execute("UPDATE auth_refresh_tokens SET revoked = 1 WHERE session_id = ?", {sid});
+    return ServerResponse::empty(204);
+  }
+  if (subpath == "/user") {
+    auto uid = sessionUser(request, &sid, &error);
+    if (!uid) return error;
+    if (request.method == "GET") return ServerResponse::json(200, userJson(*uid).dump());
+    if (request.method == "PUT") {
+      if (!body.is_object()) return authError(400, "bad_json", "Could not parse request body as JSON");
+      if (body.contains("password")) {
+        const std::string pw = body.value("password", std::string());
+        if (pw.size() < 6) return authError(422, "weak_password", "Password should be at least 6 characters.");
+        setPassword(*uid, pw);
+      }
+      return ServerResponse::json(200, userJson(*uid).dump());
+    }
+  }
+  return authError(404, "not_found", "no route for " + request.method + " " + subpath);
+}
+
+Caller AuthService::callerFor(const std::string& bearer, const std::string& anonKey) const {
+  Caller c;
+  if (bearer.empty() || bearer == anonKey) return c;
+  auto claims = verifyJwt(bearer, secret_);
+  if (!claims) throw ApiError{401, "PGRST301", "JWSError JWSInvalidSignature", "", ""};
+  if ((*claims).value("role", std::string()) == "anon") return c;
+  if ((*claims).value("exp", std::int64_t{0}) <= now()) throw ApiError{401, "PGRST301", "JWT expired", "", ""};
+  auto session = db_.queryOne("SELECT revoked FROM auth_sessions WHERE id = ?", {(*claims).value("session_id", std::string())});
+  if (!session || session->integer("revoked").value_or(1) != 0)
+    throw ApiError{401, "PGRST301", "JWT session ended", "", ""};
+  c.anon = false;
+  c.userId = (*claims).value("sub", std::string());
+  c.email = emailOf(c.userId).value_or("");
+  if (auto row = db_.queryOne("SELECT role, created_by FROM users WHERE user_id = ?", {c.userId})) {
+    c.role = row->text("role").value_or("");
+    c.createdBy = row->text("created_by").value_or("");
+  }
+  c.ownerId = c.isLandlord() ? c.userId : c.createdBy;
+  return c;
+}
+
+}  // namespace tenvora::local

@@ -1,0 +1,59 @@
+#pragma once
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/data/sqlite/Sqlite.h"
+#include "core/foundation/Clock.h"
+#include "tools/local_backend/Common.h"
+
+namespace tenvora::local {
+
+// Accounts, password sign-in, signed tokens with expiry, refresh-token rotation and sign-out.
+class AuthService {
+ public:
+  AuthService(sqlite::Database& db, std::shared_ptr<Clock> clock, std::string jwtSecret,
+              std::chrono::seconds accessTokenLifetime);
+
+  static void createTables(sqlite::Database& db);
+  // Requests under /auth/v1; subpath like "/token".
+  ServerResponse handle(const ServerRequest& request, const std::string& subpath);
+
+  // The caller of a bearer token: anonymous for none or the anonymous key; an ApiError (401) for a
+  // token that is forged, expired or of an ended session.
+  Caller callerFor(const std::string& bearer, const std::string& anonKey) const;
+
+  // Administration, for the server functions, the harness and the demo.
+  std::string createAccount(const std::string& email, const std::optional<std::string>& password, bool confirmed,
+                            bool invited, const Json& userMetadata = Json::object());
+  std::optional<std::string> userIdByEmail(const std::string& email) const;
+  std::optional<std::string> emailOf(const std::string& userId) const;
+  bool isConfirmed(const std::string& userId) const;
+  bool hasPassword(const std::string& userId) const;
+  bool checkPassword(const std::string& userId, const std::string& password) const;
+  void setPassword(const std::string& userId, const std::string& password);
+  void confirmEmail(const std::string& userId);
+  void changeEmail(const std::string& userId, const std::string& email);
+  void deleteAccount(const std::string& userId);
+  void revokeSessions(const std::string& userId);
+  // A new session: the token endpoint's answer.
+  Json issueSession(const std::string& userId);
+  Json userJson(const std::string& userId) const;
+
+ private:
+  ServerResponse passwordGrant(const Json& body);
+  ServerResponse refreshGrant(const Json& body);
+  std::string accessToken(const std::string& userId, const std::string& sessionId) const;
+  std::int64_t now() const;
+  // The user id of a valid bearer of a live session, or the auth error to answer.
+  std::optional<std::string> sessionUser(const ServerRequest& request, std::string* sessionId, ServerResponse* error) const;
+
+  sqlite::Database& db_;
+  std::shared_ptr<Clock> clock_;
+  std::string secret_;
+  std::chrono::seconds lifetime_;
+};
+
+}  // namespace tenvora::local

@@ -1,0 +1,203 @@
+#include "tools/local_backend/HttpServer.h"
+
+#include <QHostAddress>
+#include <QTimer>
+
+#include <cctype>
+
+namespace tenvora::local {
+namespace {
+const char* reason(int status) {
+  switch (status) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 204: return "No Content";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 406: return "Not Acceptable";
+    case 409: return "Conflict";
+    case 413: return "Payload Too Large";
+    case 422: return "Unprocessable Entity";
+    case 429: return "Too Many Requests";
+    case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    case 504: return "Gateway Timeout";
+    default: return "Status";
+  }
+}
+std::string lower(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+std::string trim(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t\r\n"), b = s.find_last_not_of(" \t\r\n");
+  return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+constexpr qsizetype kMaxRequestBytes = 64 * 1024 * 1024;
+}  // namespace
+
+std::string percentDecode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() &&
+        std::isxdigit(static_cast<unsigned char>(text[i + 1])) && std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+      out += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+ServerResponse ServerResponse::json(int status, const std::string& body) {
+  return {status, {{"Content-Type", "application/json; charset=utf-8"}}, body};
+}
+ServerResponse ServerResponse::empty(int status) { return {status, {}, {}}; }
+
+HttpServer::HttpServer(Handler handler, QObject* parent) : QObject(parent), handler_(std::move(handler)) {
+  connect(&server_, &QTcpServer::newConnection, this, [this] { onNewConnection(); });
+}
+
+bool HttpServer::listen(quint16 port) { return server_.listen(QHostAddress::LocalHost, port); }
+
+void HttpServer::close() {
+  server_.close();
+  const auto sockets = connections_.keys();
+  connections_.clear();
+  for (QTcpSocket* s : sockets) {
+    s->disconnect(this);
+    s->abort();
+    s->deleteLater();
+  }
+}
+
+void HttpServer::onNewConnection() {
+  while (QTcpSocket* socket = server_.nextPendingConnection()) {
+    connections_.insert(socket, Connection{});
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+      if (connections_.remove(socket)) socket->deleteLater();
+    });
+  }
+}
+
+void HttpServer::onReadyRead(QTcpSocket* socket) {
+  auto it = connections_.find(socket);
+  if (it == connections_.end()) return;
+  if (it->first && upgrade_) {
+    // Look without reading, so a taken-over socket still holds its handshake.
+    const QByteArray head = socket->peek(4096);
+    if (head.indexOf("\r\n\r\n") < 0 && head.size() < 4096) return;
+    const int sp1 = head.indexOf(' '), sp2 = head.indexOf(' ', sp1 + 1);
+    if (sp1 > 0 && sp2 > sp1 && head.toLower().contains("upgrade: websocket")) {
+      std::string target = head.mid(sp1 + 1, sp2 - sp1 - 1).toStdString();
+      const std::string path = percentDecode(target.substr(0, target.find('?')));
+      socket->disconnect(this);
+      connections_.erase(it);
+      if (!upgrade_(socket, path)) {
+        socket->abort();
+        socket->deleteLater();
+      }
+      return;
+    }
+  }
+  it->first = false;
+  if (it->buffer.size() + socket->bytesAvailable() > kMaxRequestBytes) {
+    write(socket, ServerResponse::json(413, R"({"message":"request too large"})"), false);
+    return;
+  }
+  it->buffer += socket->readAll();
+  process(socket);
+}
+
+void HttpServer::process(QTcpSocket* socket) {
+  auto it = connections_.find(socket);
+  if (it == connections_.end() || it->busy) return;
+  QByteArray& buf = it->buffer;
+  const int headerEnd = buf.indexOf("\r\n\r\n");
+  if (headerEnd < 0) return;
+  ServerRequest req;
+  const QList<QByteArray> lines = buf.left(headerEnd).split('\n');
+  const QList<QByteArray> start = lines.value(0).trimmed().split(' ');
+  if (start.size() < 3) {
+    write(socket, ServerResponse::json(400, R"({"message":"bad request line"})"), false);
+    return;
+  }
+  req.method = start[0].toStdString();
+  const std::string target = start[1].toStdString();
+  const size_t q = target.find('?');
+  req.path = percentDecode(target.substr(0, q));
+  req.query = q == std::string::npos ? std::string() : target.substr(q + 1);
+  for (int i = 1; i < lines.size(); ++i) {
+    const std::string line = lines[i].toStdString();
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    req.headers[lower(trim(line.substr(0, colon)))] = trim(line.substr(colon + 1));
+  }
+  const long long length = req.headers.count("content-length") ? std::atoll(req.header("content-length").c_str()) : 0;
+  if (length < 0 || length > kMaxRequestBytes) {
+    write(socket, ServerResponse::json(413, R"({"message":"request too large"})"), false);
+    return;
+  }
+  if (buf.size() < headerEnd + 4 + length) return;
+  req.body = buf.mid(headerEnd + 4, static_cast<qsizetype>(length)).toStdString();
+  buf.remove(0, headerEnd + 4 + static_cast<qsizetype>(length));
+  ++requests_;
+  const bool keepAlive = lower(req.header("connection")) != "close";
+
+  FaultRule* fault = matchFault(req);
+  const FaultRule rule = fault ? *fault : FaultRule{};
+  if (rule.action == FaultRule::Action::drop) {
+    socket->abort();
+    return;
+  }
+  if (rule.action == FaultRule::Action::hang) {
+    it->busy = true;  // never answered; the client's timeout ends it
+    return;
+  }
+  ServerResponse response = rule.action == FaultRule::Action::respond
+                                ? ServerResponse::json(rule.status, rule.body.empty() ? R"({"message":"injected failure"})" : rule.body)
+                                : handler_(req);
+  if (req.method == "HEAD") response.body.clear();
+  if (rule.latency.count() > 0) {
+    it->busy = true;
+    QPointer<QTcpSocket> guard(socket);
+    QTimer::singleShot(rule.latency, this, [this, guard, response, keepAlive] {
+      if (!guard || !connections_.contains(guard.data())) return;
+      connections_[guard.data()].busy = false;
+      write(guard.data(), response, keepAlive);
+      if (guard && connections_.contains(guard.data())) process(guard.data());
+    });
+    return;
+  }
+  write(socket, response, keepAlive);
+  if (connections_.contains(socket)) process(socket);
+}
+
+void HttpServer::write(QTcpSocket* socket, const ServerResponse& response, bool keepAlive) {
+  std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " + reason(response.status) + "\r\n";
+  for (const auto& [k, v] : response.headers) head += k + ": " + v + "\r\n";
+  head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+  head += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
+  socket->write(head.data(), static_cast<qint64>(head.size()));
+  socket->write(response.body.data(), static_cast<qint64>(response.body.size()));
+  if (!keepAlive) socket->disconnectFromHost();
+}
+
+FaultRule* HttpServer::matchFault(const ServerRequest& request) {
+  for (auto it = faults_.begin(); it != faults_.end(); ++it) {
+    if (request.path.rfind(it->pathPrefix, 0) != 0) continue;
+    if (!it->method.empty() && it->method != request.method) continue;
+    if (it->remaining == 0) continue;
+    if (it->remaining > 0) --it->remaining;
+    return &*it;
+  }
+  return nullptr;
+}
+
+}  // namespace tenvora::local

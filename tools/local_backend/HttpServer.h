@@ -1,0 +1,92 @@
+#pragma once
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tenvora::local {
+
+struct ServerRequest {
+  std::string method;
+  std::string path;   // percent-decoded, without the query
+  std::string query;  // raw, without "?"
+  std::map<std::string, std::string> headers;  // names in lower case
+  std::string body;
+
+  std::string header(const std::string& lowerName) const {
+    auto it = headers.find(lowerName);
+    return it == headers.end() ? std::string() : it->second;
+  }
+};
+
+struct ServerResponse {
+  int status = 200;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+
+  static ServerResponse json(int status, const std::string& body);
+  static ServerResponse empty(int status);
+};
+
+// What a test asks the server to do with requests whose path starts with a prefix.
+struct FaultRule {
+  enum class Action { none, drop, hang, respond };
+  std::string pathPrefix;
+  std::string method;  // empty: every method
+  std::chrono::milliseconds latency{0};
+  Action action = Action::none;
+  int status = 503;     // for respond
+  std::string body;     // for respond (JSON)
+  int remaining = -1;   // how many requests it applies to; -1 without end
+};
+
+// A small HTTP/1.1 server with keep-alive, per-path latency and failures, and a hook that takes
+// over a connection whose first request is a WebSocket upgrade.
+class HttpServer : public QObject {
+ public:
+  using Handler = std::function<ServerResponse(const ServerRequest&)>;
+  // Gets the socket with the upgrade request still unread; answers whether it took it.
+  using UpgradeHandler = std::function<bool(QTcpSocket*, const std::string& path)>;
+
+  explicit HttpServer(Handler handler, QObject* parent = nullptr);
+  bool listen(quint16 port);
+  void close();  // stops listening and drops every open connection
+  bool isListening() const { return server_.isListening(); }
+  quint16 port() const { return server_.serverPort(); }
+  void setUpgradeHandler(UpgradeHandler h) { upgrade_ = std::move(h); }
+
+  void addFault(FaultRule rule) { faults_.push_back(std::move(rule)); }
+  void clearFaults() { faults_.clear(); }
+  int requestCount() const { return requests_; }
+
+ private:
+  struct Connection {
+    QByteArray buffer;
+    bool busy = false;  // a response is pending (latency, hang)
+    bool first = true;
+  };
+  void onNewConnection();
+  void onReadyRead(QTcpSocket* socket);
+  void process(QTcpSocket* socket);
+  void write(QTcpSocket* socket, const ServerResponse& response, bool keepAlive);
+  FaultRule* matchFault(const ServerRequest& request);
+
+  Handler handler_;
+  UpgradeHandler upgrade_;
+  QTcpServer server_;
+  QHash<QTcpSocket*, Connection> connections_;
+  std::vector<FaultRule> faults_;
+  int requests_ = 0;
+};
+
+std::string percentDecode(std::string_view text);
+
+}  // namespace tenvora::local

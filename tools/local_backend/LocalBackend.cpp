@@ -1,0 +1,254 @@
+#include "tools/local_backend/LocalBackend.h"
+
+#include <QDir>
+
+#include <cstdio>
+
+#include "core/data/sqlite/Sqlite.h"
+#include "tools/local_backend/AuthService.h"
+#include "tools/local_backend/RealtimeHub.h"
+#include "tools/local_backend/RestService.h"
+#include "tools/local_backend/Schema.h"
+#include "tools/local_backend/StorageService.h"
+#include "tools/local_backend/Tokens.h"
+
+namespace tenvora::local {
+namespace {
+std::string bearerOf(const ServerRequest& r) {
+  const std::string h = r.header("authorization");
+  return h.rfind("Bearer ", 0) == 0 ? h.substr(7) : std::string();
+}
+std::string apikeyOf(const ServerRequest& r) {
+  std::string key = r.header("apikey");
+  if (key.empty())
+    for (const auto& [k, v] : parseQuery(r.query))
+      if (k == "apikey") key = v;
+  return key;
+}
+}  // namespace
+
+LocalBackend::LocalBackend(LocalBackendOptions options) : options_(std::move(options)) {
+  openDatabase();
+  // Access tokens are signed with a key of this process only; a restart ends them and the
+  // clients refresh (refresh tokens are kept, hashed).
+  jwtSecret_ = randomToken(32);
+  auth_ = std::make_unique<AuthService>(*db_, options_.clock, jwtSecret_, options_.accessTokenLifetime);
+  auto sink = [this](std::vector<ChangeRecord> changes) { publish(std::move(changes)); };
+  rest_ = std::make_unique<RestService>(*db_, options_.clock, sink);
+  storage_ = std::make_unique<StorageService>(*db_);
+  functions_ = std::make_unique<ServerFunctions>(
+      *db_, *auth_, options_.clock,
+      [this](const MailMessage& m) {
+        mail_.push_back(m);
+        if (options_.printMail) std::fprintf(stderr, "mail to %s: %s: %s\n", m.to.c_str(), m.subject.c_str(), m.body.c_str());
+      },
+      sink, [this] { return options_.inviteLinkBase; });
+  realtime_ = std::make_unique<RealtimeHub>(
+      [this](const std::string& token) -> std::optional<Caller> {
+        try {
+          return auth_->callerFor(token, anonKey_);
+        } catch (const ApiError&) {
+          return std::nullopt;
+        }
+      },
+      [this](const std::string& key) { return key == anonKey_; }, options_.clock);
+  http_ = std::make_unique<HttpServer>([this](const ServerRequest& r) { return route(r); });
+  http_->setUpgradeHandler([this](QTcpSocket* socket, const std::string& path) {
+    return path == "/realtime/v1/websocket" && realtime_->take(socket);
+  });
+}
+
+LocalBackend::~LocalBackend() {
+  if (http_) http_->close();
+  realtime_.reset();
+}
+
+void LocalBackend::openDatabase() {
+  sqlite::OpenOptions o;
+  o.foreignKeys = true;
+  std::string path = ":memory:";
+  if (!options_.dataDir.isEmpty()) {
+    QDir().mkpath(options_.dataDir);
+    path = QDir(options_.dataDir).filePath(QStringLiteral("local_backend.db")).toStdString();
+  } else {
+    o.wal = false;
+  }
+  db_ = sqlite::Database::open(path, o);
+  db_->exec("CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT)");
+  for (const auto& t : backendTables()) db_->exec(t.createSql());
+  AuthService::createTables(*db_);
+  ServerFunctions::createTables(*db_);
+  StorageService::createTables(*db_);
+  // The anonymous key is public by design; it stays the same for a data folder so a built client keeps working.
+  if (auto row = db_->queryOne("SELECT value FROM meta WHERE key = 'anon_key'")) {
+    anonKey_ = row->text("value").value_or("");
+  } else {
+    Json claims;
+    claims["iss"] = "tenvora-local-backend";
+    claims["role"] = "anon";
+    claims["ref"] = randomToken(12);
+    anonKey_ = signJwt(claims, randomToken(32));
+    db_->execute("INSERT INTO meta (key, value) VALUES ('anon_key', ?)", {anonKey_});
+  }
+}
+
+bool LocalBackend::start() {
+  if (http_->isListening()) return true;
+  if (!http_->listen(port_ ? port_ : options_.port)) return false;
+  port_ = http_->port();
+  return true;
+}
+
+void LocalBackend::stop() {
+  http_->close();
+  realtime_->dropAll();
+}
+
+bool LocalBackend::isRunning() const { return http_->isListening(); }
+
+std::string LocalBackend::url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+void LocalBackend::publish(std::vector<ChangeRecord> changes) { realtime_->publish(changes); }
+
+ServerResponse LocalBackend::route(const ServerRequest& request) {
+  // Nothing may escape into the event loop: a fault of the stand-in is a 500 in the backend's shape.
+  try {
+    return dispatch(request);
+  } catch (const ApiError& e) {
+    return e.toResponse();
+  } catch (const std::exception& e) {
+    return ApiError{500, "XX000", std::string("internal error: ") + e.what(), "", ""}.toResponse();
+  }
+}
+
+ServerResponse LocalBackend::dispatch(const ServerRequest& request) {
+  const std::string& path = request.path;
+  if (path.rfind("/storage/v1/", 0) == 0 && StorageService::isPublicRead(request))
+    return storage_->handle(request, Caller{}, path.substr(11));
+  const std::string key = apikeyOf(request);
+  if (key.empty())
+    return ServerResponse::json(401, R"({"message":"No API key found in request","hint":"No `apikey` request header or url param was found."})");
+  if (key != anonKey_) return ServerResponse::json(401, R"({"message":"Invalid API key","hint":"Double check your Supabase `anon` or `service_role` API key."})");
+  if (path.rfind("/auth/v1/", 0) == 0) return auth_->handle(request, path.substr(8));
+  Caller caller;
+  try {
+    caller = auth_->callerFor(bearerOf(request), anonKey_);
+  } catch (const ApiError& e) {
+    if (path.rfind("/functions/v1/", 0) == 0) return functionError(401, e.message);
+    if (path.rfind("/storage/v1/", 0) == 0) return storageError(403, "Unauthorized", e.message);
+    return e.toResponse();
+  }
+  if (path.rfind("/rest/v1/rpc/", 0) == 0) return rest_->rpc(request, caller, path.substr(13));
+  if (path.rfind("/rest/v1/", 0) == 0) return rest_->handle(request, caller, path.substr(9));
+  if (path.rfind("/functions/v1/", 0) == 0) return functions_->handle(request, caller, path.substr(14));
+  if (path.rfind("/storage/v1/", 0) == 0) return storage_->handle(request, caller, path.substr(11));
+  return ServerResponse::json(404, R"({"message":"no route"})");
+}
+
+LocalBackend::Account LocalBackend::createAccount(const std::string& email, const std::string& password,
+                                                  const std::string& role, const std::string& createdBy,
+                                                  const std::string& firstName, const std::string& lastName) {
+  Json meta;
+  meta["first_name"] = firstName;
+  meta["last_name"] = lastName;
+  const std::string id = auth_->createAccount(email, password, true, !createdBy.empty(), meta);
+  db_->execute(
+      "INSERT INTO users (user_id, first_name, last_name, phone, email, role, created_by, is_blocked, country_code, created_at)"
+      " VALUES (?, ?, ?, '', ?, ?, ?, 0, 'ET', ?)",
+      {id, firstName, lastName, email, role == "landlord" ? sqlite::Value(sqlite::Null{}) : sqlite::Value(role),
+       createdBy.empty() ? sqlite::Value(sqlite::Null{}) : sqlite::Value(createdBy), options_.clock->nowUtc().toIso8601()});
+  return {id, email, password};
+}
+
+LocalBackend::Account LocalBackend::seedDemo(const std::string& email) {
+  const std::string password = randomPassword(16);
+  if (auto id = auth_->userIdByEmail(email)) {
+    auth_->setPassword(*id, password);
+    return {*id, email, password};
+  }
+  return createAccount(email, password, "landlord", {}, "Demo", "Landlord");
+}
+
+void LocalBackend::adminUpdate(const std::string& table, const std::string& keyValue, const Json& values) {
+  const TableDef* t = findTable(table);
+  if (!t) return;
+  std::vector<std::string> cols;
+  for (const auto& c : t->columns) cols.push_back(c.name);
+  auto before = db_->queryOne("SELECT * FROM \"" + t->name + "\" WHERE \"" + t->key + "\" = ?", {keyValue});
+  if (!before) return;
+  const Json old = RestService::rowToJson(*t, *before, cols);
+  for (auto it = values.begin(); it != values.end(); ++it) {
+    const ColumnDef* c = t->column(it.key());
+    if (!c) continue;
+    sqlite::Value v = sqlite::Null{};
+    if (it->is_boolean()) v = std::int64_t{it->get<bool>() ? 1 : 0};
+    else if (it->is_number_integer()) v = it->get<std::int64_t>();
+    else if (it->is_number()) v = it->get<double>();
+    else if (it->is_string()) v = it->get<std::string>();
+    else if (!it->is_null()) v = it->dump();
+    db_->execute("UPDATE \"" + t->name + "\" SET \"" + c->name + "\" = ? WHERE \"" + t->key + "\" = ?", {v, keyValue});
+  }
+  auto after = db_->queryOne("SELECT * FROM \"" + t->name + "\" WHERE \"" + t->key + "\" = ?", {keyValue});
+  if (after) publish({{t->name, "UPDATE", RestService::rowToJson(*t, *after, cols), old}});
+}
+
+void LocalBackend::adminInsert(const std::string& table, const Json& row) {
+  const TableDef* t = findTable(table);
+  if (!t) return;
+  std::string cols, marks;
+  std::vector<sqlite::Value> values;
+  for (auto it = row.begin(); it != row.end(); ++it) {
+    if (!t->hasColumn(it.key())) continue;
+    cols += (cols.empty() ? "\"" : ", \"") + it.key() + "\"";
+    marks += marks.empty() ? "?" : ", ?";
+    if (it->is_boolean()) values.emplace_back(std::int64_t{it->get<bool>() ? 1 : 0});
+    else if (it->is_number_integer()) values.emplace_back(it->get<std::int64_t>());
+    else if (it->is_number()) values.emplace_back(it->get<double>());
+    else if (it->is_string()) values.emplace_back(it->get<std::string>());
+    else if (it->is_null()) values.emplace_back(sqlite::Null{});
+    else values.emplace_back(it->dump());
+  }
+  db_->execute("INSERT INTO \"" + t->name + "\" (" + cols + ") VALUES (" + marks + ")", values);
+}
+
+Json LocalBackend::adminRows(const std::string& table) {
+  const TableDef* t = findTable(table);
+  Json rows = Json::array();
+  if (!t) return rows;
+  std::vector<std::string> cols;
+  for (const auto& c : t->columns) cols.push_back(c.name);
+  for (const auto& row : db_->query("SELECT * FROM \"" + t->name + "\" ORDER BY rowid")) rows.push_back(RestService::rowToJson(*t, row, cols));
+  return rows;
+}
+
+void LocalBackend::reset() {
+  db_->exec("PRAGMA foreign_keys = OFF");
+  for (const auto& t : backendTables()) db_->exec("DELETE FROM \"" + t.name + "\"");
+  db_->exec(
+      "DELETE FROM auth_users; DELETE FROM auth_sessions; DELETE FROM auth_refresh_tokens; DELETE FROM auth_codes;"
+      " DELETE FROM storage_objects;");
+  db_->exec("PRAGMA foreign_keys = ON");
+  mail_.clear();
+  http_->clearFaults();
+}
+
+void LocalBackend::addFault(FaultRule rule) { http_->addFault(std::move(rule)); }
+void LocalBackend::clearFaults() { http_->clearFaults(); }
+int LocalBackend::requestCount() const { return http_->requestCount(); }
+void LocalBackend::dropRealtimeConnections() { realtime_->dropAll(); }
+int LocalBackend::realtimeClientCount() const { return realtime_->clientCount(); }
+int LocalBackend::realtimeChannelCount() const { return realtime_->joinedChannelCount(); }
+
+std::optional<std::string> LocalBackend::lastCodeFor(const std::string& email) const {
+  for (auto it = mail_.rbegin(); it != mail_.rend(); ++it)
+    if (it->to == email && !it->code.empty()) return it->code;
+  return std::nullopt;
+}
+
+std::optional<std::string> LocalBackend::lastMailBodyFor(const std::string& email) const {
+  for (auto it = mail_.rbegin(); it != mail_.rend(); ++it)
+    if (it->to == email) return it->body;
+  return std::nullopt;
+}
+
+}  // namespace tenvora::local

@@ -1,0 +1,106 @@
+#pragma once
+#include <QString>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/backend/BackendConfig.h"
+#include "core/foundation/Clock.h"
+#include "core/foundation/Json.h"
+#include "tools/local_backend/HttpServer.h"
+#include "tools/local_backend/ServerFunctions.h"
+
+namespace tenvora::sqlite { class Database; }
+
+namespace tenvora::local {
+
+class AuthService;
+class RestService;
+class StorageService;
+class RealtimeHub;
+
+struct LocalBackendOptions {
+  quint16 port = 0;         // 0 picks a free port
+  QString dataDir;          // empty: everything in memory, gone at the end
+  std::shared_ptr<Clock> clock = systemClock();
+  std::chrono::seconds accessTokenLifetime{3600};
+  bool printMail = true;    // write e-mailed messages to stderr
+  std::string inviteLinkBase = "tenvora://invite";
+};
+
+// The loopback stand-in of the hosted backend: REST tables, auth, server functions, storage and
+// realtime on 127.0.0.1, rows in SQLite with foreign keys on.
+class LocalBackend {
+ public:
+  explicit LocalBackend(LocalBackendOptions options = {});
+  ~LocalBackend();
+  LocalBackend(const LocalBackend&) = delete;
+  LocalBackend& operator=(const LocalBackend&) = delete;
+
+  // Listens on the port (the same one again after stop() when it was picked); false when taken.
+  bool start();
+  // Stops listening and drops every connection; the data stays.
+  void stop();
+  bool isRunning() const;
+  quint16 port() const { return port_; }
+  std::string url() const;
+  const std::string& anonKey() const { return anonKey_; }
+  BackendConfig config() const { return {url(), anonKey_}; }
+
+  // --- administration (tests, demo) ---
+  struct Account {
+    std::string userId;
+    std::string email;
+    std::string password;
+  };
+  // A confirmed account with its "users" row; role "landlord" (stored as null) or a staff role with its owner.
+  Account createAccount(const std::string& email, const std::string& password, const std::string& role = "landlord",
+                        const std::string& createdBy = {}, const std::string& firstName = "Test",
+                        const std::string& lastName = "User");
+  // The demo landlord, with a new random password each call.
+  Account seedDemo(const std::string& email = "demo@tenvora.local");
+  // Changes a row as an administrator would (no policies), and tells realtime subscribers.
+  void adminUpdate(const std::string& table, const std::string& keyValue, const Json& values);
+  // Inserts a row as an administrator would.
+  void adminInsert(const std::string& table, const Json& row);
+  // Every row of a table, unscoped.
+  Json adminRows(const std::string& table);
+  // Empties every table, account, object and code; keeps the keys.
+  void reset();
+
+  void addFault(FaultRule rule);
+  void clearFaults();
+  int requestCount() const;
+  void dropRealtimeConnections();
+  int realtimeClientCount() const;
+  int realtimeChannelCount() const;
+
+  const std::vector<MailMessage>& mail() const { return mail_; }
+  // The code of the newest message to that address.
+  std::optional<std::string> lastCodeFor(const std::string& email) const;
+  std::optional<std::string> lastMailBodyFor(const std::string& email) const;
+
+ private:
+  ServerResponse route(const ServerRequest& request);
+  ServerResponse dispatch(const ServerRequest& request);
+  void openDatabase();
+  void publish(std::vector<ChangeRecord> changes);
+
+  LocalBackendOptions options_;
+  std::unique_ptr<sqlite::Database> db_;
+  std::string jwtSecret_;
+  std::string anonKey_;
+  std::unique_ptr<AuthService> auth_;
+  std::unique_ptr<RestService> rest_;
+  std::unique_ptr<StorageService> storage_;
+  std::unique_ptr<ServerFunctions> functions_;
+  std::unique_ptr<RealtimeHub> realtime_;
+  std::unique_ptr<HttpServer> http_;
+  quint16 port_ = 0;
+  std::vector<MailMessage> mail_;
+};
+
+}  // namespace tenvora::local

@@ -1,0 +1,52 @@
+#include "tools/local_backend/LocalBackendHarness.h"
+
+#include "tools/local_backend/Tokens.h"
+
+namespace tenvora::local {
+
+LocalBackendHarness::LocalBackendHarness(std::shared_ptr<Clock> clock, bool persistent) : clock_(std::move(clock)) {
+  LocalBackendOptions o;
+  o.clock = clock_;
+  o.printMail = false;
+  if (persistent) {
+    dir_ = std::make_unique<QTemporaryDir>();
+    o.dataDir = dir_->path();
+  }
+  backend_ = std::make_unique<LocalBackend>(o);
+  backend_->start();
+  http_ = std::make_shared<NetworkHttpClient>();
+}
+
+std::shared_ptr<BackendClient> LocalBackendHarness::makeClient() const {
+  return std::make_shared<BackendClient>(config(), http_, clock_);
+}
+
+LocalBackend::Account LocalBackendHarness::landlord(const std::string& email) {
+  return backend_->createAccount(email, randomPassword(14), "landlord");
+}
+
+LocalBackend::Account LocalBackendHarness::staff(const std::string& email, const std::string& landlordId,
+                                                 const std::string& role) {
+  return backend_->createAccount(email, randomPassword(14), role, landlordId);
+}
+
+void LocalBackendHarness::failNext(const std::string& pathPrefix, FaultRule::Action action, int times, int status,
+                                   std::string body) {
+  FaultRule r;
+  r.pathPrefix = pathPrefix;
+  r.action = action;
+  r.remaining = times;
+  r.status = status;
+  r.body = std::move(body);
+  backend_->addFault(std::move(r));
+}
+
+void LocalBackendHarness::delay(const std::string& pathPrefix, std::chrono::milliseconds latency, int times) {
+  FaultRule r;
+  r.pathPrefix = pathPrefix;
+  r.latency = latency;
+  r.remaining = times;
+  backend_->addFault(std::move(r));
+}
+
+}  // namespace tenvora::local

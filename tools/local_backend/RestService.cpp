@@ -1,0 +1,678 @@
+#include "tools/local_backend/RestService.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "core/foundation/DateTime.h"
+
+namespace tenvora::local {
+namespace {
+using sqlite::Value;
+const std::set<std::string> kReservedParams = {"select", "order", "limit", "offset", "on_conflict", "columns"};
+
+std::string quoteId(const std::string& name) { return "\"" + name + "\""; }
+
+ApiError badColumn(const TableDef& t, const std::string& column) {
+  return {400, "42703", "column " + t.name + "." + column + " does not exist", "", ""};
+}
+
+ApiError rlsError(const Caller& caller, const std::string& table) {
+  return {caller.anon ? 401 : 403, "42501", "new row violates row-level security policy for table \"" + table + "\"",
+          "", ""};
+}
+
+ApiError invalidInput(const std::string& type, const std::string& text) {
+  return {400, type == "boolean" || type == "integer" || type == "double precision" ? "22P02" : "22007",
+          "invalid input syntax for type " + type + ": \"" + text + "\"", "", ""};
+}
+
+// A filter or body text for a column.
+Value textToValue(const ColumnDef& c, const std::string& text) {
+  switch (c.kind) {
+    case ColumnKind::boolean:
+      if (text == "true") return std::int64_t{1};
+      if (text == "false") return std::int64_t{0};
+      throw invalidInput("boolean", text);
+    case ColumnKind::integer: {
+      size_t used = 0;
+      try {
+        const long long v = std::stoll(text, &used);
+        if (used == text.size()) return static_cast<std::int64_t>(v);
+      } catch (...) {
+      }
+      throw invalidInput("integer", text);
+    }
+    case ColumnKind::real: {
+      size_t used = 0;
+      try {
+        const double v = std::stod(text, &used);
+        if (used == text.size()) return v;
+      } catch (...) {
+      }
+      throw invalidInput("double precision", text);
+    }
+    case ColumnKind::timestamp:
+      if (!DateTime::parse(text)) throw invalidInput("timestamp with time zone", text);
+      return text;
+    default: return text;
+  }
+}
+
+Value jsonToValue(const ColumnDef& c, const Json& v) {
+  if (v.is_null()) return sqlite::Null{};
+  switch (c.kind) {
+    case ColumnKind::json: return v.dump();
+    case ColumnKind::boolean:
+      if (v.is_boolean()) return std::int64_t{v.get<bool>() ? 1 : 0};
+      if (v.is_string()) return textToValue(c, v.get<std::string>());
+      throw invalidInput("boolean", v.dump());
+    case ColumnKind::integer:
+      if (v.is_number_integer()) return v.get<std::int64_t>();
+      if (v.is_number_float() && std::floor(v.get<double>()) == v.get<double>()) return static_cast<std::int64_t>(v.get<double>());
+      if (v.is_string()) return textToValue(c, v.get<std::string>());
+      throw invalidInput("integer", v.dump());
+    case ColumnKind::real:
+      if (v.is_number()) return v.get<double>();
+      if (v.is_string()) return textToValue(c, v.get<std::string>());
+      throw invalidInput("double precision", v.dump());
+    case ColumnKind::timestamp:
+      if (v.is_string()) return textToValue(c, v.get<std::string>());
+      throw invalidInput("timestamp with time zone", v.dump());
+    case ColumnKind::text:
+      if (v.is_string()) return v.get<std::string>();
+      if (v.is_number() || v.is_boolean()) return v.dump();
+      throw invalidInput("text", v.dump());
+  }
+  return sqlite::Null{};
+}
+
+Json valueToJson(const ColumnDef& c, const Value& v) {
+  if (sqlite::isNull(v)) return Json();
+  switch (c.kind) {
+    case ColumnKind::boolean:
+      return std::holds_alternative<std::int64_t>(v) ? Json(std::get<std::int64_t>(v) != 0) : Json();
+    case ColumnKind::integer:
+      if (std::holds_alternative<std::int64_t>(v)) return std::get<std::int64_t>(v);
+      if (std::holds_alternative<double>(v)) return static_cast<std::int64_t>(std::get<double>(v));
+      return Json();
+    case ColumnKind::real:
+      if (std::holds_alternative<double>(v)) return std::get<double>(v);
+      if (std::holds_alternative<std::int64_t>(v)) return static_cast<double>(std::get<std::int64_t>(v));
+      return Json();
+    case ColumnKind::json:
+      if (std::holds_alternative<std::string>(v)) {
+        Json parsed = Json::parse(std::get<std::string>(v), nullptr, false);
+        return parsed.is_discarded() ? Json() : parsed;
+      }
+      return Json();
+    default:
+      if (std::holds_alternative<std::string>(v)) return std::get<std::string>(v);
+      if (std::holds_alternative<std::int64_t>(v)) return std::to_string(std::get<std::int64_t>(v));
+      return Json();
+  }
+}
+
+// The elements of an "in" list: (a,"b,c",d) with '\' escapes inside quotes.
+std::vector<std::string> parseList(const std::string& text) {
+  if (text.size() < 2 || text.front() != '(' || text.back() != ')')
+    throw ApiError{400, "PGRST100", "failed to parse filter (in." + text + ")", "unexpected list syntax", ""};
+  std::vector<std::string> out;
+  const std::string inner = text.substr(1, text.size() - 2);
+  if (inner.empty()) return out;
+  std::string cur;
+  bool quoted = false;
+  for (size_t k = 0; k < inner.size(); ++k) {
+    const char ch = inner[k];
+    if (quoted) {
+      if (ch == '\\' && k + 1 < inner.size()) cur += inner[++k];
+      else if (ch == '"') quoted = false;
+      else cur += ch;
+    } else if (ch == '"') {
+      quoted = true;
+    } else if (ch == ',') {
+      out.push_back(cur);
+      cur.clear();
+    } else {
+      cur += ch;
+    }
+  }
+  if (quoted) throw ApiError{400, "PGRST100", "failed to parse filter (in." + text + ")", "unterminated quote", ""};
+  out.push_back(cur);
+  return out;
+}
+
+std::string joinedKey(const std::vector<std::string>& cols) {
+  std::string s;
+  for (const auto& c : cols) s += (s.empty() ? "" : ",") + c;
+  return s;
+}
+
+std::string textOr(const Json& row, const std::string& key) {
+  auto it = row.find(key);
+  return it != row.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> parseQuery(const std::string& query) {
+  std::vector<std::pair<std::string, std::string>> out;
+  size_t start = 0;
+  while (start <= query.size() && !query.empty()) {
+    size_t end = query.find('&', start);
+    if (end == std::string::npos) end = query.size();
+    const std::string part = query.substr(start, end - start);
+    if (!part.empty()) {
+      const size_t eq = part.find('=');
+      out.emplace_back(percentDecode(part.substr(0, eq)), eq == std::string::npos ? "" : percentDecode(part.substr(eq + 1)));
+    }
+    start = end + 1;
+  }
+  return out;
+}
+
+void RestService::Where::add(const std::string& fragment, std::vector<Value> values) {
+  sql += " AND (" + fragment + ")";
+  for (auto& v : values) params.push_back(std::move(v));
+}
+
+RestService::RestService(sqlite::Database& db, std::shared_ptr<Clock> clock, ChangeSink onCommit)
+    : db_(db), clock_(std::move(clock)), onCommit_(std::move(onCommit)) {}
+
+Json RestService::rowToJson(const TableDef& t, const sqlite::Row& row, const std::vector<std::string>& columns) {
+  Json out = Json::object();
+  for (const auto& name : columns) {
+    const ColumnDef* c = t.column(name);
+    const Value* v = row.find(name);
+    out[name] = c && v ? valueToJson(*c, *v) : Json();
+  }
+  return out;
+}
+
+ServerResponse RestService::handle(const ServerRequest& request, const Caller& caller, const std::string& table) {
+  const TableDef* t = findTable(table);
+  if (!t)
+    return ApiError{404, "PGRST205", "Could not find the table 'public." + table + "' in the schema cache", "", ""}
+        .toResponse();
+  try {
+    const Params params = parseQuery(request.query);
+    const bool single = request.header("accept").find("application/vnd.pgrst.object+json") != std::string::npos;
+    if (request.method == "GET" || request.method == "HEAD") return read(*t, params, caller, single);
+    if (request.method == "POST") return upsert(*t, request, params, caller);
+    if (request.method == "PATCH") return update(*t, request, params, caller);
+    if (request.method == "DELETE") return remove(*t, request, params, caller);
+    return ApiError{405, "PGRST117", "Unsupported HTTP method: " + request.method, "", ""}.toResponse();
+  } catch (const ApiError& e) {
+    return e.toResponse();
+  } catch (const sqlite::Error& e) {
+    const std::string what = e.what();
+    if (what.find("UNIQUE") != std::string::npos)
+      return ApiError{409, "23505", "duplicate key value violates unique constraint \"" + table + "_key\"", what, ""}.toResponse();
+    if (what.find("FOREIGN KEY") != std::string::npos)
+      return ApiError{409, "23503", "insert or update on table \"" + table + "\" violates foreign key constraint", what, ""}
+          .toResponse();
+    return ApiError{500, "XX000", what, "", ""}.toResponse();
+  }
+}
+
+RestService::Where RestService::scope(const TableDef& t, const Caller& caller) const {
+  Where w;
+  if (t.scope == Scope::publicRead) return w;
+  if (caller.anon) {
+    w.add("0");
+    return w;
+  }
+  switch (t.scope) {
+    case Scope::portfolio:
+      w.add("\"user_id\" = ?", {caller.ownerId});
+      if (!caller.isLandlord() && t.hasColumn("property_id"))
+        w.add("\"property_id\" IN (SELECT property_id FROM user_property_access WHERE user_id = ?)", {caller.userId});
+      break;
+    case Scope::users:
+      w.add("\"user_id\" = ? OR \"created_by\" = ? OR \"user_id\" = ?", {caller.userId, caller.userId, caller.createdBy});
+      break;
+    case Scope::access:
+      if (caller.isLandlord())
+        w.add("\"property_id\" IN (SELECT property_id FROM properties WHERE user_id = ?) OR "
+              "\"user_id\" IN (SELECT user_id FROM users WHERE created_by = ?)",
+              {caller.userId, caller.userId});
+      else
+        w.add("\"user_id\" = ?", {caller.userId});
+      break;
+    case Scope::publicRead: break;
+  }
+  return w;
+}
+
+void RestService::addFilters(const TableDef& t, const Params& params, Where& where) const {
+  for (const auto& [key, raw] : params) {
+    if (kReservedParams.count(key)) continue;
+    const ColumnDef* c = t.column(key);
+    if (!c) throw badColumn(t, key);
+    std::string value = raw;
+    bool negate = false;
+    if (value.rfind("not.", 0) == 0) {
+      negate = true;
+      value = value.substr(4);
+    }
+    const size_t dot = value.find('.');
+    if (dot == std::string::npos)
+      throw ApiError{400, "PGRST100", "failed to parse filter (" + raw + ")", "unexpected end of input expecting operator", ""};
+    const std::string op = value.substr(0, dot), operand = value.substr(dot + 1);
+    const std::string col = quoteId(key);
+    std::string fragment;
+    std::vector<Value> values;
+    if (op == "eq" || op == "neq" || op == "gt" || op == "gte" || op == "lt" || op == "lte") {
+      static const std::map<std::string, std::string> sqlOp = {{"eq", "="}, {"neq", "<>"}, {"gt", ">"},
+                                                              {"gte", ">="}, {"lt", "<"}, {"lte", "<="}};
+      fragment = col + " " + sqlOp.at(op) + " ?";
+      values.push_back(textToValue(*c, operand));
+    } else if (op == "like" || op == "ilike") {
+      std::string pattern = operand;
+      std::replace(pattern.begin(), pattern.end(), '*', '%');
+      // like is case-sensitive (GLOB with "*"), ilike is not (LIKE with "%").
+      fragment = op == "like" ? col + " GLOB ?" : col + " LIKE ?";
+      if (op == "like") std::replace(pattern.begin(), pattern.end(), '%', '*');
+      values.push_back(pattern);
+    } else if (op == "is") {
+      if (operand == "null") fragment = col + " IS NULL";
+      else if (operand == "true") fragment = col + " = 1";
+      else if (operand == "false") fragment = col + " = 0";
+      else throw ApiError{400, "PGRST100", "failed to parse filter (" + raw + ")", "is accepts null, true or false", ""};
+    } else if (op == "in") {
+      const auto items = parseList(operand);
+      if (items.empty()) {
+        fragment = "0";
+      } else {
+        fragment = col + " IN (";
+        for (size_t k = 0; k < items.size(); ++k) {
+          fragment += k ? ", ?" : "?";
+          values.push_back(textToValue(*c, items[k]));
+        }
+        fragment += ")";
+      }
+    } else {
+      throw ApiError{400, "PGRST100", "failed to parse filter (" + raw + ")", "unknown operator " + op, ""};
+    }
+    where.add(negate ? "NOT (" + fragment + ")" : fragment, std::move(values));
+  }
+}
+
+std::vector<std::string> RestService::selectColumns(const TableDef& t, const Params& params) const {
+  std::vector<std::string> cols;
+  std::string select = "*";
+  for (const auto& [k, v] : params)
+    if (k == "select") select = v;
+  if (select.empty() || select == "*") {
+    for (const auto& c : t.columns) cols.push_back(c.name);
+    return cols;
+  }
+  size_t start = 0;
+  while (start <= select.size()) {
+    size_t end = select.find(',', start);
+    if (end == std::string::npos) end = select.size();
+    std::string name = select.substr(start, end - start);
+    name.erase(std::remove_if(name.begin(), name.end(), ::isspace), name.end());
+    if (name == "*") {
+      for (const auto& c : t.columns) cols.push_back(c.name);
+    } else if (!name.empty()) {
+      if (!t.hasColumn(name)) throw badColumn(t, name);
+      cols.push_back(name);
+    }
+    start = end + 1;
+  }
+  return cols;
+}
+
+std::string RestService::orderBy(const TableDef& t, const Params& params) const {
+  std::string order;
+  for (const auto& [k, v] : params)
+    if (k == "order") order = v;
+  if (order.empty()) return " ORDER BY rowid";
+  std::string sql;
+  size_t start = 0;
+  while (start <= order.size()) {
+    size_t end = order.find(',', start);
+    if (end == std::string::npos) end = order.size();
+    const std::string term = order.substr(start, end - start);
+    std::vector<std::string> parts;
+    size_t p = 0;
+    while (p <= term.size()) {
+      size_t q = term.find('.', p);
+      if (q == std::string::npos) q = term.size();
+      parts.push_back(term.substr(p, q - p));
+      p = q + 1;
+    }
+    if (!parts.empty() && !parts[0].empty()) {
+      if (!t.hasColumn(parts[0])) throw badColumn(t, parts[0]);
+      const bool desc = parts.size() > 1 && parts[1] == "desc";
+      bool nullsFirst = desc;  // as the database orders by default
+      for (const auto& part : parts) {
+        if (part == "nullsfirst") nullsFirst = true;
+        if (part == "nullslast") nullsFirst = false;
+      }
+      sql += (sql.empty() ? " ORDER BY " : ", ") + quoteId(parts[0]) + (desc ? " DESC" : " ASC") +
+             (nullsFirst ? " NULLS FIRST" : " NULLS LAST");
+    }
+    start = end + 1;
+  }
+  return sql.empty() ? " ORDER BY rowid" : sql + ", rowid";
+}
+
+ServerResponse RestService::read(const TableDef& t, const Params& params, const Caller& caller, bool single) {
+  const auto cols = selectColumns(t, params);
+  Where w = scope(t, caller);
+  addFilters(t, params, w);
+  std::string sql = "SELECT * FROM " + quoteId(t.name) + " WHERE " + w.sql + orderBy(t, params);
+  for (const auto& [k, v] : params) {
+    if (k == "limit") {
+      sql += " LIMIT ?";
+      w.params.push_back(textToValue(ColumnDef{"limit", ColumnKind::integer}, v));
+    }
+  }
+  for (const auto& [k, v] : params) {
+    if (k == "offset") {
+      if (sql.find(" LIMIT ") == std::string::npos) sql += " LIMIT -1";
+      sql += " OFFSET ?";
+      w.params.push_back(textToValue(ColumnDef{"offset", ColumnKind::integer}, v));
+    }
+  }
+  Json rows = Json::array();
+  for (const auto& row : db_.query(sql, w.params)) rows.push_back(rowToJson(t, row, cols));
+  if (single) {
+    if (rows.size() != 1)
+      throw ApiError{406, "PGRST116", "JSON object requested, multiple (or no) rows returned",
+                     "The result contains " + std::to_string(rows.size()) + " rows", ""};
+    return ServerResponse::json(200, rows[0].dump());
+  }
+  return ServerResponse::json(200, rows.dump());
+}
+
+void RestService::checkForeignKeys(const TableDef& t, const Json& row) const {
+  for (const auto& fk : t.foreignKeys) {
+    auto it = row.find(fk.column);
+    if (it == row.end() || it->is_null()) continue;
+    const std::string value = it->is_string() ? it->get<std::string>() : it->dump();
+    if (!db_.queryOne("SELECT 1 FROM " + quoteId(fk.parentTable) + " WHERE " + quoteId(fk.parentColumn) + " = ?", {value}))
+      throw ApiError{409, "23503",
+                     "insert or update on table \"" + t.name + "\" violates foreign key constraint \"" + t.name + "_" +
+                         fk.column + "_fkey\"",
+                     "Key (" + fk.column + ")=(" + value + ") is not present in table \"" + fk.parentTable + "\".", ""};
+  }
+}
+
+void RestService::checkNoChildren(const TableDef& t, const Json& old) const {
+  for (const auto& child : backendTables()) {
+    for (const auto& fk : child.foreignKeys) {
+      if (fk.parentTable != t.name || fk.cascade) continue;
+      auto it = old.find(fk.parentColumn);
+      if (it == old.end() || it->is_null()) continue;
+      const std::string value = it->is_string() ? it->get<std::string>() : it->dump();
+      if (db_.queryOne("SELECT 1 FROM " + quoteId(child.name) + " WHERE " + quoteId(fk.column) + " = ? LIMIT 1", {value}))
+        throw ApiError{409, "23503",
+                       "update or delete on table \"" + t.name + "\" violates foreign key constraint \"" + child.name +
+                           "_" + fk.column + "_fkey\" on table \"" + child.name + "\"",
+                       "Key (" + fk.parentColumn + ")=(" + value + ") is still referenced from table \"" + child.name +
+                           "\".",
+                       ""};
+    }
+  }
+}
+
+void RestService::checkWrite(const TableDef& t, const Caller& caller, const Json& row, const Json* old) const {
+  if (caller.anon || t.scope == Scope::publicRead) throw rlsError(caller, t.name);
+  switch (t.scope) {
+    case Scope::portfolio: {
+      if (textOr(row, "user_id") != caller.ownerId) throw rlsError(caller, t.name);
+      if (!caller.isLandlord() && t.hasColumn("property_id")) {
+        std::vector<std::string> candidates = {textOr(row, "property_id")};
+        if (t.name == "properties") candidates.push_back(textOr(row, "parent_id"));
+        bool granted = false;
+        for (const auto& p : candidates)
+          granted = granted || (!p.empty() && db_.queryOne("SELECT 1 FROM user_property_access WHERE user_id = ? AND property_id = ?",
+                                                             {caller.userId, p}));
+        if (!granted) throw rlsError(caller, t.name);
+      }
+      break;
+    }
+    case Scope::users: {
+      if (textOr(row, "user_id") != caller.userId) throw rlsError(caller, t.name);
+      // Role, block and owner are the landlord's and the administrator's, never the user's own.
+      for (const char* guarded : {"role", "created_by", "is_blocked", "blocked_reason"}) {
+        Json before = old ? old->value(guarded, Json()) : Json();
+        Json after = row.value(guarded, Json());
+        if (std::string(guarded) == "is_blocked") {
+          before = before.is_boolean() && before.get<bool>();
+          after = after.is_boolean() && after.get<bool>();
+        }
+        if (before != after)
+          throw ApiError{403, "42501", "permission denied to change \"" + std::string(guarded) + "\" of table \"users\"",
+                         "Role, blocked state and owner of a user are not changed by the user.", ""};
+      }
+      break;
+    }
+    case Scope::access: {
+      if (!caller.isLandlord()) throw rlsError(caller, t.name);
+      const std::string property = textOr(row, "property_id"), member = textOr(row, "user_id");
+      if (!db_.queryOne("SELECT 1 FROM properties WHERE property_id = ? AND user_id = ?", {property, caller.userId}) ||
+          !db_.queryOne("SELECT 1 FROM users WHERE user_id = ? AND created_by = ?", {member, caller.userId}))
+        throw rlsError(caller, t.name);
+      break;
+    }
+    case Scope::publicRead: break;
+  }
+}
+
+Json RestService::rowById(const TableDef& t, std::int64_t rowid) {
+  auto row = db_.queryOne("SELECT * FROM " + quoteId(t.name) + " WHERE rowid = ?", {rowid});
+  if (!row) return Json();
+  std::vector<std::string> cols;
+  for (const auto& c : t.columns) cols.push_back(c.name);
+  return rowToJson(t, *row, cols);
+}
+
+ServerResponse RestService::answerRows(const TableDef& t, const std::vector<std::int64_t>& rowids, const Params& params,
+                                       const ServerRequest& request, int status) {
+  const std::string prefer = request.header("prefer");
+  const bool single = request.header("accept").find("application/vnd.pgrst.object+json") != std::string::npos;
+  if (prefer.find("return=representation") == std::string::npos && !single) return ServerResponse::empty(status == 201 ? 201 : 204);
+  const auto cols = selectColumns(t, params);
+  Json rows = Json::array();
+  for (auto id : rowids) {
+    auto row = db_.queryOne("SELECT * FROM " + quoteId(t.name) + " WHERE rowid = ?", {id});
+    if (row) rows.push_back(rowToJson(t, *row, cols));
+  }
+  if (single) {
+    if (rows.size() != 1)
+      throw ApiError{406, "PGRST116", "JSON object requested, multiple (or no) rows returned",
+                     "The result contains " + std::to_string(rows.size()) + " rows", ""};
+    return ServerResponse::json(status, rows[0].dump());
+  }
+  return ServerResponse::json(status, rows.dump());
+}
+
+ServerResponse RestService::upsert(const TableDef& t, const ServerRequest& request, const Params& params,
+                                   const Caller& caller) {
+  Json body = Json::parse(request.body, nullptr, false);
+  if (body.is_object()) body = Json::array({body});
+  if (!body.is_array()) throw ApiError{400, "PGRST102", "Empty or invalid json", "", ""};
+  const std::string prefer = request.header("prefer");
+  const bool merge = prefer.find("resolution=merge-duplicates") != std::string::npos;
+  const bool ignore = prefer.find("resolution=ignore-duplicates") != std::string::npos;
+  std::vector<std::string> conflict = {t.key};
+  for (const auto& [k, v] : params) {
+    if (k != "on_conflict") continue;
+    conflict.clear();
+    size_t s = 0;
+    while (s <= v.size()) {
+      size_t e = v.find(',', s);
+      if (e == std::string::npos) e = v.size();
+      std::string name = v.substr(s, e - s);
+      if (!t.hasColumn(name)) throw badColumn(t, name);
+      conflict.push_back(name);
+      s = e + 1;
+    }
+    bool known = conflict == std::vector<std::string>{t.key};
+    for (const auto& u : t.uniques) known = known || u == conflict;
+    if (!known)
+      throw ApiError{400, "42P10", "there is no unique or exclusion constraint matching the ON CONFLICT specification", "", ""};
+  }
+
+  std::vector<std::int64_t> written;
+  std::vector<ChangeRecord> changes;
+  auto tx = db_.transaction();
+  for (const auto& row : body) {
+    if (!row.is_object()) throw ApiError{400, "PGRST102", "All object keys must match", "", ""};
+    for (auto it = row.begin(); it != row.end(); ++it)
+      if (!t.hasColumn(it.key()))
+        throw ApiError{400, "PGRST204", "Could not find the '" + it.key() + "' column of '" + t.name + "' in the schema cache",
+                       "", ""};
+    std::vector<Value> conflictValues;
+    bool complete = true;
+    for (const auto& c : conflict) {
+      auto it = row.find(c);
+      if (it == row.end() || it->is_null()) complete = false;
+      else conflictValues.push_back(jsonToValue(*t.column(c), *it));
+    }
+    std::optional<std::int64_t> existing;
+    if (complete) {
+      std::string where;
+      for (const auto& c : conflict) where += (where.empty() ? "" : " AND ") + quoteId(c) + " = ?";
+      if (auto hit = db_.queryOne("SELECT rowid AS r FROM " + quoteId(t.name) + " WHERE " + where, conflictValues))
+        existing = hit->integer("r");
+    }
+    if (existing) {
+      if (ignore) continue;
+      if (!merge) {
+        std::string shown;
+        for (const auto& v : conflictValues) shown += (shown.empty() ? "" : ", ") + (std::holds_alternative<std::string>(v) ? std::get<std::string>(v) : std::to_string(std::get<std::int64_t>(v)));
+        throw ApiError{409, "23505", "duplicate key value violates unique constraint \"" + t.name + "_pkey\"",
+                       "Key (" + joinedKey(conflict) + ")=(" + shown + ") already exists.", ""};
+      }
+      Where visible = scope(t, caller);
+      visible.add("rowid = ?", {*existing});
+      if (!db_.queryOne("SELECT 1 FROM " + quoteId(t.name) + " WHERE " + visible.sql, visible.params))
+        throw rlsError(caller, t.name);
+      const Json old = rowById(t, *existing);
+      Json merged = old;
+      for (auto it = row.begin(); it != row.end(); ++it) merged[it.key()] = it.value();
+      checkWrite(t, caller, merged, &old);
+      checkForeignKeys(t, merged);
+      std::string set;
+      std::vector<Value> values;
+      for (auto it = row.begin(); it != row.end(); ++it) {
+        set += (set.empty() ? "" : ", ") + quoteId(it.key()) + " = ?";
+        values.push_back(jsonToValue(*t.column(it.key()), it.value()));
+      }
+      values.push_back(*existing);
+      if (!set.empty()) db_.execute("UPDATE " + quoteId(t.name) + " SET " + set + " WHERE rowid = ?", values);
+      written.push_back(*existing);
+      changes.push_back({t.name, "UPDATE", rowById(t, *existing), old});
+    } else {
+      checkWrite(t, caller, row, nullptr);
+      checkForeignKeys(t, row);
+      std::string cols, marks;
+      std::vector<Value> values;
+      for (auto it = row.begin(); it != row.end(); ++it) {
+        cols += (cols.empty() ? "" : ", ") + quoteId(it.key());
+        marks += marks.empty() ? "?" : ", ?";
+        values.push_back(jsonToValue(*t.column(it.key()), it.value()));
+      }
+      if (cols.empty()) db_.execute("INSERT INTO " + quoteId(t.name) + " DEFAULT VALUES");
+      else db_.execute("INSERT INTO " + quoteId(t.name) + " (" + cols + ") VALUES (" + marks + ")", values);
+      written.push_back(db_.lastInsertRowId());
+      changes.push_back({t.name, "INSERT", rowById(t, written.back()), Json::object()});
+    }
+  }
+  ServerResponse answer = answerRows(t, written, params, request, 201);
+  tx.commit();
+  if (onCommit_ && !changes.empty()) onCommit_(std::move(changes));
+  return answer;
+}
+
+std::vector<std::int64_t> RestService::visibleRowIds(const TableDef& t, const Caller& caller, const Params& params) {
+  Where w = scope(t, caller);
+  addFilters(t, params, w);
+  std::vector<std::int64_t> ids;
+  for (const auto& row : db_.query("SELECT rowid AS r FROM " + quoteId(t.name) + " WHERE " + w.sql + " ORDER BY rowid", w.params))
+    ids.push_back(*row.integer("r"));
+  return ids;
+}
+
+ServerResponse RestService::update(const TableDef& t, const ServerRequest& request, const Params& params,
+                                   const Caller& caller) {
+  const Json body = Json::parse(request.body, nullptr, false);
+  if (!body.is_object()) throw ApiError{400, "PGRST102", "Empty or invalid json", "", ""};
+  for (auto it = body.begin(); it != body.end(); ++it)
+    if (!t.hasColumn(it.key()))
+      throw ApiError{400, "PGRST204", "Could not find the '" + it.key() + "' column of '" + t.name + "' in the schema cache",
+                     "", ""};
+  if (caller.anon || t.scope == Scope::publicRead) {
+    if (t.scope == Scope::publicRead) throw rlsError(caller, t.name);
+  }
+  auto tx = db_.transaction();
+  const auto ids = visibleRowIds(t, caller, params);
+  std::vector<ChangeRecord> changes;
+  for (auto id : ids) {
+    const Json old = rowById(t, id);
+    Json merged = old;
+    for (auto it = body.begin(); it != body.end(); ++it) merged[it.key()] = it.value();
+    checkWrite(t, caller, merged, &old);
+    checkForeignKeys(t, merged);
+    std::string set;
+    std::vector<Value> values;
+    for (auto it = body.begin(); it != body.end(); ++it) {
+      set += (set.empty() ? "" : ", ") + quoteId(it.key()) + " = ?";
+      values.push_back(jsonToValue(*t.column(it.key()), it.value()));
+    }
+    values.push_back(id);
+    if (!set.empty()) db_.execute("UPDATE " + quoteId(t.name) + " SET " + set + " WHERE rowid = ?", values);
+    changes.push_back({t.name, "UPDATE", rowById(t, id), old});
+  }
+  ServerResponse answer = answerRows(t, ids, params, request, 200);
+  tx.commit();
+  if (onCommit_ && !changes.empty()) onCommit_(std::move(changes));
+  return answer;
+}
+
+ServerResponse RestService::remove(const TableDef& t, const ServerRequest& request, const Params& params,
+                                   const Caller& caller) {
+  auto tx = db_.transaction();
+  const auto ids = visibleRowIds(t, caller, params);
+  std::vector<ChangeRecord> changes;
+  Json deleted = Json::array();
+  const auto cols = selectColumns(t, params);
+  for (auto id : ids) {
+    const Json old = rowById(t, id);
+    if (t.scope == Scope::users || t.scope == Scope::publicRead) throw rlsError(caller, t.name);
+    checkWrite(t, caller, old, &old);
+    checkNoChildren(t, old);
+    if (auto row = db_.queryOne("SELECT * FROM " + quoteId(t.name) + " WHERE rowid = ?", {id}))
+      deleted.push_back(rowToJson(t, *row, cols));
+    db_.execute("DELETE FROM " + quoteId(t.name) + " WHERE rowid = ?", {id});
+    Json key = Json::object();
+    key[t.key] = old.value(t.key, Json());
+    changes.push_back({t.name, "DELETE", Json::object(), key});
+  }
+  tx.commit();
+  if (onCommit_ && !changes.empty()) onCommit_(std::move(changes));
+  const std::string prefer = request.header("prefer");
+  if (prefer.find("return=representation") == std::string::npos) return ServerResponse::empty(204);
+  return ServerResponse::json(200, deleted.dump());
+}
+
+ServerResponse RestService::rpc(const ServerRequest& request, const Caller& caller, const std::string& function) {
+  (void)caller;
+  if (function == "get_refresh_config") {
+    (void)request;
+    Json answer;
+    answer["server_now"] = clock_->nowUtc().toIso8601();
+    answer["grace_period_seconds"] = 604800;
+    answer["grace_period_display"] = Json{{"value", 7}, {"unit", "days"}};
+    return ServerResponse::json(200, answer.dump());
+  }
+  return ApiError{404, "PGRST202", "Could not find the function public." + function + " without parameters in the schema cache",
+                  "", ""}
+      .toResponse();
+}
+
+}  // namespace tenvora::local

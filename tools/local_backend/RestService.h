@@ -1,0 +1,60 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/data/sqlite/Sqlite.h"
+#include "core/foundation/Clock.h"
+#include "tools/local_backend/Common.h"
+#include "tools/local_backend/Schema.h"
+
+namespace tenvora::local {
+
+// Table reads and writes in the REST interface's dialect, with the rows each caller may see.
+class RestService {
+ public:
+  using ChangeSink = std::function<void(std::vector<ChangeRecord>)>;
+  RestService(sqlite::Database& db, std::shared_ptr<Clock> clock, ChangeSink onCommit);
+
+  ServerResponse handle(const ServerRequest& request, const Caller& caller, const std::string& table);
+  ServerResponse rpc(const ServerRequest& request, const Caller& caller, const std::string& function);
+
+  // A row as JSON, typed by the schema.
+  static Json rowToJson(const TableDef& table, const sqlite::Row& row, const std::vector<std::string>& columns);
+
+ private:
+  struct Where {
+    std::string sql = "1";
+    std::vector<sqlite::Value> params;
+    void add(const std::string& fragment, std::vector<sqlite::Value> values = {});
+  };
+  using Params = std::vector<std::pair<std::string, std::string>>;
+
+  ServerResponse read(const TableDef& t, const Params& params, const Caller& caller, bool single);
+  ServerResponse upsert(const TableDef& t, const ServerRequest& request, const Params& params, const Caller& caller);
+  ServerResponse update(const TableDef& t, const ServerRequest& request, const Params& params, const Caller& caller);
+  ServerResponse remove(const TableDef& t, const ServerRequest& request, const Params& params, const Caller& caller);
+
+  Where scope(const TableDef& t, const Caller& caller) const;
+  void addFilters(const TableDef& t, const Params& params, Where& where) const;
+  std::vector<std::string> selectColumns(const TableDef& t, const Params& params) const;
+  std::string orderBy(const TableDef& t, const Params& params) const;
+  void checkWrite(const TableDef& t, const Caller& caller, const Json& row, const Json* old) const;
+  void checkForeignKeys(const TableDef& t, const Json& row) const;
+  void checkNoChildren(const TableDef& t, const Json& old) const;
+  std::vector<std::int64_t> visibleRowIds(const TableDef& t, const Caller& caller, const Params& params);
+  Json rowById(const TableDef& t, std::int64_t rowid);
+  ServerResponse answerRows(const TableDef& t, const std::vector<std::int64_t>& rowids, const Params& params,
+                            const ServerRequest& request, int status);
+
+  sqlite::Database& db_;
+  std::shared_ptr<Clock> clock_;
+  ChangeSink onCommit_;
+};
+
+// "key=value" pairs of a query string, percent-decoded.
+std::vector<std::pair<std::string, std::string>> parseQuery(const std::string& query);
+
+}  // namespace tenvora::local

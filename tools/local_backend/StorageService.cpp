@@ -1,0 +1,120 @@
+#include "tools/local_backend/StorageService.h"
+
+#include <set>
+
+#include "core/foundation/Uuid.h"
+
+namespace tenvora::local {
+namespace {
+const std::set<std::string> kBuckets = {"property-files", "tenant-files", "contract-files"};
+
+// An object path: not empty, no empty, "." or ".." segment, no backslash or control character.
+bool validPath(const std::string& path) {
+  if (path.empty() || path.size() > 1024 || path.front() == '/' || path.back() == '/') return false;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string seg = path.substr(start, end - start);
+    if (seg.empty() || seg == "." || seg == "..") return false;
+    start = end + 1;
+  }
+  for (unsigned char c : path)
+    if (c < 0x20 || c == '\\') return false;
+  return true;
+}
+
+// "bucket/rest" of a subpath after a prefix.
+bool split(const std::string& rest, std::string& bucket, std::string& path) {
+  const size_t slash = rest.find('/');
+  if (slash == std::string::npos) {
+    bucket = rest;
+    path.clear();
+  } else {
+    bucket = rest.substr(0, slash);
+    path = rest.substr(slash + 1);
+  }
+  return !bucket.empty();
+}
+}  // namespace
+
+void StorageService::createTables(sqlite::Database& db) {
+  db.exec(
+      "CREATE TABLE IF NOT EXISTS storage_objects (bucket TEXT NOT NULL, path TEXT NOT NULL, content_type TEXT,"
+      " cache_control TEXT, data BLOB, owner TEXT, PRIMARY KEY (bucket, path))");
+}
+
+bool StorageService::isPublicRead(const ServerRequest& r) {
+  return (r.method == "GET" || r.method == "HEAD") && r.path.rfind("/storage/v1/object/public/", 0) == 0;
+}
+
+int StorageService::objectCount() {
+  auto row = db_.queryOne("SELECT COUNT(*) AS n FROM storage_objects");
+  return static_cast<int>(row ? row->integer("n").value_or(0) : 0);
+}
+
+ServerResponse StorageService::handle(const ServerRequest& request, const Caller& caller, const std::string& subpath) {
+  if (subpath.rfind("/object/", 0) != 0) return storageError(404, "not_found", "no such route");
+  std::string rest = subpath.substr(8);
+  bool publicRead = false;
+  if (rest.rfind("public/", 0) == 0) {
+    rest = rest.substr(7);
+    publicRead = true;
+  } else if (rest.rfind("authenticated/", 0) == 0) {
+    rest = rest.substr(14);
+  }
+  std::string bucket, path;
+  if (!split(rest, bucket, path) || !kBuckets.count(bucket)) return storageError(404, "Bucket not found", "Bucket not found");
+  const bool read = request.method == "GET" || request.method == "HEAD";
+  if (!read && publicRead) return storageError(400, "InvalidRequest", "public objects are read-only here");
+  if (!publicRead && caller.anon)
+    return storageError(403, "Unauthorized", "new row violates row-level security policy");
+
+  if (read) {
+    if (!validPath(path)) return storageError(400, "InvalidKey", "Invalid key: " + path);
+    auto row = db_.queryOne("SELECT content_type, data FROM storage_objects WHERE bucket = ? AND path = ?", {bucket, path});
+    if (!row) return storageError(404, "not_found", "Object not found");
+    const auto& data = (*row)["data"];
+    std::string bytes;
+    if (std::holds_alternative<sqlite::Blob>(data)) {
+      const auto& blob = std::get<sqlite::Blob>(data);
+      bytes.assign(blob.begin(), blob.end());
+    }
+    return {200, {{"Content-Type", row->text("content_type").value_or("application/octet-stream")}}, bytes};
+  }
+  if (request.method == "POST" || request.method == "PUT") {
+    if (!validPath(path)) return storageError(400, "InvalidKey", "Invalid key: " + path);
+    const bool upsert = request.header("x-upsert") == "true" || request.method == "PUT";
+    const bool exists = db_.queryOne("SELECT 1 FROM storage_objects WHERE bucket = ? AND path = ?", {bucket, path}).has_value();
+    if (exists && !upsert) return storageError(409, "Duplicate", "The resource already exists");
+    if (!exists && request.method == "PUT") return storageError(404, "not_found", "Object not found");
+    db_.execute(
+        "INSERT INTO storage_objects (bucket, path, content_type, cache_control, data, owner) VALUES (?, ?, ?, ?, ?, ?)"
+        " ON CONFLICT(bucket, path) DO UPDATE SET content_type = excluded.content_type,"
+        " cache_control = excluded.cache_control, data = excluded.data, owner = excluded.owner",
+        {bucket, path, request.header("content-type"), request.header("cache-control"),
+         sqlite::Blob(request.body.begin(), request.body.end()), caller.userId});
+    Json answer;
+    answer["Key"] = bucket + "/" + path;
+    answer["Id"] = newUuid();
+    return ServerResponse::json(200, answer.dump());
+  }
+  if (request.method == "DELETE" && path.empty()) {
+    const Json body = Json::parse(request.body, nullptr, false);
+    if (!body.is_object() || !body.contains("prefixes") || !body["prefixes"].is_array())
+      return storageError(400, "InvalidRequest", "prefixes must be a list of paths");
+    Json removed = Json::array();
+    auto tx = db_.transaction();
+    for (const auto& p : body["prefixes"]) {
+      if (!p.is_string()) continue;
+      const std::string key = p.get<std::string>();
+      if (db_.execute("DELETE FROM storage_objects WHERE bucket = ? AND path = ?", {bucket, key}) > 0)
+        removed.push_back(Json{{"name", key}, {"bucket_id", bucket}});
+    }
+    tx.commit();
+    return ServerResponse::json(200, removed.dump());
+  }
+  return storageError(400, "InvalidRequest", "unsupported request");
+}
+
+}  // namespace tenvora::local

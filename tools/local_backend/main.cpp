@@ -1,0 +1,47 @@
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "tools/local_backend/LocalBackend.h"
+
+// tenvora-local-backend [--port N] [--data DIR] [--seed-demo]
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  tenvora::local::LocalBackendOptions options;
+  bool seedDemo = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--port" && i + 1 < argc) {
+      const long port = std::strtol(argv[++i], nullptr, 10);
+      if (port < 0 || port > 65535) {
+        std::fprintf(stderr, "invalid port: %s\n", argv[i]);
+        return 2;
+      }
+      options.port = static_cast<quint16>(port);
+    } else if (arg == "--data" && i + 1 < argc) {
+      options.dataDir = QString::fromLocal8Bit(argv[++i]);
+    } else if (arg == "--seed-demo") {
+      seedDemo = true;
+    } else {
+      std::fprintf(stderr, "usage: tenvora-local-backend [--port N] [--data DIR] [--seed-demo]\n");
+      return 2;
+    }
+  }
+  tenvora::local::LocalBackend backend(options);
+  if (!backend.start()) {
+    std::fprintf(stderr, "cannot listen on 127.0.0.1:%u\n", static_cast<unsigned>(options.port));
+    return 1;
+  }
+  std::printf("listening on %s\n", backend.url().c_str());
+  std::printf("anon key: %s\n", backend.anonKey().c_str());
+  if (seedDemo) {
+    // A new password at every start: nothing keeps it in the clear.
+    const auto demo = backend.seedDemo();
+    std::printf("demo email: %s\n", demo.email.c_str());
+    std::printf("demo password: %s\n", demo.password.c_str());
+  }
+  std::fflush(stdout);
+  return app.exec();
+}
