@@ -105,7 +105,8 @@ QCoro::Task<UserModel> AccountRemoteDataSourceImpl::verifyEmailOtp(std::string e
 }
 
 QCoro::Task<> AccountRemoteDataSourceImpl::resendVerificationCode(std::string email, std::optional<std::string> type) {
-  consoleLine("Resending verification code to: " + email + " (type: " + type.value_or("signup") + ")");
+  const std::string typeName = type ? *type : std::string("signup");
+  consoleLine("Resending verification code to: " + email + " (type: " + typeName + ")");
   Json body{{"email", email}};
   if (type) body["type"] = *type;
   (void)co_await call("resend-verification-code", std::move(body), "Failed to resend verification code");
