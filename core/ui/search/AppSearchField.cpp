@@ -44,12 +44,13 @@ AppSearchField::AppSearchField(Options options, QWidget* parent) : QWidget(paren
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setMinimumHeight(48);
   row_ = new QHBoxLayout(this);
-  row_->setContentsMargins(o_.padding.isNull() ? QMargins(8, 0, 0, 0) : o_.padding);
+  row_->setContentsMargins(o_.padding.isNull() ? QMargins(4, 0, 0, 0) : o_.padding);
   row_->setSpacing(0);
   row_->addWidget(new SearchGlyph(this));
   edit_ = new QLineEdit(this);
   edit_->setPlaceholderText(o_.hint);
   edit_->setFrame(false);
+  edit_->setTextMargins(0, 0, 0, 0);
   edit_->installEventFilter(this);
   row_->addWidget(edit_, 1);
 
