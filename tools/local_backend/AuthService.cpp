@@ -7,10 +7,6 @@
 namespace tenvora::local {
 namespace {
 std::string isoOf(std::int64_t seconds) { return DateTime::fromMillisecondsSinceEpoch(seconds * 1000, true).toIso8601(); }
-std::string lowerText(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 std::string bearerOf(const ServerRequest& r) {
   const std::string h = r.header("authorization");
   return h.rfind("Bearer ", 0) == 0 ? h.substr(7) : std::string();
@@ -257,7 +253,6 @@ Caller AuthService::callerFor(const std::string& bearer, const std::string& anon
     c.createdBy = row->text("created_by").value_or("");
   }
   c.ownerId = c.isLandlord() ? c.userId : c.createdBy;
-  (void)lowerText;
   return c;
 }
 

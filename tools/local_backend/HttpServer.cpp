@@ -163,6 +163,7 @@ void HttpServer::process(QTcpSocket* socket) {
   ServerResponse response = rule.action == FaultRule::Action::respond
                                 ? ServerResponse::json(rule.status, rule.body.empty() ? R"({"message":"injected failure"})" : rule.body)
                                 : handler_(req);
+  if (req.method == "HEAD") response.body.clear();
   if (rule.latency.count() > 0) {
     it->busy = true;
     QPointer<QTcpSocket> guard(socket);

@@ -111,6 +111,17 @@ std::string LocalBackend::url() const { return "http://127.0.0.1:" + std::to_str
 void LocalBackend::publish(std::vector<ChangeRecord> changes) { realtime_->publish(changes); }
 
 ServerResponse LocalBackend::route(const ServerRequest& request) {
+  // Nothing may escape into the event loop: a fault of the stand-in is a 500 in the backend's shape.
+  try {
+    return dispatch(request);
+  } catch (const ApiError& e) {
+    return e.toResponse();
+  } catch (const std::exception& e) {
+    return ApiError{500, "XX000", std::string("internal error: ") + e.what(), "", ""}.toResponse();
+  }
+}
+
+ServerResponse LocalBackend::dispatch(const ServerRequest& request) {
   const std::string& path = request.path;
   if (path.rfind("/storage/v1/", 0) == 0 && StorageService::isPublicRead(request))
     return storage_->handle(request, Caller{}, path.substr(11));

@@ -85,6 +85,7 @@ class LocalBackend {
 
  private:
   ServerResponse route(const ServerRequest& request);
+  ServerResponse dispatch(const ServerRequest& request);
   void openDatabase();
   void publish(std::vector<ChangeRecord> changes);
 

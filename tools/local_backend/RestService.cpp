@@ -121,7 +121,7 @@ std::vector<std::string> parseList(const std::string& text) {
   const std::string inner = text.substr(1, text.size() - 2);
   if (inner.empty()) return out;
   std::string cur;
-  bool quoted = false, wasQuoted = false;
+  bool quoted = false;
   for (size_t k = 0; k < inner.size(); ++k) {
     const char ch = inner[k];
     if (quoted) {
@@ -129,11 +129,10 @@ std::vector<std::string> parseList(const std::string& text) {
       else if (ch == '"') quoted = false;
       else cur += ch;
     } else if (ch == '"') {
-      quoted = wasQuoted = true;
+      quoted = true;
     } else if (ch == ',') {
-      out.push_back(wasQuoted ? cur : cur);
+      out.push_back(cur);
       cur.clear();
-      wasQuoted = false;
     } else {
       cur += ch;
     }
@@ -270,10 +269,9 @@ void RestService::addFilters(const TableDef& t, const Params& params, Where& whe
     } else if (op == "like" || op == "ilike") {
       std::string pattern = operand;
       std::replace(pattern.begin(), pattern.end(), '*', '%');
+      // like is case-sensitive (GLOB with "*"), ilike is not (LIKE with "%").
       fragment = op == "like" ? col + " GLOB ?" : col + " LIKE ?";
-      if (op == "like") {
-        std::replace(pattern.begin(), pattern.end(), '%', '*');
-      }
+      if (op == "like") std::replace(pattern.begin(), pattern.end(), '%', '*');
       values.push_back(pattern);
     } else if (op == "is") {
       if (operand == "null") fragment = col + " IS NULL";

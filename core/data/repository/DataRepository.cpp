@@ -7,7 +7,7 @@
 #include "core/data/schema/MigrationRunner.h"
 #include "core/data/schema/SchemaMigrations.h"
 #include "core/data/queue/CancelPendingDeletes.h"
-#include "core/data/repository/BackendWriteRequest.h"
+#include "core/backend/rest/RestRequests.h"
 #include "core/data/repository/RemoteTables.h"
 #include "core/foundation/AppLog.h"
 #include "core/platform/ProductFolder.h"
@@ -113,6 +113,12 @@ Failure DataRepository::guardFailure(const std::string& operation, const std::ex
   return Failure::cache(e.what());
 }
 
+BackendConfig DataRepository::backendConfig() const {
+  std::string url = config_.backendUrl;
+  while (!url.empty() && url.back() == '/') url.pop_back();
+  return BackendConfig{url, config_.anonKey};
+}
+
 std::optional<std::string> DataRepository::currentUserId() const {
   if (!config_.currentUserId) return std::nullopt;
   auto id = config_.currentUserId();
@@ -134,8 +140,9 @@ QCoro::Task<> DataRepository::sendIfAllowed(std::int64_t rowId, HttpRequest requ
 
 QCoro::Task<Result<std::int64_t>> DataRepository::upsertRow(RecordWrite write) {
   if (auto ready = requireInitialized(); !ready) co_return ready.failure();
-  const HttpRequest request = backendUpsertRequest(config_.backendUrl, write.remoteTable, write.keyColumn,
-                                                   write.keyValue, write.remoteRow, write.onConflict);
+  // The key filter stays in the URL: it tells the queue which record the write is about.
+  const HttpRequest request = buildUpsertRequest(backendConfig(), RestQuery(write.remoteTable).eq(write.keyColumn, write.keyValue),
+                                                 write.remoteRow, UpsertOptions{.onConflict = write.onConflict});
   std::int64_t localId = 0;
   OfflineRequestQueue::Recorded recorded;
   try {
@@ -151,7 +158,8 @@ QCoro::Task<Result<std::int64_t>> DataRepository::upsertRow(RecordWrite write) {
 
 QCoro::Task<Result<bool>> DataRepository::deleteRow(RecordDelete del) {
   if (auto ready = requireInitialized(); !ready) co_return ready.failure();
-  const HttpRequest request = backendDeleteRequest(config_.backendUrl, del.remoteTable, del.keyColumn, del.keyValue);
+  const HttpRequest request =
+      buildDeleteRequest(backendConfig(), RestQuery(del.remoteTable).eq(del.keyColumn, del.keyValue));
   bool deleted = false;
   OfflineRequestQueue::Recorded recorded;
   try {

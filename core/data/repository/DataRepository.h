@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/backend/BackendConfig.h"
 #include "core/backend/http/HttpClient.h"
 #include "core/data/models/StoredRecord.h"
 #include "core/data/quarantine/QueueQuarantine.h"
@@ -139,6 +140,7 @@ class DataRepository {
   sqlite::Database& database() { return store_->db(); }
   const std::string& backendUrl() const { return config_.backendUrl; }
   std::optional<std::string> currentUserId() const;
+  BackendConfig backendConfig() const;
   bool initialized() const { return store_ != nullptr; }
 
  private:

@@ -78,6 +78,7 @@ CraftedButton::CraftedButton(Options options, QWidget* parent) : QWidget(parent)
   if (o_.height) setFixedHeight(*o_.height + (o_.elevated ? int(kShadowRoom) : 0));
   setSizePolicy(o_.fullWidth ? QSizePolicy::Expanding : QSizePolicy::Maximum, QSizePolicy::Fixed);
 
+  for (QVariantAnimation* a : {&fillAnimation_, &leadingTurn_, &trailingTurn_}) a->setParent(this);
   fillAnimation_.setDuration(kFillAnimationMs);
   connect(&fillAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
     shownFill_ = v.value<QColor>();

@@ -118,3 +118,13 @@ TEST_F(Loopback, FunctionCallWithoutAnswerIsAnError) {
   ASSERT_FALSE(offline.ok());
   EXPECT_EQ(offline.error().kind, BackendErrorKind::network);
 }
+
+TEST_F(Loopback, AFaultInsideTheStandInIsAnAnswerNotACrash) {
+  harness->backend().adminInsert("users", Json{{"user_id", "orphan"}, {"email", "taken@example.com"}});
+  auto anon = harness->makeClient();
+  const auto r = call(*anon, "signup-with-otp", {{"email", "taken@example.com"}, {"password", "secret12"}, {"firstName", "A"},
+                                                 {"lastName", "B"}, {"phone", ""}, {"countryCode", "ET"}});
+  EXPECT_EQ(r.status, 500);
+  EXPECT_FALSE(runTask(anon->signInWithPassword("taken@example.com", "secret12")).ok());  // nothing half-made stays
+  EXPECT_TRUE(runTask(client->rest().select(RestQuery("users"))).ok());
+}

@@ -252,3 +252,14 @@ TEST_F(Quarantine, QuarantineAndRestoreStartedTogetherRunOneAfterTheOther) {
   ASSERT_EQ(file.size(), 1u);
   EXPECT_EQ(file[0]["request_method"], "DELETE");
 }
+
+TEST_F(Quarantine, ARestoreCutShortBeforeItRemovedTheFileDoesNotQueueRowsTwice) {
+  writeAs(kUserA, "a1");
+  ASSERT_TRUE(awaitResult(repo->quarantineQueue(kUserA)));
+  const std::string saved = readFile(kUserA);
+  runTask(repo->restoreQuarantinedQueue(kUserA));
+  writeFile(kUserA, saved);  // as if the process died between the commit and the file's removal
+  runTask(repo->restoreQuarantinedQueue(kUserA));
+  EXPECT_EQ(repo->queue().count(), 1);
+  EXPECT_FALSE(QFile::exists(fileOf(kUserA)));
+}

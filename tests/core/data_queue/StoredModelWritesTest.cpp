@@ -30,6 +30,8 @@ TEST_F(ModelWrites, OfflineUpsertReturnsTheStoredRecordAndQueuesItsBackendRow) {
   const auto rows = repo->queue().queueRows();
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].url, std::string(kBackendUrl) + "/rest/v1/lease_payments?payment_id=eq.pay-1");
+  EXPECT_EQ(rows[0].headers->find("Authorization"), std::string::npos);  // no credential rests in the queue
+  EXPECT_EQ(rows[0].headers->find("apikey"), std::string::npos);
   EXPECT_EQ(rows[0].body, remoteModelDictionary().adapter<Payment>().toRemote(payment("pay-1", 250.0)).dump());
 
   auto again = awaitResult(repo->upsert(payment("pay-1", 250.0)));
