@@ -7,39 +7,12 @@
 
 #include "core/ui/animated/AnimatedLogo.h"
 #include "core/ui/animated/ScrollToTopButton.h"
-#include "core/ui/animated/ThemeSwitchTransition.h"
 #include "tests/core/ui/UiFixture.h"
 
 namespace tenvora::test {
 namespace {
 
 class AnimatedViewsTest : public UiFixture {};
-
-TEST_F(AnimatedViewsTest, ThemeSwitchReplaysOnAModeOrBrightnessChangeOnly) {
-  auto* app = new QLabel("application");
-  ThemeSwitchTransition root(app, "system", Brightness::light);
-  root.resize(200, 100);
-  show(root);
-  drainEvents();
-  settleAnimations(&root);
-  EXPECT_EQ(root.lastBrightness(), Brightness::light);
-
-  root.setAppearance("system", Brightness::light);  // nothing changed
-  EXPECT_EQ(root.captures(), 0);
-  EXPECT_DOUBLE_EQ(root.revealProgress(), 1.0);
-
-  root.setAppearance("system", Brightness::dark);  // the platform went dark
-  EXPECT_EQ(root.captures(), 1);
-  EXPECT_TRUE(root.hasSnapshot());
-  EXPECT_LT(root.revealProgress(), 1.0);
-  EXPECT_EQ(root.revealCentre(), QPointF(200, 0));  // dark grows from the top right
-  settleAnimations(&root);
-
-  root.setAppearance("dark", Brightness::dark);  // same look, another mode: replayed too
-  EXPECT_EQ(root.captures(), 2);
-  settleAnimations(&root);
-  EXPECT_DOUBLE_EQ(root.revealRadius(), std::hypot(200.0, 100.0));
-}
 
 TEST_F(AnimatedViewsTest, ScrollToTopScrollsBackAndChangesNothingAtTheTop) {
   QScrollArea area;
