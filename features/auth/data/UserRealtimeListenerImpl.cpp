@@ -35,6 +35,7 @@ void UserRealtimeListenerImpl::stop() {
 
 void UserRealtimeListenerImpl::removeChannel() {
   ++generation_;
+  subscribed_ = false;
   if (auto channel = std::exchange(channel_, nullptr)) client_->realtime().removeChannel(channel);
 }
 
@@ -69,6 +70,7 @@ void UserRealtimeListenerImpl::onChange(const RowChange& change) {
 void UserRealtimeListenerImpl::onStatus(ChannelStatus status, const std::optional<std::string>& error) {
   const std::string name(channelStatusName(status));
   consoleLine("👤 [UserRealtime] Subscription status: " + name + " " + error.value_or(""));
+  subscribed_ = status == ChannelStatus::subscribed;
   if (status == ChannelStatus::channelError || status == ChannelStatus::timedOut) {
     consoleLine("⚠️ [UserRealtime] Connection issue. Status: " + name);
     scheduleReconnect();

@@ -33,6 +33,7 @@ class UserRealtimeListenerImpl final : public UserRealtimeListener {
   bool reconnectPending() const { return reconnectTimer_.isActive(); }
   std::chrono::milliseconds reconnectInterval() const { return reconnectTimer_.intervalAsDuration(); }
   bool watching() const { return userId_.has_value(); }
+  bool subscribed() const { return subscribed_; }
 
  private:
   void subscribe(const std::string& userId);
@@ -44,6 +45,7 @@ class UserRealtimeListenerImpl final : public UserRealtimeListener {
   std::optional<std::string> userId_;
   std::unique_ptr<Broadcast<UserModel>> rows_;
   std::shared_ptr<RealtimeChannel> channel_;
+  bool subscribed_ = false;
   std::uint64_t generation_ = 0;  // callbacks of a replaced channel are ignored
   QTimer reconnectTimer_;
   QObject context_;

@@ -14,8 +14,11 @@ class UserRealtime : public ::testing::Test {
     owner = s.harness.landlord("owner@example.com");
     listener = std::make_shared<UserRealtimeListenerImpl>(s.client);
   }
+  // Joined on both sides, or (channels 0) left on the stand-in.
   bool subscribedOnStandIn(int channels = 1) {
-    return waitUntil([&] { return s.harness.backend().realtimeChannelCount() == channels; });
+    return waitUntil([&] {
+      return s.harness.backend().realtimeChannelCount() == channels && listener->subscribed() == (channels > 0);
+    });
   }
 
   AccountStandIn s;
@@ -70,7 +73,7 @@ TEST_F(UserRealtime, AChannelErrorSubscribesAgainAfterFiveSeconds) {
   s.harness.backend().dropRealtimeConnections();
   ASSERT_TRUE(waitUntil([&] { return listener->reconnectPending(); }));
   listener->onReconnectTimer();  // the 5 seconds have passed
-  ASSERT_TRUE(waitUntil([&] { return !listener->reconnectPending() && s.harness.backend().realtimeChannelCount() == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return !listener->reconnectPending() && listener->subscribed(); }));
   QTest::qWait(20);
 
   s.harness.backend().adminUpdate("users", owner.userId, Json{{"first_name", "Almaz"}});
