@@ -18,7 +18,6 @@ inline constexpr std::chrono::milliseconds kThemeRevealDuration{500};
 // circle of the new look growing over a still picture of the old one (from the top-right corner
 // towards dark, from the bottom-left corner towards light). The first frame is revealed the same way.
 class ThemeSwitchTransition : public QWidget {
-  Q_OBJECT
  public:
   // isPlatformDark: the platform's brightness, none when it reports none.
   // applyTheme: installs the theme of the given brightness (true = light).

@@ -1,0 +1,85 @@
+#pragma once
+#include <QCoroTask>
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/data/queue/PendingJob.h"
+#include "core/data/sync/RemoteFileState.h"
+#include "core/data/sync/SyncPorts.h"
+#include "core/foundation/Clock.h"
+
+namespace tenvora {
+
+// What sending one row does to files, to be finished only once the row is stored on the backend.
+struct FileWork {
+  std::string bucket;
+  std::vector<std::string> obsoleteUrls;  // storage objects the record no longer references
+  std::vector<QString> uploadedFiles;     // local copies whose upload succeeded (canonical paths)
+  std::vector<std::pair<std::string, std::string>> replacements;  // local reference -> its public URL
+  bool incomplete = false;  // a local file inside the Pictures tree could not be read or uploaded
+
+  bool empty() const { return obsoleteUrls.empty() && uploadedFiles.empty() && replacements.empty(); }
+};
+
+struct TransformedRow {
+  Json row;
+  FileWork files;
+};
+
+// Moves files across the line between the device and the storage buckets while rows are sent: uploads local
+// files and puts their URLs in the row, writes the URLs back into the local record once the row is stored,
+// and only then removes what the record no longer references (storage objects, uploaded local copies).
+// A device path never reaches the backend; a path outside the Pictures tree is never read, sent or deleted.
+class FileSync {
+ public:
+  FileSync(SyncRemote& remote, SyncStore& store, std::shared_ptr<Clock> clock, QString picturesRoot);
+
+  RemoteFileState& state() { return state_; }
+
+  // Reads the file columns of `ids` (in chunks); fails with "Sync Aborted: Could not verify remote file state."
+  QCoro::Task<VoidResult> prefetchRemoteFileState(std::string table, std::vector<std::string> ids);
+
+  // The row to send for a record of "properties", "tenants" or "lease_contracts"; other rows unchanged.
+  QCoro::Task<TransformedRow> transform(std::string table, std::string id, Json row);
+  QCoro::Task<TransformedRow> transformPropertyFileUrls(Json row, std::string propertyId);
+  QCoro::Task<TransformedRow> transformTenantFileUrls(Json row, std::string tenantId);
+  QCoro::Task<TransformedRow> transformContractFileUrls(Json row, std::string contractId);
+
+  // After the row upsert succeeded: the write-back, then (only when it worked) the removals. Never fails.
+  QCoro::Task<> finishSent(std::string table, std::string id, FileWork work);
+  // Puts the uploaded URLs into the local record in place of the local paths; true when the record is right.
+  bool writeBackRemoteUrls(const std::string& table, const std::string& id, const FileWork& work);
+
+  // Before the deletes of a table: notes the storage objects of the records about to be deleted (as the local
+  // store still knows them). They are removed by removeFilesOfDeleted once the record's delete succeeded.
+  QCoro::Task<> cleanupFilesForDeletedEntities(std::string table, std::vector<PendingJob> jobs);
+  QCoro::Task<> removeFilesOfDeleted(std::string table, std::vector<std::string> deletedIds);
+
+  // Removes the storage objects of `urls` in `bucket` in one request; URLs of other services are passed over.
+  QCoro::Task<RemoteResult<Done>> deleteStoredObjects(std::string bucket, std::vector<std::string> urls);
+
+ private:
+  struct Upload {
+    bool ok = false;
+    std::string url;
+    std::string error;
+  };
+  QCoro::Task<Upload> upload(std::string bucket, std::string objectPath, QString file, std::string contentType);
+  // A single file field of a tenant or contract.
+  QCoro::Task<> transformSingleField(Json& row, TransformedRow& out, const std::string& column,
+                                     const std::string& id, const std::string& bucket, const std::string& fileType);
+
+  SyncRemote& remote_;
+  SyncStore& store_;
+  std::shared_ptr<Clock> clock_;
+  QString root_;
+  RemoteFileState state_;
+  std::map<std::string, std::map<std::string, std::vector<std::string>>> filesOfDeleted_;  // table -> id -> URLs
+};
+
+}  // namespace tenvora

@@ -1,0 +1,126 @@
+#include "core/data/sync/RemotePayload.h"
+
+#include "core/data/models/BackendRowForms.h"
+#include "core/foundation/AppLog.h"
+
+namespace tenvora {
+
+namespace {
+
+std::string keys(const Json& row) {
+  std::string out;
+  for (const auto& [k, _] : row.items()) out += (out.empty() ? "" : ", ") + k;
+  return out;
+}
+
+std::string text(const Json& row, const char* column) {
+  auto it = row.find(column);
+  return it != row.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+RemotePayload deferred(std::string reason) {
+  RemotePayload p;
+  p.kind = RemotePayload::Kind::defer;
+  p.reason = std::move(reason);
+  return p;
+}
+
+}  // namespace
+
+RemotePayloadBuilder::RemotePayloadBuilder(SyncStore& store, FileSync& files, const SyncReport& report,
+                                           std::shared_ptr<Clock> clock, SyncPause pause)
+    : store_(store), files_(files), report_(report), clock_(std::move(clock)), pause_(std::move(pause)) {}
+
+std::string RemotePayloadBuilder::parentProblem(const std::string& parentTable, const std::string& parentId) {
+  if (report_.heldBack(parentTable, parentId)) return "held back in this run";
+  auto found = store_.exists(parentTable, parentId);
+  if (!found) return "local read failed: " + found.failure().message;
+  return found.value() ? std::string() : "missing locally";
+}
+
+QCoro::Task<RemotePayload> RemotePayloadBuilder::buildRemotePayload(std::string table, std::string entityId) {
+  auto found = store_.record(table, entityId);
+  if (!found) {
+    appLog("Error retrieving local model for " + table + "/" + entityId + ": " + found.failure().message,
+           LogLevel::error);
+    co_return deferred("local read failed: " + found.failure().message);
+  }
+  if (!found.value()) {
+    if (table != "properties" && table != "property_logs" && table != "tenants" && table != "lease_contracts" &&
+        table != "lease_agreements" && table != "lease_payments" && table != "user_property_access") {
+      appLog("Unknown table name for local model retrieval: " + table, LogLevel::error);
+    } else {
+      appLog("Local model not found for " + table + "/" + entityId, LogLevel::warning);
+    }
+    co_return RemotePayload{};
+  }
+  auto rowOr = toBackendRow(*found.value(), clock_->now());
+  if (!rowOr) {
+    appLog("Unknown table name for local model retrieval: " + table, LogLevel::error);
+    co_return RemotePayload{};
+  }
+  Json row = std::move(*rowOr);
+
+  // The parents whose rows the backend must hold first, in the order they are checked.
+  struct Parent {
+    const char* column;
+    const char* table;
+    const char* model;
+  };
+  std::vector<Parent> parents;
+  if (table == "properties") parents = {{"parent_id", "properties", "Property"}};
+  else if (table == "property_logs") parents = {{"property_id", "properties", "Property"}};
+  else if (table == "lease_contracts")
+    parents = {{"tenant_id", "tenants", "Tenant"}, {"property_id", "properties", "Property"}};
+  else if (table == "lease_agreements")
+    parents = {{"contract_id", "lease_contracts", "Contract"}, {"property_id", "properties", "Property"}};
+  else if (table == "lease_payments")
+    parents = {{"agreement_id", "lease_agreements", "Agreement"}, {"property_id", "properties", "Property"}};
+  else if (table == "user_property_access") parents = {{"property_id", "properties", "Property"}};
+
+  for (const auto& parent : parents) {
+    const std::string parentId = text(row, parent.column);
+    if (parentId.empty()) continue;
+    // Within one table the order of sending decides; the hierarchy of properties handles its own parents.
+    const bool sameTable = std::string(parent.table) == table;
+    std::string problem = sameTable ? std::string() : parentProblem(parent.table, parentId);
+    if (sameTable) {
+      auto exists = store_.exists(parent.table, parentId);
+      if (!exists) problem = "local read failed: " + exists.failure().message;
+      else if (!exists.value()) problem = "missing locally";
+    }
+    // A payment is often written right after its agreement: look again after short pauses.
+    if (table == "lease_payments" && std::string(parent.column) == "agreement_id")
+      for (auto wait : kAgreementRetryPauses) {
+        if (problem != "missing locally") break;
+        co_await pause_(wait);
+        problem = parentProblem(parent.table, parentId);
+      }
+    if (problem.empty()) continue;
+    std::string reason = std::string(parent.model) + " " + parentId + " not ready (" + problem + ")";
+    if (table == "properties")
+      appLog("Property " + entityId + " references non-existent parent " + parentId + ". Deferring sync.",
+             LogLevel::warning);
+    else
+      appLog("⏸️ Deferring " + table + "/" + entityId + ": " + reason + " (missing: " + parent.model + "/" + parentId +
+                 "), will retry later",
+             LogLevel::info);
+    co_return deferred(std::move(reason));
+  }
+
+  RemotePayload out;
+  out.kind = RemotePayload::Kind::row;
+  if (table == "properties" || table == "tenants" || table == "lease_contracts") {
+    auto transformed = co_await files_.transform(table, entityId, std::move(row));
+    out.row = std::move(transformed.row);
+    out.files = std::move(transformed.files);
+    const char* what = table == "properties" ? "property" : table == "tenants" ? "tenant" : "contract";
+    appLog(std::string("Retrieved complete ") + what + " model with transformed URLs: " + keys(out.row),
+           LogLevel::debug);
+  } else {
+    out.row = std::move(row);
+  }
+  co_return out;
+}
+
+}  // namespace tenvora
