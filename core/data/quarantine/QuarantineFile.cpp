@@ -106,8 +106,10 @@ Result<std::vector<QueueRow>> decode(const std::string& input) {
 }
 
 Result<std::string> read(const QString& productFolder, const QString& path) {
-  const auto inside = canonicalInside(folder(productFolder), path);
-  if (!inside) return Failure::cache("the file lies outside the quarantine folder");
+  // Links are followed before the check: the file must really lie in the product folder's quarantine folder.
+  const auto inside = canonicalInside(productFolder, path);
+  const auto inFolder = canonicalInside(folder(productFolder), path);
+  if (!inside || !inFolder) return Failure::cache("the file lies outside the product folder's quarantine folder");
   QFile file(*inside);
   if (!file.open(QIODevice::ReadOnly)) return Failure::cache("cannot read the file: " + file.errorString().toStdString());
   return file.readAll().toStdString();

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include "core/data/quarantine/QuarantineFile.h"
 #include "tests/core/data_queue/QueueFixtures.h"
@@ -262,4 +263,20 @@ TEST_F(Quarantine, ARestoreCutShortBeforeItRemovedTheFileDoesNotQueueRowsTwice) 
   runTask(repo->restoreQuarantinedQueue(kUserA));
   EXPECT_EQ(repo->queue().count(), 1);
   EXPECT_FALSE(QFile::exists(fileOf(kUserA)));
+}
+
+TEST_F(Quarantine, AFileLinkedFromOutsideTheProductFolderIsRefused) {
+  QTemporaryDir outside;
+  const QString foreign = outside.path() + "/rows.json";
+  {
+    QFile f(foreign);
+    f.open(QIODevice::WriteOnly);
+    f.write("[]");
+  }
+  QDir().mkpath(quarantine_file::folder(home.path()));
+  ASSERT_TRUE(QFile::link(foreign, fileOf(kUserA)));
+  LogCapture log;
+  runTask(repo->restoreQuarantinedQueue(kUserA));
+  EXPECT_TRUE(log.contains("outside the product folder"));
+  EXPECT_TRUE(QFile::exists(foreign));
 }

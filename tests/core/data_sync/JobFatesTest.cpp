@@ -57,7 +57,7 @@ TEST_F(JobFates, WhatBecomesOfAJob) {
          id = newUuid();
          f.save(f.log(id, newUuid()));
        },
-       "property_logs", true, JobFate::deferred, 1, "⏸️ Deferring property_logs/"},
+       "property_logs", true, JobFate::deferred, 1, "⏸️ Deferring PropertyLog/"},
       {"log whose local read fails",
        [](JobFates& f, std::string& id) {
          id = newUuid();
@@ -70,7 +70,7 @@ TEST_F(JobFates, WhatBecomesOfAJob) {
          id = newUuid();
          f.save(f.payment(id, newUuid(), f.syncedProperty()));
        },
-       "lease_payments", true, JobFate::deferred, 1, "⏸️ Deferring lease_payments/"},
+       "lease_payments", true, JobFate::deferred, 1, "⏸️ Deferring Payment/"},
       {"payment whose record is gone",
        [](JobFates& f, std::string& id) {
          id = newUuid();

@@ -115,7 +115,7 @@ class FaultyStore final : public SyncStore {
   }
   VoidResult writeLocalOnly(const StoredRecord& r) override { return inner_->writeLocalOnly(r); }
   Result<std::vector<QueueRow>> queueRows() override { return inner_->queueRows(); }
-  Result<bool> deleteQueueRow(std::int64_t id) override { return inner_->deleteQueueRow(id); }
+  Result<int> deleteQueueRows(const std::vector<std::int64_t>& ids) override { return inner_->deleteQueueRows(ids); }
   std::set<std::string> failingReads;
 
  private:
