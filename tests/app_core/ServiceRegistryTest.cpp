@@ -107,7 +107,7 @@ TEST(ConfigureDependencies, RegistersWhatExistsInTheFixedOrder) {
       // application version
       "AppVersionRemoteDataSource", "AppVersionRepository", "CheckAppVersionUseCase",
       // settings
-      "CountryCurrencyService", "ExchangeRateService", "SettingsLocalDataSource", "SettingsRepository",
+      "CountryCurrencyService", "ExchangeRateService", "SettingsLocalDataSource", "ShowcaseFlags", "SettingsRepository",
       "CurrencyDisplayService", "GetSettingsUseCase", "SaveSettingsUseCase", "SettingsBloc"};
   EXPECT_EQ(order, expected);
   EXPECT_EQ(registry.get<Preferences>(), platform.preferences);

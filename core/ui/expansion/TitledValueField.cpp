@@ -136,6 +136,7 @@ void TitledValueField::buildEditor() {
     editor_ = nullptr;
   }
   datePicker_ = nullptr;
+  dateError_ = nullptr;
   unit_.reset();
   if (auto* text = std::get_if<CraftedTextField::Options>(&o_.editor)) {
     CraftedTextField::Options plain;
@@ -164,13 +165,10 @@ void TitledValueField::buildEditor() {
                                          .hint = "Select Date"},
                                         box);
     column->addWidget(datePicker_);
-    if (date->validator) {
-      if (auto error = date->validator(dateValue_)) {
-        auto* errorText = new TextView(*error, appFont(12), [] { return kErrorRed; }, box);
-        column->addWidget(errorText);
-      }
-    }
+    dateError_ = new TextView(QString(), appFont(12), [] { return kErrorRed; }, box);
+    column->addWidget(dateError_);
     editor_ = box;
+    checkDate();
   } else if (auto* widget = std::get_if<QWidget*>(&o_.editor); widget && *widget) {
     editor_ = *widget;
     editor_->setParent(editorArea_);
@@ -178,9 +176,18 @@ void TitledValueField::buildEditor() {
   if (editor_) editorArea_->layout()->addWidget(editor_);
 }
 
+void TitledValueField::checkDate() {
+  if (!dateError_) return;
+  const auto* editor = std::get_if<TitledDateEditor>(&o_.editor);
+  const std::optional<QString> error = editor && editor->validator ? editor->validator(dateValue_) : std::nullopt;
+  dateError_->setPlainText(error.value_or(QString()));
+  dateError_->setVisible(error.has_value());
+}
+
 void TitledValueField::datePicked(const DateTime& date) {
   valueText_ = formatAppDate(date);
   dateValue_ = date;
+  checkDate();
   if (auto* editor = std::get_if<TitledDateEditor>(&o_.editor); editor && editor->onChanged) editor->onChanged(date);
   refresh();
 }

@@ -78,6 +78,7 @@ class TitledValueField : public QWidget {
   void buildEditor();
   void refresh();
   void listEditing(bool editing);
+  void checkDate();
 
   Options o_;
   bool isEditing_;
@@ -91,6 +92,7 @@ class TitledValueField : public QWidget {
   QWidget* editorArea_ = nullptr;
   QWidget* editor_ = nullptr;
   CraftedDatePicker* datePicker_ = nullptr;
+  class TextView* dateError_ = nullptr;
   std::optional<DateTime> dateValue_;
 };
 

@@ -84,13 +84,16 @@ DatePickerFieldData CraftedDatePicker::fieldData() const {
 
 void CraftedDatePicker::refresh() {
   const DatePickerFieldData data = fieldData();
-  if (data.hasError && o_.onValidationError && !errorCallbackPending_) {
+  if (data.hasError && o_.onValidationError && !errorCallbackPending_ &&
+      !(errorReported_ && errorReportedFor_ == data.date)) {
     // After the current frame: the owner learns of the error, then the field takes the current time.
     errorCallbackPending_ = true;
     QTimer::singleShot(0, this, [this] {
       errorCallbackPending_ = false;
       if (o_.onValidationError) o_.onValidationError();
       const DateTime now = clock().now();
+      errorReported_ = true;
+      errorReportedFor_ = now;
       date_.setValue(now);
       if (o_.onDateChanged) o_.onDateChanged(now);
     });

@@ -79,6 +79,10 @@ class CraftedDatePicker : public QWidget {
   DateRangeController range_;
   QWidget* custom_ = nullptr;
   bool errorCallbackPending_ = false;
+  // The value whose error was last reported: a value the check still refuses after the reset to
+  // the current time is reported once, not on every repaint.
+  bool errorReported_ = false;
+  std::optional<DateTime> errorReportedFor_;
 };
 
 }  // namespace tenvora

@@ -17,7 +17,7 @@ struct DateRange {
   bool operator==(const DateRange&) const = default;
 };
 
-// The value moved onto the nearer bound when it lies outside them.
+// The value moved onto the nearer bound when it lies outside them; an unset bound does not limit.
 DateTime clampDate(const DateTime& value, const std::optional<DateTime>& first, const std::optional<DateTime>& last);
 
 }  // namespace tenvora

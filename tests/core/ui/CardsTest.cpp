@@ -89,3 +89,31 @@ TEST_F(CardsTest, ListTileTakesTheGivenHeightUnlessIntrinsic) {
 
 }  // namespace
 }  // namespace tenvora
+
+#include <QTemporaryDir>
+
+#include "core/ui/cards/MarkdownAssetView.h"
+
+namespace tenvora {
+namespace {
+
+TEST_F(CardsTest, MarkdownAssetIsReadOncePerProcessAndLinksGoToTheHandler) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("terms.md");
+  auto write = [&](const QByteArray& text) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+  };
+  write("# Terms\n\nSee [help](https://example.org/help).\n<b>raw</b>");
+  QUrl opened;
+  MarkdownAssetView view(path, [&](const QUrl& url) { opened = url; });
+  EXPECT_TRUE(view.toPlainText().contains("Terms"));
+  write("changed");
+  EXPECT_TRUE(MarkdownAssetView::assetText(path).contains("Terms"));
+  Q_EMIT view.anchorClicked(QUrl("https://example.org/help"));
+  EXPECT_EQ(opened, QUrl("https://example.org/help"));
+}
+
+}  // namespace
+}  // namespace tenvora

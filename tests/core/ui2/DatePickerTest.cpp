@@ -195,3 +195,25 @@ TEST_F(DatePickerTest, RangeDialogAnswersANormalisedRangeWithinItsWindow) {
 
 }  // namespace
 }  // namespace tenvora::test
+
+namespace tenvora::test {
+namespace {
+
+TEST_F(DatePickerTest, ACheckThatRefusesTheCurrentTimeIsReportedOnceNotForEver) {
+  auto clock = std::make_shared<FakeClock>(DateTime::utc(2025, 6, 1, 9, 30));
+  int errors = 0;
+  CraftedDatePicker field({.validator = [](const std::optional<DateTime>&) -> std::optional<QString> {
+                             return QString("Never valid");
+                           },
+                           .onValidationError = [&] { ++errors; },
+                           .clock = clock});
+  for (int i = 0; i < 5; ++i) {
+    clock->advance(std::chrono::seconds(1));
+    field.update();
+    drainEvents();
+  }
+  EXPECT_EQ(errors, 1);
+}
+
+}  // namespace
+}  // namespace tenvora::test

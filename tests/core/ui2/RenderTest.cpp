@@ -5,13 +5,22 @@
 #include <QVBoxLayout>
 
 #include "core/l10n/LocaleController.h"
+#include "core/ui/animated/ScrollToTopButton.h"
 #include "core/ui/appbar/BreadcrumbChip.h"
+#include "core/ui/dropdown/AppDropdown.h"
+#include "core/ui/expansion/AppExpansionTile.h"
+#include "core/ui/expansion/FlagNotifier.h"
+#include "core/ui/expansion/TitledValueField.h"
+#include "core/ui/fields/TextController.h"
+#include "core/ui/images/CraftedThumbnail.h"
+#include "core/ui/search/AppSearchField.h"
 #include "core/ui/appbar/MainAppBar.h"
 #include "core/ui/assets/ControlAssets.h"
 #include "core/ui/pickers/CalendarPickerDialog.h"
 #include "core/ui/pickers/CraftedDatePicker.h"
 #include "core/ui/pickers/PickerRequest.h"
 #include "core/ui/text/UiText.h"
+#include "core/ui/theme/Fonts.h"
 #include "tests/core/ui/UiFixture.h"
 
 namespace tenvora::test {
@@ -91,6 +100,53 @@ TEST_F(RenderTest, AppBarsAndCrumbs) {
   row->addStretch(1);
   column->addWidget(crumbs);
   EXPECT_FALSE(renderToPng(&page, "app_bars", QColor(0xF2, 0xF4, 0xF7)).isNull());
+}
+
+TEST_F(RenderTest, FormControls) {
+  TextController empty, filled("Abebe");
+  QWidget page;
+  page.setFixedWidth(380);
+  auto* column = new QVBoxLayout(&page);
+  column->setSpacing(10);
+  column->addWidget(new AppSearchField({.controller = &empty, .hint = "Search by tenant", .showFilterToggle = true}));
+  column->addWidget(new AppSearchField(
+      {.controller = &filled, .showFilterToggle = true, .filterActive = true, .showBorder = true}));
+  auto row = [](const std::optional<QString>& s, bool, std::function<void()>) {
+    auto* label = new QLabel(s.value_or("None"));
+    label->setFont(appFont(14, 600));
+    return label;
+  };
+  column->addWidget(new AppDropdown<QString>(
+      {.items = {"Ethiopia", "Kenya"}, .value = QString("Ethiopia"), .itemBuilder = row}));
+  column->addWidget(new AppDropdown<QString>(
+      {.items = {"Ethiopia"}, .itemBuilder = row, .look = {.hint = QString("Choose a country"), .hintIcon = icons::home()}}));
+  TitledValueField::Options name;
+  name.title = "Tenant name";
+  name.description = "As written on the contract";
+  name.value = "Abebe Kebede";
+  name.icon = icons::people();
+  name.editor = static_cast<QWidget*>(new QLabel("editor"));
+  column->addWidget(new TitledValueField(name));
+  TitledValueField::Options area;
+  area.title = "Area";
+  area.value = "120";
+  area.icon = icons::room();
+  area.asCard = true;
+  area.editor = CraftedTextField::Options{.controller = &filled, .suffixText = "sqm"};
+  column->addWidget(new TitledValueField(area));
+  auto* flag = new FlagNotifier(true, &page);
+  column->addWidget(new AppExpansionTile({.title = new QLabel("Payments"),
+                                          .children = {new QLabel("First payment"), new QLabel("Second payment")},
+                                          .controller = flag}));
+  auto* images = new QWidget;
+  auto* imageRow = new QHBoxLayout(images);
+  imageRow->addWidget(CraftedThumbnail::box({}, 64));
+  imageRow->addWidget(CraftedThumbnail::box({.path = QString("/data/missing.jpg")}, 64));
+  imageRow->addWidget(CraftedThumbnail::box({.path = QString("assets/images/product-placeholder.svg")}, 64));
+  imageRow->addWidget(new ScrollToTopButton(nullptr));
+  imageRow->addStretch(1);
+  column->addWidget(images);
+  EXPECT_FALSE(renderToPng(&page, "form_controls", theme().surface).isNull());
 }
 
 }  // namespace
