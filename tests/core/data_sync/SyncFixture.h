@@ -117,8 +117,13 @@ class FaultyStore final : public SyncStore {
   }
   VoidResult writeLocalOnly(const StoredRecord& r) override { return inner_->writeLocalOnly(r); }
   Result<std::vector<QueueRow>> queueRows() override { return inner_->queueRows(); }
-  Result<int> deleteQueueRows(const std::vector<std::int64_t>& ids) override { return inner_->deleteQueueRows(ids); }
+  Result<int> deleteQueueRows(const std::vector<std::int64_t>& ids) override {
+    if (queueDeletes++ == failQueueDeleteAt) return Failure::cache("database is locked");
+    return inner_->deleteQueueRows(ids);
+  }
   std::set<std::string> failingReads;
+  int queueDeletes = 0;
+  int failQueueDeleteAt = -1;  // the index of the queue deletion that fails
 
  private:
   std::shared_ptr<SyncStore> inner_;
