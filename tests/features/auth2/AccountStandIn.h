@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTest>
 
 #include "core/foundation/EventBus.h"
 #include "core/platform/SecureStoreMemory.h"
