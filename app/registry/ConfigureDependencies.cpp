@@ -4,6 +4,7 @@
 #include "app/settings/SettingsModule.h"
 #include "app/version/AppVersionModule.h"
 #include "core/backend/BackendClient.h"
+#include "core/data/quarantine/RemoteExistence.h"
 #include "core/backend/http/HttpClient.h"
 #include "core/backend/http/NetworkHttpClient.h"
 #include "core/foundation/AppLog.h"
@@ -13,6 +14,7 @@
 #include "core/platform/SecureStoreKeychain.h"
 #include "features/auth/data/AuthLocalDataSourceImpl.h"
 #include "features/auth/data/CreateUserSession.h"
+#include "features/auth/data/QueueHandover.h"
 
 namespace tenvora {
 
@@ -22,6 +24,15 @@ PlatformServices defaultPlatformServices() {
           std::make_shared<BackendClient>(backendConfigFromBuild(), http)};
 }
 
+namespace {
+
+Result<std::shared_ptr<DataRepository>> configureProcessRepository(DataRepositoryConfig config) {
+  if (auto configured = DataRepository::configure(std::move(config)); !configured.ok()) return configured.failure();
+  return DataRepository::instance();
+}
+
+}  // namespace
+
 QCoro::Task<VoidResult> configureDependencies(ServiceRegistry& registry, PlatformServices platform) {
   try {
     if (!platform.preferences || !platform.secureStore || !platform.backend) {
@@ -30,13 +41,37 @@ QCoro::Task<VoidResult> configureDependencies(ServiceRegistry& registry, Platfor
     const auto clock = platform.clock ? platform.clock : systemClock();
     registry.registerSingleton<Preferences>(platform.preferences);
     registry.registerLazySingleton<SecureStore>([store = platform.secureStore] { return store; });
-    registry.registerSingleton<BackendClient>(platform.backend);
+
+    // The data layer. The queue reads the signed-in account and the last one on this device; the
+    // session is built later, so the repository reads it through this slot.
+    const auto sessionStore = std::make_shared<AuthLocalDataSourceImpl>(registry.get<SecureStore>(), clock);
+    const auto sessionSlot = std::make_shared<std::shared_ptr<UserSession>>();
+    const auto backend = platform.backend;
+    DataRepositoryConfig data;
+    data.backendUrl = backend->config().url;
+    data.anonKey = backend->config().anonKey;
+    data.httpClient = platform.httpClient;
+    data.accessToken = [backend] { return backend->accessToken(); };
+    data.currentUserId = [sessionSlot]() -> std::optional<std::string> {
+      if (!*sessionSlot || !(*sessionSlot)->user()) return std::nullopt;
+      return (*sessionSlot)->user()->userId;
+    };
+    data.existsRemotely = existenceCheckOver(backend);
+    data.lastUser = co_await lastUserStoreOver(sessionStore);
+    data.clock = clock;
+    auto repository = platform.makeDataRepository ? platform.makeDataRepository(std::move(data))
+                                                  : configureProcessRepository(std::move(data));
+    if (!repository.ok()) throw std::runtime_error(repository.failure().message);
+    if (auto ready = repository.value()->initialize(); !ready.ok()) throw std::runtime_error(ready.failure().message);
+    registry.registerSingleton<DataRepository>(repository.value());
+    registry.registerSingleton<BackendClient>(backend);
+
     registry.registerLazySingleton<EventBus>([] { return EventBus::instance(); });
-    registry.registerSingleton<AuthLocalDataSource>(
-        std::make_shared<AuthLocalDataSourceImpl>(registry.get<SecureStore>(), clock));
+    registry.registerSingleton<AuthLocalDataSource>(sessionStore);
     // An unreadable stored user starts the session signed out (the store is cleared and logged).
     co_await registry.registerSingletonAsync<UserSession>(
         [&registry] { return createUserSession(registry.get<AuthLocalDataSource>()); });
+    *sessionSlot = registry.get<UserSession>();
     co_await registerProfileModule(registry);
     co_await registerAppVersionModule(registry);
     co_await registerSettingsModule(registry, platform.httpClient);

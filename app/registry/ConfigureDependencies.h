@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/registry/ServiceRegistry.h"
+#include "core/data/repository/DataRepository.h"
 #include "core/foundation/Result.h"
 
 namespace tenvora {
@@ -21,6 +22,9 @@ struct PlatformServices {
   std::shared_ptr<SecureStore> secureStore;
   std::shared_ptr<Clock> clock;
   std::shared_ptr<BackendClient> backend;
+  // Configures and returns the data repository; by default the process-wide one
+  // (DataRepository.configure, then its instance). Tests make one of their own.
+  std::function<Result<std::shared_ptr<DataRepository>>(DataRepositoryConfig)> makeDataRepository;
 };
 
 // The preferences file of the product folder, the network client, the OS keychain, the system

@@ -10,6 +10,7 @@
 #include "core/backend/http/HttpClient.h"
 #include "core/backend/http/NetworkHttpClient.h"
 #include "core/platform/Preferences.h"
+#include "core/ui/tour/ShowcaseFlags.h"
 #include "features/auth/data/AuthLocalDataSource.h"
 #include "features/auth/domain/UserSession.h"
 
@@ -35,6 +36,7 @@ QCoro::Task<> registerSettingsModule(ServiceRegistry& registry, std::shared_ptr<
   });
   r->registerLazySingleton<SettingsLocalDataSource>(
       [r] { return std::make_shared<SettingsLocalDataSourceImpl>(r->get<Preferences>()); });
+  r->registerLazySingleton<ShowcaseFlags>([r] { return std::make_shared<ShowcaseFlags>(r->get<Preferences>()); });
   r->registerLazySingleton<SettingsRepository>(
       [r] { return std::make_shared<SettingsRepositoryImpl>(r->get<SettingsLocalDataSource>()); });
   r->registerLazySingleton<CurrencyDisplayService>([r] {

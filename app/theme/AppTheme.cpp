@@ -178,6 +178,13 @@ QString buildStyleSheet(const ThemeColors& t) {
   s += QStringLiteral("QFrame[frameShape=\"4\"], QFrame[frameShape=\"5\"] { color: %1; background: %1; border: none;"
                       " max-height: 1px; }")
            .arg(css(t.divider));
+  // Standard push buttons (message boxes, file dialogs): radius 12, padding 12 / 16, 48 high.
+  s += QStringLiteral(
+           "QPushButton { background: %1; color: %2; border: none; border-radius: 12px; padding: 16px 12px;"
+           " min-height: 16px; font-size: 14px; font-weight: 600; }"
+           "QPushButton:disabled { background: %3; color: %4; }"
+           "QPushButton:flat { background: transparent; color: %1; }")
+           .arg(css(t.primary), css(t.onPrimary), css(t.disabled), css(t.hint));
   // Check boxes and radio buttons follow the primary colour.
   s += QStringLiteral("QCheckBox, QRadioButton { color: %1; font-size: 14px; }").arg(css(t.onSurface));
   // Scroll areas show the surface behind them.

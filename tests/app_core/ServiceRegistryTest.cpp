@@ -8,6 +8,7 @@
 #include "core/platform/SecureStoreMemory.h"
 #include "features/auth/domain/UserSession.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/TempHome.h"
 #include "tests/app_core/FakeHttpClient.h"
 #include "tests/app_core/RunTask.h"
 #include "tests/support/EventLoop.h"
@@ -86,11 +87,13 @@ namespace {
 PlatformServices testPlatform(std::shared_ptr<MemorySecureStore> store = std::make_shared<MemorySecureStore>()) {
   auto http = std::make_shared<test::FakeHttpClient>();
   return {std::make_shared<InMemoryPreferences>(), http, std::move(store), std::make_shared<test::FakeClock>(),
-          std::make_shared<BackendClient>(BackendConfig{"http://127.0.0.1:9", "anon"}, http)};
+          std::make_shared<BackendClient>(BackendConfig{"http://127.0.0.1:9", "anon"}, http),
+          [](DataRepositoryConfig config) { return DataRepository::create(std::move(config)); }};
 }
 }  // namespace
 
 TEST(ConfigureDependencies, RegistersWhatExistsInTheFixedOrder) {
+  test::TempHome home;
   ServiceRegistry registry;
   const auto platform = testPlatform();
   const auto result = test::runToEnd(configureDependencies(registry, platform));
@@ -98,13 +101,13 @@ TEST(ConfigureDependencies, RegistersWhatExistsInTheFixedOrder) {
   std::vector<std::string> order;
   for (const auto& entry : registry.registrations()) order.push_back(entry.typeName);
   const std::vector<std::string> expected{
-      "Preferences", "SecureStore", "BackendClient", "EventBus", "AuthLocalDataSource", "UserSession",
+      "Preferences", "SecureStore", "DataRepository", "BackendClient", "EventBus", "AuthLocalDataSource", "UserSession",
       // profile
       "UserProfileRemoteDataSource", "UserProfileRepository", "UpdateUserProfileUseCase", "UserBloc",
       // application version
       "AppVersionRemoteDataSource", "AppVersionRepository", "CheckAppVersionUseCase",
       // settings
-      "CountryCurrencyService", "ExchangeRateService", "SettingsLocalDataSource", "SettingsRepository",
+      "CountryCurrencyService", "ExchangeRateService", "SettingsLocalDataSource", "ShowcaseFlags", "SettingsRepository",
       "CurrencyDisplayService", "GetSettingsUseCase", "SaveSettingsUseCase", "SettingsBloc"};
   EXPECT_EQ(order, expected);
   EXPECT_EQ(registry.get<Preferences>(), platform.preferences);
@@ -116,6 +119,7 @@ TEST(ConfigureDependencies, RegistersWhatExistsInTheFixedOrder) {
 }
 
 TEST(ConfigureDependencies, AStepThatFailsEndsItWithThatError) {
+  test::TempHome home;
   ServiceRegistry registry;
   registry.registerSingleton<Preferences>(std::make_shared<InMemoryPreferences>());  // already filled
   const auto result = test::runToEnd(configureDependencies(registry, testPlatform()));
@@ -124,6 +128,7 @@ TEST(ConfigureDependencies, AStepThatFailsEndsItWithThatError) {
 }
 
 TEST(ConfigureDependencies, AStoredUserIsSignedInAndAnUnreadableOneMeansSignedOut) {
+  test::TempHome home;
   auto store = std::make_shared<MemorySecureStore>();
   UserModel user;
   user.userId = "u-1";
@@ -133,6 +138,7 @@ TEST(ConfigureDependencies, AStoredUserIsSignedInAndAnUnreadableOneMeansSignedOu
   ASSERT_TRUE(test::runToEnd(configureDependencies(signedIn, testPlatform(store))).ok());
   ASSERT_TRUE(signedIn.get<UserSession>()->user());
   EXPECT_EQ(signedIn.get<UserSession>()->user()->userId, "u-1");
+  EXPECT_EQ(signedIn.get<DataRepository>()->currentUserId(), "u-1");  // the queue's owner is the session's user
 
   test::runToEnd(store->write("user_data", "{not json"));
   test::runToEnd(store->write("access_token", "t"));

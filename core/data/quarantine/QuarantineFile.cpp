@@ -4,6 +4,11 @@
 #include <QFileInfo>
 
 #include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 #include <QFile>
 #include <QSaveFile>
 
@@ -13,6 +18,19 @@
 
 namespace tenvora::quarantine_file {
 namespace {
+// The rename that replaced the file is on disk only once its folder is: the queue rows go right after.
+void syncFolder(const QString& folder) {
+#ifdef Q_OS_UNIX
+  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+#else
+  Q_UNUSED(folder);
+#endif
+}
+
 Json text(const std::optional<std::string>& s) { return s ? Json(*s) : Json(nullptr); }
 
 // Reads one column; a value of the wrong kind is a failure, a missing or null one leaves `out` as it is.
@@ -88,8 +106,10 @@ Result<std::vector<QueueRow>> decode(const std::string& input) {
 }
 
 Result<std::string> read(const QString& productFolder, const QString& path) {
-  const auto inside = canonicalInside(folder(productFolder), path);
-  if (!inside) return Failure::cache("the file lies outside the quarantine folder");
+  // Links are followed before the check: the file must really lie in the product folder's quarantine folder.
+  const auto inside = canonicalInside(productFolder, path);
+  const auto inFolder = canonicalInside(folder(productFolder), path);
+  if (!inside || !inFolder) return Failure::cache("the file lies outside the product folder's quarantine folder");
   QFile file(*inside);
   if (!file.open(QIODevice::ReadOnly)) return Failure::cache("cannot read the file: " + file.errorString().toStdString());
   return file.readAll().toStdString();
@@ -102,6 +122,7 @@ VoidResult write(const QString& path, const std::string& text) {
   if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()))
     return Failure::cache(file.errorString().toStdString());
   if (!file.commit()) return Failure::cache(file.errorString().toStdString());
+  syncFolder(QFileInfo(path).absolutePath());
   return {};
 }
 

@@ -111,7 +111,8 @@ QCoro::Task<> QueueQuarantine::restoreQuarantinedQueue(std::string userId) {
       for (auto row : kept.value()) {
         row.userId = userId;
         row.headers = "{}";  // stored headers are never taken back
-        d_.queue->insertRow(row);
+        // A restore cut short after its commit finds its rows queued already: take each one once.
+        if (!d_.queue->findIdentical(row)) d_.queue->insertRow(row);
       }
       tx.commit();
     }

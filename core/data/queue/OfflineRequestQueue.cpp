@@ -101,12 +101,14 @@ OfflineRequestQueue::Recorded OfflineRequestQueue::record(const HttpRequest& req
   const std::int64_t hash = requestHash(request.method, request.url, encoding, body, userId);
   const std::int64_t now = nowMs();
   const Value token = writeToken ? Value(*writeToken) : Value(Null{});
-  auto existing = db_.queryOne(
-      "SELECT id FROM HttpJobs WHERE request_hash = ? AND body IS ? AND encoding IS ? AND request_method = ? "
-      "AND url = ? AND user_id IS ? LIMIT 1",
-      {hash, opt(body), opt(encoding), request.method, request.url, opt(userId)});
-  if (existing) {
-    const std::int64_t id = *existing->integer("id");
+  QueueRow probe;
+  probe.body = body;
+  probe.encoding = encoding;
+  probe.requestMethod = request.method;
+  probe.url = request.url;
+  probe.userId = userId;
+  if (auto existing = findIdentical(probe, hash)) {
+    const std::int64_t id = *existing;
     db_.execute("UPDATE HttpJobs SET attempts = attempts + 1, updated_at = ?, write_token = ? WHERE id = ?",
                 {now, token, id});
     return {id, false};
@@ -117,6 +119,20 @@ OfflineRequestQueue::Recorded OfflineRequestQueue::record(const HttpRequest& req
       {opt(body), opt(encoding), storedHeadersJson(request.headers), request.method, now, request.url, now, opt(userId),
        hash, token});
   return {db_.lastInsertRowId(), true};
+}
+
+std::optional<std::int64_t> OfflineRequestQueue::findIdentical(const QueueRow& row) {
+  return findIdentical(row, requestHash(row.requestMethod, row.url, row.encoding, row.body, row.userId));
+}
+
+std::optional<std::int64_t> OfflineRequestQueue::findIdentical(const QueueRow& row, std::int64_t hash) {
+  // The hash index finds the candidates; the columns themselves decide.
+  auto found = db_.queryOne(
+      "SELECT id FROM HttpJobs WHERE request_hash = ? AND body IS ? AND encoding IS ? AND request_method = ? "
+      "AND url = ? AND user_id IS ? LIMIT 1",
+      {hash, opt(row.body), opt(row.encoding), row.requestMethod, row.url, opt(row.userId)});
+  if (!found) return std::nullopt;
+  return found->integer("id");
 }
 
 std::vector<QueueRow> OfflineRequestQueue::queueRows() {

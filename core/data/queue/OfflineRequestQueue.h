@@ -52,6 +52,8 @@ class OfflineRequestQueue {
   // Deletes exactly these rows in one transaction; returns how many existed.
   int deleteQueueRows(const std::vector<std::int64_t>& ids);
   void setLocked(std::int64_t id, bool locked);
+  // The id of a queued request identical to `row` (method, URL, encoding, body, owner), if any.
+  std::optional<std::int64_t> findIdentical(const QueueRow& row);
   // Inserts a row as given (a new id is assigned; the stored request hash is recomputed).
   std::int64_t insertRow(const QueueRow& row);
   // Gives rows without an owner (older layout) to `userId`.
@@ -67,6 +69,7 @@ class OfflineRequestQueue {
  private:
   std::int64_t nowMs() const { return clock_->nowUtc().millisecondsSinceEpoch(); }
   void backfillHashes();
+  std::optional<std::int64_t> findIdentical(const QueueRow& row, std::int64_t hash);
 
   sqlite::Database& db_;
   std::shared_ptr<Clock> clock_;

@@ -44,16 +44,16 @@ int WriteStore::recoverInterruptedWrites() {
     appLog("A write was interrupted before its local change was saved; its queued request was withdrawn",
            LogLevel::warning);
   }
-  nextToken_ = std::max(nextToken_, std::max(mark, queue_->maxWriteToken()) + 1);
   return undone;
 }
 
 OfflineRequestQueue::Recorded WriteStore::writeAndQueue(const std::function<void(sqlite::Database&)>& localWrite,
                                                         const HttpRequest& request,
                                                         const std::optional<std::string>& userId) {
-  const std::int64_t token = nextToken_++;
   try {
     auto tx = db_->transaction();
+    // Read under the transaction's write lock, so another connection's writes never share a token.
+    const std::int64_t token = std::max(localMark(), queue_->maxWriteToken()) + 1;
     localWrite(*db_);
     const auto recorded = queue_->record(request, userId, token);
     db_->execute("UPDATE local.QueueWriteMark SET token = ? WHERE id = 1", {token});

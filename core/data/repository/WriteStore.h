@@ -42,7 +42,6 @@ class WriteStore {
 
   std::unique_ptr<sqlite::Database> db_;
   std::shared_ptr<OfflineRequestQueue> queue_;
-  std::int64_t nextToken_ = 1;
 };
 
 }  // namespace tenvora

@@ -124,6 +124,7 @@ QCoro::Task<VoidResult> SyncEngine::sendAdaptiveDeletes(std::string table, std::
 
     std::vector<std::string> deletedIds;
     std::vector<std::string> goneIds;
+    std::vector<std::int64_t> leaving;
     std::vector<DeleteItem> retry;
     for (std::size_t i = 0; i < batch.size(); ++i) {
       const DeleteItem& item = batch[i];
@@ -139,7 +140,7 @@ QCoro::Task<VoidResult> SyncEngine::sendAdaptiveDeletes(std::string table, std::
       }
       switch (attempt) {
         case Attempt::sent:
-          if (auto removed = deleteQueueJobs(item.rowIds); !removed) co_return removed;
+          leaving.insert(leaving.end(), item.rowIds.begin(), item.rowIds.end());
           report_.note({table, item.id, item.rowIds, unanswer ? JobFate::gone : JobFate::sent, {}});
           (unanswer ? goneIds : deletedIds).push_back(item.id);
           break;
@@ -156,6 +157,7 @@ QCoro::Task<VoidResult> SyncEngine::sendAdaptiveDeletes(std::string table, std::
         case Attempt::retry: retry.push_back(item); break;
       }
     }
+    if (auto removed = deleteQueueJobs(leaving); !removed) co_return removed;
     for (auto it = retry.rbegin(); it != retry.rend(); ++it) list.push_front(*it);
     if (!goneIds.empty()) {
       appLog("🗑️ Items already deleted or never existed, removing from queue: " + idList(goneIds), LogLevel::info);

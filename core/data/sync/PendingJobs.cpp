@@ -57,7 +57,7 @@ VoidResult SyncEngine::reconcileQueue() {
     appLog("⚠️ Found UPSERT queued for " + *table + "/" + entityId +
                " but entity no longer exists locally. Removing stale job from queue.",
            LogLevel::warning);
-    auto deleted = store_->deleteQueueRow(row.id);
+    auto deleted = store_->deleteQueueRows({row.id});
     if (!deleted) {
       appLog("Error during single item reconciliation: " + deleted.failure().message, LogLevel::error);
       continue;

@@ -1,6 +1,7 @@
 #include "core/data/sync/RemotePayload.h"
 
 #include "core/data/models/BackendRowForms.h"
+#include "core/data/queue/BackendTables.h"
 #include "core/foundation/AppLog.h"
 
 namespace tenvora {
@@ -16,6 +17,27 @@ std::string keys(const Json& row) {
 std::string text(const Json& row, const char* column) {
   auto it = row.find(column);
   return it != row.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// The deferral lines each table has always written, with the reason when it is not a missing record.
+void logDeferral(const std::string& table, const std::string& id, const std::string& column, const std::string& parent,
+                 const std::string& problem, const std::string& reason, const std::string& missing) {
+  const std::string why = problem == "missing locally" ? std::string() : " (" + problem + ")";
+  const std::string what = column == "tenant_id" ? "tenant" : column == "contract_id" ? "contract" : "property";
+  if (table == "properties") {
+    appLog("Property " + id + " references non-existent parent " + parent + why + ". Deferring sync.",
+           LogLevel::warning);
+  } else if (table == "lease_contracts" || table == "lease_agreements" || table == "user_property_access") {
+    const std::string subject = table == "lease_contracts" ? "Contract " : table == "lease_agreements" ? "Agreement "
+                                                                                                     : "Access grant ";
+    appLog(subject + id + " references non-existent " + what + " " + parent + why + ", will retry later",
+           LogLevel::warning);
+  } else {
+    const auto* known = backendTableByName(table);
+    appLog("⏸️ Deferring " + std::string(known ? known->modelType : table) + "/" + id + ": " + reason + " (missing: " +
+               missing + ")",
+           LogLevel::info);
+  }
 }
 
 RemotePayload deferred(std::string reason) {
@@ -97,14 +119,11 @@ QCoro::Task<RemotePayload> RemotePayloadBuilder::buildRemotePayload(std::string 
         problem = parentProblem(parent.table, parentId);
       }
     if (problem.empty()) continue;
-    std::string reason = std::string(parent.model) + " " + parentId + " not ready (" + problem + ")";
-    if (table == "properties")
-      appLog("Property " + entityId + " references non-existent parent " + parentId + ". Deferring sync.",
-             LogLevel::warning);
-    else
-      appLog("⏸️ Deferring " + table + "/" + entityId + ": " + reason + " (missing: " + parent.model + "/" + parentId +
-                 "), will retry later",
-             LogLevel::info);
+    const std::string missing = std::string(parent.model) + "/" + parentId;
+    std::string reason = std::string(parent.model) + " " + parentId + " not ready";
+    if (table == "property_logs") reason += " for Log " + entityId;
+    if (problem != "missing locally") reason += " (" + problem + ")";
+    logDeferral(table, entityId, parent.column, parentId, problem, reason, missing);
     co_return deferred(std::move(reason));
   }
 

@@ -40,9 +40,9 @@ Result<std::vector<QueueRow>> RepositorySyncStore::queueRows() {
   }
 }
 
-Result<bool> RepositorySyncStore::deleteQueueRow(std::int64_t rowId) {
+Result<int> RepositorySyncStore::deleteQueueRows(const std::vector<std::int64_t>& rowIds) {
   try {
-    return repository_->queue().deleteQueueRow(rowId);
+    return repository_->queue().deleteQueueRows(rowIds);
   } catch (const std::exception& e) {
     return Failure::cache(std::string("queue write failed: ") + e.what());
   }

@@ -16,7 +16,7 @@ class RepositorySyncStore final : public SyncStore {
   Result<bool> exists(const std::string& table, const std::string& id) override;
   VoidResult writeLocalOnly(const StoredRecord& record) override;
   Result<std::vector<QueueRow>> queueRows() override;
-  Result<bool> deleteQueueRow(std::int64_t rowId) override;
+  Result<int> deleteQueueRows(const std::vector<std::int64_t>& rowIds) override;
 
  private:
   std::shared_ptr<DataRepository> repository_;

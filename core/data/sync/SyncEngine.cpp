@@ -56,10 +56,9 @@ void SyncEngine::beginRun() {
 void SyncEngine::endRun() { files_.state().clear(); }
 
 VoidResult SyncEngine::deleteQueueJobs(const std::vector<std::int64_t>& rowIds) {
-  for (auto id : rowIds) {
-    auto removed = store_->deleteQueueRow(id);
-    if (!removed) return removed.failure();
-  }
+  if (rowIds.empty()) return {};
+  auto removed = store_->deleteQueueRows(rowIds);
+  if (!removed) return removed.failure();
   return {};
 }
 

@@ -115,7 +115,10 @@ class SyncEngine {
                                                           SplitState& state, std::size_t lo, std::size_t hi);
   // Settles one entity whose row was not built: removes the jobs of a gone record, notes the rest.
   VoidResult settleUnbuilt(const std::string& table, const EntityJobs& entity, const RemotePayload& payload);
-  QCoro::Task<VoidResult> settleSent(const std::string& table, Candidate& candidate);
+  // The queue rows that leave once the candidate's row is stored.
+  static std::vector<std::int64_t> leavingRows(const Candidate& candidate);
+  // The write-back and file clean-up of a stored row, and its note.
+  QCoro::Task<> afterSent(const std::string& table, Candidate& candidate);
   VoidResult settleRefusedOrDropped(const std::string& table, const EntityJobs& entity, Attempt attempt,
                                     const SyncFailure& failure);
 

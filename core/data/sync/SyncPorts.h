@@ -71,7 +71,8 @@ class SyncStore {
   virtual VoidResult writeLocalOnly(const StoredRecord& record) = 0;
   // The queue rows the signed-in account may send, oldest first.
   virtual Result<std::vector<QueueRow>> queueRows() = 0;
-  virtual Result<bool> deleteQueueRow(std::int64_t rowId) = 0;
+  // Deletes the rows in one transaction; answers how many existed.
+  virtual Result<int> deleteQueueRows(const std::vector<std::int64_t>& rowIds) = 0;
 };
 
 // An asynchronous wait; tests pass one that moves a fake clock instead of sleeping.

@@ -41,22 +41,24 @@ VoidResult SyncEngine::settleRefusedOrDropped(const std::string& table, const En
   return deleteQueueJobs(entity.rowIds());
 }
 
-QCoro::Task<VoidResult> SyncEngine::settleSent(const std::string& table, Candidate& candidate) {
-  const EntityJobs& entity = candidate.jobs;
-  const bool incomplete = candidate.payload.files.incomplete;
+std::vector<std::int64_t> SyncEngine::leavingRows(const Candidate& candidate) {
   // A file that did not upload keeps the newest job, so the next run sends the row again with it.
-  std::vector<std::int64_t> leaving;
-  if (!incomplete) leaving.push_back(entity.newest.rowId);
-  for (const auto& job : entity.older) leaving.push_back(job.rowId);
-  if (auto removed = deleteQueueJobs(leaving); !removed) co_return removed;
+  std::vector<std::int64_t> rows;
+  if (!candidate.payload.files.incomplete) rows.push_back(candidate.jobs.newest.rowId);
+  for (const auto& job : candidate.jobs.older) rows.push_back(job.rowId);
+  return rows;
+}
+
+QCoro::Task<> SyncEngine::afterSent(const std::string& table, Candidate& candidate) {
+  const EntityJobs& entity = candidate.jobs;
   co_await files_.finishSent(table, entity.entityId, candidate.payload.files);
-  if (incomplete) {
+  const auto leaving = leavingRows(candidate);
+  if (candidate.payload.files.incomplete) {
     report_.note({table, entity.entityId, {entity.newest.rowId}, JobFate::incomplete, "a file did not upload"});
-    if (!entity.older.empty()) report_.note({table, entity.entityId, leaving, JobFate::sent, {}});
+    if (!leaving.empty()) report_.note({table, entity.entityId, leaving, JobFate::sent, {}});
   } else {
     report_.note({table, entity.entityId, leaving, JobFate::sent, {}});
   }
-  co_return VoidResult{};
 }
 
 QCoro::Task<std::optional<SyncFailure>> SyncEngine::sendUpsertSplit(const std::string& table,
@@ -117,13 +119,19 @@ QCoro::Task<VoidResult> SyncEngine::sendAdaptiveUpserts(std::string table, std::
     SplitState state{std::vector<Attempt>(batch.size(), Attempt::pending),
                      std::vector<std::optional<SyncFailure>>(batch.size()), false};
     const auto passing = co_await sendUpsertSplit(table, batch, state, 0, batch.size());
+    // The sent jobs leave the queue together, before any file is touched.
+    std::vector<std::int64_t> leaving;
+    for (std::size_t i = 0; i < batch.size(); ++i)
+      if (state.outcome[i] == Attempt::sent)
+        for (auto row : leavingRows(batch[i])) leaving.push_back(row);
+    if (auto removed = deleteQueueJobs(leaving); !removed) co_return removed;
     int sentCount = 0;
     std::vector<EntityJobs> retry;
     for (std::size_t i = 0; i < batch.size(); ++i) {
       switch (state.outcome[i]) {
         case Attempt::sent:
           ++sentCount;
-          if (auto settled = co_await settleSent(table, batch[i]); !settled) co_return settled;
+          co_await afterSent(table, batch[i]);
           if (sentIds) sentIds->push_back(batch[i].jobs.entityId);
           break;
         case Attempt::dropped:
@@ -205,11 +213,12 @@ QCoro::Task<bool> SyncEngine::upsertSingle(std::string table, EntityJobs entity)
     co_return false;
   }
   Candidate candidate{std::move(entity), std::move(payload)};
-  if (auto settled = co_await settleSent(table, candidate); !settled) {
-    appLog("❌ Individual sync failed for " + table + "/" + candidate.jobs.entityId + ": " + settled.failure().message,
+  if (auto removed = deleteQueueJobs(leavingRows(candidate)); !removed) {
+    appLog("❌ Individual sync failed for " + table + "/" + candidate.jobs.entityId + ": " + removed.failure().message,
            LogLevel::error);
     co_return false;
   }
+  co_await afterSent(table, candidate);
   appLog("✅ Individual sync for " + table + "/" + candidate.jobs.entityId + " succeeded", LogLevel::info);
   co_return true;
 }

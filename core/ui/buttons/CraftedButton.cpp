@@ -7,6 +7,7 @@
 #include <QSpacerItem>
 
 #include "core/ui/motion/EntranceAnimation.h"
+#include "core/ui/motion/RotationEffect.h"
 #include "core/ui/text/TextView.h"
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/NeutralColors.h"
@@ -51,6 +52,10 @@ CraftedButton::CraftedButton(Options options, QWidget* parent) : QWidget(parent)
       leadingChild = iconView_ = new IconView(o_.icon, o_.iconSize, [this] { return iconPaintColor(); });
     if (leadingChild) {
       leadingBox_ = padded(leadingChild, o_.iconPadding, this);
+      if (o_.leading && o_.rotateIconsOnTap) {
+        leadingTurnEffect_ = new RotationEffect(o_.leading);
+        o_.leading->setGraphicsEffect(leadingTurnEffect_);
+      }
       row_->addWidget(leadingBox_, 0, Qt::AlignVCenter);
     }
     spinner_ = new SmallSpinner([this] { return labelPaintColor(); });
@@ -78,6 +83,7 @@ CraftedButton::CraftedButton(Options options, QWidget* parent) : QWidget(parent)
   if (o_.height) setFixedHeight(*o_.height + (o_.elevated ? int(kShadowRoom) : 0));
   setSizePolicy(o_.fullWidth ? QSizePolicy::Expanding : QSizePolicy::Maximum, QSizePolicy::Fixed);
 
+  for (QVariantAnimation* a : {&fillAnimation_, &leadingTurn_, &trailingTurn_}) a->setParent(this);
   fillAnimation_.setDuration(kFillAnimationMs);
   connect(&fillAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
     shownFill_ = v.value<QColor>();
@@ -89,6 +95,7 @@ CraftedButton::CraftedButton(Options options, QWidget* parent) : QWidget(parent)
   }
   connect(&leadingTurn_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
     if (iconView_) iconView_->setRotation(v.toReal());
+    if (leadingTurnEffect_) leadingTurnEffect_->setAngle(v.toReal());
   });
   connect(&trailingTurn_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
     if (trailingIconView_) trailingIconView_->setRotation(v.toReal());
@@ -250,7 +257,7 @@ void CraftedButton::handleTap() {
       turn.setEndValue(flag ? 180.0 : 0.0);
       turn.start();
     };
-    if (iconView_) flip(leadingTurn_, leadingTurned_);
+    if (iconView_ || o_.leading) flip(leadingTurn_, leadingTurned_);
     if (trailingIconView_) flip(trailingTurn_, trailingTurned_);
   }
   QPointer<CraftedButton> alive(this);

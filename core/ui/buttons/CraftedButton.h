@@ -18,6 +18,7 @@ namespace tenvora {
 
 class EntranceAnimation;
 class IconView;
+class RotationEffect;
 class SmallSpinner;
 class TextView;
 
@@ -118,6 +119,7 @@ class CraftedButton : public QWidget {
   TextView* label_ = nullptr;
   IconView* trailingIconView_ = nullptr;
   EntranceAnimation* entrance_ = nullptr;
+  RotationEffect* leadingTurnEffect_ = nullptr;
   QVariantAnimation fillAnimation_;
   QVariantAnimation leadingTurn_;
   QVariantAnimation trailingTurn_;

@@ -20,10 +20,6 @@ void paintDialogCard(QPainter& p, const QRectF& card, const QList<QColor>& bandC
   const QPainterPath shape = roundedPath(card, CornerRadii::all(kCardRadius));
   paintSoftShadow(p, shape, kCardShadow);
   p.setPen(Qt::NoPen);
-  // The shadow pass filled the shape; clear it so a translucent card shows the backdrop.
-  p.setCompositionMode(QPainter::CompositionMode_Clear);
-  p.drawPath(shape);
-  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
   p.setBrush(withOpacity(cardSurfaceColor(), theme().dark ? 0.90 : 0.98));
   p.drawPath(shape);
   p.setClipPath(shape);

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include <algorithm>
 #include <memory>
 
 #include "core/ui/resources/UiResources.h"
@@ -30,7 +31,9 @@ void paintIcon(QPainter& painter, const QRectF& rect, const UiIcon& icon, const 
   if (icon.isNull() || rect.isEmpty()) return;
   QSvgRenderer* renderer = rendererFor(icon.name);
   if (!renderer) return;
-  const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  // Rasterise at the scale the pixels end up at (high-density screens, scaled pictures).
+  const qreal deviceRatio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  const qreal ratio = std::max({1.0, deviceRatio, painter.deviceTransform().mapRect(QRectF(0, 0, 1, 1)).width()});
   QImage image((rect.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   {

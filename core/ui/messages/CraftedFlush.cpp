@@ -43,8 +43,9 @@ ToastKind badgeKind(SnackBarType type) {
 FlashBar::FlashBar(QWidget* window, QString title, FlashOptions options, std::shared_ptr<Clock> clock)
     : QWidget(window), window_(window), title_(std::move(title)) {
   type_ = options.isError ? SnackBarType::failure : options.isInfo ? SnackBarType::info : SnackBarType::success;
-  description_ = options.description.value_or(QString::fromUtf8(snackBarDefaultText(type_).data()));
+  description_ = options.description.value_or(QString::fromUtf8(snackBarDefaultText(type_).data(), qsizetype(snackBarDefaultText(type_).size())));
   setAttribute(Qt::WA_TranslucentBackground);
+  transition_.setParent(this);
   timer_ = new PausableTimer(std::move(clock), options.duration, [this] { leave(); }, this);
   transition_.setDuration(int(kFlashTransition.count()));
   transition_.setEasingCurve(easeOutCircCurve());

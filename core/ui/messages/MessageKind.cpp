@@ -18,7 +18,7 @@ ToastKind toastKindOf(const ToastOptions& o) {
 }
 
 QString defaultDescription(ToastKind kind) {
-  auto text = [](SnackBarType type) { return QString::fromUtf8(snackBarDefaultText(type).data()); };
+  auto text = [](SnackBarType type) { return QString::fromUtf8(snackBarDefaultText(type).data(), qsizetype(snackBarDefaultText(type).size())); };
   switch (kind) {
     case ToastKind::error: return text(SnackBarType::failure);
     case ToastKind::warning: return text(SnackBarType::warning);

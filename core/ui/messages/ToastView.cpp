@@ -43,6 +43,7 @@ ToastView::ToastView(QWidget* window, QString title, ToastOptions options, std::
   description_ = options_.description.value_or(defaultDescription(kind_));
   setAttribute(Qt::WA_TranslucentBackground);
   setMouseTracking(true);
+  for (QVariantAnimation* a : {&entry_, &return_, &progress_}) a->setParent(this);
   if (!options_.isLoading) timer_ = new PausableTimer(std::move(clock), kToastDuration, [this] { finish(false); }, this);
 
   entry_.setStartValue(0.0);

@@ -10,6 +10,8 @@ namespace tenvora {
 void EntranceEffect::setProgress(qreal progress) {
   if (qFuzzyCompare(progress, progress_)) return;
   progress_ = progress;
+  // Once settled the widget paints directly, without the effect's offscreen pass.
+  setEnabled(progress_ < 1.0);
   update();
 }
 

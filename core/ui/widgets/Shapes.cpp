@@ -40,9 +40,6 @@ void paintSoftShadow(QPainter& painter, const QPainterPath& path, const SoftShad
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(path);
   }
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(shadow.color);
-  painter.drawPath(path);
   painter.restore();
 }
 

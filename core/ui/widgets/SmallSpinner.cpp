@@ -10,6 +10,7 @@ SmallSpinner::SmallSpinner(std::function<QColor()> color, QWidget* parent, int s
     : QWidget(parent), color_(std::move(color)), stroke_(stroke) {
   setFixedSize(size, size);
   setAttribute(Qt::WA_TranslucentBackground);
+  turn_.setParent(this);
   turn_.setStartValue(0.0);
   turn_.setEndValue(1.0);
   turn_.setDuration(int(kSpinnerTurn.count()));

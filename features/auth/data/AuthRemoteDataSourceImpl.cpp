@@ -61,14 +61,14 @@ QCoro::Task<UserModel> AuthRemoteDataSourceImpl::readUserRow(const std::string& 
   co_return std::move(user).value();
 }
 
-QCoro::Task<> AuthRemoteDataSourceImpl::endBlockedSession(const UserModel& user) {
+QCoro::Task<> AuthRemoteDataSourceImpl::dropBackendSession(const UserModel& user) {
   // The client forgets its session even when the backend cannot be told; that is all we need.
   try {
     co_await backend_->signOut();
   } catch (const std::exception& e) {
-    consoleLine(std::string("Sign-out of a blocked account could not reach the backend: ") + errorTextForm(e));
+    consoleLine(std::string("Sign-out of a refused account could not reach the backend: ") + errorTextForm(e));
   }
-  consoleLine("Account of user " + user.userId + " is blocked; session ended.");
+  consoleLine("Backend session of user " + user.userId + " ended.");
 }
 
 QCoro::Task<> AuthRemoteDataSourceImpl::storePropertyAccess(const UserModel& user) {
@@ -94,24 +94,30 @@ QCoro::Task<AuthSessionData> AuthRemoteDataSourceImpl::signIn(std::string email,
   try {
     const auto answer = co_await backend_->signInWithPassword(email, std::move(password));
     if (!answer) throw PlainError("Login failed. User or session data is null.");
-    if (!answer->user.emailConfirmedAt) throw FailureError(Failure::emailNotConfirmed(email, "Email not confirmed"));
+    if (!answer->user.emailConfirmedAt) {
+      UserModel unconfirmed;
+      unconfirmed.userId = answer->user.id;
+      co_await dropBackendSession(unconfirmed);
+      throw FailureError(Failure::emailNotConfirmed(email, "Email not confirmed"));
+    }
 
     const DateTime serverNow = co_await syncServerTime("⚠️ Failed to fetch server config on login: ");
-    valueOrThrow(co_await store_->saveLastRefreshTime(serverNow));
 
     UserModel user = co_await readUserRow(answer->user.id);
     if (user.isBlocked) {
-      co_await endBlockedSession(user);
+      co_await dropBackendSession(user);
       throw PlainError(user.blockedReason.value_or(kSuspended));
     }
     consoleLine("User profile found for " + user.email.value_or("") + ". Account is active.");
     if (!user.ownerId()) {
       // No backend session may outlive a refused sign-in: the next start-up would resume it.
-      co_await endBlockedSession(user);
+      co_await dropBackendSession(user);
       throw PlainError("Data integrity issue: User not invited.");
     }
     co_await storePropertyAccess(user);
     valueOrThrow(co_await store_->saveSession(answer->accessToken, user));
+    // Moved only by a sign-in that went through, like a refresh.
+    valueOrThrow(co_await store_->saveLastRefreshTime(serverNow));
     co_return AuthSessionData{std::move(user)};
   } catch (const BackendAuthError& e) {
     authMessage = e.what();
@@ -136,7 +142,7 @@ QCoro::Task<AuthSessionData> AuthRemoteDataSourceImpl::refreshSession() {
     const DateTime serverNow = co_await syncServerTime("⚠️ Failed to fetch server config on refresh: ");
     UserModel user = co_await readUserRow(answer->user.id);
     if (user.isBlocked) {
-      co_await endBlockedSession(user);
+      co_await dropBackendSession(user);
       valueOrThrow(co_await store_->clearSession());
       throw FailureError(Failure::accountBlocked(user.blockedReason.value_or(kSuspended)));
     }
@@ -212,7 +218,7 @@ QCoro::Task<std::optional<UserModel>> AuthRemoteDataSourceImpl::currentUser() {
         }
       }
       if (!blocked) co_return std::move(user).value();
-      co_await endBlockedSession(user.value());
+      co_await dropBackendSession(user.value());
       valueOrThrow(co_await store_->clearSession());
       throw FailureError(Failure::accountBlocked(reason.value_or(kSuspended)));
     }
@@ -249,7 +255,7 @@ QCoro::Task<std::optional<UserModel>> AuthRemoteDataSourceImpl::currentUser() {
       user = std::move(parsed).value();
     }
     if (user.isBlocked) {
-      co_await endBlockedSession(user);
+      co_await dropBackendSession(user);
       throw FailureError(Failure::accountBlocked(user.blockedReason.value_or(kSuspended)));
     }
     valueOrThrow(co_await store_->saveUserData(user.toJsonText()));

@@ -30,7 +30,7 @@ class AuthRemoteDataSourceImpl final : public AuthRemoteDataSource {
  private:
   QCoro::Task<DateTime> syncServerTime(const char* failureLine);
   QCoro::Task<UserModel> readUserRow(const std::string& userId);
-  QCoro::Task<> endBlockedSession(const UserModel& user);
+  QCoro::Task<> dropBackendSession(const UserModel& user);
   QCoro::Task<> storePropertyAccess(const UserModel& user);
 
   std::shared_ptr<AuthBackend> backend_;

@@ -252,8 +252,10 @@ QCoro::Task<> AuthBloc::handle(const AuthEvent& ev, const SessionRefreshRequeste
     co_return;
   }
   consoleLine("❌ Grace period exceeded. Forcing logout.");
-  co_await endExpiredSession(ev, f.kind == FailureKind::network ? "Your session expired while offline. Please log in again."
-                                                                : "Your session has expired. Please log in again.");
+  // Built before the wait: g++ 12 mishandles temporaries of a conditional inside a co_await.
+  std::string message = f.kind == FailureKind::network ? "Your session expired while offline. Please log in again."
+                                                       : "Your session has expired. Please log in again.";
+  co_await endExpiredSession(ev, std::move(message));
 }
 
 QCoro::Task<> AuthBloc::handle(const AuthEvent&, const PeriodicSessionCheck&) {

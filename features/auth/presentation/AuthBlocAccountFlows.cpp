@@ -82,8 +82,9 @@ QCoro::Task<> AuthBloc::handle(const AuthEvent& ev, const SignUpOtpSubmitted& e)
 
 QCoro::Task<> AuthBloc::handle(const AuthEvent& ev, const VerificationCodeResendRequested& e) {
   emitFor(ev, AuthLoading{});
-  const auto r = co_await c_.resendVerificationCode(
-      e.email, e.isPasswordReset ? std::optional<std::string>("password_reset") : std::nullopt);
+  std::optional<std::string> type;
+  if (e.isPasswordReset) type = "password_reset";
+  const auto r = co_await c_.resendVerificationCode(e.email, std::move(type));
   if (isClosed()) co_return;
   if (r.ok()) {
     emitFor(ev, VerificationCodeResent{});

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include "core/data/repository/DataRepository.h"
 #include "tests/core/data_queue/QueueFixtures.h"
 #include "tests/support/EventLoop.h"
@@ -123,4 +125,14 @@ TEST(DataRepositoryConfigure, RejectsAMalformedUrlAndKeepsTheFirstConfiguration)
   EXPECT_EQ(DataRepository::instance().value(), first);
   EXPECT_TRUE(log.contains("already configured"));
   EXPECT_FALSE(awaitResult(first->upsertRow(paymentWrite("x", 1))));  // not initialized yet: a failure value
+}
+
+TEST_F(Repo, BothDatabasesRunInWalWithFullSync) {
+  for (const char* schema : {"main", "local"}) {
+    auto& db = repo->database();
+    EXPECT_EQ(db.queryOne(std::string("PRAGMA ") + schema + ".journal_mode")->text("journal_mode"), "wal") << schema;
+    EXPECT_EQ(db.queryOne(std::string("PRAGMA ") + schema + ".synchronous")->integer("synchronous"), 2) << schema;
+  }
+  EXPECT_NE(repo->database().path().find("offline_request_queue.sqlite"), std::string::npos);
+  EXPECT_TRUE(QFile::exists(home.path() + "/tenvora.db"));
 }

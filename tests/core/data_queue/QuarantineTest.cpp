@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include "core/data/quarantine/QuarantineFile.h"
 #include "tests/core/data_queue/QueueFixtures.h"
@@ -251,4 +252,31 @@ TEST_F(Quarantine, QuarantineAndRestoreStartedTogetherRunOneAfterTheOther) {
   const Json file = Json::parse(readFile(kUserA));
   ASSERT_EQ(file.size(), 1u);
   EXPECT_EQ(file[0]["request_method"], "DELETE");
+}
+
+TEST_F(Quarantine, ARestoreCutShortBeforeItRemovedTheFileDoesNotQueueRowsTwice) {
+  writeAs(kUserA, "a1");
+  ASSERT_TRUE(awaitResult(repo->quarantineQueue(kUserA)));
+  const std::string saved = readFile(kUserA);
+  runTask(repo->restoreQuarantinedQueue(kUserA));
+  writeFile(kUserA, saved);  // as if the process died between the commit and the file's removal
+  runTask(repo->restoreQuarantinedQueue(kUserA));
+  EXPECT_EQ(repo->queue().count(), 1);
+  EXPECT_FALSE(QFile::exists(fileOf(kUserA)));
+}
+
+TEST_F(Quarantine, AFileLinkedFromOutsideTheProductFolderIsRefused) {
+  QTemporaryDir outside;
+  const QString foreign = outside.path() + "/rows.json";
+  {
+    QFile f(foreign);
+    f.open(QIODevice::WriteOnly);
+    f.write("[]");
+  }
+  QDir().mkpath(quarantine_file::folder(home.path()));
+  ASSERT_TRUE(QFile::link(foreign, fileOf(kUserA)));
+  LogCapture log;
+  runTask(repo->restoreQuarantinedQueue(kUserA));
+  EXPECT_TRUE(log.contains("outside the product folder"));
+  EXPECT_TRUE(QFile::exists(foreign));
 }

@@ -57,7 +57,7 @@ TEST_F(JobFates, WhatBecomesOfAJob) {
          id = newUuid();
          f.save(f.log(id, newUuid()));
        },
-       "property_logs", true, JobFate::deferred, 1, "⏸️ Deferring property_logs/"},
+       "property_logs", true, JobFate::deferred, 1, "⏸️ Deferring PropertyLog/"},
       {"log whose local read fails",
        [](JobFates& f, std::string& id) {
          id = newUuid();
@@ -70,7 +70,7 @@ TEST_F(JobFates, WhatBecomesOfAJob) {
          id = newUuid();
          f.save(f.payment(id, newUuid(), f.syncedProperty()));
        },
-       "lease_payments", true, JobFate::deferred, 1, "⏸️ Deferring lease_payments/"},
+       "lease_payments", true, JobFate::deferred, 1, "⏸️ Deferring Payment/"},
       {"payment whose record is gone",
        [](JobFates& f, std::string& id) {
          id = newUuid();
@@ -135,6 +135,15 @@ TEST_F(JobFates, WhatBecomesOfAJob) {
          f.remove(f.tenant(id));
        },
        "tenants", false, JobFate::failed, 1, "❌ Delete of tenants/"},
+      {"delete the backend answers without deleting (its policies refuse it)",
+       [](JobFates& f, std::string& id) {
+         id = newUuid();
+         f.onBackend("tenants", f.tenant(id));
+         f.saveLocalOnly(f.tenant(id));
+         f.remove(f.tenant(id));
+         f.remote->deletesIgnored = true;
+       },
+       "tenants", false, JobFate::refused, 1, "🚫 Delete of tenants/"},
       {"delete whose batch fails three times with 1 to 4 left is tried alone and kept",
        [](JobFates& f, std::string& id) {
          id = newUuid();

@@ -103,3 +103,20 @@ TEST_F(CraftedButtonTest, LeavingTheLoadingStateReplaysTheEntrance) {
 
 }  // namespace
 }  // namespace tenvora
+
+namespace tenvora {
+namespace {
+
+TEST_F(CraftedButtonTest, RotatingLeadingViewTurnsToo) {
+  auto* leading = new QWidget;
+  leading->setFixedSize(16, 16);
+  CraftedButton button({.label = "Sort", .leading = leading, .rotateIconsOnTap = true});
+  show(button);
+  QTest::mouseClick(&button, Qt::LeftButton);
+  EXPECT_TRUE(button.leadingTurned());
+  test::settleAnimations(&button);
+  ASSERT_NE(leading->graphicsEffect(), nullptr);
+}
+
+}  // namespace
+}  // namespace tenvora

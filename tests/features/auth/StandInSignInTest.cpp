@@ -98,6 +98,7 @@ TEST(StandInSignIn, ABlockedAccountIsSignedOutWithItsReason) {
     EXPECT_EQ(s.signIn(landlord).failure(), Failure::server(c.message));
     EXPECT_FALSE(s.client->currentSession());
     EXPECT_FALSE(s.stored(keys::accessToken));
+    EXPECT_FALSE(s.stored(keys::lastRefreshTime));
     EXPECT_TRUE(s.events.empty());
   }
 }

@@ -1,0 +1,30 @@
+#pragma once
+#include <QPointer>
+#include <QVariantAnimation>
+#include <QWidget>
+
+class QScrollBar;
+
+namespace tenvora {
+
+// A small round button that pops in and scrolls its list back to the top.
+class ScrollToTopButton : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kAnimationMs = 500;
+  explicit ScrollToTopButton(QScrollBar* listScrollBar, QWidget* parent = nullptr);
+  void press();
+  qreal popScale() const { return pop_->currentValue().toReal(); }
+  QSize sizeHint() const override { return {56, 56}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mouseReleaseEvent(QMouseEvent*) override;
+
+ private:
+  QPointer<QScrollBar> scrollBar_;
+  QVariantAnimation* pop_;
+  QVariantAnimation* scroll_;
+};
+
+}  // namespace tenvora

@@ -1,0 +1,31 @@
+#pragma once
+#include <QWidget>
+
+#include <functional>
+
+#include "core/ui/icons/UiIcon.h"
+
+namespace tenvora {
+
+// A selectable chip: primary tint and border when selected, the highest container colour and a
+// divider border otherwise.
+class OptionChip : public QWidget {
+  Q_OBJECT
+ public:
+  OptionChip(QString label, UiIcon icon, bool selected, std::function<void()> onTap, QWidget* parent = nullptr);
+  void setSelected(bool selected);
+  bool isSelected() const { return selected_; }
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mouseReleaseEvent(QMouseEvent*) override;
+
+ private:
+  QString label_;
+  UiIcon icon_;
+  bool selected_;
+  std::function<void()> onTap_;
+};
+
+}  // namespace tenvora

@@ -1,0 +1,105 @@
+#include "core/ui/pickers/DatePickerLauncher.h"
+
+#include <QCoroSignal>
+#include <QPointer>
+
+#include "core/calendar/CalendarMode.h"
+#include "core/calendar/DateArithmetic.h"
+#include "core/l10n/AppLocales.h"
+#include "core/l10n/LocaleController.h"
+#include "core/ui/pickers/CalendarPickerDialog.h"
+#include "core/ui/text/UiText.h"
+
+namespace tenvora {
+namespace {
+
+std::shared_ptr<DatePickerLauncher>& launcherSlot() {
+  static std::shared_ptr<DatePickerLauncher> slot = std::make_shared<DialogDatePickerLauncher>();
+  return slot;
+}
+
+std::function<bool()>& settingSlot() {
+  static std::function<bool()> slot;
+  return slot;
+}
+
+// The standard texts follow the interface language; the Ethiopian pickers use their own language.
+QString dialogLanguage(PickerCalendar calendar, const QString& requested) {
+  if (calendar == PickerCalendar::ethiopian) return requested;
+  return pickerInterfaceLanguage();
+}
+
+QCoro::Task<bool> runDialog(CalendarPickerDialog* dialog) {
+  QPointer<CalendarPickerDialog> guard(dialog);
+  dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+  dialog->open();
+  const int result = co_await qCoro(dialog, &QDialog::finished);
+  co_return guard && result == QDialog::Accepted;
+}
+
+}  // namespace
+
+QString pickerInterfaceLanguage() { return appLocaleCode(LocaleController::instance().locale()); }
+
+QCoro::Task<std::optional<DateTime>> DialogDatePickerLauncher::pickDate(QWidget* parent,
+                                                                        SingleDatePickerRequest request) {
+  CalendarPickerDialog::Options o;
+  o.calendar = request.calendar;
+  o.mode = CraftedDatePickerMode::single;
+  o.initial = request.initial;
+  o.first = request.first;
+  o.last = request.last;
+  o.today = todayInCalendar();
+  o.language = dialogLanguage(request.calendar, request.language);
+  if (request.calendar == PickerCalendar::ethiopian) o.cancelText = uiText("cancel");
+  std::unique_ptr<CalendarPickerDialog> dialog(new CalendarPickerDialog(o, parent ? parent->window() : nullptr));
+  QPointer<CalendarPickerDialog> guard(dialog.get());
+  const bool accepted = co_await runDialog(dialog.get());
+  if (!guard) {
+    dialog.release();
+    co_return std::nullopt;
+  }
+  co_return accepted ? dialog->selectedDate() : std::nullopt;
+}
+
+QCoro::Task<std::optional<DateRange>> DialogDatePickerLauncher::pickRange(QWidget* parent,
+                                                                          DateRangePickerRequest request) {
+  CalendarPickerDialog::Options o;
+  o.calendar = request.calendar;
+  o.mode = CraftedDatePickerMode::range;
+  o.initialRange = request.initial;
+  o.first = request.first;
+  o.last = request.last;
+  o.today = todayInCalendar();
+  o.language = dialogLanguage(request.calendar, request.language);
+  if (request.calendar == PickerCalendar::ethiopian) o.cancelText = uiText("cancel");
+  std::unique_ptr<CalendarPickerDialog> dialog(new CalendarPickerDialog(o, parent ? parent->window() : nullptr));
+  QPointer<CalendarPickerDialog> guard(dialog.get());
+  const bool accepted = co_await runDialog(dialog.get());
+  if (!guard) {
+    dialog.release();
+    co_return std::nullopt;
+  }
+  co_return accepted ? dialog->selectedRange() : std::nullopt;
+}
+
+DatePickerLauncher& datePickerLauncher() { return *launcherSlot(); }
+
+void setDatePickerLauncher(std::shared_ptr<DatePickerLauncher> launcher) {
+  launcherSlot() = launcher ? std::move(launcher) : std::make_shared<DialogDatePickerLauncher>();
+}
+
+void setPickerCalendarSetting(std::function<bool()> useEthiopianCalendar) {
+  settingSlot() = std::move(useEthiopianCalendar);
+}
+
+bool pickerUsesEthiopianCalendar() {
+  const auto& setting = settingSlot();
+  return setting ? setting() : ethiopianCalendarEnabled();
+}
+
+QCoro::Task<std::optional<DateTime>> pickCalendarDate(QWidget* parent, DateTime date) {
+  co_return co_await datePickerLauncher().pickDate(parent, plainDatePickerRequest(pickerUsesEthiopianCalendar(), date));
+}
+
+}  // namespace tenvora

@@ -1,0 +1,120 @@
+#include "core/ui/stats/MenuTile.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "core/ui/theme/Fonts.h"
+#include "core/ui/theme/NeutralColors.h"
+#include "core/ui/theme/ThemeColors.h"
+#include "core/ui/widgets/LoadingAnimation.h"
+#include "core/ui/widgets/Shapes.h"
+
+namespace tenvora {
+namespace {
+constexpr int kMarginH = 8, kMarginV = 4;
+constexpr int kPadLeft = 4, kPadRight = 8;
+constexpr int kIconBox = 36, kIconSize = 20, kLoadingSize = 20;
+constexpr int kRowHeight = 48;
+constexpr int kChevronSize = 12;
+}  // namespace
+
+MenuTile::MenuTile(Options options, QWidget* parent) : QWidget(parent), o_(std::move(options)) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  setAttribute(Qt::WA_Hover);
+  setMouseTracking(true);
+  if (!o_.tooltip.isEmpty()) setToolTip(o_.tooltip);
+  loading_ = new LoadingAnimation(kLoadingSize, this);
+  loading_->setVisible(o_.isLoading);
+  if (o_.trailing) o_.trailing->setParent(this);
+  setCursor(o_.enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  connect(&UiTheme::instance(), &UiTheme::changed, this, qOverload<>(&QWidget::update));
+}
+
+QSize MenuTile::sizeHint() const { return {280, kRowHeight + 2 * kMarginV}; }
+
+QRectF MenuTile::rowRect() const { return QRectF(rect()).adjusted(kMarginH, kMarginV, -kMarginH, -kMarginV); }
+
+void MenuTile::setLoading(bool loading) {
+  o_.isLoading = loading;
+  loading_->setVisible(loading);
+  update();
+}
+
+void MenuTile::setTileEnabled(bool enabled) {
+  o_.enabled = enabled;
+  setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  update();
+}
+
+QColor MenuTile::contentColor() const {
+  if (!o_.enabled) return theme().disabled;
+  return hovered_ ? theme().primary : theme().onSurface;
+}
+
+QColor MenuTile::iconBoxColor() const {
+  return hovered_ && o_.enabled ? withOpacity(theme().primary, 0.1) : mutedFillColor();
+}
+
+UiIcon MenuTile::shownIcon() const { return hovered_ && !o_.activeIcon.isNull() ? o_.activeIcon : o_.icon; }
+
+int MenuTile::titleWeight() const { return hovered_ ? 900 : 600; }
+
+bool MenuTile::showsChevron() const { return !o_.trailing && hovered_ && o_.enabled; }
+
+void MenuTile::resizeEvent(QResizeEvent*) {
+  const QRectF row = rowRect();
+  const qreal leadingLeft = row.left() + kPadLeft + 8;
+  loading_->move(int(leadingLeft + (kIconBox - kLoadingSize) / 2), int(row.center().y() - kLoadingSize / 2.0));
+  if (o_.trailing) {
+    const QSize s = o_.trailing->sizeHint();
+    o_.trailing->setGeometry(int(row.right() - kPadRight - 8 - s.width()), int(row.center().y() - s.height() / 2.0),
+                             s.width(), s.height());
+  }
+}
+
+void MenuTile::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF row = rowRect();
+  p.setPen(Qt::NoPen);
+  p.setBrush(cardSurfaceColor());
+  p.drawRoundedRect(row, 20, 20);
+
+  const QColor color = contentColor();
+  const qreal left = row.left() + kPadLeft + 8;
+  const QRectF box(left, row.center().y() - kIconBox / 2.0, kIconBox, kIconBox);
+  if (!o_.isLoading) {
+    p.setBrush(iconBoxColor());
+    p.drawRoundedRect(box, 20, 20);
+    paintIcon(p, box.adjusted(8, 8, -8, -8), shownIcon(), color, layoutDirection());
+  }
+  qreal right = row.right() - kPadRight - 8;
+  if (o_.trailing) right -= o_.trailing->sizeHint().width() + 8;
+  if (showsChevron()) {
+    const QRectF chevron(right - kChevronSize, row.center().y() - kChevronSize / 2.0, kChevronSize, kChevronSize);
+    paintIcon(p, chevron, icons::chevronRight(), theme().onSurface, layoutDirection());
+    right -= kChevronSize + 8;
+  }
+  const QRectF title(box.right() + 16, row.top(), right - box.right() - 16, row.height());
+  p.setFont(appFont(13, titleWeight()));
+  p.setPen(color);
+  p.drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
+             p.fontMetrics().elidedText(o_.title, Qt::ElideRight, int(title.width())));
+}
+
+void MenuTile::enterEvent(QEnterEvent*) {
+  hovered_ = true;
+  update();
+}
+
+void MenuTile::leaveEvent(QEvent*) {
+  hovered_ = false;
+  update();
+}
+
+void MenuTile::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && o_.enabled && rowRect().contains(e->position()) && o_.onTap) o_.onTap();
+}
+
+}  // namespace tenvora

@@ -1,0 +1,56 @@
+#pragma once
+#include <QWidget>
+
+#include <functional>
+
+#include "core/ui/icons/UiIcon.h"
+
+namespace tenvora {
+
+class LoadingAnimation;
+
+// One row of a navigation menu: an icon box, a title and, while hovered, a chevron; or the
+// loading animation in place of the icon box.
+class MenuTile : public QWidget {
+  Q_OBJECT
+ public:
+  struct Options {
+    UiIcon icon{};
+    UiIcon activeIcon{};  // shown while hovered
+    QString title{};      // translated by the caller
+    QString tooltip{};
+    QWidget* trailing = nullptr;  // replaces the hover chevron; the tile takes ownership
+    std::function<void()> onTap{};
+    bool enabled = true;
+    bool isLoading = false;
+  };
+
+  explicit MenuTile(Options options, QWidget* parent = nullptr);
+
+  bool hovered() const { return hovered_; }
+  void setLoading(bool loading);
+  void setTileEnabled(bool enabled);
+  // What is drawn at the moment.
+  QColor contentColor() const;
+  QColor iconBoxColor() const;
+  UiIcon shownIcon() const;
+  int titleWeight() const;
+  bool showsChevron() const;
+  LoadingAnimation* loadingAnimation() const { return loading_; }
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void enterEvent(QEnterEvent*) override;
+  void leaveEvent(QEvent*) override;
+  void mouseReleaseEvent(QMouseEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
+
+ private:
+  QRectF rowRect() const;
+  Options o_;
+  LoadingAnimation* loading_ = nullptr;
+  bool hovered_ = false;
+};
+
+}  // namespace tenvora

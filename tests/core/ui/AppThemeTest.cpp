@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include "app/theme/AppTheme.h"
+#include "core/ui/theme/NeutralColors.h"
+#include "tests/core/ui/UiFixture.h"
+
+namespace tenvora {
+namespace {
+
+class AppThemeTest : public test::UiFixture {
+ protected:
+  void TearDown() override {
+    applyTheme(*qApp, true);
+    UiFixture::TearDown();
+  }
+};
+
+TEST_F(AppThemeTest, PalettesDifferByBrightness) {
+  struct Case {
+    const char* role;
+    QColor ThemeColors::*member;
+    QColor light, dark;
+  };
+  const std::vector<Case> cases = {
+      {"primary", &ThemeColors::primary, QColor(0x5A9BD5), QColor(0x388CDC)},
+      {"surface", &ThemeColors::surface, QColor(0xF1F2F4), QColor(0x050505)},
+      {"onSurface", &ThemeColors::onSurface, QColor(0x202121), QColor(0xE1E1E1)},
+      {"error", &ThemeColors::error, QColor(0xD32F2F), QColor(0xC62828)},
+      {"fieldFill", &ThemeColors::fieldFill, QColor(0xFFFFFF), QColor(0x16171A)},
+      {"canvas", &ThemeColors::canvas, QColor(0xFFFFFF), QColor(0x141414)},
+      {"hint", &ThemeColors::hint, QColor(0x9E9E9E), QColor(0x757575)},
+      {"tertiary", &ThemeColors::tertiary, QColor(0x4CAF50), QColor(0x4CAF50)},
+  };
+  const ThemeColors light = buildThemeColors(true), dark = buildThemeColors(false);
+  for (const auto& c : cases) {
+    EXPECT_EQ(light.*c.member, c.light) << c.role;
+    EXPECT_EQ(dark.*c.member, c.dark) << c.role;
+  }
+  EXPECT_EQ(dark.card.rgb(), QColor(0x191919).rgb());
+  EXPECT_NEAR(dark.card.alphaF(), 0.85, 0.01);
+  EXPECT_FALSE(light.dark);
+  EXPECT_TRUE(dark.dark);
+}
+
+TEST_F(AppThemeTest, ApplyingTheDarkThemeSwitchesPaletteNeutralsAndSheet) {
+  applyTheme(*qApp, false);
+  EXPECT_TRUE(theme().dark);
+  EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(0x050505));
+  EXPECT_EQ(cardSurfaceColor(), QColor(0x16171A));
+  EXPECT_EQ(chipSurfaceColor(), QColor(0x1C1C1C));
+  EXPECT_TRUE(qApp->styleSheet().contains("QLineEdit"));
+  applyTheme(*qApp, true);
+  EXPECT_EQ(cardSurfaceColor(), QColor(0xFFFFFF));
+}
+
+}  // namespace
+}  // namespace tenvora

@@ -1,0 +1,119 @@
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+#include <QWidgetAction>
+#include <gtest/gtest.h>
+
+#include "core/ui/cards/AppListTile.h"
+#include "core/ui/cards/InfoChip.h"
+#include "core/ui/cards/PopupActionMenu.h"
+#include "core/ui/cards/SectionCard.h"
+#include "core/ui/text/TextView.h"
+#include "core/ui/widgets/SurfaceBox.h"
+#include "tests/core/ui/UiFixture.h"
+
+namespace tenvora {
+namespace {
+
+class CardsTest : public test::UiFixture {};
+
+TEST_F(CardsTest, SectionCardDividerNeedsATitle) {
+  SectionCard titled({.title = "Team", .showDivider = true});
+  EXPECT_TRUE(titled.hasHeader());
+  EXPECT_TRUE(titled.hasDivider());
+  SectionCard untitled({.icon = icons::people(), .showDivider = true});
+  EXPECT_TRUE(untitled.hasHeader());
+  EXPECT_FALSE(untitled.hasDivider());
+}
+
+TEST_F(CardsTest, SectionCardSectionsReplaceHeaderAndBody) {
+  auto* ignoredBody = new QLabel("body");
+  auto* child = new QLabel("child");
+  SectionCard card({.title = "Ignored",
+                    .icon = icons::home(),
+                    .headerTrailing = {new QLabel("trailing")},
+                    .body = {ignoredBody},
+                    .sections = {{.title = "Income", .icon = icons::payments(), .children = {child}}}});
+  EXPECT_FALSE(card.hasHeader());
+  EXPECT_EQ(child->parentWidget(), static_cast<QWidget*>(card.surface()));
+  QStringList titles;
+  for (auto* t : card.findChildren<TextView*>()) titles << t->text();
+  EXPECT_EQ(titles, QStringList{"Income"});
+  delete ignoredBody;
+}
+
+TEST_F(CardsTest, SectionCardWidthLimitFollowsTheWindowClass) {
+  EXPECT_EQ(SectionCard::widthLimit(599), 600);
+  EXPECT_EQ(SectionCard::widthLimit(600), 1200);
+  EXPECT_EQ(SectionCard::widthLimit(1600), 1200);
+}
+
+TEST_F(CardsTest, InfoChipLabelGetsAColonAndNoTextStaysEmpty) {
+  InfoChip labelled({.icon = icons::payments(), .text = "1,200 Br", .label = "Rent"});
+  EXPECT_EQ(labelled.shownLabel(), "Rent:");
+  InfoChip bare({.icon = icons::payments()});
+  EXPECT_TRUE(bare.text().isEmpty());
+  EXPECT_TRUE(bare.shownLabel().isEmpty());
+}
+
+TEST_F(CardsTest, PopupMenuOpensAboveTheButtonClampedToTheWindow) {
+  EXPECT_EQ(PopupActionMenu::menuPosition(QPoint(30, 40), 600, 3), QPoint(30, 0));
+  EXPECT_EQ(PopupActionMenu::menuPosition(QPoint(30, 300), 600, 3), QPoint(30, 244));
+  EXPECT_EQ(PopupActionMenu::menuPosition(QPoint(0, 900), 600, 1), QPoint(0, 599));
+}
+
+TEST_F(CardsTest, PopupMenuHandsTheChosenValueOver) {
+  QString chosen;
+  QWidget window;
+  window.resize(400, 400);
+  auto* menu = new PopupActionMenu({.entries = {{.value = "edit", .label = "Edit"}, {.value = "delete", .label = "Delete"}},
+                                    .onSelected = [&](const QString& v) { chosen = v; }},
+                                   &window);
+  menu->move(200, 200);
+  show(window);
+  QTest::mouseClick(menu, Qt::LeftButton, {}, QPoint(5, 5));
+  ASSERT_NE(menu->lastMenu(), nullptr);
+  auto actions = menu->lastMenu()->actions();
+  ASSERT_EQ(actions.size(), 2);
+  QWidget* entry = static_cast<QWidgetAction*>(actions[1])->defaultWidget();
+  QTest::mouseClick(entry, Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_EQ(chosen, "delete");
+}
+
+TEST_F(CardsTest, ListTileTakesTheGivenHeightUnlessIntrinsic) {
+  AppListTile fixed({.height = 80, .title = new QLabel("Member")});
+  EXPECT_EQ(fixed.height(), 80);
+  AppListTile intrinsic({.height = 80, .title = new QLabel("Member"), .intrinsicHeight = true});
+  EXPECT_EQ(intrinsic.maximumHeight(), QWIDGETSIZE_MAX);
+}
+
+}  // namespace
+}  // namespace tenvora
+
+#include <QTemporaryDir>
+
+#include "core/ui/cards/MarkdownAssetView.h"
+
+namespace tenvora {
+namespace {
+
+TEST_F(CardsTest, MarkdownAssetIsReadOncePerProcessAndLinksGoToTheHandler) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("terms.md");
+  auto write = [&](const QByteArray& text) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+  };
+  write("# Terms\n\nSee [help](https://example.org/help).\n<b>raw</b>");
+  QUrl opened;
+  MarkdownAssetView view(path, [&](const QUrl& url) { opened = url; });
+  EXPECT_TRUE(view.toPlainText().contains("Terms"));
+  write("changed");
+  EXPECT_TRUE(MarkdownAssetView::assetText(path).contains("Terms"));
+  Q_EMIT view.anchorClicked(QUrl("https://example.org/help"));
+  EXPECT_EQ(opened, QUrl("https://example.org/help"));
+}
+
+}  // namespace
+}  // namespace tenvora

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QTemporaryDir>
+
+#include "core/ui/images/CraftedThumbnail.h"
+#include "core/ui/images/ImagePaths.h"
+#include "core/ui/images/NetworkImages.h"
+#include "tests/app_core/FakeHttpClient.h"
+#include "tests/core/ui/UiFixture.h"
+#include "tests/support/TempHome.h"
+
+namespace tenvora::test {
+namespace {
+
+using Shown = CraftedThumbnail::Shown;
+
+QByteArray pngBytes() {
+  QImage image(4, 4, QImage::Format_ARGB32);
+  image.fill(Qt::blue);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+class ThumbnailTest : public UiFixture {
+ protected:
+  void SetUp() override {
+    UiFixture::SetUp();
+    http = std::make_shared<FakeHttpClient>();
+    NetworkImages::instance().setHttpClient(http);
+    NetworkImages::instance().clearCache();
+    pictures = picturesFolder();
+    QDir().mkpath(pictures);
+  }
+  void TearDown() override {
+    NetworkImages::instance().setHttpClient(nullptr);
+    NetworkImages::instance().clearCache();
+    UiFixture::TearDown();
+  }
+  Shown shownFor(const QString& path) {
+    CraftedThumbnail thumbnail({.path = path, .width = 80, .height = 80});
+    drainEvents();
+    return thumbnail.shown();
+  }
+  TempHome home;
+  QTemporaryDir outside;
+  std::shared_ptr<FakeHttpClient> http;
+  QString pictures;
+};
+
+TEST_F(ThumbnailTest, LocalPicturesAreReadOnlyFromInsideThePicturesFolder) {
+  writeFile(pictures + "/tenant/photo.png", pngBytes());
+  writeFile(outside.path() + "/elsewhere.png", pngBytes());
+  writeFile(pictures + "/broken.png", "not a picture");
+  ASSERT_TRUE(QFile::link(outside.path() + "/elsewhere.png", pictures + "/link.png"));
+
+  EXPECT_EQ(shownFor(pictures + "/tenant/photo.png"), Shown::picture);
+  EXPECT_EQ(shownFor("file://" + pictures + "/tenant/photo.png"), Shown::picture);
+  EXPECT_EQ(shownFor(pictures + "/tenant/../tenant/photo.png"), Shown::picture);
+  EXPECT_EQ(shownFor(pictures + "/missing.jpg"), Shown::errorView);
+  EXPECT_EQ(shownFor("/data/missing.jpg"), Shown::errorView);
+  EXPECT_EQ(shownFor(pictures + "/broken.png"), Shown::errorView);
+  EXPECT_EQ(shownFor(outside.path() + "/elsewhere.png"), Shown::fallback);
+  EXPECT_EQ(shownFor(pictures + "/../../" + QFileInfo(outside.path()).fileName() + "/elsewhere.png"), Shown::fallback);
+  EXPECT_EQ(shownFor(pictures + "/link.png"), Shown::fallback);  // a link out of the folder
+  EXPECT_EQ(shownFor("\\\\server\\share\\photo.png"), Shown::fallback);
+  EXPECT_EQ(shownFor("//server/share/photo.png"), Shown::fallback);
+  EXPECT_EQ(shownFor("/dev/zero"), Shown::fallback);
+  EXPECT_EQ(shownFor("C:\\Users\\someone\\photo.png"), Shown::fallback);  // no such file here: neither kind
+}
+
+TEST_F(ThumbnailTest, WebPicturesComeOverHttpsOnlyAndFailuresShowTheFallback) {
+  http->failNetwork("timed out");
+  EXPECT_EQ(shownFor("https://storage.example.org/a.png"), Shown::fallback);
+  ASSERT_EQ(http->requests.size(), 1u);
+  EXPECT_EQ(http->requests[0].timeout, kImageDownloadTimeout);
+
+  http->answer(404, "");
+  EXPECT_EQ(shownFor("https://storage.example.org/b.png"), Shown::fallback);
+  http->answer(200, "<html>not a picture</html>");
+  EXPECT_EQ(shownFor("https://storage.example.org/c.png"), Shown::fallback);
+
+  EXPECT_EQ(shownFor("http://storage.example.org/a.png"), Shown::fallback);
+  EXPECT_EQ(shownFor("HTTPS://storage.example.org/a.png"), Shown::fallback);
+  EXPECT_EQ(http->requests.size(), 3u);  // neither of the last two was requested
+
+  http->answer(200, pngBytes().toStdString());
+  EXPECT_EQ(shownFor("https://storage.example.org/d.png"), Shown::picture);
+  EXPECT_EQ(shownFor("https://storage.example.org/d.png"), Shown::picture);  // from the cache
+  EXPECT_EQ(http->requests.size(), 4u);
+}
+
+TEST_F(ThumbnailTest, WhatIsShownInsteadOfAPicture) {
+  writeFile(pictures + "/photo.png", pngBytes());
+  CraftedThumbnail withIcon({.path = pictures + "/photo.png", .icon = new QLabel("i")});
+  EXPECT_EQ(withIcon.shown(), Shown::icon);
+
+  CraftedThumbnail noPath({});
+  EXPECT_EQ(noPath.shown(), Shown::fallback);
+  EXPECT_TRUE(noPath.showsDefaultPlaceholder());
+  CraftedThumbnail placeholderOnly({.placeholder = new QLabel("p")});
+  EXPECT_EQ(placeholderOnly.shown(), Shown::placeholder);
+
+  CraftedThumbnail asset({.path = QString("assets/images/product-placeholder.svg"), .placeholder = new QLabel("p")});
+  EXPECT_EQ(asset.shown(), Shown::picture);
+  CraftedThumbnail missingAsset({.path = QString("assets/images/none.png"), .placeholder = new QLabel("p")});
+  EXPECT_EQ(missingAsset.shown(), Shown::placeholder);
+  // The bundled case keeps its first path.
+  asset.setPath(QString("assets/images/none.png"));
+  EXPECT_EQ(asset.shown(), Shown::picture);
+}
+
+TEST_F(ThumbnailTest, BoxSizesAndAssetPicturesByExtension) {
+  std::unique_ptr<CraftedThumbnail> square(CraftedThumbnail::box({}, 42));
+  EXPECT_EQ(square->size(), QSize(42, 42));
+  std::unique_ptr<CraftedThumbnail> banner(CraftedThumbnail::box({.width = 250, .height = 92}, std::nullopt));
+  EXPECT_EQ(banner->size(), QSize(250, 92));
+
+  std::unique_ptr<QWidget> none(assetImageByExtension(QString()));
+  EXPECT_EQ(none->maximumSize(), QSize(0, 0));
+  std::unique_ptr<QWidget> missingRaster(assetImageByExtension(QString("assets/images/missing.PNG")));
+  EXPECT_EQ(missingRaster->maximumSize(), QSize(0, 0));
+  std::unique_ptr<QWidget> vector(assetImageByExtension(QString("assets/images/product-placeholder.svg")));
+  EXPECT_NE(vector->maximumSize(), QSize(0, 0));
+}
+
+TEST(ImagePathsTest, PathKinds) {
+  EXPECT_TRUE(isLocalPath("/x.png"));
+  EXPECT_TRUE(isLocalPath("file:///x.png"));
+  EXPECT_TRUE(isLocalPath("./x.png"));
+  EXPECT_TRUE(isLocalPath("C:\\x.png"));
+  EXPECT_FALSE(isLocalPath("photos/x.png"));
+  EXPECT_TRUE(isHttpUrl("https://a"));
+  EXPECT_TRUE(isHttpUrl("http://a"));
+  EXPECT_FALSE(isHttpUrl("HTTPS://a"));
+}
+
+}  // namespace
+}  // namespace tenvora::test

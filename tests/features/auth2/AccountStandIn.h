@@ -1,0 +1,144 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include "core/foundation/EventBus.h"
+#include "core/platform/SecureStoreMemory.h"
+#include "features/auth/data/AccountRemoteDataSourceImpl.h"
+#include "features/auth/data/AccountRepositoryImpl.h"
+#include "features/auth/data/AuthBackendClient.h"
+#include "features/auth/data/AuthLocalDataSourceImpl.h"
+#include "features/auth/data/AuthRemoteDataSourceImpl.h"
+#include "features/auth/data/AuthRepositoryImpl.h"
+#include "features/auth/presentation/AuthBloc.h"
+#include "features/auth/presentation/AuthUseCaseBinding.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/FakeClock.h"
+#include "tools/local_backend/LocalBackendHarness.h"
+
+namespace tenvora::test {
+
+// Passes every request on and keeps a copy of each, so tests can read the bodies that were sent.
+class RecordingHttp final : public HttpClient {
+ public:
+  explicit RecordingHttp(std::shared_ptr<HttpClient> inner) : inner_(std::move(inner)) {}
+  QCoro::Task<HttpResponse> send(HttpRequest request) override {
+    sent.push_back(request);
+    co_return co_await inner_->send(std::move(request));
+  }
+  // The JSON body of the last call of a server function, null when it was not called.
+  Json lastFunctionBody(const std::string& name) const {
+    for (auto it = sent.rbegin(); it != sent.rend(); ++it) {
+      if (it->url.size() >= name.size() && it->url.compare(it->url.size() - name.size(), name.size(), name) == 0 &&
+          it->url.find("/functions/v1/") != std::string::npos) {
+        return Json::parse(it->body);
+      }
+    }
+    return Json();
+  }
+  std::vector<HttpRequest> sent;
+
+ private:
+  std::shared_ptr<HttpClient> inner_;
+};
+
+// Delivers events until the condition holds or 5 seconds of loopback answers are overdue.
+inline bool waitUntil(const std::function<bool()>& done, int limitMs = 5000) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > limitMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
+}
+
+template <class T>
+T settle(QCoro::Task<T>&& task) {
+  std::optional<T> out;
+  QCoro::waitFor([&]() -> QCoro::Task<> { out.emplace(co_await std::move(task)); }());
+  return std::move(*out);
+}
+
+// The accounts feature wired as the application wires it, over the stand-in; the AuthBloc on top.
+struct AccountStandIn {
+  std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+  local::LocalBackendHarness harness{clock};
+  std::shared_ptr<RecordingHttp> http = std::make_shared<RecordingHttp>(harness.http());
+  std::shared_ptr<BackendClient> client = std::make_shared<BackendClient>(harness.config(), http, clock);
+  std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>(MemorySecureStore::Options{true, 0});
+  std::shared_ptr<AuthLocalDataSourceImpl> store = std::make_shared<AuthLocalDataSourceImpl>(secure, clock);
+  std::shared_ptr<AuthBackend> backend = std::make_shared<AuthBackendClient>(client);
+  std::shared_ptr<SessionConfigService> config = std::make_shared<SessionConfigService>(backend, store, clock);
+  std::shared_ptr<UserSession> session = std::make_shared<UserSession>();
+  std::shared_ptr<EventBus> bus = std::make_shared<EventBus>();
+  std::shared_ptr<AuthRepository> auth = std::make_shared<AuthRepositoryImpl>(
+      std::make_shared<AuthRemoteDataSourceImpl>(backend, store, config, clock), session);
+  std::shared_ptr<AccountRepository> accounts =
+      std::make_shared<AccountRepositoryImpl>(std::make_shared<AccountRemoteDataSourceImpl>(client, store));
+
+  std::optional<std::string> stored(const char* key) const {
+    const auto it = secure->entries().find(key);
+    return it == secure->entries().end() ? std::nullopt : std::optional<std::string>(it->second);
+  }
+  std::string codeFor(const std::string& email) { return harness.backend().lastCodeFor(email).value_or(""); }
+
+  AuthUseCases useCases() {
+    AuthUseCases u;
+    auto end = std::make_shared<EndSessionUseCase>(store, session, bus, clock);
+    u.login = std::make_shared<LoginUseCase>(auth);
+    u.logout = std::make_shared<LogoutUseCase>(auth);
+    u.getCurrentUser = std::make_shared<GetCurrentUserUseCase>(auth);
+    u.refreshSession = std::make_shared<RefreshSessionUseCase>(auth, end);
+    u.completeLogin = std::make_shared<CompleteLoginUseCase>(session, bus, clock);
+    u.checkGracePeriod = std::make_shared<CheckGracePeriodUseCase>(store, config, clock);
+    u.endSession = end;
+    u.signUp = std::make_shared<SignUpUseCase>(accounts);
+    u.verifyEmailOtp = std::make_shared<VerifyEmailOtpUseCase>(accounts);
+    u.resendVerificationCode = std::make_shared<ResendVerificationCodeUseCase>(accounts);
+    u.checkUserStatus = std::make_shared<CheckUserStatusUseCase>(accounts);
+    u.setPassword = std::make_shared<SetPasswordUseCase>(accounts);
+    u.forgotPassword = std::make_shared<ForgotPasswordUseCase>(accounts);
+    u.resetPassword = std::make_shared<ResetPasswordUseCase>(accounts);
+    u.changeEmail = std::make_shared<ChangeEmailUseCase>(accounts);
+    u.verifyEmailChangeOtp = std::make_shared<VerifyEmailChangeOtpUseCase>(accounts);
+    u.changePassword = std::make_shared<ChangePasswordUseCase>(accounts);
+    return u;
+  }
+
+  std::shared_ptr<AuthBloc> makeBloc(std::shared_ptr<UserRealtimeListener> realtime = nullptr) {
+    AuthBlocCollaborators c;
+    bindAuthUseCases(c, useCases());
+    c.store = store;
+    c.session = session;
+    c.bus = bus;
+    c.clock = clock;
+    c.realtime = std::move(realtime);
+    c.userDataDelay = std::chrono::milliseconds(0);
+    auto bloc = std::make_shared<AuthBloc>(c);
+    states = std::make_shared<std::vector<AuthState>>();
+    stateSub = bloc->listen([s = states](const AuthState& st) { s->push_back(st); });
+    return bloc;
+  }
+  // Waits for a state of kind S and answers the last one recorded.
+  template <class S>
+  std::optional<S> waitFor() {
+    std::optional<S> found;
+    waitUntil([&] {
+      for (const auto& st : *states) {
+        if (const auto* s = std::get_if<S>(&st)) found = *s;
+      }
+      return found.has_value();
+    });
+    return found;
+  }
+  std::vector<AuthState> takeStates() { return std::exchange(*states, {}); }
+
+  std::shared_ptr<std::vector<AuthState>> states;
+  Subscription stateSub;
+};
+
+}  // namespace tenvora::test
