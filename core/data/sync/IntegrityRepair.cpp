@@ -91,11 +91,11 @@ VoidResult IntegrityCheck::removeStaleDeletes(const std::string& modelType, cons
     deletes.erase(it);
   }
   if (!checking_) index_.reset();
-  for (auto rowId : rows) {
-    auto removed = store_->deleteQueueRow(rowId);
-    if (!removed) return removed.failure();
+  if (rows.empty()) return {};
+  auto removed = store_->deleteQueueRows(rows);
+  if (!removed) return removed.failure();
+  for (std::size_t i = 0; i < rows.size(); ++i)
     appLog("🗑️ Removed stale DELETE for " + modelType + "/" + entityId, LogLevel::info);
-  }
   return {};
 }
 

@@ -158,7 +158,7 @@ class CountingStore final : public SyncStore {
     ++queueReads;
     return inner_->queueRows();
   }
-  Result<bool> deleteQueueRow(std::int64_t id) override { return inner_->deleteQueueRow(id); }
+  Result<int> deleteQueueRows(const std::vector<std::int64_t>& ids) override { return inner_->deleteQueueRows(ids); }
   int queueReads = 0;
 
  private:
