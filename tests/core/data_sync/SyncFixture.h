@@ -58,6 +58,7 @@ class RecordingRemote final : public SyncRemote {
   QCoro::Task<RemoteResult<Json>> remove(std::string table, std::string key, std::vector<std::string> ids) override {
     calls.push_back({"delete", table, ids.size(), ids});
     if (beforeWrite) beforeWrite(calls.back(), writes++);
+    if (deletesIgnored) co_return Json::array();  // as a backend answers a delete its policies do not allow
     co_return co_await inner_->remove(table, std::move(key), std::move(ids));
   }
   QCoro::Task<RemoteResult<Json>> selectIn(std::string table, std::string columns, std::string key,
@@ -96,6 +97,7 @@ class RecordingRemote final : public SyncRemote {
   // Called before each upsert or delete with its index among them: tests arm stand-in faults from here.
   std::function<void(const Call&, int)> beforeWrite;
   int writes = 0;
+  bool deletesIgnored = false;
 
  private:
   std::shared_ptr<SyncRemote> inner_;
