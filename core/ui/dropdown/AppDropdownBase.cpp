@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QFrame>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -14,6 +13,7 @@
 
 #include "core/calendar/format/ThemeColors.h"
 #include "core/ui/assets/ControlAssets.h"
+#include "core/ui/dropdown/FadeScaleEffect.h"
 #include "core/ui/motion/Curves.h"
 #include "core/ui/text/TextView.h"
 #include "core/ui/theme/Fonts.h"
@@ -78,7 +78,7 @@ AppDropdownBase::AppDropdownBase(DropdownLook look, QWidget* parent) : QWidget(p
   change_->setEndValue(1.0);
   change_->setEasingCurve(easeInOutCurve());
   connect(change_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-    if (fade_) fade_->setOpacity(v.toDouble());
+    if (fade_) fade_->setProgress(v.toDouble());
   });
   connect(&UiTheme::instance(), &UiTheme::changed, this, qOverload<>(&QWidget::update));
 }
@@ -137,8 +137,8 @@ void AppDropdownBase::rebuildClosedContent() {
   shown_->setParent(this);
   shown_->setAttribute(Qt::WA_TransparentForMouseEvents);
   if (animatesContent_) {
-    fade_ = new QGraphicsOpacityEffect(shown_);
-    fade_->setOpacity(change_->currentValue().toDouble());
+    fade_ = new FadeScaleEffect(shown_);
+    fade_->setProgress(change_->currentValue().toDouble());
     shown_->setGraphicsEffect(fade_);
   }
   content_->addWidget(shown_, 1);
@@ -244,11 +244,8 @@ void AppDropdownBase::open() {
   rows_->setSpacing(0);
   scroll->setWidget(list);
   layout->addWidget(scroll);
+  searchHeight_ = searchHeight;
   rebuildRows();
-  int visible = 0;
-  for (QWidget* row : rowWidgets_) visible += row->isVisibleTo(list) ? 1 : 0;
-  const int listHeight = std::min(kListMaxHeight, std::max(1, visible) * kRowHeight + 8);
-  popup->setFixedSize(listWidth(), listHeight + searchHeight);
   popup->move(mapToGlobal(QPoint(0, height() - 4)));
   popup->show();
   if (search_) search_->setFocus();
@@ -278,6 +275,12 @@ void AppDropdownBase::filterRows() {
     const bool matches = style() == DropdownStyle::normal || entryMatches(index, searchText_);
     rowWidgets_[i]->setVisible(!entryIsSelected(index) && matches);
   }
+  if (!popup_) return;
+  // The list takes the height of the rows it shows, up to its limit.
+  int visible = 0;
+  for (QWidget* row : rowWidgets_) visible += row->isHidden() ? 0 : 1;
+  const int listHeight = std::min(kListMaxHeight, std::max(1, visible) * kRowHeight + 8);
+  popup_->setFixedSize(listWidth(), listHeight + searchHeight_);
 }
 
 QStringList AppDropdownBase::visibleCaptions() const {

@@ -14,7 +14,6 @@
 #include "core/ui/widgets/Shapes.h"
 
 class QFrame;
-class QGraphicsOpacityEffect;
 class QHBoxLayout;
 class QLineEdit;
 class QVBoxLayout;
@@ -42,6 +41,8 @@ struct DropdownLook {
 
 // The selector's widget side, independent of the kind of item: closed button, open list with the
 // optional search field, and the fade of a value change. AppDropdown<T> supplies the entries.
+class FadeScaleEffect;
+
 class AppDropdownBase : public QWidget {
   Q_OBJECT
  public:
@@ -99,7 +100,7 @@ class AppDropdownBase : public QWidget {
   DropdownLook look_;
   QHBoxLayout* content_ = nullptr;
   QWidget* shown_ = nullptr;
-  QGraphicsOpacityEffect* fade_ = nullptr;
+  FadeScaleEffect* fade_ = nullptr;
   QVariantAnimation* change_;
   int changeGeneration_ = 0;
   QPointer<QFrame> popup_;
@@ -107,6 +108,7 @@ class AppDropdownBase : public QWidget {
   QVBoxLayout* rows_ = nullptr;
   std::vector<QWidget*> rowWidgets_;
   QString searchText_;
+  int searchHeight_ = 0;
   bool animatesContent_ = false;
   bool hovered_ = false;
   bool pressed_ = false;

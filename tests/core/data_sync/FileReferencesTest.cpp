@@ -56,6 +56,24 @@ TEST_F(FileReferences, PropertyPicturesAreUploadedAndReplacedInTheSafeOrder) {
   EXPECT_EQ(queued(), 0u);
 }
 
+TEST_F(FileReferences, PictureThatFailsToUploadStaysInTheLocalRecord) {
+  const std::string id = newUuid();
+  const QString first = pictureFile("p/first.jpg");
+  const QString second = pictureFile("p/second.jpg");
+  Property p = property(id);
+  p.propertyPictureUrls = std::vector<std::string>{first.toStdString(), second.toStdString()};
+  save(p);
+  failNext("/storage/v1/object/property-files", "POST", 1);  // the first upload fails
+  ASSERT_TRUE(awaitValue(upserts("properties")).ok());
+  const std::string uploaded = storageUrl("property-files", "properties/" + id + "/second.jpg");
+  EXPECT_EQ(backendRow("properties", id)["property_picture_urls"], (Json{uploaded}));
+  EXPECT_EQ(localProperty(id).propertyPictureUrls, (std::vector<std::string>{first.toStdString(), uploaded}));
+  EXPECT_TRUE(QFile::exists(first));
+  EXPECT_FALSE(QFile::exists(second));
+  EXPECT_TRUE(logs.contains("Upload failed for " + first.toStdString()));
+  EXPECT_EQ(queued(), 1u) << "kept for the next run's upload";
+}
+
 TEST_F(FileReferences, PicturesTheRecordNoLongerHoldsAreRemoved) {
   const std::string id = newUuid();
   Property onServer = property(id);

@@ -135,6 +135,15 @@ TEST_F(JobFates, WhatBecomesOfAJob) {
          f.remove(f.tenant(id));
        },
        "tenants", false, JobFate::failed, 1, "❌ Delete of tenants/"},
+      {"delete the backend answers without deleting (its policies refuse it)",
+       [](JobFates& f, std::string& id) {
+         id = newUuid();
+         f.onBackend("tenants", f.tenant(id));
+         f.saveLocalOnly(f.tenant(id));
+         f.remove(f.tenant(id));
+         f.remote->deletesIgnored = true;
+       },
+       "tenants", false, JobFate::refused, 1, "🚫 Delete of tenants/"},
       {"delete whose batch fails three times with 1 to 4 left is tried alone and kept",
        [](JobFates& f, std::string& id) {
          id = newUuid();

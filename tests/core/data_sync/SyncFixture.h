@@ -58,6 +58,7 @@ class RecordingRemote final : public SyncRemote {
   QCoro::Task<RemoteResult<Json>> remove(std::string table, std::string key, std::vector<std::string> ids) override {
     calls.push_back({"delete", table, ids.size(), ids});
     if (beforeWrite) beforeWrite(calls.back(), writes++);
+    if (deletesIgnored) co_return Json::array();  // as a backend answers a delete its policies do not allow
     co_return co_await inner_->remove(table, std::move(key), std::move(ids));
   }
   QCoro::Task<RemoteResult<Json>> selectIn(std::string table, std::string columns, std::string key,
@@ -96,6 +97,7 @@ class RecordingRemote final : public SyncRemote {
   // Called before each upsert or delete with its index among them: tests arm stand-in faults from here.
   std::function<void(const Call&, int)> beforeWrite;
   int writes = 0;
+  bool deletesIgnored = false;
 
  private:
   std::shared_ptr<SyncRemote> inner_;
@@ -115,8 +117,13 @@ class FaultyStore final : public SyncStore {
   }
   VoidResult writeLocalOnly(const StoredRecord& r) override { return inner_->writeLocalOnly(r); }
   Result<std::vector<QueueRow>> queueRows() override { return inner_->queueRows(); }
-  Result<int> deleteQueueRows(const std::vector<std::int64_t>& ids) override { return inner_->deleteQueueRows(ids); }
+  Result<int> deleteQueueRows(const std::vector<std::int64_t>& ids) override {
+    if (queueDeletes++ == failQueueDeleteAt) return Failure::cache("database is locked");
+    return inner_->deleteQueueRows(ids);
+  }
   std::set<std::string> failingReads;
+  int queueDeletes = 0;
+  int failQueueDeleteAt = -1;  // the index of the queue deletion that fails
 
  private:
   std::shared_ptr<SyncStore> inner_;

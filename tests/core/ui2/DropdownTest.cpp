@@ -4,6 +4,7 @@
 #include <QVariantAnimation>
 
 #include "core/ui/dropdown/AppDropdown.h"
+#include "core/ui/dropdown/FadeScaleEffect.h"
 #include "tests/core/ui/UiFixture.h"
 
 namespace tenvora::test {
@@ -160,6 +161,33 @@ TEST_F(DropdownTest, MeasuredListWidthStaysWithinItsBounds) {
   EXPECT_EQ(fixed.listWidth(), 260);
   AppDropdown<QString> unset({.items = {"a"}});
   EXPECT_EQ(unset.listWidth(), 200);
+}
+
+}  // namespace
+}  // namespace tenvora::test
+
+namespace tenvora::test {
+namespace {
+
+TEST_F(DropdownTest, SelectedBuilderViewFadesAndShrinksDuringAChange) {
+  AppDropdown<int> dropdown({.items = {1, 2},
+                             .value = 1,
+                             .itemBuilder = yearRow(),
+                             .selectedBuilder = [](const std::optional<int>& v) {
+                               return new QLabel(v ? QString::number(*v) : QString("-"));
+                             },
+                             .useSelectedBuilder = true});
+  show(dropdown);
+  auto* shown = dropdown.findChild<QLabel*>();
+  ASSERT_NE(shown, nullptr);
+  auto* effect = dynamic_cast<FadeScaleEffect*>(shown->graphicsEffect());
+  ASSERT_NE(effect, nullptr);
+  finishStep(dropdown);
+  EXPECT_DOUBLE_EQ(effect->progress(), 1.0);
+  dropdown.pick(2);
+  for (auto* animation : dropdown.findChildren<QVariantAnimation*>()) animation->setCurrentTime(100);
+  EXPECT_LT(effect->progress(), 1.0);
+  EXPECT_GT(effect->progress(), 0.0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QHBoxLayout>
+#include <QFrame>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -147,6 +148,25 @@ TEST_F(RenderTest, FormControls) {
   imageRow->addStretch(1);
   column->addWidget(images);
   EXPECT_FALSE(renderToPng(&page, "form_controls", theme().surface).isNull());
+}
+
+TEST_F(RenderTest, OpenDropdownWithSearch) {
+  auto row = [](const std::optional<QString>& s, bool, std::function<void()>) {
+    auto* label = new QLabel(s.value_or(uiText("none")));
+    label->setFont(appFont(14, 600));
+    return label;
+  };
+  AppDropdown<QString> dropdown({.items = {"Ethiopia", "Eritrea", "Kenya", "Somalia", "Sudan"},
+                                 .value = QString("Kenya"),
+                                 .itemBuilder = row,
+                                 .allowNone = true,
+                                 .look = {.width = 260, .style = "search"}});
+  show(dropdown);
+  dropdown.open();
+  dropdown.setSearchText("e");
+  auto* list = dropdown.findChild<QFrame*>("dropdownList");
+  ASSERT_NE(list, nullptr);
+  EXPECT_FALSE(renderToPng(list, "dropdown_open_search", theme().surface).isNull());
 }
 
 }  // namespace
