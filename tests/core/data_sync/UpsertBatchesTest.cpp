@@ -101,3 +101,32 @@ TEST_F(UpsertBatches, PermissionRefusalIsReportedAndKept) {
 
 }  // namespace
 }  // namespace tenvora::test
+
+namespace tenvora::test {
+namespace {
+
+// A whole lease (property, tenant, contract, agreement, payment) reaches the backend in table order,
+// the contract's duration flag included.
+TEST_F(UpsertBatches, ALeaseChainReachesTheBackendInTableOrder) {
+  const auto ids = newIds(5);
+  save(property(ids[0]));
+  save(tenant(ids[1]));
+  Contract c{.contractId = ids[2], .userId = owner.userId, .tenantId = ids[1], .propertyId = ids[0],
+             .propertyType = PropertyType::site, .contractStartDate = DateTime::utc(2026, 1, 1),
+             .isDurationPreferred = true, .contractEndDate = DateTime::utc(2027, 1, 1)};
+  save(c);
+  save(Agreement{.agreementId = ids[3], .contractId = ids[2], .paymentCycle = 1, .rentPrice = 5000.0,
+                 .userId = owner.userId, .propertyId = ids[0]});
+  save(Payment{.paymentId = ids[4], .agreementId = ids[3], .actualPayedDate = DateTime::utc(2026, 1, 2),
+               .paidAmount = 5000.0, .paidForCycle = 1, .userId = owner.userId, .propertyId = ids[0]});
+  for (const char* table : {"properties", "tenants", "lease_contracts", "lease_agreements", "lease_payments"}) {
+    const auto done = awaitValue(engine->upsertTable(table, jobs(std::string(table) + "-UPSERT")));
+    ASSERT_TRUE(done.ok()) << table;
+  }
+  EXPECT_EQ(queued(), 0u);
+  EXPECT_EQ(backendRow("lease_contracts", ids[2])["duration_preferred"], true);
+  EXPECT_EQ(backendIds("lease_payments"), std::set<std::string>{ids[4]});
+}
+
+}  // namespace
+}  // namespace tenvora::test
