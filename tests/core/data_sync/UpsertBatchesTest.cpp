@@ -40,7 +40,7 @@ TEST_F(UpsertBatches, BatchSizesFollowTheBackend) {
     SetUp();
     const auto ids = queueTenants(c.jobs);
     failUpserts(c.failing);
-    auto done = awaitValue(engine->upsertTable("tenants", jobs("tenants-UPSERT")));
+    auto done = runTask(engine->upsertTable("tenants", jobs("tenants-UPSERT")));
     ASSERT_TRUE(done.ok()) << c.name;
     EXPECT_EQ(remote->sizes("upsert", "tenants"), c.sizes) << c.name;
     EXPECT_EQ(queued(), c.queuedAfter) << c.name;
@@ -56,7 +56,7 @@ TEST_F(UpsertBatches, ManyEditsOfOneRecordNeedOneBackup) {
     save(t);
   }
   ASSERT_EQ(queued(), 3u);
-  ASSERT_TRUE(awaitValue(engine->upsertTable("tenants", jobs("tenants-UPSERT"))).ok());
+  ASSERT_TRUE(runTask(engine->upsertTable("tenants", jobs("tenants-UPSERT"))).ok());
   EXPECT_EQ(remote->sizes("upsert", "tenants"), (std::vector<std::size_t>{1}));
   EXPECT_EQ(backendRow("tenants", id)["tenant_first_name"], "Aster");
   EXPECT_EQ(queued(), 0u) << "the older edits left with the newest";
@@ -74,7 +74,7 @@ TEST_F(UpsertBatches, ForeignKeyViolationInOneRowSendsTheOthersAndNamesTheBadOne
     if (i == 17) save(log(bad, unsent));
     save(log(good[i], known));
   }
-  ASSERT_TRUE(awaitValue(engine->upsertTable("property_logs", jobs("property_logs-UPSERT"))).ok());
+  ASSERT_TRUE(runTask(engine->upsertTable("property_logs", jobs("property_logs-UPSERT"))).ok());
 
   std::set<std::string> sent = backendIds("property_logs");
   EXPECT_EQ(sent.size(), 49u);
@@ -93,7 +93,7 @@ TEST_F(UpsertBatches, PermissionRefusalIsReportedAndKept) {
   Tenant foreign = tenant(id);
   foreign.userId = newUuid();  // another owner's portfolio
   save(foreign);
-  ASSERT_TRUE(awaitValue(engine->upsertTable("tenants", jobs("tenants-UPSERT"))).ok());
+  ASSERT_TRUE(runTask(engine->upsertTable("tenants", jobs("tenants-UPSERT"))).ok());
   EXPECT_EQ(queued(), 1u);
   EXPECT_EQ(engine->report().count(JobFate::refused), 1);
   EXPECT_TRUE(logs.contains("🚫 Backend refused tenants/" + id));
@@ -120,7 +120,7 @@ TEST_F(UpsertBatches, ALeaseChainReachesTheBackendInTableOrder) {
   save(Payment{.paymentId = ids[4], .agreementId = ids[3], .actualPayedDate = DateTime::utc(2026, 1, 2),
                .paidAmount = 5000.0, .paidForCycle = 1, .userId = owner.userId, .propertyId = ids[0]});
   for (const char* table : {"properties", "tenants", "lease_contracts", "lease_agreements", "lease_payments"}) {
-    const auto done = awaitValue(engine->upsertTable(table, jobs(std::string(table) + "-UPSERT")));
+    const auto done = runTask(engine->upsertTable(table, jobs(std::string(table) + "-UPSERT")));
     ASSERT_TRUE(done.ok()) << table;
   }
   EXPECT_EQ(queued(), 0u);
