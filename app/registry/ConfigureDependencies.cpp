@@ -57,7 +57,6 @@ QCoro::Task<VoidResult> configureDependencies(ServiceRegistry& registry, Platfor
       return (*sessionSlot)->user()->userId;
     };
     data.existsRemotely = existenceCheckOver(backend);
-    data.lastUser = co_await lastUserStoreOver(sessionStore);
     data.clock = clock;
     auto repository = platform.makeDataRepository ? platform.makeDataRepository(std::move(data))
                                                   : configureProcessRepository(std::move(data));

@@ -6,7 +6,7 @@
 #include "app/settings/ExchangeRateService.h"
 #include "core/platform/Preferences.h"
 #include "tests/app_core/FakeHttpClient.h"
-#include "tests/app_core/RunTask.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeClock.h"
 
@@ -20,7 +20,7 @@ struct Rates {
   std::shared_ptr<test::FakeClock> clock = std::make_shared<test::FakeClock>();
   ExchangeRateService service{"https://rates.test/v4/latest/", http, clock};
 
-  Result<double> rate(std::string from, std::string to) { return test::runToEnd(service.getRate(from, to)); }
+  Result<double> rate(std::string from, std::string to) { return test::runTask(service.getRate(from, to)); }
 };
 
 }  // namespace
@@ -75,9 +75,9 @@ TEST(ExchangeRateService, ServiceFailuresFallBackToTheFixedTable) {
 TEST(ExchangeRateService, FetchFailureTexts) {
   Rates r;
   r.http->answer(503, "");
-  EXPECT_EQ(test::runToEnd(r.service.fetchRates("USD")).failure().message, "API request failed with status 503");
+  EXPECT_EQ(test::runTask(r.service.fetchRates("USD")).failure().message, "API request failed with status 503");
   r.http->answer(200, R"({"base":"USD"})");
-  EXPECT_EQ(test::runToEnd(r.service.fetchRates("USD")).failure().message,
+  EXPECT_EQ(test::runTask(r.service.fetchRates("USD")).failure().message,
             "API response is missing the required `rates` field");
 }
 
@@ -95,9 +95,9 @@ TEST(ExchangeRateService, OneRequestInFlightPerBase) {
   auto first = r.service.getRate("USD", "ETB");
   auto second = r.service.getRate("USD", "EUR");
   auto third = r.service.getRate("usd", "ETB");
-  EXPECT_EQ(test::runToEnd(std::move(first)).value(), 100.0);
-  EXPECT_EQ(test::runToEnd(std::move(second)).value(), 0.5);
-  EXPECT_EQ(test::runToEnd(std::move(third)).value(), 100.0);
+  EXPECT_EQ(test::runTask(std::move(first)).value(), 100.0);
+  EXPECT_EQ(test::runTask(std::move(second)).value(), 0.5);
+  EXPECT_EQ(test::runTask(std::move(third)).value(), 100.0);
   EXPECT_EQ(r.http->requests.size(), 1u);
 }
 

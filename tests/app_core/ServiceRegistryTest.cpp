@@ -10,7 +10,7 @@
 #include "tests/support/FakeClock.h"
 #include "tests/support/TempHome.h"
 #include "tests/app_core/FakeHttpClient.h"
-#include "tests/app_core/RunTask.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/EventLoop.h"
 
 using namespace tenvora;
@@ -96,7 +96,7 @@ TEST(ConfigureDependencies, RegistersWhatExistsInTheFixedOrder) {
   test::TempHome home;
   ServiceRegistry registry;
   const auto platform = testPlatform();
-  const auto result = test::runToEnd(configureDependencies(registry, platform));
+  const auto result = test::runTask(configureDependencies(registry, platform));
   ASSERT_TRUE(result.ok());
   std::vector<std::string> order;
   for (const auto& entry : registry.registrations()) order.push_back(entry.typeName);
@@ -122,7 +122,7 @@ TEST(ConfigureDependencies, AStepThatFailsEndsItWithThatError) {
   test::TempHome home;
   ServiceRegistry registry;
   registry.registerSingleton<Preferences>(std::make_shared<InMemoryPreferences>());  // already filled
-  const auto result = test::runToEnd(configureDependencies(registry, testPlatform()));
+  const auto result = test::runTask(configureDependencies(registry, testPlatform()));
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.failure().message, "Preferences is already registered");
 }
@@ -133,17 +133,17 @@ TEST(ConfigureDependencies, AStoredUserIsSignedInAndAnUnreadableOneMeansSignedOu
   UserModel user;
   user.userId = "u-1";
   user.firstName = "Abebe";
-  test::runToEnd(store->write("user_data", user.toJsonText()));
+  test::runTask(store->write("user_data", user.toJsonText()));
   ServiceRegistry signedIn;
-  ASSERT_TRUE(test::runToEnd(configureDependencies(signedIn, testPlatform(store))).ok());
+  ASSERT_TRUE(test::runTask(configureDependencies(signedIn, testPlatform(store))).ok());
   ASSERT_TRUE(signedIn.get<UserSession>()->user());
   EXPECT_EQ(signedIn.get<UserSession>()->user()->userId, "u-1");
   EXPECT_EQ(signedIn.get<DataRepository>()->currentUserId(), "u-1");  // the queue's owner is the session's user
 
-  test::runToEnd(store->write("user_data", "{not json"));
-  test::runToEnd(store->write("access_token", "t"));
+  test::runTask(store->write("user_data", "{not json"));
+  test::runTask(store->write("access_token", "t"));
   ServiceRegistry unreadable;
-  ASSERT_TRUE(test::runToEnd(configureDependencies(unreadable, testPlatform(store))).ok());  // start-up goes on
+  ASSERT_TRUE(test::runTask(configureDependencies(unreadable, testPlatform(store))).ok());  // start-up goes on
   EXPECT_FALSE(unreadable.get<UserSession>()->user());
   EXPECT_EQ(store->entries().count("user_data"), 0u);  // cleared
   EXPECT_EQ(store->entries().count("access_token"), 0u);

@@ -5,8 +5,8 @@
 #include "app/version/AppVersionRemoteDataSource.h"
 #include "core/backend/BackendClient.h"
 #include "features/auth/domain/AuthEvents.h"
-#include "tests/app_core/RunTask.h"
-#include "tests/app_core/WaitUntil.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/FakeClock.h"
 #include "tools/local_backend/LocalBackendHarness.h"
 
@@ -21,7 +21,7 @@ class StandIn : public ::testing::Test {
     harness = std::make_unique<local::LocalBackendHarness>(clock);
     owner = harness->landlord("owner@example.com");
     client = harness->makeClient();
-    auto signedIn = test::runToEnd(client->signInWithPassword(owner.email, owner.password));
+    auto signedIn = test::runTask(client->signInWithPassword(owner.email, owner.password));
     ASSERT_TRUE(signedIn.ok()) << signedIn.error().toString();
   }
 
@@ -119,7 +119,7 @@ TEST_F(StandIn, VersionReadTakesTheNewestRowOfThePlatform) {
   };
   AppVersionRepositoryImpl repository(std::make_shared<AppVersionRemoteDataSourceImpl>(client));
 
-  auto none = test::runToEnd(repository.getLatestVersion());
+  auto none = test::runTask(repository.getLatestVersion());
   ASSERT_FALSE(none.ok());
   EXPECT_EQ(none.failure().message.rfind("Database error: ", 0), 0u) << none.failure().message;
 
@@ -127,13 +127,13 @@ TEST_F(StandIn, VersionReadTakesTheNewestRowOfThePlatform) {
   backend.adminInsert("app_versions", row("windows", 61, "2026-01-12T00:00:00Z", "Get it"));
   backend.adminInsert("app_versions", row("android", 99, "2026-01-14T00:00:00Z", nullptr));
   backend.adminInsert("app_versions", row("windows", 50, nullptr, nullptr));  // no time: last
-  auto latest = test::runToEnd(repository.getLatestVersion());
+  auto latest = test::runTask(repository.getLatestVersion());
   ASSERT_TRUE(latest.ok()) << latest.failure().message;
   EXPECT_EQ(latest.value().versionCode, 61);
   EXPECT_EQ(latest.value().updateMessage, "Get it");
 
   backend.stop();
-  auto offline = test::runToEnd(repository.getLatestVersion());
+  auto offline = test::runTask(repository.getLatestVersion());
   ASSERT_FALSE(offline.ok());
   EXPECT_EQ(offline.failure().message.rfind("An unexpected error occurred: ", 0), 0u) << offline.failure().message;
 }

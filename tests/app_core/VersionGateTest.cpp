@@ -2,7 +2,7 @@
 
 #include "app/version/VersionGate.h"
 #include "core/foundation/CrashReport.h"
-#include "tests/app_core/RunTask.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/RecordingCrashReporter.h"
 
 using namespace tenvora;
@@ -29,7 +29,7 @@ AppVersion row(std::int64_t code, std::int64_t min, bool force = false, bool kil
 Result<VersionCheckResult> check(Result<AppVersion> latest, std::string build, std::string version = "1.5.0") {
   CheckAppVersionUseCase useCase(std::make_shared<FixedRepository>(std::move(latest)),
                                  [=] { return Result<RunningBuild>(RunningBuild{version, build}); });
-  return test::runToEnd(useCase());
+  return test::runTask(useCase());
 }
 
 }  // namespace
@@ -78,7 +78,7 @@ TEST(VersionGate, FailuresComeBackAsValues) {
   EXPECT_EQ(check(Failure::server("Database error: boom"), "57").failure().message, "Database error: boom");
   CheckAppVersionUseCase noBuild(std::make_shared<FixedRepository>(row(60, 50)),
                                  [] { return Result<RunningBuild>(Failure::server("no package")); });
-  EXPECT_EQ(test::runToEnd(noBuild()).failure().message, "Could not read local app version: no package");
+  EXPECT_EQ(test::runTask(noBuild()).failure().message, "Could not read local app version: no package");
 }
 
 TEST(VersionGate, StartOnlyBlocksOnAKillSwitch) {
@@ -89,14 +89,14 @@ TEST(VersionGate, StartOnlyBlocksOnAKillSwitch) {
       });
     };
   };
-  EXPECT_EQ(test::runToEnd(checkVersionAtStart(useCaseFor(row(60, 50, false, true, "Stop")))),
+  EXPECT_EQ(test::runTask(checkVersionAtStart(useCaseFor(row(60, 50, false, true, "Stop")))),
             (VersionGateOutcome{true, "Stop", "https://example.test/tenvora.msi"}));
-  EXPECT_EQ(test::runToEnd(checkVersionAtStart(useCaseFor(row(60, 50)))), VersionGateOutcome{});  // forced: not here
+  EXPECT_EQ(test::runTask(checkVersionAtStart(useCaseFor(row(60, 50)))), VersionGateOutcome{});  // forced: not here
 
   auto reporter = std::make_shared<test::RecordingCrashReporter>();
   setCrashReporter(reporter);
   testing::internal::CaptureStderr();
-  EXPECT_EQ(test::runToEnd(checkVersionAtStart(useCaseFor(Failure::server("An unexpected error occurred: offline")))),
+  EXPECT_EQ(test::runTask(checkVersionAtStart(useCaseFor(Failure::server("An unexpected error occurred: offline")))),
             VersionGateOutcome{});
   EXPECT_NE(testing::internal::GetCapturedStderr().find(
                 "⚠️ CRITICAL: Version check failed on startup: An unexpected error occurred: offline"),
@@ -104,7 +104,7 @@ TEST(VersionGate, StartOnlyBlocksOnAKillSwitch) {
   EXPECT_TRUE(reporter->exceptions.empty());  // a failure value is not reported
 
   testing::internal::CaptureStderr();
-  const auto thrown = test::runToEnd(checkVersionAtStart(
+  const auto thrown = test::runTask(checkVersionAtStart(
       []() -> std::shared_ptr<CheckAppVersionUseCase> { throw std::runtime_error("not registered"); }));
   EXPECT_EQ(thrown, VersionGateOutcome{});
   EXPECT_NE(testing::internal::GetCapturedStderr().find("⚠️ Version check failed with exception: not registered"),

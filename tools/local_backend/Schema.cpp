@@ -40,7 +40,7 @@ std::vector<TableDef> makeTables() {
                Scope::portfolio});
   v.push_back({"lease_contracts", "contract_id", false,
                {t("contract_id"), t("user_id"), t("tenant_id"), t("property_id"), t("property_type"),
-                ts("contract_start_date"), b("is_duration_preferred"), ts("contract_end_date"), ts("contract_ended_on"),
+                ts("contract_start_date"), b("duration_preferred"), ts("contract_end_date"), ts("contract_ended_on"),
                 t("created_by"), ts("updated_at"), t("government_contract_url")},
                {{"tenant_id", "tenants", "tenant_id", false}, {"property_id", "properties", "property_id", false}},
                {},

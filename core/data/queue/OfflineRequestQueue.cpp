@@ -71,7 +71,8 @@ void OfflineRequestQueue::ensureTable() {
       "CREATE INDEX IF NOT EXISTS HttpJobs_request_hash ON HttpJobs(request_hash);"
       "CREATE INDEX IF NOT EXISTS HttpJobs_owner_created ON HttpJobs(user_id, created_at);"
       "CREATE INDEX IF NOT EXISTS HttpJobs_created ON HttpJobs(created_at);"
-      "CREATE INDEX IF NOT EXISTS HttpJobs_write_token ON HttpJobs(write_token)");
+      "CREATE INDEX IF NOT EXISTS HttpJobs_write_token ON HttpJobs(write_token);"
+      "CREATE TABLE IF NOT EXISTS QueueOwner (id INTEGER PRIMARY KEY CHECK (id = 1), user_id TEXT NOT NULL)");
   backfillHashes();
 }
 
@@ -198,6 +199,16 @@ int OfflineRequestQueue::claimUnowned(const std::string& userId) {
   }
   tx.commit();
   return static_cast<int>(rows.size());
+}
+
+std::optional<std::string> OfflineRequestQueue::lastOwner() {
+  const auto row = db_.queryOne("SELECT user_id FROM QueueOwner WHERE id = 1");
+  return row ? row->text("user_id") : std::nullopt;
+}
+
+void OfflineRequestQueue::setLastOwner(const std::string& userId) {
+  db_.execute("INSERT INTO QueueOwner (id, user_id) VALUES (1, ?) ON CONFLICT(id) DO UPDATE SET user_id = excluded.user_id",
+              {userId});
 }
 
 std::int64_t OfflineRequestQueue::maxWriteToken() {

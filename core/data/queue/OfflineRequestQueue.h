@@ -58,6 +58,9 @@ class OfflineRequestQueue {
   std::int64_t insertRow(const QueueRow& row);
   // Gives rows without an owner (older layout) to `userId`.
   int claimUnowned(const std::string& userId);
+  // The account the queue last belonged to, kept beside the rows so a switch is seen after a restart.
+  std::optional<std::string> lastOwner();
+  void setLastOwner(const std::string& userId);
 
   // Bookkeeping of the write path's crash recovery.
   std::int64_t maxWriteToken();

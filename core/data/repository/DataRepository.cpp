@@ -248,10 +248,10 @@ QCoro::Task<> DataRepository::signedIn(std::string userId) {
   if (!store_) co_return;
   auto guard = co_await lock_.acquire();
   try {
-    const auto last = config_.lastUser.read ? config_.lastUser.read() : std::nullopt;
+    const auto last = lastQueueOwner();
     if (last && !last->empty() && *last != userId) quarantineUnlocked(*last);
     else store_->queue()->claimUnowned(userId);
-    if (config_.lastUser.write) config_.lastUser.write(userId);
+    recordQueueOwner(userId);
   } catch (const std::exception& e) {
     appLog(std::string("Failed to quarantine and clear queue: ") + e.what(), LogLevel::error);
   }
@@ -259,7 +259,21 @@ QCoro::Task<> DataRepository::signedIn(std::string userId) {
 }
 
 void DataRepository::signedOut(const std::string& userId) {
-  if (config_.lastUser.write && !userId.empty()) config_.lastUser.write(userId);
+  if (!store_ || userId.empty()) return;
+  try {
+    recordQueueOwner(userId);
+  } catch (const std::exception& e) {
+    appLog(std::string("Error in DataRepository.signedOut: ") + e.what(), LogLevel::error);
+  }
+}
+
+std::optional<std::string> DataRepository::lastQueueOwner() {
+  return config_.lastUser.read ? config_.lastUser.read() : store_->queue()->lastOwner();
+}
+
+void DataRepository::recordQueueOwner(const std::string& userId) {
+  if (config_.lastUser.write) config_.lastUser.write(userId);
+  else store_->queue()->setLastOwner(userId);
 }
 
 QCoro::Task<VoidResult> DataRepository::quarantineQueue(std::string userId) {

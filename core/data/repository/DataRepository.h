@@ -25,7 +25,7 @@
 
 namespace tenvora {
 
-// The stored id of the last signed-in account on this device (secure-storage key "last_logged_in_user_id").
+// Where the queue keeps the last account it belonged to; by default beside the queue rows.
 struct LastUserStore {
   std::function<std::optional<std::string>()> read;
   std::function<void(const std::string&)> write;
@@ -149,6 +149,8 @@ class DataRepository {
   Failure guardFailure(const std::string& operation, const std::exception& e) const;
   QCoro::Task<> sendIfAllowed(std::int64_t rowId, HttpRequest request);
   void quarantineUnlocked(const std::string& userId);
+  std::optional<std::string> lastQueueOwner();
+  void recordQueueOwner(const std::string& userId);
 
   DataRepositoryConfig config_;
   QString folder_;

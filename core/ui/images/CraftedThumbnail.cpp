@@ -75,7 +75,8 @@ CraftedThumbnail::CraftedThumbnail(Options options, QWidget* parent)
   }
   if (initialPath_ && isLocalPath(*initialPath_)) {
     consoleLine("CraftedThumbnail initialized with path: " + initialPath_->toStdString());
-    consoleLine(std::string("File exists: ") + (QFileInfo::exists(*initialPath_) ? "true" : "false"));
+    const bool exists = !isUncOrDevicePath(*initialPath_) && QFileInfo::exists(*initialPath_);
+    consoleLine(std::string("File exists: ") + (exists ? "true" : "false"));
   }
   connect(&UiTheme::instance(), &UiTheme::changed, this, qOverload<>(&QWidget::update));
   choose();

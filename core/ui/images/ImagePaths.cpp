@@ -17,6 +17,11 @@ bool isDevicePath(const QString& path) {
 
 }  // namespace
 
+bool isUncOrDevicePath(const QString& path) {
+  const QString plain = path.startsWith("file://") ? path.mid(7) : path;
+  return isDevicePath(plain) || isDevicePath(QString(plain).replace('\\', '/'));
+}
+
 bool isLocalPath(const QString& path) {
   if (path.startsWith("/") || path.startsWith("file://") || path.startsWith("./") || path.startsWith("../"))
     return true;
@@ -31,7 +36,7 @@ QString picturesFolder() { return productPath("Pictures"); }
 LocalPicture checkLocalPicture(const QString& path) {
   QString local = path;
   if (local.startsWith("file://")) local = QUrl(local).toLocalFile();
-  if (local.isEmpty() || isDevicePath(local) || isDevicePath(path.mid(path.startsWith("file://") ? 7 : 0)))
+  if (local.isEmpty() || isDevicePath(local) || isUncOrDevicePath(path))
     return {LocalPictureAccess::refused, {}};
   if (!QFileInfo(local).isFile()) return {LocalPictureAccess::missing, {}};
   if (auto inside = canonicalInside(picturesFolder(), local)) return {LocalPictureAccess::allowed, *inside};

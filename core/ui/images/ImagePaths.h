@@ -21,6 +21,9 @@ struct LocalPicture {
 // names no file is missing; an existing file outside "Pictures" is refused.
 LocalPicture checkLocalPicture(const QString& path);
 
+// A network share or device path ("//host/share", a backslash share, "/dev/..."): never opened.
+bool isUncOrDevicePath(const QString& path);
+
 // The folder pictures are read from.
 QString picturesFolder();
 

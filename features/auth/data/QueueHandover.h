@@ -13,9 +13,4 @@ namespace tenvora {
 // record the last account. Give the result to CompleteLoginUseCase and EndSessionUseCase.
 SessionHandover queueHandover(std::shared_ptr<DataRepository> repository);
 
-// The queue reads the last account synchronously while the session store is asynchronous: the id
-// is read once here, kept in memory, and every change is written through to
-// "last_logged_in_user_id" (a failed write is logged; the next sign-in writes it again).
-QCoro::Task<LastUserStore> lastUserStoreOver(std::shared_ptr<AuthLocalDataSource> store);
-
 }  // namespace tenvora

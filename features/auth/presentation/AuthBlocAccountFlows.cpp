@@ -63,7 +63,8 @@ QCoro::Task<> AuthBloc::handle(const AuthEvent& ev, const SignUpOtpSubmitted& e)
   }
   const std::string word = normalisedStatus(status.value().status);
   consoleLine("Post-OTP checkUserStatus result: status=\"" + word + "\"");
-  const UserModel user = status.value().user.value_or(*verified.value());
+  UserModel user = *verified.value();
+  if (status.value().user) user = *status.value().user;
   consoleLine("User data to propagate: " + user.toJson().dump());
   if (word == "INVITED_NEEDS_PASSWORD") {
     consoleLine("User needs password creation, emitting AuthEmailVerifiedNeedsPassword");

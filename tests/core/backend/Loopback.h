@@ -1,6 +1,4 @@
 #pragma once
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,17 +9,6 @@
 #include "tools/local_backend/LocalBackendHarness.h"
 
 namespace tenvora::test {
-
-// Delivers events until the condition holds or the loopback answer is overdue.
-inline bool waitUntil(const std::function<bool()>& done, int limitMs = 5000) {
-  QElapsedTimer t;
-  t.start();
-  while (!done()) {
-    if (t.elapsed() > limitMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
 
 // A stand-in on a free port and a client signed in as its landlord.
 class Loopback : public ::testing::Test {

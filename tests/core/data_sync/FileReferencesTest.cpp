@@ -42,7 +42,7 @@ TEST_F(FileReferences, PropertyPicturesAreUploadedAndReplacedInTheSafeOrder) {
   Property edited = property(id);
   edited.propertyPictureUrls = std::vector<std::string>{a, p.toStdString()};
   save(edited);
-  ASSERT_TRUE(awaitValue(upserts("properties")).ok());
+  ASSERT_TRUE(runTask(upserts("properties")).ok());
 
   const std::string uploaded = storageUrl("property-files", "properties/" + id + "/p.jpg");
   EXPECT_EQ(backendRow("properties", id)["property_picture_urls"], (Json{a, uploaded}));
@@ -64,7 +64,7 @@ TEST_F(FileReferences, PictureThatFailsToUploadStaysInTheLocalRecord) {
   p.propertyPictureUrls = std::vector<std::string>{first.toStdString(), second.toStdString()};
   save(p);
   failNext("/storage/v1/object/property-files", "POST", 1);  // the first upload fails
-  ASSERT_TRUE(awaitValue(upserts("properties")).ok());
+  ASSERT_TRUE(runTask(upserts("properties")).ok());
   const std::string uploaded = storageUrl("property-files", "properties/" + id + "/second.jpg");
   EXPECT_EQ(backendRow("properties", id)["property_picture_urls"], (Json{uploaded}));
   EXPECT_EQ(localProperty(id).propertyPictureUrls, (std::vector<std::string>{first.toStdString(), uploaded}));
@@ -81,7 +81,7 @@ TEST_F(FileReferences, PicturesTheRecordNoLongerHoldsAreRemoved) {
                                                           stored("property-files", "properties/" + id + "/2.jpg")};
   onBackend("properties", onServer);
   save(property(id));
-  ASSERT_TRUE(awaitValue(upserts("properties")).ok());
+  ASSERT_TRUE(runTask(upserts("properties")).ok());
   EXPECT_EQ(backendRow("properties", id)["property_picture_urls"], Json::array());
   EXPECT_EQ(remote->sizes("removeObjects", "property-files"), (std::vector<std::size_t>{2}));
   EXPECT_FALSE(inStorage("property-files", "properties/" + id + "/1.jpg"));
@@ -99,7 +99,7 @@ TEST_F(FileReferences, PathOutsideThePicturesTreeIsNeverReadSentOrDeleted) {
   Property p = property(id);
   p.propertyPictureUrls = std::vector<std::string>{outside.toStdString()};
   save(p);
-  ASSERT_TRUE(awaitValue(upserts("properties")).ok());
+  ASSERT_TRUE(runTask(upserts("properties")).ok());
   EXPECT_EQ(indexOf("upload", "property-files"), remote->calls.size()) << "nothing uploaded";
   EXPECT_EQ(backendRow("properties", id)["property_picture_urls"], Json::array()) << "no device path sent";
   EXPECT_TRUE(QFile::exists(outside));
@@ -113,7 +113,7 @@ TEST_F(FileReferences, TenantPictureThatUploadsReplacesThePathEverywhere) {
   Tenant t = tenant(id);
   t.tenantPictureUrl = face.toStdString();
   save(t);
-  ASSERT_TRUE(awaitValue(upserts("tenants")).ok());
+  ASSERT_TRUE(runTask(upserts("tenants")).ok());
   const std::string url = storageUrl("tenant-files", "tenants/" + id + "/picture/face.jpg");
   EXPECT_EQ(backendRow("tenants", id)["tenant_picture_url"], url);
   EXPECT_EQ(localTenant(id).tenantPictureUrl, url);
@@ -133,7 +133,7 @@ TEST_F(FileReferences, TenantPictureThatFailsToUploadKeepsEverything) {
   t.tenantPictureUrl = face.toStdString();
   save(t);
   failNext("/storage/v1/object/tenant-files", "POST", -1);
-  ASSERT_TRUE(awaitValue(upserts("tenants")).ok());
+  ASSERT_TRUE(runTask(upserts("tenants")).ok());
   EXPECT_TRUE(logs.contains("Tenant file upload failed: "));
   EXPECT_EQ(backendRow("tenants", id)["tenant_picture_url"], previous) << "the previous URL, never a device path";
   EXPECT_EQ(localTenant(id).tenantPictureUrl, face.toStdString());
@@ -154,7 +154,7 @@ TEST_F(FileReferences, NothingIsRemovedWhenTheRowIsNotStored) {
   t.tenantPictureUrl = face.toStdString();
   save(t);
   failNext("/rest/v1/tenants", "POST", -1);
-  ASSERT_TRUE(awaitValue(upserts("tenants")).ok());
+  ASSERT_TRUE(runTask(upserts("tenants")).ok());
   EXPECT_EQ(indexOf("removeObjects", "tenant-files"), remote->calls.size());
   EXPECT_TRUE(inStorage("tenant-files", "tenants/" + id + "/picture/old.jpg"));
   EXPECT_TRUE(QFile::exists(face));
@@ -169,7 +169,7 @@ TEST_F(FileReferences, ContractDocumentCases) {
   harness->backend().adminInsert("lease_contracts", Json{{"contract_id", id},
                                                          {"user_id", owner.userId},
                                                          {"government_contract_url", existing}});
-  ASSERT_TRUE(awaitValue(engine->files().prefetchRemoteFileState("lease_contracts", {id})).ok());
+  ASSERT_TRUE(runTask(engine->files().prefetchRemoteFileState("lease_contracts", {id})).ok());
   const QString doc = pictureFile("contracts/lease.pdf");
   const std::string uploaded = storageUrl("contract-files", "contracts/" + id + "/doc/lease.pdf");
   struct Case {
@@ -187,7 +187,7 @@ TEST_F(FileReferences, ContractDocumentCases) {
   };
   for (const auto& c : cases) {
     Json row{{"contract_id", id}, {"government_contract_url", c.value}};
-    auto out = awaitValue(engine->files().transformContractFileUrls(row, id));
+    auto out = runTask(engine->files().transformContractFileUrls(row, id));
     EXPECT_EQ(out.row["government_contract_url"], c.sent) << c.name;
     EXPECT_EQ(out.files.obsoleteUrls, c.obsolete) << c.name;
     EXPECT_EQ(out.files.incomplete, c.incomplete) << c.name;
@@ -197,7 +197,7 @@ TEST_F(FileReferences, ContractDocumentCases) {
   EXPECT_TRUE(inStorage("contract-files", "contracts/" + id + "/doc/old.pdf"));
 
   failNext("/storage/v1/object/contract-files", "POST", 1);
-  auto failed = awaitValue(engine->files().transformContractFileUrls(
+  auto failed = runTask(engine->files().transformContractFileUrls(
       Json{{"contract_id", id}, {"government_contract_url", doc.toStdString()}}, id));
   EXPECT_EQ(failed.row["government_contract_url"], existing);
   EXPECT_TRUE(failed.files.obsoleteUrls.empty());
@@ -227,7 +227,7 @@ TEST_F(FileReferences, FilesOfDeletedRecordsGoOnlyAfterTheirDelete) {
     return out;
   };
   failNext("/rest/v1/properties", "DELETE", -1);
-  awaitValue([&]() -> QCoro::Task<bool> {
+  runTask([&]() -> QCoro::Task<bool> {
     co_await engine->cleanupFilesForDeletedEntities("properties", deleteJobs());
     co_await engine->deleteBatchAdaptive("properties", deleteJobs());
     co_return true;
@@ -235,7 +235,7 @@ TEST_F(FileReferences, FilesOfDeletedRecordsGoOnlyAfterTheirDelete) {
   EXPECT_TRUE(inStorage("property-files", "properties/" + ids[0] + "/x.jpg")) << "the record is still on the backend";
 
   harness->backend().clearFaults();
-  awaitValue([&]() -> QCoro::Task<bool> {
+  runTask([&]() -> QCoro::Task<bool> {
     co_await engine->cleanupFilesForDeletedEntities("properties", deleteJobs());
     co_await engine->deleteBatchAdaptive("properties", deleteJobs());
     co_return true;

@@ -89,7 +89,7 @@ TEST_F(JobFates, WhatBecomesOfAJob) {
          const std::string parent = newUuid();
          f.save(f.property(parent));
          f.failNext("/rest/v1/properties", "POST", -1);
-         ASSERT_TRUE(awaitValue(f.engine->upsertTable("properties", f.jobs("properties-UPSERT"))).ok());
+         ASSERT_TRUE(runTask(f.engine->upsertTable("properties", f.jobs("properties-UPSERT"))).ok());
          f.harness->backend().clearFaults();
          id = newUuid();
          f.save(f.log(id, parent));
@@ -158,8 +158,8 @@ TEST_F(JobFates, WhatBecomesOfAJob) {
     std::string id;
     c.arrange(*this, id);
     const std::string group = std::string(c.table) + (c.upsert ? "-UPSERT" : "-DELETE");
-    auto done = c.upsert ? awaitValue(engine->upsertTable(c.table, jobs(group)))
-                         : awaitValue(engine->deleteBatchAdaptive(c.table, jobs(group)));
+    auto done = c.upsert ? runTask(engine->upsertTable(c.table, jobs(group)))
+                         : runTask(engine->deleteBatchAdaptive(c.table, jobs(group)));
     ASSERT_TRUE(done.ok()) << c.name;
     EXPECT_EQ(queued(), c.queuedAfter) << c.name;
     EXPECT_EQ(engine->report().count(c.fate), 1) << c.name;
@@ -177,7 +177,7 @@ TEST_F(JobFates, PaymentLooksForItsAgreementThreeTimes) {
   p.agreementId = newUuid();
   p.userId = owner.userId;
   save(p);
-  ASSERT_TRUE(awaitValue(engine->upsertTable("lease_payments", jobs("lease_payments-UPSERT"))).ok());
+  ASSERT_TRUE(runTask(engine->upsertTable("lease_payments", jobs("lease_payments-UPSERT"))).ok());
   EXPECT_EQ(pauses, (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(50),
                                                            std::chrono::milliseconds(100)}));
   EXPECT_TRUE(remote->sizes("upsert", "lease_payments").empty());
@@ -188,7 +188,7 @@ TEST_F(JobFates, SingleUpsertKeepsADeferredJob) {
   save(log(id, newUuid()));
   auto entities = collapseByEntity(jobs("property_logs-UPSERT"));
   ASSERT_EQ(entities.size(), 1u);
-  EXPECT_FALSE(awaitValue(engine->upsertSingle("property_logs", entities.front())));
+  EXPECT_FALSE(runTask(engine->upsertSingle("property_logs", entities.front())));
   EXPECT_EQ(queued(), 1u);
   EXPECT_TRUE(logs.contains("❌ Individual sync failed for property_logs/" + id));
 }
@@ -199,7 +199,7 @@ TEST_F(JobFates, DeleteJobWithoutKeyFilterIsNeitherSentNorRemoved) {
   row.url = harness->config().url + "/rest/v1/tenants?select=tenant_id";
   row.userId = owner.userId;
   repo->queue().insertRow(row);
-  ASSERT_TRUE(awaitValue(engine->deleteBatchAdaptive("tenants", jobs("tenants-DELETE"))).ok());
+  ASSERT_TRUE(runTask(engine->deleteBatchAdaptive("tenants", jobs("tenants-DELETE"))).ok());
   EXPECT_TRUE(remote->calls.empty());
   EXPECT_EQ(queued(), 1u);
 }

@@ -32,7 +32,7 @@ class PropertyHierarchy : public SyncFixture {
 TEST_F(PropertyHierarchy, ParentsGoFirstInPasses) {
   const auto ids = tree();
   for (int level : {3, 1, 2, 0}) save(node(ids, level));  // queued in any order
-  ASSERT_TRUE(awaitValue(upserts()).ok());
+  ASSERT_TRUE(runTask(upserts()).ok());
   EXPECT_EQ(upsertSizes(), (std::vector<std::size_t>{1, 1, 1, 1}));
   for (int pass = 1; pass <= 4; ++pass) EXPECT_TRUE(logs.contains("✅ Pass " + std::to_string(pass) + " successful (1"));
   EXPECT_EQ(backendIds("properties").size(), 4u);
@@ -44,7 +44,7 @@ TEST_F(PropertyHierarchy, ChildOfAParentAlreadyOnTheBackendIsReadyAtOnce) {
   for (int level : {0, 1, 2}) onBackend("properties", node(ids, level));
   for (int level : {0, 1, 2}) saveLocalOnly(node(ids, level));
   save(node(ids, 3));
-  ASSERT_TRUE(awaitValue(upserts()).ok());
+  ASSERT_TRUE(runTask(upserts()).ok());
   EXPECT_EQ(upsertSizes(), (std::vector<std::size_t>{1}));
   EXPECT_TRUE(logs.contains("Pass 1: Syncing 1 properties..."));
   EXPECT_EQ(queued(), 0u);
@@ -54,7 +54,7 @@ TEST_F(PropertyHierarchy, WideLevelsGoInAdaptiveBatches) {
   const std::string site = newUuid();
   save(property(site));
   for (const auto& id : newIds(120)) save(property(id, site));
-  ASSERT_TRUE(awaitValue(upserts()).ok());
+  ASSERT_TRUE(runTask(upserts()).ok());
   EXPECT_EQ(upsertSizes(), (std::vector<std::size_t>{1, 50, 50, 20}));
   EXPECT_EQ(backendIds("properties").size(), 121u);
 }
@@ -63,7 +63,7 @@ TEST_F(PropertyHierarchy, CycleIsSentOneByOneAfterTheWarning) {
   const auto ids = newIds(2);
   save(property(ids[0], ids[1]));
   save(property(ids[1], ids[0]));
-  ASSERT_TRUE(awaitValue(upserts()).ok());
+  ASSERT_TRUE(runTask(upserts()).ok());
   EXPECT_TRUE(logs.contains("⚠️ Circular dependency or missing parent detected. Processing remaining 2 items"));
   EXPECT_EQ(upsertSizes(), (std::vector<std::size_t>{1, 1}));
 }
@@ -71,7 +71,7 @@ TEST_F(PropertyHierarchy, CycleIsSentOneByOneAfterTheWarning) {
 TEST_F(PropertyHierarchy, ParentMissingLocallyIsDeferredNotRemoved) {
   const std::string orphan = newUuid();
   save(property(orphan, newUuid()));
-  ASSERT_TRUE(awaitValue(upserts()).ok());
+  ASSERT_TRUE(runTask(upserts()).ok());
   EXPECT_EQ(queued(), 1u);
   EXPECT_EQ(engine->report().count(JobFate::deferred), 1);
   EXPECT_TRUE(upsertSizes().empty());
@@ -82,7 +82,7 @@ TEST_F(PropertyHierarchy, ChildrenOfAParentThatFailedWaitInsteadOfFailing) {
   for (int level : {0, 1, 2}) save(node(ids, level));
   // The site's pass fails three times (and once more alone): it stays queued, and so do its descendants.
   failNext("/rest/v1/properties", "POST", 4);
-  ASSERT_TRUE(awaitValue(upserts()).ok());
+  ASSERT_TRUE(runTask(upserts()).ok());
   EXPECT_EQ(upsertSizes(), (std::vector<std::size_t>{1, 1, 1, 1}));
   EXPECT_EQ(queued(), 3u);
   EXPECT_EQ(engine->report().count(JobFate::failed), 1);
@@ -98,7 +98,7 @@ TEST_F(PropertyHierarchy, DeletesGoChildrenFirstWithPauses) {
     saveLocalOnly(node(ids, level));
   }
   for (int level : {0, 1, 2}) remove(node(ids, level));
-  ASSERT_TRUE(awaitValue(deletes()).ok());
+  ASSERT_TRUE(runTask(deletes()).ok());
   // The stand-in checks references row by row in storage order, so it refuses a batch holding a parent and its
   // child that one statement of the real backend accepts; the split that follows still deletes all three.
   ASSERT_FALSE(deleteBatches().empty());
@@ -120,7 +120,7 @@ TEST_F(PropertyHierarchy, ManyDeletesGoInBatchesOfTenAfterTheirChildren) {
   }
   remove(property(site));
   for (const auto& id : rooms) remove(property(id, site));
-  ASSERT_TRUE(awaitValue(deletes()).ok());
+  ASSERT_TRUE(runTask(deletes()).ok());
   auto batches = deleteBatches();
   ASSERT_GE(batches.size(), 3u);  // the last one is split by the stand-in's row-by-row check (see above)
   EXPECT_EQ(batches[0].size(), 10u);
@@ -139,7 +139,7 @@ TEST_F(PropertyHierarchy, FailedDeletesStayQueued) {
     remove(property(id));
   }
   failNext("/rest/v1/properties", "DELETE", 3);
-  ASSERT_TRUE(awaitValue(deletes()).ok());
+  ASSERT_TRUE(runTask(deletes()).ok());
   std::vector<std::size_t> sizes = remote->sizes("delete", "properties");
   EXPECT_EQ(sizes, (std::vector<std::size_t>{10, 5, 3}));
   EXPECT_EQ(queued(), 12u) << "nothing was deleted, so no job left the queue";
@@ -157,7 +157,7 @@ TEST_F(PropertyHierarchy, ADeleteTheBackendRefusesDoesNotHoldUpTheOthers) {
   // A log on the backend still names the fourth property.
   harness->backend().adminInsert("property_logs", toBackendRow(log(newUuid(), ids[3]), clock->now()));
   for (const auto& id : ids) remove(property(id));
-  ASSERT_TRUE(awaitValue(deletes()).ok());
+  ASSERT_TRUE(runTask(deletes()).ok());
   EXPECT_EQ(backendIds("properties"), (std::set<std::string>{ids[3]}));
   EXPECT_EQ(queuedIds(), (std::set<std::string>{ids[3]}));
   EXPECT_TRUE(logs.contains("⚠️ 1 properties remain undeleted"));
@@ -169,7 +169,7 @@ TEST_F(PropertyHierarchy, UnreadableTreeDeletesNothing) {
   saveLocalOnly(property(id));
   remove(property(id));
   failNext("/rest/v1/properties", "GET", 1);
-  ASSERT_TRUE(awaitValue(deletes()).ok());
+  ASSERT_TRUE(runTask(deletes()).ok());
   EXPECT_TRUE(deleteBatches().empty());
   EXPECT_EQ(queued(), 1u);
   EXPECT_TRUE(logs.contains("❌ Hierarchical DELETE failed: "));

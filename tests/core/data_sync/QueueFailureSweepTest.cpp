@@ -14,10 +14,10 @@ TEST_F(SyncFixture, EveryQueueDeletionMayFail) {
     save(tenant(gone));
     forgetLocally(tenant(gone));
     store->failQueueDeleteAt = failing;
-    auto first = awaitValue(engine->upsertTable("tenants", jobs("tenants-UPSERT")));
+    auto first = runTask(engine->upsertTable("tenants", jobs("tenants-UPSERT")));
     const bool failed = !first.ok();
     store->failQueueDeleteAt = -1;
-    ASSERT_TRUE(awaitValue(engine->upsertTable("tenants", jobs("tenants-UPSERT"))).ok()) << failing;
+    ASSERT_TRUE(runTask(engine->upsertTable("tenants", jobs("tenants-UPSERT"))).ok()) << failing;
     EXPECT_EQ(backendIds("tenants"), std::set<std::string>(ids.begin(), ids.end())) << failing;
     EXPECT_EQ(queued(), 0u) << failing;
     if (!failed) break;  // the sweep has passed every deletion the send makes

@@ -30,15 +30,6 @@
 
 namespace tenvora::test {
 
-// Runs a task whose value has no default constructor.
-template <class T>
-T awaitValue(QCoro::Task<T>&& task) {
-  std::optional<T> out;
-  auto wrapper = [&]() -> QCoro::Task<> { out.emplace(co_await std::move(task)); };
-  QCoro::waitFor(wrapper());
-  return std::move(*out);
-}
-
 // Every call the sync made to the backend, in order, with its size; the calls reach the stand-in.
 class RecordingRemote final : public SyncRemote {
  public:
@@ -252,7 +243,7 @@ class SyncFixture : public ::testing::Test {
   void save(const StoredRecord& record) {
     std::visit(
         [this](const auto& r) {
-          auto written = awaitValue(repo->upsert(r));
+          auto written = runTask(repo->upsert(r));
           ASSERT_TRUE(written.ok()) << written.failure().message;
         },
         record);
@@ -263,7 +254,7 @@ class SyncFixture : public ::testing::Test {
   void remove(const StoredRecord& record) {
     std::visit(
         [this](const auto& r) {
-          auto deleted = awaitValue(repo->deleteRecord(r));
+          auto deleted = runTask(repo->deleteRecord(r));
           ASSERT_TRUE(deleted.ok()) << deleted.failure().message;
         },
         record);

@@ -40,7 +40,7 @@ TEST_F(UpsertBatches, BatchSizesFollowTheBackend) {
     SetUp();
     const auto ids = queueTenants(c.jobs);
     failUpserts(c.failing);
-    auto done = awaitValue(engine->upsertTable("tenants", jobs("tenants-UPSERT")));
+    auto done = runTask(engine->upsertTable("tenants", jobs("tenants-UPSERT")));
     ASSERT_TRUE(done.ok()) << c.name;
     EXPECT_EQ(remote->sizes("upsert", "tenants"), c.sizes) << c.name;
     EXPECT_EQ(queued(), c.queuedAfter) << c.name;
@@ -56,7 +56,7 @@ TEST_F(UpsertBatches, ManyEditsOfOneRecordNeedOneBackup) {
     save(t);
   }
   ASSERT_EQ(queued(), 3u);
-  ASSERT_TRUE(awaitValue(engine->upsertTable("tenants", jobs("tenants-UPSERT"))).ok());
+  ASSERT_TRUE(runTask(engine->upsertTable("tenants", jobs("tenants-UPSERT"))).ok());
   EXPECT_EQ(remote->sizes("upsert", "tenants"), (std::vector<std::size_t>{1}));
   EXPECT_EQ(backendRow("tenants", id)["tenant_first_name"], "Aster");
   EXPECT_EQ(queued(), 0u) << "the older edits left with the newest";
@@ -74,7 +74,7 @@ TEST_F(UpsertBatches, ForeignKeyViolationInOneRowSendsTheOthersAndNamesTheBadOne
     if (i == 17) save(log(bad, unsent));
     save(log(good[i], known));
   }
-  ASSERT_TRUE(awaitValue(engine->upsertTable("property_logs", jobs("property_logs-UPSERT"))).ok());
+  ASSERT_TRUE(runTask(engine->upsertTable("property_logs", jobs("property_logs-UPSERT"))).ok());
 
   std::set<std::string> sent = backendIds("property_logs");
   EXPECT_EQ(sent.size(), 49u);
@@ -93,10 +93,39 @@ TEST_F(UpsertBatches, PermissionRefusalIsReportedAndKept) {
   Tenant foreign = tenant(id);
   foreign.userId = newUuid();  // another owner's portfolio
   save(foreign);
-  ASSERT_TRUE(awaitValue(engine->upsertTable("tenants", jobs("tenants-UPSERT"))).ok());
+  ASSERT_TRUE(runTask(engine->upsertTable("tenants", jobs("tenants-UPSERT"))).ok());
   EXPECT_EQ(queued(), 1u);
   EXPECT_EQ(engine->report().count(JobFate::refused), 1);
   EXPECT_TRUE(logs.contains("🚫 Backend refused tenants/" + id));
+}
+
+}  // namespace
+}  // namespace tenvora::test
+
+namespace tenvora::test {
+namespace {
+
+// A whole lease (property, tenant, contract, agreement, payment) reaches the backend in table order,
+// the contract's duration flag included.
+TEST_F(UpsertBatches, ALeaseChainReachesTheBackendInTableOrder) {
+  const auto ids = newIds(5);
+  save(property(ids[0]));
+  save(tenant(ids[1]));
+  Contract c{.contractId = ids[2], .userId = owner.userId, .tenantId = ids[1], .propertyId = ids[0],
+             .propertyType = PropertyType::site, .contractStartDate = DateTime::utc(2026, 1, 1),
+             .isDurationPreferred = true, .contractEndDate = DateTime::utc(2027, 1, 1)};
+  save(c);
+  save(Agreement{.agreementId = ids[3], .contractId = ids[2], .paymentCycle = 1, .rentPrice = 5000.0,
+                 .userId = owner.userId, .propertyId = ids[0]});
+  save(Payment{.paymentId = ids[4], .agreementId = ids[3], .actualPayedDate = DateTime::utc(2026, 1, 2),
+               .paidAmount = 5000.0, .paidForCycle = 1, .userId = owner.userId, .propertyId = ids[0]});
+  for (const char* table : {"properties", "tenants", "lease_contracts", "lease_agreements", "lease_payments"}) {
+    const auto done = runTask(engine->upsertTable(table, jobs(std::string(table) + "-UPSERT")));
+    ASSERT_TRUE(done.ok()) << table;
+  }
+  EXPECT_EQ(queued(), 0u);
+  EXPECT_EQ(backendRow("lease_contracts", ids[2])["duration_preferred"], true);
+  EXPECT_EQ(backendIds("lease_payments"), std::set<std::string>{ids[4]});
 }
 
 }  // namespace

@@ -139,6 +139,10 @@ TEST_F(ThumbnailTest, BoxSizesAndAssetPicturesByExtension) {
 }
 
 TEST(ImagePathsTest, PathKinds) {
+  EXPECT_TRUE(isUncOrDevicePath("\\\\server\\share\\a.png"));
+  EXPECT_TRUE(isUncOrDevicePath("file:////server/share/a.png"));
+  EXPECT_TRUE(isUncOrDevicePath("/dev/zero"));
+  EXPECT_FALSE(isUncOrDevicePath("/home/someone/a.png"));
   EXPECT_TRUE(isLocalPath("/x.png"));
   EXPECT_TRUE(isLocalPath("file:///x.png"));
   EXPECT_TRUE(isLocalPath("./x.png"));

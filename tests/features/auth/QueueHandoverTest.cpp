@@ -20,7 +20,9 @@ QCoro::Task<Result<std::set<std::string>>> nothingRemote(std::string, std::strin
   co_return std::set<std::string>{};
 }
 
-TEST(QueueHandover, EverySignInAndSignOutRecordsTheLastAccount) {
+// The queue keeps its own record of its last account; "last_logged_in_user_id" is the settings'
+// user-switch marker and must not be moved by the handover, or the settings never see the switch.
+TEST(QueueHandover, EverySignInAndSignOutRecordsTheQueuesLastAccount) {
   test::TempHome home;
   test::StoreFixture f;
   f.put(keys::lastLoggedInUserId, kUserA);
@@ -34,12 +36,11 @@ TEST(QueueHandover, EverySignInAndSignOutRecordsTheLastAccount) {
     return session->user() ? std::optional<std::string>(session->user()->userId) : std::nullopt;
   };
   config.existsRemotely = nothingRemote;
-  config.lastUser = wait(lastUserStoreOver(f.store));
-  EXPECT_EQ(config.lastUser.read(), kUserA);
   config.folder = home.path();
   config.clock = f.clock;
   auto repository = DataRepository::create(config).value();
   ASSERT_TRUE(repository->initialize().ok());
+  repository->queue().setLastOwner(kUserA);
 
   auto bus = std::make_shared<EventBus>();
   CompleteLoginUseCase complete(session, bus, f.clock, queueHandover(repository));
@@ -49,11 +50,12 @@ TEST(QueueHandover, EverySignInAndSignOutRecordsTheLastAccount) {
   b.userId = kUserB;
   ASSERT_TRUE(wait(complete(b)).ok());
   test::drainEvents();
-  EXPECT_EQ(f.get(keys::lastLoggedInUserId), kUserB);
+  EXPECT_EQ(repository->queue().lastOwner(), kUserB);
+  EXPECT_EQ(f.get(keys::lastLoggedInUserId), kUserA);
 
   ASSERT_TRUE(wait(end()).ok());
   test::drainEvents();
-  EXPECT_EQ(f.get(keys::lastLoggedInUserId), kUserB);  // the departing account stays the last one
+  EXPECT_EQ(repository->queue().lastOwner(), kUserB);  // the departing account stays the last one
 }
 
 }  // namespace

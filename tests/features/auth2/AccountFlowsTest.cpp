@@ -16,8 +16,8 @@ class AccountFlows : public ::testing::Test {
   // The landlord's invitation of a manager, as the team page sends it.
   void invite(const local::LocalBackend::Account& landlord, const std::string& email) {
     auto owner = s.harness.makeClient();
-    ASSERT_TRUE(settle(owner->signInWithPassword(landlord.email, landlord.password)).ok());
-    const auto r = settle(owner->invokeFunction(
+    ASSERT_TRUE(runTask(owner->signInWithPassword(landlord.email, landlord.password)).ok());
+    const auto r = runTask(owner->invokeFunction(
         "invite-user", Json{{"email", email}, {"firstName", "Sara"}, {"lastName", "Tadesse"}, {"role", "manager"}}));
     ASSERT_TRUE(r.ok() && r.value().status == 200);
   }
@@ -192,7 +192,7 @@ TEST_F(AccountFlows, PasswordChangeUpdatesTheRememberedPassword) {
   bloc->add(PasswordChangeRequested{owner.password, "changed1"});
   ASSERT_TRUE(s.waitFor<PasswordChangeSuccess>());
   EXPECT_EQ(s.stored(keys::rememberedPassword), "changed1");
-  EXPECT_TRUE(settle(s.harness.makeClient()->signInWithPassword(owner.email, "changed1")).ok());
+  EXPECT_TRUE(runTask(s.harness.makeClient()->signInWithPassword(owner.email, "changed1")).ok());
 }
 
 }  // namespace

@@ -45,24 +45,6 @@ class RecordingHttp final : public HttpClient {
   std::shared_ptr<HttpClient> inner_;
 };
 
-// Delivers events until the condition holds or 5 seconds of loopback answers are overdue.
-inline bool waitUntil(const std::function<bool()>& done, int limitMs = 5000) {
-  QElapsedTimer t;
-  t.start();
-  while (!done()) {
-    if (t.elapsed() > limitMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
-
-template <class T>
-T settle(QCoro::Task<T>&& task) {
-  std::optional<T> out;
-  QCoro::waitFor([&]() -> QCoro::Task<> { out.emplace(co_await std::move(task)); }());
-  return std::move(*out);
-}
-
 // The accounts feature wired as the application wires it, over the stand-in; the AuthBloc on top.
 struct AccountStandIn {
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();

@@ -35,6 +35,12 @@ T await(QCoro::Task<T>&& task) {
   return std::move(*out);
 }
 
+// g++ 12 moves from a member named in co_return; scripted answers are copied explicitly.
+template <class T>
+T copyOf(const T& value) {
+  return value;
+}
+
 // Plays the realtime row watch: records start/stop and lets a test deliver rows.
 class FakeUserRealtime final : public UserRealtimeListener {
  public:
@@ -75,7 +81,7 @@ class AuthBlocTest : public ::testing::Test {
     c.login = [this](std::string email, std::string) -> QCoro::Task<Result<AuthSessionData>> {
       calls.push_back("login " + email);
       if (suspendLogin) co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-      co_return loginResult;
+      co_return copyOf(loginResult);
     };
     c.logout = [this]() -> QCoro::Task<VoidResult> {
       calls.push_back("logout");
@@ -83,15 +89,15 @@ class AuthBlocTest : public ::testing::Test {
     };
     c.getCurrentUser = [this]() -> QCoro::Task<Result<std::optional<UserModel>>> {
       calls.push_back("currentUser");
-      co_return currentUserResult;
+      co_return copyOf(currentUserResult);
     };
     c.refreshSession = [this]() -> QCoro::Task<Result<AuthSessionData>> {
       calls.push_back("refresh");
-      co_return refreshResult;
+      co_return copyOf(refreshResult);
     };
     c.checkGracePeriod = [this]() -> QCoro::Task<Result<bool>> {
       calls.push_back("grace");
-      co_return graceExhausted;
+      co_return copyOf(graceExhausted);
     };
     subs.push_back(bus->on<UserLoggedOutEvent>([this](const UserLoggedOutEvent&) { ++loggedOutEvents; }));
     subs.push_back(bus->on<SessionRefreshedEvent>([this](const SessionRefreshedEvent&) { ++refreshedEvents; }));

@@ -342,3 +342,19 @@ TEST_F(AuthBlocTest, CurrentUserReload) {
 
 }  // namespace
 }  // namespace tenvora::test
+
+namespace tenvora::test {
+namespace {
+
+TEST_F(AuthBlocTest, TheStartupCheckWaitsOutAnOperationInProgress) {
+  makeBloc();
+  suspendLogin = true;
+  loginResult = AuthSessionData{userNamed("u1")};
+  bloc->add(LoginRequested{"a@example.com", "pw", false});  // waits inside the login: AuthLoading
+  runTask(bloc->checkAuthStatus());
+  EXPECT_EQ(count("grace"), 0u);
+  EXPECT_EQ(take(), (States{AuthLoading{}, AuthSuccess(userNamed("u1"))}));
+}
+
+}  // namespace
+}  // namespace tenvora::test

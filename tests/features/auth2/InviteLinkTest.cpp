@@ -68,8 +68,8 @@ class InviteLinks : public ::testing::Test {
   // The landlord's invitation; answers the link of its e-mail.
   std::string invite(const std::string& email) {
     auto owner = s.harness.makeClient();
-    EXPECT_TRUE(settle(owner->signInWithPassword(landlord.email, landlord.password)).ok());
-    const auto r = settle(owner->invokeFunction("invite-user", Json{{"email", email}, {"firstName", "Sara"},
+    EXPECT_TRUE(runTask(owner->signInWithPassword(landlord.email, landlord.password)).ok());
+    const auto r = runTask(owner->invokeFunction("invite-user", Json{{"email", email}, {"firstName", "Sara"},
                                                                     {"lastName", "Tadesse"}, {"role", "manager"}}));
     EXPECT_TRUE(r.ok() && r.value().status == 200);
     const std::string body = s.harness.backend().lastMailBodyFor(email).value_or("");

@@ -64,7 +64,7 @@ TEST_F(UserRealtime, ABlockWithoutAReasonUsesTheSuspendedText) {
 }
 
 TEST_F(UserRealtime, AChannelErrorSubscribesAgainAfterFiveSeconds) {
-  ASSERT_TRUE(settle(s.client->signInWithPassword(owner.email, owner.password)).ok());
+  ASSERT_TRUE(runTask(s.client->signInWithPassword(owner.email, owner.password)).ok());
   std::vector<UserModel> rows;
   auto sub = listener->start(owner.userId).subscribe([&](const UserModel& u) { rows.push_back(u); });
   ASSERT_TRUE(subscribedOnStandIn());
