@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/backend/rest/RestRequests.h"
+#include "core/data/models/BackendRowForms.h"
 #include "core/data/models/ModelDictionary.h"
 #include "core/data/queue/BackendTables.h"
 #include "core/data/repository/DataRepository.h"
@@ -37,8 +38,7 @@ T finish(QCoro::Task<T>&& task) {
   return std::move(*out);
 }
 
-// Counts the sync's backend calls and keeps the longest. The contract row the sync builds names its duration
-// column "duration_preferred" while the backend's is "is_duration_preferred"; the bench sends the backend's name.
+// Counts the sync's backend calls and keeps the longest.
 class MeasuringRemote final : public SyncRemote {
  public:
   explicit MeasuringRemote(std::shared_ptr<SyncRemote> inner) : inner_(std::move(inner)) {}
@@ -52,12 +52,6 @@ class MeasuringRemote final : public SyncRemote {
     co_return r;
   }
   QCoro::Task<RemoteResult<Done>> upsert(std::string table, Json rows, std::string onConflict) override {
-    if (table == "lease_contracts")
-      for (auto& row : rows)
-        if (row.contains("duration_preferred")) {
-          row["is_duration_preferred"] = row["duration_preferred"];
-          row.erase("duration_preferred");
-        }
     co_return co_await timed("upsert", inner_->upsert(std::move(table), std::move(rows), std::move(onConflict)));
   }
   QCoro::Task<RemoteResult<Json>> remove(std::string t, std::string k, std::vector<std::string> ids) override {
@@ -117,7 +111,7 @@ class Account {
         buildUpsertRequest(repo_.backendConfig(), RestQuery(table).eq(primaryKeyColumnFor(table), id), row,
                            UpsertOptions{.onConflict = remote.conflictColumn().value_or("")});
     repo_.queue().record(request, owner_);
-    rows_[table].push_back(std::move(row));
+    rows_[table].push_back(*toBackendRow(StoredRecord(record), DateTime::utc(2026, 1, 15)));  // what the sync sends
     ++jobs_;
   }
 

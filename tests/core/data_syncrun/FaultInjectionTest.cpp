@@ -152,11 +152,7 @@ TEST_F(FaultInjectionTest, ARunAbandonedMidWayIsFinishedByTheNextRunOnAFreshRepo
   static std::vector<std::shared_ptr<void>> abandoned;
   auto* task = new QCoro::Task<SyncResult>(run->sync({}));
   abandoned.push_back(std::shared_ptr<void>(task, [](void*) {}));
-  QElapsedTimer guard;
-  guard.start();
-  while (!stopped && guard.elapsed() < 20000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-  ASSERT_TRUE(stopped);
+  ASSERT_TRUE(waitUntil([&] { return stopped; }, 20000));
   EXPECT_TRUE(repo->syncLock().held());
   abandoned.push_back(repo);
   abandoned.push_back(run);

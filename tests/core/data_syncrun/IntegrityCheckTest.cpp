@@ -9,7 +9,7 @@ namespace {
 class IntegrityCheckTest : public SyncRunFixture {
  public:
   IntegrityReport check() {
-    auto report = awaitValue(run->integrity().runIntegrityCheck(owner.userId));
+    auto report = runTask(run->integrity().runIntegrityCheck(owner.userId));
     EXPECT_TRUE(report.ok());
     return report.ok() ? report.value() : IntegrityReport{};
   }
@@ -88,7 +88,7 @@ TEST_F(IntegrityCheckTest, LocalTimesWithoutZoneCompareAsInstantsWithServerTimes
   }
   ASSERT_FALSE(records[0].updatedAt->isUtc());
   std::vector<IntegrityIssue> issues;
-  const int compared = awaitValue(
+  const int compared = runTask(
       run->integrity().compareWithRemote("Tenant", "tenants", "tenant_id", records, &issues));
   EXPECT_EQ(compared, 4);
   std::set<std::string> newer;
@@ -116,8 +116,6 @@ TEST_F(IntegrityCheckTest, StaleDeletesOfANewerLocalRecordGoWithOneQueueReadPerP
     Contract c = contract(contracts.back(), t, p);
     c.updatedAt = DateTime::utc(2026, 1, 15, 10, 0);
     Json row = toBackendRow(c, clock->now());
-    ScriptedRemote::renameDurationColumn(row = Json::array({row}));
-    row = row[0];
     row["updated_at"] = "2026-01-15T08:00:00Z";
     onBackend("lease_contracts", row);
     save(c);
@@ -174,7 +172,7 @@ TEST_F(IntegrityCheckTest, ScopeFollowsGrantsContractsAndAgreements) {
   a.userId = "someone-else";
   saveLocalOnly(a);
 
-  auto issues = awaitValue(run->integrity().findEntitiesMissingFromRemote(owner.userId));
+  auto issues = runTask(run->integrity().findEntitiesMissingFromRemote(owner.userId));
   ASSERT_TRUE(issues.ok());
   std::set<std::string> types;
   for (const auto& i : issues.value()) types.insert(i.modelType + "/" + i.entityId);

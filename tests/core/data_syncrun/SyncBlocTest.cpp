@@ -83,10 +83,7 @@ TEST(SyncBlocTest, QuarantineAndRestoreLeaveTheStateAlone) {
 
 // Runs the event loop until the bloc has emitted `n` states (network answers arrive as events).
 void waitForStates(const BlocProbe& probe, std::size_t n) {
-  QElapsedTimer guard;
-  guard.start();
-  while (probe.states.size() < n && guard.elapsed() < 20000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+  waitUntil([&] { return probe.states.size() >= n; }, 20000);
   drainEvents();
 }
 

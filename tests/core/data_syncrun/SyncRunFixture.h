@@ -31,14 +31,6 @@
 
 namespace tenvora::test {
 
-template <class T>
-T awaitValue(QCoro::Task<T>&& task) {
-  std::optional<T> out;
-  auto wrapper = [&]() -> QCoro::Task<> { out.emplace(co_await std::move(task)); };
-  QCoro::waitFor(wrapper());
-  return std::move(*out);
-}
-
 // What a scripted call does besides reaching the stand-in.
 enum class CallFault {
   none,
@@ -57,7 +49,6 @@ class ScriptedRemote final : public SyncRemote {
   explicit ScriptedRemote(std::shared_ptr<SyncRemote> inner) : inner_(std::move(inner)) {}
 
   QCoro::Task<RemoteResult<Done>> upsert(std::string table, Json rows, std::string onConflict) override {
-    if (table == "lease_contracts") renameDurationColumn(rows);
     const auto fault = before({"upsert", table, rows.size()});
     auto r = co_await inner_->upsert(table, std::move(rows), std::move(onConflict));
     if (fault == CallFault::none) co_return r;
@@ -122,16 +113,6 @@ class ScriptedRemote final : public SyncRemote {
 
   std::vector<Call> calls;
   std::function<CallFault(const Call&)> script;
-
-  // The contract row the sync builds names the column "duration_preferred"; the backend's column (and the
-  // stand-in's) is "is_duration_preferred". Until the two agree, the tests send the backend's name.
-  static void renameDurationColumn(Json& rows) {
-    for (auto& row : rows)
-      if (row.is_object() && row.contains("duration_preferred")) {
-        row["is_duration_preferred"] = row["duration_preferred"];
-        row.erase("duration_preferred");
-      }
-  }
 
  private:
   CallFault before(Call call) {
@@ -242,7 +223,7 @@ class SyncRunFixture : public ::testing::Test {
     run = std::make_shared<SyncRun>(config);
   }
 
-  SyncResult sync(SyncProgress progress = {}) { return awaitValue(run->sync(std::move(progress))); }
+  SyncResult sync(SyncProgress progress = {}) { return runTask(run->sync(std::move(progress))); }
 
   // --- records ---
   Property property(const std::string& id, std::optional<std::string> parent = std::nullopt) {
@@ -307,7 +288,7 @@ class SyncRunFixture : public ::testing::Test {
   void save(const StoredRecord& record) {
     std::visit(
         [this](const auto& r) {
-          auto written = awaitValue(repo->upsert(r));
+          auto written = runTask(repo->upsert(r));
           ASSERT_TRUE(written.ok()) << written.failure().message;
         },
         record);
@@ -318,7 +299,7 @@ class SyncRunFixture : public ::testing::Test {
   void remove(const StoredRecord& record) {
     std::visit(
         [this](const auto& r) {
-          auto deleted = awaitValue(repo->deleteRecord(r));
+          auto deleted = runTask(repo->deleteRecord(r));
           ASSERT_TRUE(deleted.ok()) << deleted.failure().message;
         },
         record);
