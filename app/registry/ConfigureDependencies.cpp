@@ -2,6 +2,7 @@
 
 #include "app/profile/ProfileModule.h"
 #include "app/settings/SettingsModule.h"
+#include "app/sync/SyncModule.h"
 #include "app/version/AppVersionModule.h"
 #include "core/backend/BackendClient.h"
 #include "core/data/quarantine/RemoteExistence.h"
@@ -74,6 +75,7 @@ QCoro::Task<VoidResult> configureDependencies(ServiceRegistry& registry, Platfor
     co_await registerProfileModule(registry);
     co_await registerAppVersionModule(registry);
     co_await registerSettingsModule(registry, platform.httpClient);
+    registerSyncModule(registry, clock);
   } catch (const std::exception& e) {
     appLog(std::string("configureDependencies failed: ") + e.what(), LogLevel::error);
     co_return Failure::server(e.what());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/registry/ConfigureDependencies.h"
+#include "features/sync/presentation/SyncBloc.h"
 #include "app/registry/ServiceRegistry.h"
 #include "app/settings/SettingsBloc.h"
 #include "core/backend/BackendClient.h"
@@ -108,7 +109,9 @@ TEST(ConfigureDependencies, RegistersWhatExistsInTheFixedOrder) {
       "AppVersionRemoteDataSource", "AppVersionRepository", "CheckAppVersionUseCase",
       // settings
       "CountryCurrencyService", "ExchangeRateService", "SettingsLocalDataSource", "ShowcaseFlags", "SettingsRepository",
-      "CurrencyDisplayService", "GetSettingsUseCase", "SaveSettingsUseCase", "SettingsBloc"};
+      "CurrencyDisplayService", "GetSettingsUseCase", "SaveSettingsUseCase", "SettingsBloc",
+      // sync
+      "SyncRepository", "SyncUseCase", "QuarantineQueueUseCase", "RestoreQueueUseCase", "SyncBloc"};
   EXPECT_EQ(order, expected);
   EXPECT_EQ(registry.get<Preferences>(), platform.preferences);
   EXPECT_FALSE(registry.get<UserSession>()->user());  // nothing stored: nobody signed in
@@ -116,6 +119,7 @@ TEST(ConfigureDependencies, RegistersWhatExistsInTheFixedOrder) {
   auto bloc = registry.get<SettingsBloc>();
   EXPECT_NE(bloc, registry.get<SettingsBloc>());
   EXPECT_EQ(bloc->state().settings, Settings{});
+  EXPECT_EQ(registry.get<SyncBloc>(), registry.get<SyncBloc>());  // one for the process
 }
 
 TEST(ConfigureDependencies, AStepThatFailsEndsItWithThatError) {
