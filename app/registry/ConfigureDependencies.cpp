@@ -1,6 +1,7 @@
 #include "app/registry/ConfigureDependencies.h"
 
 #include "app/profile/ProfileModule.h"
+#include "app/registry/AuthModule.h"
 #include "app/settings/SettingsModule.h"
 #include "app/sync/SyncModule.h"
 #include "app/version/AppVersionModule.h"
@@ -14,6 +15,7 @@
 #include "core/platform/Preferences.h"
 #include "core/platform/SecureStoreKeychain.h"
 #include "features/auth/data/AuthLocalDataSourceImpl.h"
+#include "features/auth/data/BackendSessionKeeper.h"
 #include "features/auth/data/CreateUserSession.h"
 #include "features/auth/data/QueueHandover.h"
 
@@ -68,10 +70,17 @@ QCoro::Task<VoidResult> configureDependencies(ServiceRegistry& registry, Platfor
 
     registry.registerLazySingleton<EventBus>([] { return EventBus::instance(); });
     registry.registerSingleton<AuthLocalDataSource>(sessionStore);
+    // The backend client's own session (its refresh token) comes back before the user is read.
+    // A named factory: g++ 12 destroys captures of a temporary inside a co_await twice.
+    std::function<QCoro::Task<std::shared_ptr<BackendSessionKeeper>>()> keepSession = [&registry, backend] {
+      return BackendSessionKeeper::start(backend, registry.get<SecureStore>());
+    };
+    co_await registry.registerSingletonAsync<BackendSessionKeeper>(keepSession);
     // An unreadable stored user starts the session signed out (the store is cleared and logged).
     co_await registry.registerSingletonAsync<UserSession>(
         [&registry] { return createUserSession(registry.get<AuthLocalDataSource>()); });
     *sessionSlot = registry.get<UserSession>();
+    co_await registerAuthModule(registry, clock);
     co_await registerProfileModule(registry);
     co_await registerAppVersionModule(registry);
     co_await registerSettingsModule(registry, platform.httpClient);

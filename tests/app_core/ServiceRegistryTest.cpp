@@ -7,6 +7,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/platform/Preferences.h"
 #include "core/platform/SecureStoreMemory.h"
+#include "features/auth/data/AuthRemoteDataSource.h"
 #include "features/auth/domain/UserSession.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/TempHome.h"
@@ -102,7 +103,11 @@ TEST(ConfigureDependencies, RegistersWhatExistsInTheFixedOrder) {
   std::vector<std::string> order;
   for (const auto& entry : registry.registrations()) order.push_back(entry.typeName);
   const std::vector<std::string> expected{
-      "Preferences", "SecureStore", "DataRepository", "BackendClient", "EventBus", "AuthLocalDataSource", "UserSession",
+      "Preferences", "SecureStore", "DataRepository", "BackendClient", "EventBus", "AuthLocalDataSource",
+      "BackendSessionKeeper", "UserSession",
+      // accounts
+      "SessionConfigService", "AuthRemoteDataSource", "AuthRepository", "AccountRepository", "UserRealtimeListener",
+      "AuthBloc",
       // profile
       "UserProfileRemoteDataSource", "UserProfileRepository", "UpdateUserProfileUseCase", "UserBloc",
       // application version
@@ -114,6 +119,7 @@ TEST(ConfigureDependencies, RegistersWhatExistsInTheFixedOrder) {
       "SyncRepository", "SyncUseCase", "QuarantineQueueUseCase", "RestoreQueueUseCase", "SyncBloc"};
   EXPECT_EQ(order, expected);
   EXPECT_EQ(registry.get<Preferences>(), platform.preferences);
+  EXPECT_TRUE(registry.isRegistered<AuthRemoteDataSource>("remote"));
   EXPECT_FALSE(registry.get<UserSession>()->user());  // nothing stored: nobody signed in
   // A settings state holder without a parameter has no country code: the Ethiopian defaults.
   auto bloc = registry.get<SettingsBloc>();
