@@ -36,28 +36,9 @@ QCoro::Task<> registerAuthModule(ServiceRegistry& registry, std::shared_ptr<Cloc
   r->registerLazySingleton<UserRealtimeListener>(
       [r] { return std::make_shared<UserRealtimeListenerImpl>(r->get<BackendClient>()); });
 
-  // Every sign-in and sign-out hands the offline queue over between accounts.
-  const auto handover = queueHandover(r->get<DataRepository>());
-  const auto auth = r->get<AuthRepository>();
-  const auto accounts = r->get<AccountRepository>();
-  AuthUseCases u;
-  u.endSession = std::make_shared<EndSessionUseCase>(store, session, bus, clock, handover);
-  u.login = std::make_shared<LoginUseCase>(auth);
-  u.logout = std::make_shared<LogoutUseCase>(auth);
-  u.getCurrentUser = std::make_shared<GetCurrentUserUseCase>(auth);
-  u.refreshSession = std::make_shared<RefreshSessionUseCase>(auth, u.endSession);
-  u.completeLogin = std::make_shared<CompleteLoginUseCase>(session, bus, clock, handover);
-  u.checkGracePeriod = std::make_shared<CheckGracePeriodUseCase>(store, r->get<SessionConfigService>(), clock);
-  u.signUp = std::make_shared<SignUpUseCase>(accounts);
-  u.verifyEmailOtp = std::make_shared<VerifyEmailOtpUseCase>(accounts);
-  u.resendVerificationCode = std::make_shared<ResendVerificationCodeUseCase>(accounts);
-  u.checkUserStatus = std::make_shared<CheckUserStatusUseCase>(accounts);
-  u.setPassword = std::make_shared<SetPasswordUseCase>(accounts);
-  u.forgotPassword = std::make_shared<ForgotPasswordUseCase>(accounts);
-  u.resetPassword = std::make_shared<ResetPasswordUseCase>(accounts);
-  u.changeEmail = std::make_shared<ChangeEmailUseCase>(accounts);
-  u.verifyEmailChangeOtp = std::make_shared<VerifyEmailChangeOtpUseCase>(accounts);
-  u.changePassword = std::make_shared<ChangePasswordUseCase>(accounts);
+  const auto u = makeAuthUseCases({r->get<AuthRepository>(), r->get<AccountRepository>(), store,
+                                   r->get<SessionConfigService>(), session, bus, clock,
+                                   queueHandover(r->get<DataRepository>())});
 
   AuthBlocCollaborators c;
   bindAuthUseCases(c, u);

@@ -37,50 +37,50 @@ QCoro::Task<bool> runDialog(CalendarPickerDialog* dialog) {
   co_return guard && result == QDialog::Accepted;
 }
 
+// What both kinds of request share.
+template <class Request>
+CalendarPickerDialog::Options dialogOptions(const Request& request, CraftedDatePickerMode mode) {
+  CalendarPickerDialog::Options o;
+  o.calendar = request.calendar;
+  o.mode = mode;
+  o.first = request.first;
+  o.last = request.last;
+  o.today = todayInCalendar();
+  o.language = dialogLanguage(request.calendar, request.language);
+  if (request.calendar == PickerCalendar::ethiopian) o.cancelText = uiText("cancel");
+  return o;
+}
+
+// Shows the dialog and reads the choice; none when cancelled or when the dialog went away meanwhile.
+template <class T, class Read>
+QCoro::Task<std::optional<T>> runPicker(QWidget* parent, CalendarPickerDialog::Options options, Read read) {
+  std::unique_ptr<CalendarPickerDialog> dialog(new CalendarPickerDialog(options, parent ? parent->window() : nullptr));
+  QPointer<CalendarPickerDialog> guard(dialog.get());
+  const bool accepted = co_await runDialog(dialog.get());
+  if (!guard) {
+    dialog.release();
+    co_return std::nullopt;
+  }
+  if (!accepted) co_return std::nullopt;
+  co_return read(*dialog);
+}
+
 }  // namespace
 
 QString pickerInterfaceLanguage() { return appLocaleCode(LocaleController::instance().locale()); }
 
 QCoro::Task<std::optional<DateTime>> DialogDatePickerLauncher::pickDate(QWidget* parent,
                                                                         SingleDatePickerRequest request) {
-  CalendarPickerDialog::Options o;
-  o.calendar = request.calendar;
-  o.mode = CraftedDatePickerMode::single;
+  auto o = dialogOptions(request, CraftedDatePickerMode::single);
   o.initial = request.initial;
-  o.first = request.first;
-  o.last = request.last;
-  o.today = todayInCalendar();
-  o.language = dialogLanguage(request.calendar, request.language);
-  if (request.calendar == PickerCalendar::ethiopian) o.cancelText = uiText("cancel");
-  std::unique_ptr<CalendarPickerDialog> dialog(new CalendarPickerDialog(o, parent ? parent->window() : nullptr));
-  QPointer<CalendarPickerDialog> guard(dialog.get());
-  const bool accepted = co_await runDialog(dialog.get());
-  if (!guard) {
-    dialog.release();
-    co_return std::nullopt;
-  }
-  co_return accepted ? dialog->selectedDate() : std::nullopt;
+  co_return co_await runPicker<DateTime>(parent, o, [](CalendarPickerDialog& d) { return d.selectedDate(); });
 }
 
 QCoro::Task<std::optional<DateRange>> DialogDatePickerLauncher::pickRange(QWidget* parent,
                                                                           DateRangePickerRequest request) {
-  CalendarPickerDialog::Options o;
-  o.calendar = request.calendar;
-  o.mode = CraftedDatePickerMode::range;
+  auto o = dialogOptions(request, CraftedDatePickerMode::range);
   o.initialRange = request.initial;
-  o.first = request.first;
-  o.last = request.last;
-  o.today = todayInCalendar();
-  o.language = dialogLanguage(request.calendar, request.language);
-  if (request.calendar == PickerCalendar::ethiopian) o.cancelText = uiText("cancel");
-  std::unique_ptr<CalendarPickerDialog> dialog(new CalendarPickerDialog(o, parent ? parent->window() : nullptr));
-  QPointer<CalendarPickerDialog> guard(dialog.get());
-  const bool accepted = co_await runDialog(dialog.get());
-  if (!guard) {
-    dialog.release();
-    co_return std::nullopt;
-  }
-  co_return accepted ? dialog->selectedRange() : std::nullopt;
+  co_return co_await runPicker<DateRange>(parent, o, [](CalendarPickerDialog& d) { return d.selectedRange(); });
 }
 
 DatePickerLauncher& datePickerLauncher() { return *launcherSlot(); }

@@ -34,6 +34,20 @@ struct AuthUseCases {
   std::shared_ptr<ChangePasswordUseCase> changePassword;
 };
 
+// What the use cases are made from.
+struct AuthUseCaseSources {
+  std::shared_ptr<AuthRepository> auth;
+  std::shared_ptr<AccountRepository> accounts;
+  std::shared_ptr<AuthLocalDataSource> store;
+  std::shared_ptr<SessionConfigService> config;
+  std::shared_ptr<UserSession> session;
+  std::shared_ptr<EventBus> bus;
+  std::shared_ptr<Clock> clock;
+  SessionHandover handover;  // the offline queue's part in every sign-in and sign-out
+};
+
+AuthUseCases makeAuthUseCases(const AuthUseCaseSources& s);
+
 // Puts each use case into its slot; the callables keep their use cases alive.
 inline void bindAuthUseCases(AuthBlocCollaborators& c, const AuthUseCases& u) {
   c.login = [uc = u.login](std::string e, std::string p) { return (*uc)(std::move(e), std::move(p)); };

@@ -68,28 +68,7 @@ struct AccountStandIn {
   }
   std::string codeFor(const std::string& email) { return harness.backend().lastCodeFor(email).value_or(""); }
 
-  AuthUseCases useCases() {
-    AuthUseCases u;
-    auto end = std::make_shared<EndSessionUseCase>(store, session, bus, clock);
-    u.login = std::make_shared<LoginUseCase>(auth);
-    u.logout = std::make_shared<LogoutUseCase>(auth);
-    u.getCurrentUser = std::make_shared<GetCurrentUserUseCase>(auth);
-    u.refreshSession = std::make_shared<RefreshSessionUseCase>(auth, end);
-    u.completeLogin = std::make_shared<CompleteLoginUseCase>(session, bus, clock);
-    u.checkGracePeriod = std::make_shared<CheckGracePeriodUseCase>(store, config, clock);
-    u.endSession = end;
-    u.signUp = std::make_shared<SignUpUseCase>(accounts);
-    u.verifyEmailOtp = std::make_shared<VerifyEmailOtpUseCase>(accounts);
-    u.resendVerificationCode = std::make_shared<ResendVerificationCodeUseCase>(accounts);
-    u.checkUserStatus = std::make_shared<CheckUserStatusUseCase>(accounts);
-    u.setPassword = std::make_shared<SetPasswordUseCase>(accounts);
-    u.forgotPassword = std::make_shared<ForgotPasswordUseCase>(accounts);
-    u.resetPassword = std::make_shared<ResetPasswordUseCase>(accounts);
-    u.changeEmail = std::make_shared<ChangeEmailUseCase>(accounts);
-    u.verifyEmailChangeOtp = std::make_shared<VerifyEmailChangeOtpUseCase>(accounts);
-    u.changePassword = std::make_shared<ChangePasswordUseCase>(accounts);
-    return u;
-  }
+  AuthUseCases useCases() { return makeAuthUseCases({auth, accounts, store, config, session, bus, clock, {}}); }
 
   std::shared_ptr<AuthBloc> makeBloc(std::shared_ptr<UserRealtimeListener> realtime = nullptr) {
     AuthBlocCollaborators c;
