@@ -1,5 +1,7 @@
 #include "core/data/queue/BackendTables.h"
 
+#include "core/foundation/Uuid.h"
+
 namespace tenvora {
 
 const std::vector<BackendTable>& backendTables() {
@@ -30,6 +32,12 @@ const BackendTable* backendTableByModel(std::string_view modelType) {
 std::string primaryKeyColumnFor(std::string_view table) {
   const auto* t = backendTableByName(table);
   return t ? std::string(t->keyColumn) : std::string("id");
+}
+
+bool isRecordKey(std::string_view table, std::string_view key) {
+  if (isUuid(key)) return true;
+  if (table != "user_property_access" || key.size() != 73 || key[36] != '_') return false;
+  return isUuid(key.substr(0, 36)) && isUuid(key.substr(37));
 }
 
 }  // namespace tenvora

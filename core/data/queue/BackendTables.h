@@ -22,4 +22,8 @@ const BackendTable* backendTableByModel(std::string_view modelType);
 // The key column of a backend table; "id" for any other table.
 std::string primaryKeyColumnFor(std::string_view table);
 
+// Whether a queued key value has the form records of that table are given: a UUID, or for an access
+// grant also the user id, "_" and the property id. Anything else is not used in a filter.
+bool isRecordKey(std::string_view table, std::string_view key);
+
 }  // namespace tenvora

@@ -35,9 +35,9 @@ std::deque<SyncEngine::DeleteItem> SyncEngine::deleteItems(const std::string& ta
   for (const auto& job : jobs) {
     const auto id = jobKeyValue(job, keyColumn);
     if (!id) continue;  // no key filter: neither sent nor removed
-    if (!isUuid(*id)) {
+    if (!isRecordKey(table, *id)) {
       appLog("⚠️ Queued " + table + " delete with an invalid id kept aside: " + *id, LogLevel::warning);
-      report_.note({table, *id, {job.rowId}, JobFate::invalid, "id is not a UUID"});
+      report_.note({table, *id, {job.rowId}, JobFate::invalid, "id is not a record key"});
       continue;
     }
     auto [it, inserted] = at.emplace(*id, items.size());

@@ -350,7 +350,7 @@ QCoro::Task<> FileSync::cleanupFilesForDeletedEntities(std::string table, std::v
   const std::string keyColumn = primaryKeyColumnFor(table);
   for (const auto& job : jobs) {
     const auto id = jobKeyValue(job, keyColumn);
-    if (!id || !isUuid(*id)) continue;
+    if (!id || !isRecordKey(table, *id)) continue;
     auto found = store_.record(table, *id);
     if (!found) {
       appLog("❌ Error during file cleanup for entity deletion: " + found.failure().message, LogLevel::error);

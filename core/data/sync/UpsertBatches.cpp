@@ -1,4 +1,5 @@
 #include "core/data/sync/SyncEngine.h"
+#include "core/data/queue/BackendTables.h"
 #include "core/foundation/AppLog.h"
 #include "core/foundation/Uuid.h"
 
@@ -171,9 +172,9 @@ QCoro::Task<VoidResult> SyncEngine::upsertBatchAdaptive(std::string table, std::
   std::deque<EntityJobs> list;
   std::vector<std::string> ids;
   for (auto& entity : collapseByEntity(jobs)) {
-    if (!isUuid(entity.entityId)) {
+    if (!isRecordKey(table, entity.entityId)) {
       appLog("⚠️ Queued " + table + " write with an invalid id kept aside: " + entity.entityId, LogLevel::warning);
-      report_.note({table, entity.entityId, entity.rowIds(), JobFate::invalid, "id is not a UUID"});
+      report_.note({table, entity.entityId, entity.rowIds(), JobFate::invalid, "id is not a record key"});
       continue;
     }
     ids.push_back(entity.entityId);

@@ -130,3 +130,24 @@ TEST_F(UpsertBatches, ALeaseChainReachesTheBackendInTableOrder) {
 
 }  // namespace
 }  // namespace tenvora::test
+
+namespace tenvora::test {
+namespace {
+
+// An access grant keeps its default id (user id "_" property id) and still reaches the backend.
+TEST_F(UpsertBatches, AnAccessGrantWithItsDefaultIdIsSent) {
+  const auto member = harness->staff("member@example.com", owner.userId);
+  const std::string propertyId = newUuid();
+  save(property(propertyId));
+  const auto grant = UserPropertyAccess::make(member.userId, propertyId);
+  save(grant);
+  ASSERT_TRUE(runTask(engine->upsertTable("properties", jobs("properties-UPSERT"))).ok());
+  ASSERT_TRUE(runTask(engine->upsertTable("user_property_access", jobs("user_property_access-UPSERT"))).ok());
+  EXPECT_EQ(queued(), 0u);
+  EXPECT_EQ(backendIds("user_property_access"), std::set<std::string>{member.userId + "_" + propertyId});
+  EXPECT_FALSE(isRecordKey("user_property_access", "x_" + propertyId));
+  EXPECT_FALSE(isRecordKey("tenants", member.userId + "_" + propertyId));
+}
+
+}  // namespace
+}  // namespace tenvora::test
