@@ -47,39 +47,6 @@ std::deque<SyncEngine::DeleteItem> SyncEngine::deleteItems(const std::string& ta
   return items;
 }
 
-QCoro::Task<std::optional<SyncFailure>> SyncEngine::sendDeleteSplit(const std::string& table,
-                                                                    const std::string& keyColumn,
-                                                                    const std::vector<DeleteItem>& batch,
-                                                                    SplitState& state, std::set<std::string>& returned,
-                                                                    std::size_t lo, std::size_t hi) {
-  std::vector<std::string> ids;
-  for (std::size_t i = lo; i < hi; ++i) ids.push_back(batch[i].id);
-  auto deleted = co_await remote_->remove(table, keyColumn, std::move(ids));
-  if (deleted) {
-    for (std::size_t i = lo; i < hi; ++i) state.outcome[i] = Attempt::sent;
-    if (deleted.value().is_array())
-      for (const auto& row : deleted.value()) returned.insert(keyOf(row, keyColumn));
-    co_return std::nullopt;
-  }
-  const SyncFailure& failure = deleted.failure();
-  if (classifySyncError(failure) != SyncErrorType::permanent) {
-    for (std::size_t i = lo; i < hi; ++i) state.outcome[i] = Attempt::retry;
-    co_return failure;
-  }
-  state.permanentSeen = true;
-  if (hi - lo == 1) {
-    state.outcome[lo] = isPermissionRefusal(failure) ? Attempt::refused : Attempt::dropped;
-    state.failure[lo] = failure;
-    co_return std::nullopt;
-  }
-  const std::size_t mid = lo + (hi - lo) / 2;
-  if (auto passing = co_await sendDeleteSplit(table, keyColumn, batch, state, returned, lo, mid)) {
-    for (std::size_t i = mid; i < hi; ++i) state.outcome[i] = Attempt::retry;
-    co_return passing;
-  }
-  co_return co_await sendDeleteSplit(table, keyColumn, batch, state, returned, mid, hi);
-}
-
 QCoro::Task<VoidResult> SyncEngine::sendAdaptiveDeletes(std::string table, std::deque<DeleteItem> list,
                                                         BatchLimits limits, bool hierarchical) {
   const std::string keyColumn = primaryKeyColumnFor(table);
@@ -103,7 +70,17 @@ QCoro::Task<VoidResult> SyncEngine::sendAdaptiveDeletes(std::string table, std::
     SplitState state{std::vector<Attempt>(batch.size(), Attempt::pending),
                      std::vector<std::optional<SyncFailure>>(batch.size()), false};
     std::set<std::string> returned;
-    const auto passing = co_await sendDeleteSplit(table, keyColumn, batch, state, returned, 0, batch.size());
+    const RangeSender send = [this, &table, &keyColumn, &batch, &returned](
+                                 std::size_t lo, std::size_t hi) -> QCoro::Task<std::optional<SyncFailure>> {
+      std::vector<std::string> ids;
+      for (std::size_t i = lo; i < hi; ++i) ids.push_back(batch[i].id);
+      auto deleted = co_await remote_->remove(table, keyColumn, std::move(ids));
+      if (!deleted) co_return deleted.failure();
+      if (deleted.value().is_array())
+        for (const auto& row : deleted.value()) returned.insert(keyOf(row, keyColumn));
+      co_return std::nullopt;
+    };
+    const auto passing = co_await sendSplitting(send, state, 0, batch.size());
 
     // An id the delete did not answer with was not on the backend, or the account may not delete it: a read
     // tells the two apart, so a refused delete is reported instead of silently leaving the queue.

@@ -111,8 +111,12 @@ class SyncEngine {
   QCoro::Task<VoidResult> sendAdaptiveUpserts(std::string table, std::deque<EntityJobs> list, BatchSizer* sizer,
                                               const std::map<std::string, RemotePayload>* prebuilt,
                                               std::vector<std::string>* sentIds);
-  QCoro::Task<std::optional<SyncFailure>> sendUpsertSplit(const std::string& table, std::vector<Candidate>& batch,
-                                                          SplitState& state, std::size_t lo, std::size_t hi);
+  // Sends one range [lo, hi) of a batch; none on success, else the backend's failure.
+  using RangeSender = std::function<QCoro::Task<std::optional<SyncFailure>>(std::size_t lo, std::size_t hi)>;
+  // Sends [lo, hi); a permanent error halves the range until the bad item stands alone, so one bad row
+  // does not take the others with it. Answers the transient failure that stopped it, if any.
+  static QCoro::Task<std::optional<SyncFailure>> sendSplitting(const RangeSender& send, SplitState& state,
+                                                               std::size_t lo, std::size_t hi);
   // Settles one entity whose row was not built: removes the jobs of a gone record, notes the rest.
   VoidResult settleUnbuilt(const std::string& table, const EntityJobs& entity, const RemotePayload& payload);
   // The queue rows that leave once the candidate's row is stored.
@@ -124,10 +128,6 @@ class SyncEngine {
 
   QCoro::Task<VoidResult> sendAdaptiveDeletes(std::string table, std::deque<DeleteItem> list, BatchLimits limits,
                                               bool hierarchical);
-  QCoro::Task<std::optional<SyncFailure>> sendDeleteSplit(const std::string& table, const std::string& keyColumn,
-                                                          const std::vector<DeleteItem>& batch, SplitState& state,
-                                                          std::set<std::string>& returned, std::size_t lo,
-                                                          std::size_t hi);
   std::deque<DeleteItem> deleteItems(const std::string& table, const std::vector<PendingJob>& jobs);
   std::string onConflictOf(const std::string& table) const;
 

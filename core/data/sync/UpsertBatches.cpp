@@ -62,17 +62,14 @@ QCoro::Task<> SyncEngine::afterSent(const std::string& table, Candidate& candida
   }
 }
 
-QCoro::Task<std::optional<SyncFailure>> SyncEngine::sendUpsertSplit(const std::string& table,
-                                                                    std::vector<Candidate>& batch, SplitState& state,
-                                                                    std::size_t lo, std::size_t hi) {
-  Json rows = Json::array();
-  for (std::size_t i = lo; i < hi; ++i) rows.push_back(batch[i].payload.row);
-  auto sent = co_await remote_->upsert(table, std::move(rows), onConflictOf(table));
-  if (sent) {
+QCoro::Task<std::optional<SyncFailure>> SyncEngine::sendSplitting(const RangeSender& send, SplitState& state,
+                                                                  std::size_t lo, std::size_t hi) {
+  const std::optional<SyncFailure> failed = co_await send(lo, hi);
+  if (!failed) {
     for (std::size_t i = lo; i < hi; ++i) state.outcome[i] = Attempt::sent;
     co_return std::nullopt;
   }
-  const SyncFailure& failure = sent.failure();
+  const SyncFailure failure = *failed;
   if (classifySyncError(failure) != SyncErrorType::permanent) {
     for (std::size_t i = lo; i < hi; ++i) state.outcome[i] = Attempt::retry;
     co_return failure;
@@ -83,13 +80,12 @@ QCoro::Task<std::optional<SyncFailure>> SyncEngine::sendUpsertSplit(const std::s
     state.failure[lo] = failure;
     co_return std::nullopt;
   }
-  // One bad row must not take the others with it: halve until it stands alone.
   const std::size_t mid = lo + (hi - lo) / 2;
-  if (auto passing = co_await sendUpsertSplit(table, batch, state, lo, mid)) {
+  if (auto passing = co_await sendSplitting(send, state, lo, mid)) {
     for (std::size_t i = mid; i < hi; ++i) state.outcome[i] = Attempt::retry;
     co_return passing;
   }
-  co_return co_await sendUpsertSplit(table, batch, state, mid, hi);
+  co_return co_await sendSplitting(send, state, mid, hi);
 }
 
 QCoro::Task<VoidResult> SyncEngine::sendAdaptiveUpserts(std::string table, std::deque<EntityJobs> list,
@@ -119,7 +115,15 @@ QCoro::Task<VoidResult> SyncEngine::sendAdaptiveUpserts(std::string table, std::
 
     SplitState state{std::vector<Attempt>(batch.size(), Attempt::pending),
                      std::vector<std::optional<SyncFailure>>(batch.size()), false};
-    const auto passing = co_await sendUpsertSplit(table, batch, state, 0, batch.size());
+    const RangeSender send = [this, &table, &batch](std::size_t lo,
+                                                    std::size_t hi) -> QCoro::Task<std::optional<SyncFailure>> {
+      Json rows = Json::array();
+      for (std::size_t i = lo; i < hi; ++i) rows.push_back(batch[i].payload.row);
+      auto sent = co_await remote_->upsert(table, std::move(rows), onConflictOf(table));
+      if (sent) co_return std::nullopt;
+      co_return sent.failure();
+    };
+    const auto passing = co_await sendSplitting(send, state, 0, batch.size());
     // The sent jobs leave the queue together, before any file is touched.
     std::vector<std::int64_t> leaving;
     for (std::size_t i = 0; i < batch.size(); ++i)
