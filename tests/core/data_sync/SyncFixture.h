@@ -26,6 +26,7 @@
 #include "tests/support/FakeClock.h"
 #include "tests/support/RecordingCrashReporter.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/StandInRepository.h"
 #include "tools/local_backend/LocalBackendHarness.h"
 
 namespace tenvora::test {
@@ -159,26 +160,9 @@ class SyncFixture : public ::testing::Test {
     auto signedIn = runTask(client->signInWithPassword(owner.email, owner.password));
     ASSERT_TRUE(signedIn.ok()) << signedIn.error().toString();
 
-    DataRepositoryConfig c;
-    c.backendUrl = harness->config().url;
-    c.anonKey = harness->config().anonKey;
-    c.httpClient = harness->http();
-    c.accessToken = [this] { return client->accessToken(); };
-    c.currentUserId = [id = owner.userId] { return std::optional<std::string>(id); };
-    c.existsRemotely = [](std::string, std::string, std::vector<std::string>)
-        -> QCoro::Task<Result<std::set<std::string>>> { co_return std::set<std::string>{}; };
-    c.lastUser = {[] { return std::optional<std::string>(); }, [](const std::string&) {}};
-    c.folder = home->path();
-    c.migrateLocal = [](sqlite::Database& db) {
-      auto applied = applyMigrations(db, schemaMigrations());
-      if (!applied) throw std::runtime_error(applied.failure().message);
-    };
-    c.clock = clock;
-    auto created = DataRepository::create(c);
-    ASSERT_TRUE(created.ok()) << created.failure().message;
-    repo = created.value();
-    auto ready = repo->initialize();
-    ASSERT_TRUE(ready.ok()) << ready.failure().message;
+    repo = openStandInRepository(*harness, client, [id = owner.userId] { return std::optional<std::string>(id); },
+                                 home->path(), clock);
+    ASSERT_TRUE(repo);
 
     store = std::make_shared<FaultyStore>(std::make_shared<RepositorySyncStore>(repo));
     remote = std::make_shared<RecordingRemote>(std::make_shared<BackendSyncRemote>(client));

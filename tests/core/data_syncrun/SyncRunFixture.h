@@ -27,6 +27,7 @@
 #include "tests/support/FakeClock.h"
 #include "tests/support/RecordingCrashReporter.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/StandInRepository.h"
 #include "tools/local_backend/LocalBackendHarness.h"
 
 namespace tenvora::test {
@@ -184,26 +185,8 @@ class SyncRunFixture : public ::testing::Test {
 
   // A repository on the product folder; a second call opens a fresh one on the same files.
   void openRepository() {
-    DataRepositoryConfig c;
-    c.backendUrl = harness->config().url;
-    c.anonKey = harness->config().anonKey;
-    c.httpClient = harness->http();
-    c.accessToken = [c2 = client] { return c2->accessToken(); };
-    c.currentUserId = [this] { return signedInUser; };
-    c.existsRemotely = [](std::string, std::string, std::vector<std::string>)
-        -> QCoro::Task<Result<std::set<std::string>>> { co_return std::set<std::string>{}; };
-    c.lastUser = {[] { return std::optional<std::string>(); }, [](const std::string&) {}};
-    c.folder = home->path();
-    c.migrateLocal = [](sqlite::Database& db) {
-      auto applied = applyMigrations(db, schemaMigrations());
-      if (!applied) throw std::runtime_error(applied.failure().message);
-    };
-    c.clock = clock;
-    auto created = DataRepository::create(c);
-    ASSERT_TRUE(created.ok()) << created.failure().message;
-    repo = created.value();
-    auto ready = repo->initialize();
-    ASSERT_TRUE(ready.ok()) << ready.failure().message;
+    repo = openStandInRepository(*harness, client, [this] { return signedInUser; }, home->path(), clock);
+    ASSERT_TRUE(repo);
   }
 
   void makeRun(std::chrono::milliseconds limit = std::chrono::minutes(5)) {

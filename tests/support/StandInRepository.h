@@ -1,0 +1,51 @@
+#pragma once
+#include <QString>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/backend/BackendClient.h"
+#include "core/data/repository/DataRepository.h"
+#include "core/data/schema/MigrationRunner.h"
+#include "core/data/schema/SchemaMigrations.h"
+#include "tools/local_backend/LocalBackendHarness.h"
+
+namespace tenvora::test {
+
+// A data repository on `folder` with the real local schema, whose queued writes go to the stand-in as
+// `client`'s signed-in account. Restored quarantines find nothing on the backend. Link tenvora_data and
+// tenvora_local_backend to use it.
+inline std::shared_ptr<DataRepository> openStandInRepository(local::LocalBackendHarness& harness,
+                                                             std::shared_ptr<BackendClient> client,
+                                                             std::function<std::optional<std::string>()> currentUser,
+                                                             const QString& folder, std::shared_ptr<Clock> clock) {
+  DataRepositoryConfig c;
+  c.backendUrl = harness.config().url;
+  c.anonKey = harness.config().anonKey;
+  c.httpClient = harness.http();
+  c.accessToken = [client] { return client->accessToken(); };
+  c.currentUserId = std::move(currentUser);
+  c.existsRemotely = [](std::string, std::string, std::vector<std::string>)
+      -> QCoro::Task<Result<std::set<std::string>>> { co_return std::set<std::string>{}; };
+  c.lastUser = {[] { return std::optional<std::string>(); }, [](const std::string&) {}};
+  c.folder = folder;
+  c.migrateLocal = [](sqlite::Database& db) {
+    auto applied = applyMigrations(db, schemaMigrations());
+    if (!applied) throw std::runtime_error(applied.failure().message);
+  };
+  c.clock = std::move(clock);
+  auto created = DataRepository::create(c);
+  EXPECT_TRUE(created.ok()) << created.failure().message;
+  if (!created.ok()) return nullptr;
+  auto ready = created.value()->initialize();
+  EXPECT_TRUE(ready.ok()) << ready.failure().message;
+  return ready.ok() ? created.value() : nullptr;
+}
+
+}  // namespace tenvora::test
