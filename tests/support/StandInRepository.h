@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "core/backend/BackendClient.h"
+#include "core/data/models/StoredRecord.h"
+#include "core/data/queue/BackendTables.h"
 #include "core/data/repository/DataRepository.h"
 #include "core/data/schema/MigrationRunner.h"
 #include "core/data/schema/SchemaMigrations.h"
+#include "tests/support/EventLoop.h"
 #include "tools/local_backend/LocalBackendHarness.h"
 
 namespace tenvora::test {
@@ -46,6 +49,42 @@ inline std::shared_ptr<DataRepository> openStandInRepository(local::LocalBackend
   auto ready = created.value()->initialize();
   EXPECT_TRUE(ready.ok()) << ready.failure().message;
   return ready.ok() ? created.value() : nullptr;
+}
+
+// Writes the record locally and queues its upsert, as a screen's save does.
+inline void saveRecord(DataRepository& repo, const StoredRecord& record) {
+  std::visit(
+      [&repo](const auto& r) {
+        auto written = runTask(repo.upsert(r));
+        ASSERT_TRUE(written.ok()) << written.failure().message;
+      },
+      record);
+}
+
+// Deletes the record locally and queues its backend delete.
+inline void removeRecord(DataRepository& repo, const StoredRecord& record) {
+  std::visit(
+      [&repo](const auto& r) {
+        auto deleted = runTask(repo.deleteRecord(r));
+        ASSERT_TRUE(deleted.ok()) << deleted.failure().message;
+      },
+      record);
+}
+
+// The keys of the rows a backend table holds.
+inline std::set<std::string> backendIds(local::LocalBackendHarness& harness, const std::string& table) {
+  std::set<std::string> ids;
+  const std::string key = primaryKeyColumnFor(table);
+  for (const auto& row : harness.backend().adminRows(table)) ids.insert(row[key].get<std::string>());
+  return ids;
+}
+
+// The backend row of one key, or null.
+inline Json backendRow(local::LocalBackendHarness& harness, const std::string& table, const std::string& id) {
+  const std::string key = primaryKeyColumnFor(table);
+  for (const auto& row : harness.backend().adminRows(table))
+    if (row[key] == id) return row;
+  return Json();
 }
 
 }  // namespace tenvora::test

@@ -514,7 +514,7 @@ ServerResponse RestService::upsert(const TableDef& t, const ServerRequest& reque
     bool known = conflict == std::vector<std::string>{t.key};
     for (const auto& u : t.uniques) known = known || u == conflict;
     if (!known)
-      throw ApiError{400, "42P10", "there is no unique or exclusion constraint matching the ON CONFLICT specification", "", ""};
+      throw ApiError{400, "42P10", "there is no unique or exclusion constraint matching the ON CONFLICT columns", "", ""};
   }
 
   std::vector<std::int64_t> written;

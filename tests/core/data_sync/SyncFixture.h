@@ -223,26 +223,10 @@ class SyncFixture : public ::testing::Test {
         r);
   }
 
-  // Writes the record locally and queues its upsert, as a screen's save does.
-  void save(const StoredRecord& record) {
-    std::visit(
-        [this](const auto& r) {
-          auto written = runTask(repo->upsert(r));
-          ASSERT_TRUE(written.ok()) << written.failure().message;
-        },
-        record);
-  }
+  void save(const StoredRecord& record) { saveRecord(*repo, record); }
   // Writes the record locally only (as rows fetched from the backend are kept).
   void saveLocalOnly(const StoredRecord& record) { ASSERT_TRUE(store->writeLocalOnly(record).ok()); }
-  // Deletes the record locally and queues its backend delete.
-  void remove(const StoredRecord& record) {
-    std::visit(
-        [this](const auto& r) {
-          auto deleted = runTask(repo->deleteRecord(r));
-          ASSERT_TRUE(deleted.ok()) << deleted.failure().message;
-        },
-        record);
-  }
+  void remove(const StoredRecord& record) { removeRecord(*repo, record); }
   // Deletes the record locally only.
   void forgetLocally(const StoredRecord& record) {
     std::visit([this](const auto& r) { ASSERT_TRUE(repo->deleteLocalOnly(r).ok()); }, record);
@@ -267,18 +251,8 @@ class SyncFixture : public ::testing::Test {
     return ids;
   }
   std::size_t queued() { return engine->loadPendingJobs().value().size(); }
-  std::set<std::string> backendIds(const std::string& table) {
-    std::set<std::string> ids;
-    const std::string key = primaryKeyColumnFor(table);
-    for (const auto& row : harness->backend().adminRows(table)) ids.insert(row[key].get<std::string>());
-    return ids;
-  }
-  Json backendRow(const std::string& table, const std::string& id) {
-    const std::string key = primaryKeyColumnFor(table);
-    for (const auto& row : harness->backend().adminRows(table))
-      if (row[key] == id) return row;
-    return Json();
-  }
+  std::set<std::string> backendIds(const std::string& table) { return test::backendIds(*harness, table); }
+  Json backendRow(const std::string& table, const std::string& id) { return test::backendRow(*harness, table, id); }
   // A fault on the stand-in for the next `times` requests of `method` under `path`.
   void failNext(const std::string& path, const std::string& method, int times, int status = 503,
                 local::FaultRule::Action action = local::FaultRule::Action::respond, std::string body = {}) {

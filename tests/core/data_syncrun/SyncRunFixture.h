@@ -263,46 +263,21 @@ class SyncRunFixture : public ::testing::Test {
     p.actualPayedDate = DateTime::utc(2026, 1, 5);
     return p;
   }
-  // With a UUID key: the sync keeps writes with other keys aside.
   UserPropertyAccess grant(const std::string& userId, const std::string& propertyId) {
-    return UserPropertyAccess::make(userId, propertyId, newUuid());
+    return UserPropertyAccess::make(userId, propertyId);
   }
 
-  void save(const StoredRecord& record) {
-    std::visit(
-        [this](const auto& r) {
-          auto written = runTask(repo->upsert(r));
-          ASSERT_TRUE(written.ok()) << written.failure().message;
-        },
-        record);
-  }
+  void save(const StoredRecord& record) { saveRecord(*repo, record); }
   void saveLocalOnly(const StoredRecord& record) {
     std::visit([this](const auto& r) { ASSERT_TRUE(repo->upsertLocalOnly(r).ok()); }, record);
   }
-  void remove(const StoredRecord& record) {
-    std::visit(
-        [this](const auto& r) {
-          auto deleted = runTask(repo->deleteRecord(r));
-          ASSERT_TRUE(deleted.ok()) << deleted.failure().message;
-        },
-        record);
-  }
+  void remove(const StoredRecord& record) { removeRecord(*repo, record); }
   void onBackend(const std::string& table, Json row) { harness->backend().adminInsert(table, row); }
 
   // --- queue and backend state ---
   std::size_t queued() { return repo->queueRowsOfSignedInUser().size(); }
-  std::set<std::string> backendIds(const std::string& table) {
-    std::set<std::string> ids;
-    const std::string key = primaryKeyColumnFor(table);
-    for (const auto& row : harness->backend().adminRows(table)) ids.insert(row[key].get<std::string>());
-    return ids;
-  }
-  Json backendRow(const std::string& table, const std::string& id) {
-    const std::string key = primaryKeyColumnFor(table);
-    for (const auto& row : harness->backend().adminRows(table))
-      if (row[key] == id) return row;
-    return Json();
-  }
+  std::set<std::string> backendIds(const std::string& table) { return test::backendIds(*harness, table); }
+  Json backendRow(const std::string& table, const std::string& id) { return test::backendRow(*harness, table, id); }
   // A stand-in fault on the next `times` requests under the path (-1: until cleared).
   void failNext(const std::string& path, const std::string& method, int times, int status = 503) {
     local::FaultRule rule;
