@@ -161,6 +161,22 @@ LocalBackend::Account LocalBackend::createAccount(const std::string& email, cons
 }
 
 LocalBackend::Account LocalBackend::seedDemo(const std::string& email) {
+  // The demo runs the current build: one "windows" version row that neither asks for an update nor blocks.
+  bool hasVersion = false;
+  for (const auto& row : adminRows("app_versions")) hasVersion = hasVersion || row.value("platform", "") == "windows";
+  if (!hasVersion) {
+    Json row = Json::object();
+    row["platform"] = "windows";
+    row["version_code"] = 1;
+    row["version_name"] = "1.0.0";
+    row["min_supported_version_code"] = 1;
+    row["is_force_update"] = false;
+    row["is_kill_switch_active"] = false;
+    row["update_message"] = nullptr;
+    row["download_url"] = nullptr;
+    row["created_at"] = options_.clock->nowUtc().toIso8601();
+    adminInsert("app_versions", row);
+  }
   const std::string password = randomPassword(16);
   if (auto id = auth_->userIdByEmail(email)) {
     auth_->setPassword(*id, password);
