@@ -273,12 +273,12 @@ void AppDropdownBase::filterRows() {
   for (size_t i = 0; i < rowWidgets_.size(); ++i) {
     const int index = int(i);
     const bool matches = style() == DropdownStyle::normal || entryMatches(index, searchText_);
-    rowWidgets_[i]->setVisible(!entryIsSelected(index) && matches);
+    if (rowWidgets_[i]) rowWidgets_[i]->setVisible(!entryIsSelected(index) && matches);
   }
   if (!popup_) return;
   // The list takes the height of the rows it shows, up to its limit.
   int visible = 0;
-  for (QWidget* row : rowWidgets_) visible += row->isHidden() ? 0 : 1;
+  for (QWidget* row : rowWidgets_) visible += row && !row->isHidden() ? 1 : 0;
   const int listHeight = std::min(kListMaxHeight, std::max(1, visible) * kRowHeight + 8);
   popup_->setFixedSize(listWidth(), listHeight + searchHeight_);
 }
@@ -286,7 +286,7 @@ void AppDropdownBase::filterRows() {
 QStringList AppDropdownBase::visibleCaptions() const {
   QStringList out;
   for (QWidget* row : rowWidgets_) {
-    if (row->isHidden()) continue;
+    if (!row || row->isHidden()) continue;
     out << entryCaption(static_cast<DropdownRow*>(row)->index());
   }
   return out;

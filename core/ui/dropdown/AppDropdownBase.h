@@ -104,9 +104,10 @@ class AppDropdownBase : public QWidget {
   QVariantAnimation* change_;
   int changeGeneration_ = 0;
   QPointer<QFrame> popup_;
-  QLineEdit* search_ = nullptr;
+  // The list deletes itself when Qt closes it (a click outside, Escape): its parts are held weakly.
+  QPointer<QLineEdit> search_;
   QVBoxLayout* rows_ = nullptr;
-  std::vector<QWidget*> rowWidgets_;
+  std::vector<QPointer<QWidget>> rowWidgets_;
   QString searchText_;
   int searchHeight_ = 0;
   bool animatesContent_ = false;

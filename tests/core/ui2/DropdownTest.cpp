@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFrame>
 #include <QLabel>
 #include <QVariantAnimation>
 
@@ -150,6 +151,28 @@ TEST_F(DropdownTest, SearchStyleFiltersAndKeepsItsText) {
   dropdown.open();
   EXPECT_EQ(dropdown.searchText(), "er");
   EXPECT_EQ(dropdown.visibleCaptions(), (QStringList{"Eritrea"}));
+}
+
+TEST_F(DropdownTest, ListClosedByThePopupItselfLeavesNoRowsBehind) {
+  AppDropdown<QString> dropdown({.items = {"Ethiopia", "Kenya"},
+                                 .itemBuilder = [](const std::optional<QString>& s, bool, std::function<void()>) {
+                                   return new QLabel(s.value_or("none"));
+                                 },
+                                 .look = {.style = "search"}});
+  show(dropdown);
+  dropdown.open();
+  ASSERT_TRUE(dropdown.isOpen());
+  // A click outside or Escape closes the list without going through the dropdown.
+  auto* list = dropdown.findChild<QFrame*>("dropdownList");
+  ASSERT_NE(list, nullptr);
+  list->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_EQ(dropdown.findChild<QFrame*>("dropdownList"), nullptr);
+  EXPECT_FALSE(dropdown.isOpen());
+  dropdown.setSearchText("ke");
+  EXPECT_TRUE(dropdown.visibleCaptions().isEmpty());
+  dropdown.open();
+  EXPECT_EQ(dropdown.visibleCaptions(), (QStringList{"Kenya"}));
 }
 
 TEST_F(DropdownTest, MeasuredListWidthStaysWithinItsBounds) {
