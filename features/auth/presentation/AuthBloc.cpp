@@ -211,6 +211,8 @@ QCoro::Task<> AuthBloc::handle(const AuthEvent& ev, const SessionRefreshRequeste
   const auto result = co_await c_.refreshSession();
   if (isClosed()) co_return;
   if (result.ok()) {
+    // Signed out (or signing out) meanwhile: a late answer must not sign the user in again.
+    if (!inSuccess()) co_return;
     if (result.value().user.userId.empty()) {
       consoleLine("⚠️ Refresh returned null");
       add(PeriodicSessionCheck{});

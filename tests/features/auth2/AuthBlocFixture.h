@@ -93,6 +93,7 @@ class AuthBlocTest : public ::testing::Test {
     };
     c.refreshSession = [this]() -> QCoro::Task<Result<AuthSessionData>> {
       calls.push_back("refresh");
+      if (suspendRefresh) co_await QCoro::sleepFor(std::chrono::milliseconds(0));
       co_return copyOf(refreshResult);
     };
     c.checkGracePeriod = [this]() -> QCoro::Task<Result<bool>> {
@@ -147,6 +148,7 @@ class AuthBlocTest : public ::testing::Test {
   Result<AuthSessionData> refreshResult = Failure::server("not scripted");
   Result<bool> graceExhausted = false;
   bool suspendLogin = false;
+  bool suspendRefresh = false;
 
   std::vector<std::string> calls;
   std::vector<AuthState> states;

@@ -144,6 +144,20 @@ TEST_F(AuthBlocTest, RefreshSuccessUpdatesTheSession) {
   EXPECT_EQ(refreshedEvents, 1);
 }
 
+TEST_F(AuthBlocTest, ARefreshEndingAfterALogoutDoesNotSignInAgain) {
+  makeBloc();
+  signIn(userNamed("u1"));
+  refreshResult = AuthSessionData{userNamed("u1", "Almaz")};
+  suspendRefresh = true;
+  bloc->add(SessionRefreshRequested{});
+  bloc->add(LogoutRequested{false, std::nullopt});
+  EXPECT_EQ(take(), (States{AuthLoading{}, AuthUnauthenticated{}}));
+  EXPECT_TRUE(std::holds_alternative<AuthUnauthenticated>(bloc->state()));
+  EXPECT_FALSE(session->user());
+  EXPECT_FALSE(get(keys::userData));
+  EXPECT_EQ(refreshedEvents, 0);
+}
+
 TEST_F(AuthBlocTest, RefreshFailureWithinTheGracePeriodKeepsTheUser) {
   makeBloc();
   signIn(userNamed("u1"));
