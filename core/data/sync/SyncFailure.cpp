@@ -12,10 +12,12 @@ bool startsWith(std::string_view text, std::string_view prefix) { return text.su
 
 // Database codes by SQLSTATE class: 23 integrity, 22 data, 42 syntax/rights; 08 connection, 40 rollback,
 // 53 resources, 57 operator intervention (statement time-out, shutdown).
-std::optional<SyncErrorType> classOfCode(std::string_view code) {
+std::optional<SyncErrorType> classOfCode(std::string_view code, int status) {
   if (code.empty()) return std::nullopt;
   if (code == "42501") return SyncErrorType::permanent;  // insufficient privilege / row-level security
-  if (startsWith(code, "PGRST")) return SyncErrorType::permanent;  // the REST layer refused the request
+  // The REST layer refused the request; on 401 (expired sign-in) or 5xx (database unreachable) the status decides.
+  if (startsWith(code, "PGRST"))
+    return status == 401 || status >= 500 ? std::nullopt : std::optional(SyncErrorType::permanent);
   if (code.size() != 5) return std::nullopt;
   static constexpr std::array<std::string_view, 3> kPermanent{"23", "22", "42"};
   static constexpr std::array<std::string_view, 4> kTransient{"08", "40", "53", "57"};
@@ -41,7 +43,7 @@ std::string SyncFailure::text() const {
 
 SyncErrorType classifySyncError(const SyncFailure& failure) {
   if (!failure.answered()) return SyncErrorType::transient;
-  if (auto byCode = classOfCode(failure.code)) return *byCode;
+  if (auto byCode = classOfCode(failure.code, failure.status)) return *byCode;
   const int s = failure.status;
   if (s >= 500) return SyncErrorType::transient;
   if (s == 408 || s == 413 || s == 429) return SyncErrorType::transient;  // 413: a smaller batch may pass

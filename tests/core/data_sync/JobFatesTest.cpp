@@ -109,6 +109,14 @@ TEST_F(JobFates, WhatBecomesOfAJob) {
                     R"({"code":"22P02","message":"invalid input syntax","details":null,"hint":null})");
        },
        "tenants", true, JobFate::dropped, 0, "❌ Dropping tenants/"},
+      {"upsert refused because the sign-in expired",
+       [](JobFates& f, std::string& id) {
+         id = newUuid();
+         f.save(f.tenant(id));
+         f.failNext("/rest/v1/tenants", "POST", -1, 401, local::FaultRule::Action::respond,
+                    R"({"code":"PGRST301","message":"JWT expired","details":null,"hint":null})");
+       },
+       "tenants", true, JobFate::failed, 1, "❌ Individual sync failed for tenants/"},
       {"delete that succeeded",
        [](JobFates& f, std::string& id) {
          id = newUuid();

@@ -35,6 +35,13 @@ TEST(SyncErrorClass, ByStatusAndCodeOnly) {
       {"no answer", SyncFailure::noAnswer("Connection refused"), SyncErrorType::transient, false},
       {"timeout", SyncFailure::noAnswer("Operation timed out", true), SyncErrorType::transient, false},
       {"expired sign-in", SyncFailure::http(401, "", "JWT expired"), SyncErrorType::unknown, false},
+      // The REST layer's own codes on a status that says "try again" are not a bad row.
+      {"expired sign-in, rest code", SyncFailure::http(401, "PGRST301", "JWT expired"), SyncErrorType::unknown,
+       false},
+      {"database unreachable", SyncFailure::http(503, "PGRST001", "Could not connect with the database"),
+       SyncErrorType::transient, false},
+      {"connection pool timeout", SyncFailure::http(504, "PGRST003", "Timed out acquiring connection"),
+       SyncErrorType::transient, false},
       {"teapot", SyncFailure::http(418, "", ""), SyncErrorType::unknown, false},
   };
   for (const auto& c : cases) {
