@@ -104,11 +104,18 @@ QCoro::Task<BackendResult<AuthSession>> BackendClient::refreshSession() {
   }
   if (!session_) co_return BackendError::auth("Auth session missing!", "session_missing", 400);
   refreshing_ = true;
+  const std::string sent = session_->refreshToken;
   Json body;
-  body["refresh_token"] = session_->refreshToken;
+  body["refresh_token"] = sent;
   auto r = co_await tokenRequest(std::string("refresh_token"), std::move(body));
-  if (r.ok()) setSession(r.value());
-  else if (r.error().isAuth()) setSession(std::nullopt);
+  if (!session_ || session_->refreshToken != sent) {
+    // Signed out or replaced meanwhile: the answer belongs to a session that is gone.
+    r = BackendError::auth("Auth session missing!", "session_missing", 400);
+  } else if (r.ok()) {
+    setSession(r.value());
+  } else if (r.error().isAuth()) {
+    setSession(std::nullopt);
+  }
   refreshing_ = false;
   lastRefresh_ = r;
   Q_EMIT gate_->finished();

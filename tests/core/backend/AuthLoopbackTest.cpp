@@ -119,3 +119,14 @@ TEST_F(Loopback, SessionChangesAreBroadcast) {
   ASSERT_GE(seen.size(), 2u);
   EXPECT_TRUE(seen[seen.size() - 2]);
 }
+
+TEST_F(Loopback, SignOutDuringARefreshStaysSignedOut) {
+  std::optional<BackendResult<AuthSession>> refreshed;
+  auto refresh = [](BackendClient& c, std::optional<BackendResult<AuthSession>>& out) -> QCoro::Task<> {
+    out.emplace(co_await c.refreshSession());
+  }(*client, refreshed);
+  ASSERT_TRUE(runTask(client->signOut()).ok());
+  ASSERT_TRUE(waitUntil([&] { return refreshed.has_value(); }));
+  EXPECT_FALSE(client->currentSession().has_value());
+  EXPECT_FALSE(refreshed->ok());
+}
