@@ -249,8 +249,13 @@ QCoro::Task<> DataRepository::signedIn(std::string userId) {
   auto guard = co_await lock_.acquire();
   try {
     const auto last = lastQueueOwner();
-    if (last && !last->empty() && *last != userId) quarantineUnlocked(*last);
-    else store_->queue()->claimUnowned(userId);
+    if (last && !last->empty() && *last != userId) {
+      // Rows without owner are the departing account's: owned first, so a quarantine that fails keeps them its.
+      store_->queue()->claimUnowned(*last);
+      quarantineUnlocked(*last);
+    } else {
+      store_->queue()->claimUnowned(userId);
+    }
     recordQueueOwner(userId);
   } catch (const std::exception& e) {
     appLog(std::string("Failed to quarantine and clear queue: ") + e.what(), LogLevel::error);

@@ -51,6 +51,14 @@ QPoint PopupActionMenu::menuPosition(QPoint buttonTopLeft, int overlayHeight, in
   return {buttonTopLeft.x(), top};
 }
 
+PopupActionMenu::~PopupActionMenu() {
+  // A choice may remove this button while its menu is still handling the click: the menu goes later.
+  if (menu_) {
+    menu_->setParent(nullptr);
+    menu_->deleteLater();
+  }
+}
+
 void PopupActionMenu::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);

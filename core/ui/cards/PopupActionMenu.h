@@ -48,6 +48,7 @@ class PopupActionMenu : public QWidget {
   };
 
   explicit PopupActionMenu(Options options, QWidget* parent = nullptr);
+  ~PopupActionMenu() override;
 
   // Where the menu opens: its estimated height above the button's top, clamped into the window.
   static QPoint menuPosition(QPoint buttonTopLeft, int overlayHeight, int entryCount);

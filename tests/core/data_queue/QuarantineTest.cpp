@@ -237,6 +237,21 @@ TEST_F(Quarantine, SwitchingUsersSetsAsideAndRestoresEachQueueIntact) {
   EXPECT_EQ(repo->queue().count(), static_cast<std::int64_t>(ofA.size()));
 }
 
+TEST_F(Quarantine, RowsWithoutOwnerLeftByAFailedQuarantineNeverPassToTheNextUser) {
+  *lastUser = kUserA;
+  *user = std::nullopt;  // a row of the older layout, written before rows had owners
+  ASSERT_TRUE(awaitResult(repo->upsertRow(paymentWrite("a0", 10.0))));
+  QDir().mkpath(fileOf(kUserA));  // A's rows cannot be set aside
+
+  *user = kUserB;
+  runTask(repo->signedIn(kUserB));
+  EXPECT_TRUE(repo->queueRowsOfSignedInUser().empty());
+  repo->signedOut(kUserB);
+  runTask(repo->signedIn(kUserB));
+  EXPECT_TRUE(repo->queueRowsOfSignedInUser().empty());
+  EXPECT_EQ(repo->queue().queueRowsOf(kUserA).size(), 1u);
+}
+
 TEST_F(Quarantine, QuarantineAndRestoreStartedTogetherRunOneAfterTheOther) {
   deleteAs(kUserA, "ta");
   ASSERT_TRUE(awaitResult(repo->quarantineQueue(kUserA)));

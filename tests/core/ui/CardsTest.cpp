@@ -1,5 +1,6 @@
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QWidgetAction>
 #include <gtest/gtest.h>
@@ -78,6 +79,29 @@ TEST_F(CardsTest, PopupMenuHandsTheChosenValueOver) {
   QWidget* entry = static_cast<QWidgetAction*>(actions[1])->defaultWidget();
   QTest::mouseClick(entry, Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_EQ(chosen, "delete");
+}
+
+TEST_F(CardsTest, PopupMenuSurvivesAChoiceThatRemovesItsOwner) {
+  QString chosen;
+  QWidget window;
+  window.resize(400, 400);
+  QPointer<PopupActionMenu> menu;
+  // A "delete" that takes the card, and with it this menu, away at once.
+  menu = new PopupActionMenu({.entries = {{.value = "delete", .label = "Delete"}},
+                              .onSelected =
+                                  [&](const QString& v) {
+                                    chosen = v;
+                                    delete menu.data();
+                                  }},
+                             &window);
+  show(window);
+  QTest::mouseClick(menu, Qt::LeftButton, {}, QPoint(5, 5));
+  ASSERT_NE(menu->lastMenu(), nullptr);
+  QWidget* entry = static_cast<QWidgetAction*>(menu->lastMenu()->actions()[0])->defaultWidget();
+  QTest::mouseClick(entry, Qt::LeftButton, {}, QPoint(5, 5));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(chosen, "delete");
+  EXPECT_TRUE(menu.isNull());
 }
 
 TEST_F(CardsTest, ListTileTakesTheGivenHeightUnlessIntrinsic) {
