@@ -210,9 +210,10 @@ QCoro::Task<> AuthBloc::handle(const AuthEvent& ev, const SessionRefreshRequeste
   consoleLine("🔄 Background session refresh requested");
   const auto result = co_await c_.refreshSession();
   if (isClosed()) co_return;
+  // Signed out (or signing out) meanwhile: a late answer must neither sign the user in again nor
+  // turn the sign-out into an expiry; only a block still counts.
+  if (!inSuccess() && !(!result.ok() && result.failure().kind == FailureKind::accountBlocked)) co_return;
   if (result.ok()) {
-    // Signed out (or signing out) meanwhile: a late answer must not sign the user in again.
-    if (!inSuccess()) co_return;
     if (result.value().user.userId.empty()) {
       consoleLine("⚠️ Refresh returned null");
       add(PeriodicSessionCheck{});

@@ -156,6 +156,12 @@ TEST_F(AuthBlocTest, ARefreshEndingAfterALogoutDoesNotSignInAgain) {
   EXPECT_FALSE(session->user());
   EXPECT_FALSE(get(keys::userData));
   EXPECT_EQ(refreshedEvents, 0);
+
+  signIn(userNamed("u1"));
+  refreshResult = Failure::sessionExpired("Auth session missing!");
+  bloc->add(SessionRefreshRequested{});
+  bloc->add(LogoutRequested{false, std::nullopt});
+  EXPECT_EQ(take(), (States{AuthLoading{}, AuthUnauthenticated{}}));
 }
 
 TEST_F(AuthBlocTest, RefreshFailureWithinTheGracePeriodKeepsTheUser) {
