@@ -146,6 +146,8 @@ QCoro::Task<AuthSessionData> AuthRemoteDataSourceImpl::refreshSession() {
       valueOrThrow(co_await store_->clearSession());
       throw FailureError(Failure::accountBlocked(user.blockedReason.value_or(kSuspended)));
     }
+    // A sign-out while the refresh waited has cleared the store; saving now would undo it.
+    if (!backend_->currentSession()) throw BackendAuthError("Auth session missing!");
     valueOrThrow(co_await store_->saveSession(answer->accessToken, user));
     valueOrThrow(co_await store_->saveLastRefreshTime(serverNow));
     co_return AuthSessionData{std::move(user)};

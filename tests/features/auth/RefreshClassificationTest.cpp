@@ -103,6 +103,22 @@ TEST(Refresh, ABlockedUserIsSignedOutWithTheReason) {
             Failure::accountBlocked("Your account has been suspended. Please contact support."));
 }
 
+TEST(Refresh, ASignOutDuringTheRefreshIsNotUndone) {
+  RefreshFixture f;
+  f.backend->onRefreshConfig = [&f] {
+    // The user signs out while the refresh still waits for the server.
+    f.backend->session.reset();
+    (void)test::wait(f.store->clearSession());
+    return Json{{"server_now", f.clock->nowUtc().toIso8601()}, {"grace_period_seconds", 604800}};
+  };
+  const auto r = f.refresh();
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.failure().kind, FailureKind::sessionExpired);
+  EXPECT_FALSE(f.get(keys::accessToken));
+  EXPECT_FALSE(f.get(keys::userData));
+  EXPECT_EQ(f.get(keys::lastRefreshTime), f.oldRefresh);
+}
+
 TEST(CurrentUser, AStoredUserBlockedSinceIsCaughtWhenTheBackendAnswers) {
   RefreshFixture f;
   f.put(keys::userData, R"({"user_id":"u1","email":"a@b.et"})");
