@@ -87,4 +87,32 @@ inline Json backendRow(local::LocalBackendHarness& harness, const std::string& t
   return Json();
 }
 
+// Small records of one owner, enough for the backend to take them.
+inline Property sampleProperty(const std::string& ownerId, const std::string& id,
+                               std::optional<std::string> parent = std::nullopt) {
+  Property p;
+  p.propertyId = id;
+  p.parentId = std::move(parent);
+  p.userId = ownerId;
+  p.propertyName = "Property " + id.substr(0, 4);
+  p.propertyType = PropertyType::site;
+  return p;
+}
+inline Tenant sampleTenant(const std::string& ownerId, const std::string& id, std::string name = "Abebe") {
+  Tenant t;
+  t.tenantId = id;
+  t.userId = ownerId;
+  t.tenantFirstName = std::move(name);
+  return t;
+}
+inline PropertyLog sampleLog(const std::string& ownerId, const std::string& id, const std::string& propertyId) {
+  PropertyLog l;
+  l.logId = id;
+  l.propertyId = propertyId;
+  l.userId = ownerId;
+  l.logType = "note";
+  l.title = "Note";
+  return l;
+}
+
 }  // namespace tenvora::test

@@ -65,23 +65,11 @@ class ActionsBox : public QWidget {
 }  // namespace
 
 AppDialog::AppDialog(Options options, QWidget* parent) : QWidget(parent), o_(std::move(options)) {
-  setAttribute(Qt::WA_TranslucentBackground);
-  setMaximumWidth(kDialogMaxWidth + 2 * kDialogShadowRoom);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(kDialogShadowRoom, kDialogShadowRoom + 6, kDialogShadowRoom, kDialogShadowRoom);
-  column->setSpacing(0);
-
-  auto* header = new QWidget(this);
-  auto* row = new QHBoxLayout(header);
-  row->setContentsMargins(20, 18, 20, 18);
-  row->setSpacing(8);
-  row->addWidget(new AccentIconCircle(o_.icon, [this] { return accent(); }, header), 0, Qt::AlignTop);
-  auto* texts = new QVBoxLayout;
-  texts->setSpacing(8);
-  auto* title = new TextView(o_.title, appFont(18, 700), [] { return theme().onSurface; }, header);
-  title->setLetterSpacing(-0.3);
-  title->setWordWrap(true);
-  texts->addWidget(title);
+  const auto layout = buildDialogLayout(this, o_.icon, [this] { return accent(); }, 8);
+  auto* column = layout.column;
+  auto* header = layout.header;
+  auto* texts = layout.texts;
+  layout.title->setPlainText(o_.title);
   message_ = new TextView(QString(), appFont(14), [] { return theme().onSurfaceVariant; }, header);
   message_->setWordWrap(true);
   message_->setTextKey(o_.message);
@@ -91,9 +79,6 @@ AppDialog::AppDialog(Options options, QWidget* parent) : QWidget(parent), o_(std
     note->setWordWrap(true);
     texts->addWidget(note);
   }
-  row->addLayout(texts, 1);
-  column->addWidget(header);
-  column->addWidget(new HairlineDivider(this));
 
   if (!o_.actions) {
     auto* buttons = new QWidget(this);

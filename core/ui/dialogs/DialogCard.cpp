@@ -1,8 +1,12 @@
 #include "core/ui/dialogs/DialogCard.h"
 
+#include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>
 
+#include "core/ui/dialogs/AppDialog.h"
+#include "core/ui/text/TextView.h"
+#include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/NeutralColors.h"
 #include "core/ui/theme/ThemeColors.h"
 #include "core/ui/widgets/Shapes.h"
@@ -56,6 +60,30 @@ HairlineDivider::HairlineDivider(QWidget* parent, qreal opacity) : QWidget(paren
 void HairlineDivider::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), withOpacity(theme().onSurface, opacity_));
+}
+
+DialogLayout buildDialogLayout(QWidget* dialog, UiIcon icon, std::function<QColor()> accent, int iconGap) {
+  dialog->setAttribute(Qt::WA_TranslucentBackground);
+  dialog->setMaximumWidth(kDialogMaxWidth + 2 * kDialogShadowRoom);
+  auto* column = new QVBoxLayout(dialog);
+  column->setContentsMargins(kDialogShadowRoom, kDialogShadowRoom + 6, kDialogShadowRoom, kDialogShadowRoom);
+  column->setSpacing(0);
+
+  auto* header = new QWidget(dialog);
+  auto* row = new QHBoxLayout(header);
+  row->setContentsMargins(20, 18, 20, 18);
+  row->setSpacing(iconGap);
+  row->addWidget(new AccentIconCircle(icon, std::move(accent), header), 0, Qt::AlignTop);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(8);
+  auto* title = new TextView(QString(), appFont(18, 700), [] { return theme().onSurface; }, header);
+  title->setLetterSpacing(-0.3);
+  title->setWordWrap(true);
+  texts->addWidget(title);
+  row->addLayout(texts, 1);
+  column->addWidget(header);
+  column->addWidget(new HairlineDivider(dialog));
+  return {column, header, texts, title};
 }
 
 }  // namespace tenvora

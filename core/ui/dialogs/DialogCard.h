@@ -9,6 +9,7 @@
 #include "core/ui/icons/UiIcon.h"
 
 class QPainter;
+class QVBoxLayout;
 
 namespace tenvora {
 
@@ -31,6 +32,19 @@ class AccentIconCircle : public QWidget {
   UiIcon icon_;
   std::function<QColor()> accent_;
 };
+
+class TextView;
+
+// The layout every dialog card starts with: room for the shadow, then a header row with the accent
+// icon circle beside a column of texts whose first line is the title, then a hairline. The caller adds
+// its texts to `texts` and its own parts (buttons) to `column`.
+struct DialogLayout {
+  QVBoxLayout* column;
+  QWidget* header;
+  QVBoxLayout* texts;
+  TextView* title;
+};
+DialogLayout buildDialogLayout(QWidget* dialog, UiIcon icon, std::function<QColor()> accent, int iconGap);
 
 // A one-pixel rule in the text colour at 10 %.
 class HairlineDivider : public QWidget {

@@ -26,24 +26,11 @@ QString css(const QColor& c) {
 }  // namespace
 
 SendMessageDialog::SendMessageDialog(Options options, QWidget* parent) : QWidget(parent), o_(std::move(options)) {
-  setAttribute(Qt::WA_TranslucentBackground);
-  setMaximumWidth(kDialogMaxWidth + 2 * kDialogShadowRoom);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(kDialogShadowRoom, kDialogShadowRoom + 6, kDialogShadowRoom, kDialogShadowRoom);
-  column->setSpacing(0);
-
-  auto* header = new QWidget(this);
-  auto* row = new QHBoxLayout(header);
-  row->setContentsMargins(20, 18, 20, 18);
-  row->setSpacing(14);
-  row->addWidget(new AccentIconCircle(o_.icon, [] { return theme().primary; }, header), 0, Qt::AlignTop);
-  auto* texts = new QVBoxLayout;
-  texts->setSpacing(8);
-  auto* title = new TextView(QString(), appFont(18, 700), [] { return theme().onSurface; }, header);
-  title->setLetterSpacing(-0.3);
-  title->setWordWrap(true);
-  title->setTextKey(o_.title);
-  texts->addWidget(title);
+  const auto layout = buildDialogLayout(this, o_.icon, [] { return theme().primary; }, 14);
+  auto* column = layout.column;
+  auto* header = layout.header;
+  auto* texts = layout.texts;
+  layout.title->setTextKey(o_.title);
 
   editor_ = new QPlainTextEdit(header);
   editor_->setPlaceholderText(o_.hint);
@@ -63,9 +50,6 @@ SendMessageDialog::SendMessageDialog(Options options, QWidget* parent) : QWidget
     if (o_.controller) o_.controller->setText(editor_->toPlainText());
   });
   texts->addWidget(editor_);
-  row->addLayout(texts, 1);
-  column->addWidget(header);
-  column->addWidget(new HairlineDivider(this));
 
   auto* buttons = new QWidget(this);
   auto* buttonRow = new QHBoxLayout(buttons);

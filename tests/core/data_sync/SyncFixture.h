@@ -183,30 +183,10 @@ class SyncFixture : public ::testing::Test {
 
   // --- records ---
   Property property(const std::string& id, std::optional<std::string> parent = std::nullopt) {
-    Property p;
-    p.propertyId = id;
-    p.parentId = std::move(parent);
-    p.userId = owner.userId;
-    p.propertyName = "Property " + id.substr(0, 4);
-    p.propertyType = PropertyType::site;
-    return p;
+    return sampleProperty(owner.userId, id, std::move(parent));
   }
-  Tenant tenant(const std::string& id) {
-    Tenant t;
-    t.tenantId = id;
-    t.userId = owner.userId;
-    t.tenantFirstName = "Abebe";
-    return t;
-  }
-  PropertyLog log(const std::string& id, const std::string& propertyId) {
-    PropertyLog l;
-    l.logId = id;
-    l.propertyId = propertyId;
-    l.userId = owner.userId;
-    l.logType = "note";
-    l.title = "Note";
-    return l;
-  }
+  Tenant tenant(const std::string& id) { return sampleTenant(owner.userId, id); }
+  PropertyLog log(const std::string& id, const std::string& propertyId) { return sampleLog(owner.userId, id, propertyId); }
 
   static std::string idOf(const StoredRecord& r) {
     return std::visit(

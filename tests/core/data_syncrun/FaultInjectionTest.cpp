@@ -125,7 +125,9 @@ TEST_F(FaultInjectionTest, RepeatedRunsUnderRandomFaultsSendEveryWriteOnceAndLos
     for (; runs < 40 && !(result.success && result.message == "Batch sync finished."); ++runs) {
       result = sync();
       // Whatever happened, the result is never a plain success with work left behind.
-      if (result.success) EXPECT_EQ(queued(), 0u);
+      if (result.success) {
+        EXPECT_EQ(queued(), 0u);
+      }
       harness->backend().clearFaults();
     }
     ASSERT_EQ(result.message, "Batch sync finished.") << "after " << runs << " runs";

@@ -210,30 +210,12 @@ class SyncRunFixture : public ::testing::Test {
 
   // --- records ---
   Property property(const std::string& id, std::optional<std::string> parent = std::nullopt) {
-    Property p;
-    p.propertyId = id;
-    p.parentId = std::move(parent);
-    p.userId = owner.userId;
-    p.propertyName = "Property " + id.substr(0, 4);
-    p.propertyType = PropertyType::site;
-    return p;
+    return sampleProperty(owner.userId, id, std::move(parent));
   }
   Tenant tenant(const std::string& id, std::string name = "Abebe") {
-    Tenant t;
-    t.tenantId = id;
-    t.userId = owner.userId;
-    t.tenantFirstName = std::move(name);
-    return t;
+    return sampleTenant(owner.userId, id, std::move(name));
   }
-  PropertyLog log(const std::string& id, const std::string& propertyId) {
-    PropertyLog l;
-    l.logId = id;
-    l.propertyId = propertyId;
-    l.userId = owner.userId;
-    l.logType = "note";
-    l.title = "Note";
-    return l;
-  }
+  PropertyLog log(const std::string& id, const std::string& propertyId) { return sampleLog(owner.userId, id, propertyId); }
   Contract contract(const std::string& id, const std::string& tenantId, const std::string& propertyId) {
     Contract c;
     c.contractId = id;

@@ -119,7 +119,7 @@ class AuthBlocTest : public ::testing::Test {
     return std::exchange(states, {});
   }
   size_t count(const std::string& call) const { return size_t(std::count(calls.begin(), calls.end(), call)); }
-  void put(const std::string& key, const std::string& value) { runTask(secure->write(key, value)); }
+  void put(const std::string& key, const std::string& value) { ASSERT_TRUE(runTask(secure->write(key, value)).ok()); }
   std::optional<std::string> get(const std::string& key) const {
     const auto it = secure->entries().find(key);
     return it == secure->entries().end() ? std::nullopt : std::optional<std::string>(it->second);

@@ -55,7 +55,7 @@ TEST_F(AuthBlocTest, StartupLoadsTheCurrentUserWhenNoneIsStored) {
 
   // A failed load signs out and clears the store.
   currentUserResult = Failure::network("No internet connection. Could not load profile.");
-  runTask(secure->remove(keys::userData));
+  ASSERT_TRUE(runTask(secure->remove(keys::userData)).ok());
   bloc->add(AuthStateResetRequested{});
   runTask(bloc->checkAuthStatus());
   EXPECT_EQ(take(), (States{AuthInitial{}, AuthLoading{}, AuthUnauthenticated{}}));
