@@ -11,6 +11,18 @@ class FileReferences : public SyncFixture {
     EXPECT_TRUE(up.ok());
     return storageUrl(bucket, path);
   }
+  // A tenant whose backend row holds a stored picture gets a new local picture and is saved.
+  std::pair<std::string, QString> replaceStoredTenantPicture(const std::string& id) {
+    const std::string previous = stored("tenant-files", "tenants/" + id + "/picture/old.jpg");
+    Tenant onServer = tenant(id);
+    onServer.tenantPictureUrl = previous;
+    onBackend("tenants", onServer);
+    const QString face = pictureFile("tenants/new.jpg");
+    Tenant t = tenant(id);
+    t.tenantPictureUrl = face.toStdString();
+    save(t);
+    return {previous, face};
+  }
   bool inStorage(const std::string& bucket, const std::string& path) {
     return runTask(client->storage().download(bucket, path)).ok();
   }
@@ -124,14 +136,7 @@ TEST_F(FileReferences, TenantPictureThatUploadsReplacesThePathEverywhere) {
 
 TEST_F(FileReferences, TenantPictureThatFailsToUploadKeepsEverything) {
   const std::string id = newUuid();
-  const std::string previous = stored("tenant-files", "tenants/" + id + "/picture/old.jpg");
-  Tenant onServer = tenant(id);
-  onServer.tenantPictureUrl = previous;
-  onBackend("tenants", onServer);
-  const QString face = pictureFile("tenants/new.jpg");
-  Tenant t = tenant(id);
-  t.tenantPictureUrl = face.toStdString();
-  save(t);
+  const auto [previous, face] = replaceStoredTenantPicture(id);
   failNext("/storage/v1/object/tenant-files", "POST", -1);
   ASSERT_TRUE(runTask(upserts("tenants")).ok());
   EXPECT_TRUE(logs.contains("Tenant file upload failed: "));
@@ -145,14 +150,7 @@ TEST_F(FileReferences, TenantPictureThatFailsToUploadKeepsEverything) {
 
 TEST_F(FileReferences, NothingIsRemovedWhenTheRowIsNotStored) {
   const std::string id = newUuid();
-  const std::string previous = stored("tenant-files", "tenants/" + id + "/picture/old.jpg");
-  Tenant onServer = tenant(id);
-  onServer.tenantPictureUrl = previous;
-  onBackend("tenants", onServer);
-  const QString face = pictureFile("tenants/new.jpg");
-  Tenant t = tenant(id);
-  t.tenantPictureUrl = face.toStdString();
-  save(t);
+  const auto [previous, face] = replaceStoredTenantPicture(id);
   failNext("/rest/v1/tenants", "POST", -1);
   ASSERT_TRUE(runTask(upserts("tenants")).ok());
   EXPECT_EQ(indexOf("removeObjects", "tenant-files"), remote->calls.size());
