@@ -45,11 +45,6 @@ QCoro::Task<ExistingChoice> askAboutExisting(QWidget* context, QString path) {
 
 }  // namespace
 
-ReportFileServices& reportFileServices() {
-  static ReportFileServices services;
-  return services;
-}
-
 void showExportResultSnack(QWidget* context, const QString& path, const QString& action) {
   if (!context) return;
   const char* key = action == "openFile"     ? "fileOpenedSuccessfully"
@@ -60,7 +55,7 @@ void showExportResultSnack(QWidget* context, const QString& path, const QString&
 }
 
 void openExportedFile(QWidget* context, const QString& path) {
-  if (reportFileServices().opener->openFile(path)) {
+  if (reportServices().opener->openFile(path)) {
     showExportResultSnack(context, path, "openFile");
     return;
   }
@@ -69,7 +64,7 @@ void openExportedFile(QWidget* context, const QString& path) {
 }
 
 void revealInFolder(QWidget* context, const QString& path) {
-  if (reportFileServices().opener->revealInFolder(path)) {
+  if (reportServices().opener->revealInFolder(path)) {
     showExportResultSnack(context, path, "openFolder");
     return;
   }
@@ -104,7 +99,7 @@ QCoro::Task<> showFileCreatedDialog(QWidget* context, QString path, ReportFileKi
 QCoro::Task<Result<QString>> saveReportFile(ReportFileKind kind, QString baseName, QByteArray bytes, QWidget* context,
                                             QStringList folderSegments) {
   QPointer<QWidget> screen(context);
-  const ReportFileServices services = reportFileServices();
+  const ReportServices services = reportServices();
   auto target = reportTarget(kind, baseName, folderSegments, *services.clock);
   if (!target) co_return target.failure();
   QString path = target.value().path;

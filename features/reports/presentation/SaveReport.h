@@ -11,15 +11,9 @@
 #include "core/foundation/Result.h"
 #include "core/platform/ExportedFileOpener.h"
 #include "features/reports/data/ReportFiles.h"
+#include "features/reports/presentation/ReportServices.h"
 
 namespace tenvora {
-
-// What saving and opening reports use; the composition root and tests may replace them.
-struct ReportFileServices {
-  std::shared_ptr<Clock> clock = systemClock();
-  std::shared_ptr<ExportedFileOpener> opener = desktopFileOpener();
-};
-ReportFileServices& reportFileServices();
 
 // Writes the bytes below the product folder by the naming rules of report files and returns the
 // full path. While the saving screen is shown: a file of that name already there is replaced only
