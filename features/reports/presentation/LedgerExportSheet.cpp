@@ -48,7 +48,9 @@ void showLedgerExportOptions(QWidget* context, LedgerExportRequest request) {
     if (screen) runDetached(runLedgerExport(screen, request, pdf, all));
   });
   runDetached([](QWidget* content, QPointer<QWidget> ctx) -> QCoro::Task<> {
-    if (ctx) co_await showAppBottomSheet(content, ctx, {.titleKey = "exportOptions", .backgroundColor = QColor(Qt::transparent)});
+    // A named options value: a temporary in the awaited call is destroyed twice by this compiler.
+    SheetOptions options{.titleKey = "exportOptions", .backgroundColor = QColor(Qt::transparent)};
+    if (ctx) co_await showAppBottomSheet(content, ctx, std::move(options));
   }(panel, screen));
 }
 

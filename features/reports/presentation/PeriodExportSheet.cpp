@@ -64,7 +64,9 @@ void showExportReportSheet(QWidget* context, PeriodExportRequest request, Period
     runDetached(runPeriodExport(screen, request, builders, entry == 0));
   });
   runDetached([](QWidget* content, QPointer<QWidget> ctx) -> QCoro::Task<> {
-    if (ctx) co_await showAppBottomSheet(content, ctx, {.titleKey = "exportReport", .backgroundColor = QColor(Qt::transparent)});
+    // A named options value: a temporary in the awaited call is destroyed twice by this compiler.
+    SheetOptions options{.titleKey = "exportReport", .backgroundColor = QColor(Qt::transparent)};
+    if (ctx) co_await showAppBottomSheet(content, ctx, std::move(options));
   }(panel, screen));
 }
 
