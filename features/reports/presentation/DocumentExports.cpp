@@ -39,14 +39,4 @@ QCoro::Task<Result<QString>> saveRentalAgreement(QWidget* context, Agreement agr
   co_return co_await saveReportPdf("rental_agreement", bytes.value(), screen, std::move(folders));
 }
 
-void installFinancialReportBuilders() {
-  PeriodReportBuilders& builders = defaultPeriodReportBuilders();
-  builders.pdf = [](const ReportRecords& records, ReportPeriodKind kind, const DateTime& date, const PdfMoney& money) {
-    return buildFinancialReportPdf(records, {kind, date}, money, *reportServices().clock);
-  };
-  builders.workbook = [](const ReportRecords& records, ReportPeriodKind kind, const DateTime& date) {
-    return buildFinancialReportWorkbook(records, {kind, date}, *reportServices().clock);
-  };
-}
-
 }  // namespace tenvora

@@ -20,7 +20,4 @@ QCoro::Task<Result<QString>> exportTaxReportPdf(QWidget* opener, DateTime yearDa
 QCoro::Task<Result<QString>> saveRentalAgreement(QWidget* context, Agreement agreement, Contract contract,
                                                  QString landlordName, QString propertyText, QString tenantName);
 
-// Fills the period sheet's default builders with the financial report PDF and workbook.
-void installFinancialReportBuilders();
-
 }  // namespace tenvora
