@@ -233,6 +233,17 @@ TEST_F(Conformance, StorageObjectsWithAwkwardNames) {
     EXPECT_TRUE(runTask(storage.remove("property-files", {bad})).ok());
   }
   EXPECT_EQ(harness->backend().requestCount(), before);
+  // Sent anyway, the stand-in refuses them in the storage service's shape.
+  const std::string token = *client->accessToken();
+  for (const std::string bad : {"properties/p1/../../x.jpg", "properties/p1/%2E%2E/%2E%2E/x.jpg", "properties/p1/..%2Fx.jpg", "properties/p1/a%5Cb.jpg",
+                                "properties/p1//x.jpg"}) {
+    const auto [status, body] = rawExact("POST", "/storage/v1/object/property-files/" + bad, "x", token);
+    EXPECT_EQ(status, 400) << bad;
+    EXPECT_EQ(Json::parse(body, nullptr, false).value("error", ""), "InvalidKey") << bad;
+  }
+  EXPECT_EQ(raw("DELETE", "/storage/v1/object/property-files", Json{{"prefixes", {"properties/p1/../x"}}}.dump(), token)
+                .status,
+            400);
 }
 
 TEST_F(Conformance, RealtimeInBothProtocolVersions) {

@@ -24,6 +24,10 @@ class StandIn : public ::testing::Test {
   // A request straight to the stand-in with the key, and the bearer when given.
   HttpResponse raw(const std::string& method, const std::string& pathAndQuery, const std::string& body = {},
                    const std::string& bearer = {}, HttpHeaders headers = {});
+  // The same over a bare socket, with the target sent exactly as given (no client tidies its dots); answers
+  // the status and the body.
+  std::pair<int, std::string> rawExact(const std::string& method, const std::string& target, const std::string& body,
+                                       const std::string& bearer);
   std::shared_ptr<BackendClient> signIn(const local::LocalBackend::Account& account);
   Json property(const std::string& id, const std::string& userId, const Json& parent = Json()) const;
   // Rows as the administrator sees them.
