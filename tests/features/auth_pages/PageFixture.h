@@ -9,6 +9,7 @@
 #include <ostream>
 
 #include "app/settings/CountryCurrencyService.h"
+#include "core/l10n/Translate.h"
 #include "core/ui/fields/CraftedTextField.h"
 #include "core/ui/messages/ToastView.h"
 #include "features/auth/presentation/widgets/AuthPage.h"
@@ -19,6 +20,14 @@
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace tenvora::test {
+
+inline void type(CraftedTextField* field, const QString& text) { QTest::keyClicks(field->lineEdit(), text); }
+// Replaces the field's text as a user would (select all, type).
+inline void retype(CraftedTextField* field, const QString& text) {
+  QTest::keyClick(field->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+  if (text.isEmpty()) QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
+  else QTest::keyClicks(field->lineEdit(), text);
+}
 
 // One router move a page made.
 struct Move {
@@ -70,7 +79,6 @@ class PageTest : public ::testing::Test {
     waitUntil([this] { return !std::holds_alternative<AuthLoading>(bloc->state()); });
     drainEvents();
   }
-  static void type(CraftedTextField* field, const QString& text) { QTest::keyClicks(field->lineEdit(), text); }
   static QString toastText() { return activeToast() ? activeToast()->title() : QString(); }
   static std::optional<ToastKind> toastKind() {
     return activeToast() ? std::optional<ToastKind>(activeToast()->kind()) : std::nullopt;

@@ -156,17 +156,25 @@ void ChangePasswordPage::onAuthState(const AuthState& state) {
   }
 }
 
+// The sheet's options are named locals: g++ 12 mishandles temporaries inside a co_await expression.
 QCoro::Task<> openChangeEmailSheet(AuthPageContext context, QWidget* host) {
-  co_await showAppBottomSheet(new ChangeEmailPage(std::move(context), host), host);
+  QWidget* sheet = new ChangeEmailPage(std::move(context), host);
+  SheetOptions options;
+  co_await showAppBottomSheet(sheet, host, options);
 }
 
 QCoro::Task<> openVerifyNewEmailSheet(AuthPageContext context, QWidget* host, std::string newEmail) {
-  co_await showAppBottomSheet(new VerifyNewEmailPage(std::move(context), host, std::move(newEmail)), host,
-                              {.titleKey = kVerifySheetTitle, .isDismissible = false});
+  QWidget* sheet = new VerifyNewEmailPage(std::move(context), host, std::move(newEmail));
+  SheetOptions options;
+  options.titleKey = QString::fromLatin1(kVerifySheetTitle);
+  options.isDismissible = false;
+  co_await showAppBottomSheet(sheet, host, options);
 }
 
 QCoro::Task<> openChangePasswordSheet(AuthPageContext context, QWidget* host) {
-  co_await showAppBottomSheet(new ChangePasswordPage(std::move(context), host), host);
+  QWidget* sheet = new ChangePasswordPage(std::move(context), host);
+  SheetOptions options;
+  co_await showAppBottomSheet(sheet, host, options);
 }
 
 }  // namespace tenvora

@@ -204,7 +204,8 @@ QWidget* LoginPage::buildCorner() {
        },
        .look = {.width = 120, .borderRadius = CornerRadii::all(16)}},
       corner);
-  selector->setFixedSize(100, 40);
+  // Wide enough for the longest mode name next to its icon.
+  selector->setFixedSize(120, 40);
   themeSelector_ = selector;
   shownLanguage_ = a.language ? a.language() : "en";
   language_ = new CraftedButton({.label = shownLanguage_ == "en" ? QStringLiteral("አማ") : QStringLiteral("EN"),
