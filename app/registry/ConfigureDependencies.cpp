@@ -3,6 +3,7 @@
 #include "app/profile/ProfileModule.h"
 #include "app/registry/AuthModule.h"
 #include "app/registry/PropertyModule.h"
+#include "app/registry/ReportsModule.h"
 #include "app/settings/SettingsModule.h"
 #include "app/sync/SyncModule.h"
 #include "app/version/AppVersionModule.h"
@@ -87,6 +88,7 @@ QCoro::Task<VoidResult> configureDependencies(ServiceRegistry& registry, Platfor
     co_await registerAppVersionModule(registry);
     co_await registerSettingsModule(registry, platform.httpClient);
     registerSyncModule(registry, clock);
+    registerReportsModule(registry);
   } catch (const std::exception& e) {
     appLog(std::string("configureDependencies failed: ") + e.what(), LogLevel::error);
     co_return Failure::server(e.what());
