@@ -54,6 +54,13 @@ std::string percentDecode(std::string_view text) {
   return out;
 }
 
+std::string formDecode(std::string_view text) {
+  std::string blanks(text);
+  for (auto& c : blanks)
+    if (c == '+') c = ' ';
+  return percentDecode(blanks);
+}
+
 RequestRead readRequest(const QByteArray& buf) {
   RequestRead out;
   const qsizetype headerEnd = buf.indexOf("\r\n\r\n");

@@ -8,6 +8,7 @@
 #include "core/data/sqlite/Sqlite.h"
 #include "core/foundation/Clock.h"
 #include "tools/local_backend/Common.h"
+#include "tools/local_backend/Policies.h"
 #include "tools/local_backend/Schema.h"
 
 namespace tenvora::local {
@@ -20,6 +21,13 @@ class RestService {
 
   ServerResponse handle(const ServerRequest& request, const Caller& caller, const std::string& table);
   ServerResponse rpc(const ServerRequest& request, const Caller& caller, const std::string& function);
+
+  // Whether the caller may read the row (stored or not), by the table's read rule.
+  bool rowVisible(const TableDef& t, const Caller& caller, const Json& row) const;
+  // Whether the caller may change or remove that stored row.
+  bool mayWriteRow(const TableDef& t, const Caller& caller, const Json& row) const;
+  // The stored row of a key, or none.
+  std::optional<Json> rowByKey(const TableDef& t, const std::string& key) const;
 
   // A row as JSON, typed by the schema.
   static Json rowToJson(const TableDef& table, const sqlite::Row& row, const std::vector<std::string>& columns);
@@ -38,6 +46,7 @@ class RestService {
   ServerResponse remove(const TableDef& t, const ServerRequest& request, const Params& params, const Caller& caller);
 
   Where scope(const TableDef& t, const Caller& caller) const;
+  std::string memberCondition(MemberReach reach, const Caller& caller, std::vector<sqlite::Value>& values) const;
   void addFilters(const TableDef& t, const Params& params, Where& where) const;
   std::vector<std::string> selectColumns(const TableDef& t, const Params& params) const;
   std::string orderBy(const TableDef& t, const Params& params) const;
@@ -54,7 +63,7 @@ class RestService {
   ChangeSink onCommit_;
 };
 
-// "key=value" pairs of a query string, percent-decoded.
+// "key=value" pairs of a query string, form-decoded ("+" and "%20" are blanks).
 std::vector<std::pair<std::string, std::string>> parseQuery(const std::string& query);
 
 }  // namespace tenvora::local
