@@ -98,12 +98,15 @@ class AppHarness {
     return dynamic_cast<T*>(currentPage());
   }
   // The first widget of type T inside the current page (a tab's page inside the home shell).
+  // Works for classes without Q_OBJECT too (findChild would not).
   template <class T>
   T* find() const {
     QWidget* p = currentPage();
     if (!p) return nullptr;
     if (auto* t = dynamic_cast<T*>(p)) return t;
-    return p->findChild<T*>();
+    for (QWidget* w : p->findChildren<QWidget*>())
+      if (auto* t = dynamic_cast<T*>(w)) return t;
+    return nullptr;
   }
 
   // Delivers events until the router is idle and its transitions have ended; false on a time-out.
