@@ -49,6 +49,8 @@ class AppHarness {
     bool keychainBacked = false;  // the in-memory store answers as an operating-system keychain
     // Pages the test plugs in before the features' own (a later registration replaces them).
     std::function<void(PageRegistry&)> pages;
+    // Runs on the fresh registry before start-up fills it (services a feature would register).
+    std::function<void(ServiceRegistry&)> beforeStart;
   };
 
   AppHarness();
