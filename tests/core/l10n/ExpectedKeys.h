@@ -3,7 +3,7 @@
 #include <utility>
 
 // The keys every text table must hold, in the English table's order.
-inline constexpr std::array<const char*, 932> kExpectedKeys{
+inline constexpr std::array<const char*, 943> kExpectedKeys{
     "language", "am", "localizations", "appName", "appSubtitle", "slogan", "searchByTenantOrProperty",
     "noSearchResults", "filterActive", "filterInactive", "advancedFilters", "applyFilters", "clearFilters",
     "searchByPropertyName", "searchByTenantName", "searchByOwnerName", "searchByPropertyArea", "searchByBedroomCount",
@@ -151,7 +151,8 @@ inline constexpr std::array<const char*, 932> kExpectedKeys{
     "deductActualRecordedExpenses", "applyStandardDeductionNoBooks", "itemized", "itemizedOnly", "standard",
     "standardRate", "corporateTaxRate", "corporateTaxInfo", "flatTaxRate", "totalItemizedExpenses", "addBracket",
     "min", "max", "descriptionCannotBeEmpty", "taxOnFullSlice", "flatRate", "taxCalculationMethod", "taxOnSlice",
-    "taxCalculationDescription", "taxableIncome", "ratePercent", "deduction", "collectedPayments", "monthlyReport",
+    "taxCalculationDescription", "taxableIncome", "ratePercent", "deduction", "taxPeriod", "selectTaxPeriod", "invalidAmount",
+    "bracketMaxBelowMin", "bracketOverlapsPrevious", "bracketGapAfterPrevious", "collectedPayments", "monthlyReport",
     "yearlyReport", "monthlyReportDescription", "yearlyReportDescription", "reportPeriod", "financialSummaryReport",
     "totalExpense", "income", "netIncome", "pendingExpenses", "totalPendingExpenses", "incomeAndExpenses", "cantRent",
     "terms", "restricted", "endOfPropertyHierarchy", "confirmCall", "doYouWantToCall", "call", "sendMessage",
@@ -165,4 +166,5 @@ inline constexpr std::array<const char*, 932> kExpectedKeys{
     "mustCreatePropertyToCreateTenant", "fillInLeaseData", "allFieldsAreRequiredToCreateLease",
     "deletePropertyConfirmation", "perMonth", "every", "unknownProperty", "reminder", "reminders", "manage",
     "management", "error", "retry", "unknown", "month", "annum",
+    "exportFailed", "fileAlreadyExists", "replaceExistingFile", "replace", "keepBoth",
 };
