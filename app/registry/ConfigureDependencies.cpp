@@ -2,6 +2,7 @@
 
 #include "app/profile/ProfileModule.h"
 #include "app/registry/AuthModule.h"
+#include "app/registry/PropertyModule.h"
 #include "app/settings/SettingsModule.h"
 #include "app/sync/SyncModule.h"
 #include "app/version/AppVersionModule.h"
@@ -81,6 +82,7 @@ QCoro::Task<VoidResult> configureDependencies(ServiceRegistry& registry, Platfor
         [&registry] { return createUserSession(registry.get<AuthLocalDataSource>()); });
     *sessionSlot = registry.get<UserSession>();
     co_await registerAuthModule(registry, clock);
+    co_await registerPropertyModule(registry, clock);
     co_await registerProfileModule(registry);
     co_await registerAppVersionModule(registry);
     co_await registerSettingsModule(registry, platform.httpClient);

@@ -9,6 +9,7 @@
 #include "core/platform/SecureStoreMemory.h"
 #include "features/auth/data/AuthRemoteDataSource.h"
 #include "features/auth/domain/UserSession.h"
+#include "features/property/presentation/PropertyLogBloc.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/TempHome.h"
 #include "tests/app_core/FakeHttpClient.h"
@@ -108,6 +109,10 @@ TEST(ConfigureDependencies, RegistersWhatExistsInTheFixedOrder) {
       // accounts
       "SessionConfigService", "AuthRemoteDataSource", "AuthRepository", "AccountRepository", "UserRealtimeListener",
       "AuthBloc",
+      // properties
+      "PropertyLogRepository", "GetPropertyLogsUseCase", "AddPropertyLogUseCase", "UpdatePropertyLogUseCase",
+      "DeletePropertyLogUseCase", "ResolvePropertyLogUseCase", "ReopenPropertyLogUseCase", "PropertyLogBloc",
+      "PropertyLocalQueries",
       // profile
       "UserProfileRemoteDataSource", "UserProfileRepository", "UpdateUserProfileUseCase", "UserBloc",
       // application version
@@ -126,6 +131,7 @@ TEST(ConfigureDependencies, RegistersWhatExistsInTheFixedOrder) {
   EXPECT_NE(bloc, registry.get<SettingsBloc>());
   EXPECT_EQ(bloc->state().settings, Settings{});
   EXPECT_EQ(registry.get<SyncBloc>(), registry.get<SyncBloc>());  // one for the process
+  EXPECT_NE(registry.get<PropertyLogBloc>(), registry.get<PropertyLogBloc>());  // one per lookup
 }
 
 TEST(ConfigureDependencies, AStepThatFailsEndsItWithThatError) {

@@ -3,7 +3,7 @@
 #include <utility>
 
 // The keys every text table must hold, in the English table's order.
-inline constexpr std::array<const char*, 943> kExpectedKeys{
+inline constexpr std::array<const char*, 944> kExpectedKeys{
     "language", "am", "localizations", "appName", "appSubtitle", "slogan", "searchByTenantOrProperty",
     "noSearchResults", "filterActive", "filterInactive", "advancedFilters", "applyFilters", "clearFilters",
     "searchByPropertyName", "searchByTenantName", "searchByOwnerName", "searchByPropertyArea", "searchByBedroomCount",
@@ -66,7 +66,7 @@ inline constexpr std::array<const char*, 943> kExpectedKeys{
     "hint", "toCreateTenant", "atLeastTenantsFirstNameIs", "and", "or", "addProperty", "addPropertyDetails",
     "toCreateProperty", "atLeastPropertyNameAndTypeRequired", "areRequired", "isRequired", "fullStop", "calendar",
     "selectCalendar", "gc", "ec", "underMaintenance", "underConstruction", "renovation", "none", "undo",
-    "basementFloor", "groundFloor", "k1stFloor", "ordinal_th", "ordinal_st", "ordinal_nd", "ordinal_rd",
+    "basementFloor", "basement", "groundFloor", "k1stFloor", "ordinal_th", "ordinal_st", "ordinal_nd", "ordinal_rd",
     "ordinalFloor", "uploadContract", "noTenant", "tenantMissing", "tenantNotSet", "noTenantAssigned",
     "enterTenantName", "enterTenantFirstName", "enterTenantLastName", "enterTenantPhone", "enterBusinessName",
     "searchAll", "resetShowcase", "showcaseReset", "extendContract", "extendContractDuration",
