@@ -1,5 +1,6 @@
 #include "app/registry/ConfigureDependencies.h"
 
+#include "app/lifecycle/BackgroundServices.h"
 #include "app/profile/ProfileModule.h"
 #include "app/registry/AuthModule.h"
 #include "app/registry/PropertyModule.h"
@@ -87,6 +88,7 @@ QCoro::Task<VoidResult> configureDependencies(ServiceRegistry& registry, Platfor
     co_await registerAppVersionModule(registry);
     co_await registerSettingsModule(registry, platform.httpClient);
     registerSyncModule(registry, clock);
+    startBackgroundServices(registry);
   } catch (const std::exception& e) {
     appLog(std::string("configureDependencies failed: ") + e.what(), LogLevel::error);
     co_return Failure::server(e.what());
