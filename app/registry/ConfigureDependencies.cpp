@@ -1,5 +1,6 @@
 #include "app/registry/ConfigureDependencies.h"
 
+#include "app/lease/LeaseModule.h"
 #include "app/profile/ProfileModule.h"
 #include "app/registry/AuthModule.h"
 #include "app/settings/SettingsModule.h"
@@ -81,6 +82,7 @@ QCoro::Task<VoidResult> configureDependencies(ServiceRegistry& registry, Platfor
         [&registry] { return createUserSession(registry.get<AuthLocalDataSource>()); });
     *sessionSlot = registry.get<UserSession>();
     co_await registerAuthModule(registry, clock);
+    registerLeaseModule(registry);
     co_await registerProfileModule(registry);
     co_await registerAppVersionModule(registry);
     co_await registerSettingsModule(registry, platform.httpClient);

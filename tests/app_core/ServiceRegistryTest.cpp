@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "app/registry/ConfigureDependencies.h"
+#include "features/lease/data/LeaseRemoteDataSource.h"
+#include "features/lease/presentation/LeaseBloc.h"
+#include "features/lease/presentation/LedgerBloc.h"
 #include "features/sync/presentation/SyncBloc.h"
 #include "app/registry/ServiceRegistry.h"
 #include "app/settings/SettingsBloc.h"
@@ -108,6 +111,8 @@ TEST(ConfigureDependencies, RegistersWhatExistsInTheFixedOrder) {
       // accounts
       "SessionConfigService", "AuthRemoteDataSource", "AuthRepository", "AccountRepository", "UserRealtimeListener",
       "AuthBloc",
+      // leases and ledger
+      "LeaseRemoteDataSource", "LeaseRepository", "LeaseBloc", "LedgerBloc",
       // profile
       "UserProfileRemoteDataSource", "UserProfileRepository", "UpdateUserProfileUseCase", "UserBloc",
       // application version
@@ -126,6 +131,9 @@ TEST(ConfigureDependencies, RegistersWhatExistsInTheFixedOrder) {
   EXPECT_NE(bloc, registry.get<SettingsBloc>());
   EXPECT_EQ(bloc->state().settings, Settings{});
   EXPECT_EQ(registry.get<SyncBloc>(), registry.get<SyncBloc>());  // one for the process
+  EXPECT_NE(registry.get<LeaseBloc>(), registry.get<LeaseBloc>());
+  EXPECT_EQ(registry.get<LedgerBloc>(), registry.get<LedgerBloc>());
+  EXPECT_TRUE(registry.isRegistered<LeaseRemoteDataSource>("remote"));
 }
 
 TEST(ConfigureDependencies, AStepThatFailsEndsItWithThatError) {

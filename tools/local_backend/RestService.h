@@ -21,6 +21,9 @@ class RestService {
   ServerResponse handle(const ServerRequest& request, const Caller& caller, const std::string& table);
   ServerResponse rpc(const ServerRequest& request, const Caller& caller, const std::string& function);
 
+  // The most rows one read answers (hosted backends cap answers at 1000); none: no cap.
+  void setMaxRows(std::optional<int> rows) { maxRows_ = rows; }
+
   // A row as JSON, typed by the schema.
   static Json rowToJson(const TableDef& table, const sqlite::Row& row, const std::vector<std::string>& columns);
 
@@ -52,6 +55,7 @@ class RestService {
   sqlite::Database& db_;
   std::shared_ptr<Clock> clock_;
   ChangeSink onCommit_;
+  std::optional<int> maxRows_;
 };
 
 // "key=value" pairs of a query string, percent-decoded.

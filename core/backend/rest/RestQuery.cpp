@@ -59,6 +59,11 @@ RestQuery& RestQuery::limit(int rows) {
   return *this;
 }
 
+RestQuery& RestQuery::offset(int rows) {
+  offset_ = rows;
+  return *this;
+}
+
 RestQuery& RestQuery::filter(const std::string& column, std::string opValue) {
   filters_.emplace_back(column, std::move(opValue));
   return *this;
@@ -78,6 +83,7 @@ std::string RestQuery::queryString(bool withSelect) const {
     add("order", joined);
   }
   if (limit_) add("limit", std::to_string(*limit_));
+  if (offset_) add("offset", std::to_string(*offset_));
   return q;
 }
 

@@ -3,7 +3,7 @@
 #include <utility>
 
 // The keys every text table must hold, in the English table's order.
-inline constexpr std::array<const char*, 932> kExpectedKeys{
+inline constexpr std::array<const char*, 933> kExpectedKeys{
     "language", "am", "localizations", "appName", "appSubtitle", "slogan", "searchByTenantOrProperty",
     "noSearchResults", "filterActive", "filterInactive", "advancedFilters", "applyFilters", "clearFilters",
     "searchByPropertyName", "searchByTenantName", "searchByOwnerName", "searchByPropertyArea", "searchByBedroomCount",
@@ -165,4 +165,5 @@ inline constexpr std::array<const char*, 932> kExpectedKeys{
     "mustCreatePropertyToCreateTenant", "fillInLeaseData", "allFieldsAreRequiredToCreateLease",
     "deletePropertyConfirmation", "perMonth", "every", "unknownProperty", "reminder", "reminders", "manage",
     "management", "error", "retry", "unknown", "month", "annum",
+    "cannotOpenUrl",
 };
