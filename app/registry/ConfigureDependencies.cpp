@@ -3,6 +3,7 @@
 #include "app/lease/LeaseModule.h"
 #include "app/profile/ProfileModule.h"
 #include "app/registry/AuthModule.h"
+#include "app/registry/PropertyModule.h"
 #include "app/settings/SettingsModule.h"
 #include "app/sync/SyncModule.h"
 #include "app/version/AppVersionModule.h"
@@ -82,6 +83,7 @@ QCoro::Task<VoidResult> configureDependencies(ServiceRegistry& registry, Platfor
         [&registry] { return createUserSession(registry.get<AuthLocalDataSource>()); });
     *sessionSlot = registry.get<UserSession>();
     co_await registerAuthModule(registry, clock);
+    co_await registerPropertyModule(registry, clock);
     registerLeaseModule(registry);
     co_await registerProfileModule(registry);
     co_await registerAppVersionModule(registry);

@@ -12,6 +12,7 @@
 #include "core/platform/SecureStoreMemory.h"
 #include "features/auth/data/AuthRemoteDataSource.h"
 #include "features/auth/domain/UserSession.h"
+#include "features/property/presentation/PropertyLogBloc.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/TempHome.h"
 #include "tests/app_core/FakeHttpClient.h"
@@ -111,6 +112,10 @@ TEST(ConfigureDependencies, RegistersWhatExistsInTheFixedOrder) {
       // accounts
       "SessionConfigService", "AuthRemoteDataSource", "AuthRepository", "AccountRepository", "UserRealtimeListener",
       "AuthBloc",
+      // properties
+      "PropertyLogRepository", "GetPropertyLogsUseCase", "AddPropertyLogUseCase", "UpdatePropertyLogUseCase",
+      "DeletePropertyLogUseCase", "ResolvePropertyLogUseCase", "ReopenPropertyLogUseCase", "PropertyLogBloc",
+      "PropertyLocalQueries",
       // leases and ledger
       "LeaseRemoteDataSource", "LeaseRepository", "LeaseBloc", "LedgerBloc",
       // profile
@@ -131,6 +136,7 @@ TEST(ConfigureDependencies, RegistersWhatExistsInTheFixedOrder) {
   EXPECT_NE(bloc, registry.get<SettingsBloc>());
   EXPECT_EQ(bloc->state().settings, Settings{});
   EXPECT_EQ(registry.get<SyncBloc>(), registry.get<SyncBloc>());  // one for the process
+  EXPECT_NE(registry.get<PropertyLogBloc>(), registry.get<PropertyLogBloc>());  // one per lookup
   EXPECT_NE(registry.get<LeaseBloc>(), registry.get<LeaseBloc>());
   EXPECT_EQ(registry.get<LedgerBloc>(), registry.get<LedgerBloc>());
   EXPECT_TRUE(registry.isRegistered<LeaseRemoteDataSource>("remote"));

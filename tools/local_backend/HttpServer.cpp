@@ -54,6 +54,13 @@ std::string percentDecode(std::string_view text) {
   return out;
 }
 
+std::string formDecode(std::string_view text) {
+  std::string blanks(text);
+  for (auto& c : blanks)
+    if (c == '+') c = ' ';
+  return percentDecode(blanks);
+}
+
 ServerResponse ServerResponse::json(int status, const std::string& body) {
   return {status, {{"Content-Type", "application/json; charset=utf-8"}}, body};
 }

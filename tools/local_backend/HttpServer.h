@@ -88,5 +88,7 @@ class HttpServer : public QObject {
 };
 
 std::string percentDecode(std::string_view text);
+// A query-string part: "+" is a blank (form encoding) as well as "%20"; a literal plus arrives as "%2B".
+std::string formDecode(std::string_view text);
 
 }  // namespace tenvora::local

@@ -35,7 +35,7 @@ LocalBackend::LocalBackend(LocalBackendOptions options) : options_(std::move(opt
   auth_ = std::make_unique<AuthService>(*db_, options_.clock, jwtSecret_, options_.accessTokenLifetime);
   auto sink = [this](std::vector<ChangeRecord> changes) { publish(std::move(changes)); };
   rest_ = std::make_unique<RestService>(*db_, options_.clock, sink);
-  storage_ = std::make_unique<StorageService>(*db_);
+  storage_ = std::make_unique<StorageService>(*db_, *rest_);
   functions_ = std::make_unique<ServerFunctions>(
       *db_, *auth_, options_.clock,
       [this](const MailMessage& m) {
@@ -51,7 +51,19 @@ LocalBackend::LocalBackend(LocalBackendOptions options) : options_(std::move(opt
           return std::nullopt;
         }
       },
-      [this](const std::string& key) { return key == anonKey_; }, options_.clock);
+      [this](const std::string& key) { return key == anonKey_; },
+      [this](const Caller& caller, const std::string& table, const Json& row) {
+        const TableDef* t = findTable(table);
+        return t && rest_->rowVisible(*t, caller, row);
+      },
+      [](const std::string& table) -> std::optional<std::vector<std::string>> {
+        const TableDef* t = findTable(table);
+        if (!t) return std::nullopt;
+        std::vector<std::string> names;
+        for (const auto& c : t->columns) names.push_back(c.name);
+        return names;
+      },
+      options_.clock);
   http_ = std::make_unique<HttpServer>([this](const ServerRequest& r) { return route(r); });
   http_->setUpgradeHandler([this](QTcpSocket* socket, const std::string& path) {
     return path == "/realtime/v1/websocket" && realtime_->take(socket);

@@ -2,26 +2,58 @@
 
 #include <QTcpSocket>
 #include <QTimer>
-#include <QUrlQuery>
+
+#include <algorithm>
+
+#include "tools/local_backend/RestService.h"
 
 namespace tenvora::local {
+namespace {
+const char* kPhoenix = "phoenix";
 
-RealtimeHub::RealtimeHub(CallerResolver resolver, std::function<bool(const std::string&)> keyCheck,
-                         std::shared_ptr<Clock> clock)
+std::string textOf(const Json& v) { return v.is_string() ? v.get<std::string>() : std::string(); }
+
+// A ref as the client sent it: text, a number, or null.
+bool validRef(const Json& v) { return v.is_null() || v.is_string() || v.is_number_integer(); }
+}  // namespace
+
+std::optional<RealtimeVersion> realtimeVersionOf(const std::string& vsn) {
+  if (vsn.empty() || vsn == "1.0.0") return RealtimeVersion::v1;
+  if (vsn == "2.0.0") return RealtimeVersion::v2;
+  return std::nullopt;
+}
+
+RealtimeHub::RealtimeHub(CallerResolver resolver, std::function<bool(const std::string&)> keyCheck, Visibility visible,
+                         ColumnsOf columnsOf, std::shared_ptr<Clock> clock)
     : resolver_(std::move(resolver)),
       keyCheck_(std::move(keyCheck)),
+      visible_(std::move(visible)),
+      columnsOf_(std::move(columnsOf)),
       clock_(std::move(clock)),
       server_(QStringLiteral("tenvora-local-realtime"), QWebSocketServer::NonSecureMode) {
   connect(&server_, &QWebSocketServer::newConnection, this, [this] {
     while (QWebSocket* ws = server_.nextPendingConnection()) {
-      const QUrlQuery query(ws->requestUrl());
-      if (!keyCheck_(query.queryItemValue(QStringLiteral("apikey")).toStdString())) {
+      std::string apikey, vsn;
+      for (const auto& [k, v] : parseQuery(ws->requestUrl().query(QUrl::FullyEncoded).toStdString())) {
+        if (k == "apikey") apikey = v;
+        if (k == "vsn") vsn = v;
+      }
+      if (!keyCheck_(apikey)) {
         ws->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Invalid API key"));
         ws->deleteLater();
         continue;
       }
-      clients_[ws] = Client{};
+      const auto version = realtimeVersionOf(vsn);
+      if (!version) {
+        ws->close(QWebSocketProtocol::CloseCodeProtocolError,
+                  QString::fromStdString("Unsupported protocol version vsn=" + vsn + "; use 1.0.0 or 2.0.0"));
+        ws->deleteLater();
+        continue;
+      }
+      clients_[ws] = Client{*version, {}};
       connect(ws, &QWebSocket::textMessageReceived, this, [this, ws](const QString& t) { onMessage(ws, t); });
+      connect(ws, &QWebSocket::binaryMessageReceived, this,
+              [this, ws](const QByteArray&) { refuseFrame(ws, Json(), "binary frames are not supported"); });
       connect(ws, &QWebSocket::disconnected, this, [this, ws] {
         clients_.erase(ws);
         ws->deleteLater();
@@ -57,87 +89,139 @@ int RealtimeHub::joinedChannelCount() const {
   return n;
 }
 
-void RealtimeHub::reply(QWebSocket* ws, const std::string& topic, const Json& ref, const std::string& status,
-                        Json response, const Json& joinRef) {
+std::optional<RealtimeHub::Frame> RealtimeHub::decode(RealtimeVersion version, const Json& m) {
+  Frame f;
+  if (version == RealtimeVersion::v2) {
+    if (!m.is_array() || m.size() != 5 || !validRef(m[0]) || !validRef(m[1]) || !m[2].is_string() ||
+        !m[3].is_string() || !m[4].is_object())
+      return std::nullopt;
+    f.joinRef = m[0];
+    f.ref = m[1];
+    f.topic = m[2].get<std::string>();
+    f.event = m[3].get<std::string>();
+    f.payload = m[4];
+  } else {
+    if (!m.is_object()) return std::nullopt;
+    const auto topic = m.find("topic"), event = m.find("event");
+    if (topic == m.end() || !topic->is_string() || event == m.end() || !event->is_string()) return std::nullopt;
+    f.topic = topic->get<std::string>();
+    f.event = event->get<std::string>();
+    f.ref = m.value("ref", Json());
+    f.joinRef = m.value("join_ref", Json());
+    f.payload = m.value("payload", Json::object());
+    if (!validRef(f.ref) || !validRef(f.joinRef) || !f.payload.is_object()) return std::nullopt;
+  }
+  if (f.topic.empty() || f.event.empty()) return std::nullopt;
+  return f;
+}
+
+void RealtimeHub::send(QWebSocket* ws, RealtimeVersion version, const Json& joinRef, const Json& ref,
+                       const std::string& topic, const std::string& event, Json payload) {
   Json msg;
-  msg["topic"] = topic;
-  msg["event"] = "phx_reply";
-  msg["payload"] = Json{{"status", status}, {"response", std::move(response)}};
-  msg["ref"] = ref;
-  if (!joinRef.is_null()) msg["join_ref"] = joinRef;
+  if (version == RealtimeVersion::v2) {
+    msg = Json::array({joinRef, ref, topic, event, std::move(payload)});
+  } else {
+    msg["topic"] = topic;
+    msg["event"] = event;
+    msg["payload"] = std::move(payload);
+    msg["ref"] = ref;
+    if (!joinRef.is_null()) msg["join_ref"] = joinRef;
+  }
   ws->sendTextMessage(QString::fromStdString(msg.dump()));
 }
 
-void RealtimeHub::onMessage(QWebSocket* ws, const QString& text) {
-  const Json msg = Json::parse(text.toStdString(), nullptr, false);
-  if (!msg.is_object()) return;
-  auto cit = clients_.find(ws);
-  if (cit == clients_.end()) return;
-  const std::string topic = msg.value("topic", std::string());
-  const std::string event = msg.value("event", std::string());
-  const Json ref = msg.value("ref", Json());
-  const Json joinRef = msg.value("join_ref", Json());
-  const Json payload = msg.value("payload", Json::object());
-
-  if (topic == "phoenix" && event == "heartbeat") {
-    reply(ws, topic, ref, "ok", Json::object());
-    return;
-  }
-  if (event == "phx_join") {
-    const auto caller = resolver_(payload.value("access_token", std::string()));
-    if (!caller) {
-      reply(ws, topic, ref, "error", Json{{"reason", "Invalid or expired token"}}, joinRef);
-      return;
-    }
-    Joined joined;
-    joined.joinRef = joinRef.is_string() ? joinRef.get<std::string>() : std::string();
-    joined.caller = *caller;
-    Json ids = Json::array();
-    const Json changes = payload.value("config", Json::object()).value("postgres_changes", Json::array());
-    for (const auto& c : changes) {
-      Binding b{nextId_++, c.value("event", std::string("*")), c.value("schema", std::string("public")),
-                c.value("table", std::string()), {}, {}};
-      const std::string filter = c.value("filter", std::string());
-      const size_t eq = filter.find("=eq.");
-      if (!filter.empty()) {
-        if (eq == std::string::npos) {
-          reply(ws, topic, ref, "error", Json{{"reason", "only column=eq.value filters are supported"}}, joinRef);
-          return;
-        }
-        b.filterColumn = filter.substr(0, eq);
-        b.filterValue = filter.substr(eq + 4);
-      }
-      ids.push_back(Json{{"id", b.id}, {"event", b.event}, {"schema", b.schema}, {"table", b.table}, {"filter", filter}});
-      joined.bindings.push_back(std::move(b));
-    }
-    cit->second.channels[topic] = std::move(joined);
-    reply(ws, topic, ref, "ok", Json{{"postgres_changes", ids}}, joinRef);
-    return;
-  }
-  if (event == "phx_leave") {
-    cit->second.channels.erase(topic);
-    reply(ws, topic, ref, "ok", Json::object(), joinRef);
-    return;
-  }
-  if (event == "access_token") {
-    auto it = cit->second.channels.find(topic);
-    if (it == cit->second.channels.end()) return;
-    if (auto caller = resolver_(payload.value("access_token", std::string()))) it->second.caller = *caller;
-    return;
-  }
+void RealtimeHub::reply(QWebSocket* ws, const Frame& frame, const std::string& status, Json response) {
+  auto it = clients_.find(ws);
+  if (it == clients_.end()) return;
+  send(ws, it->second.version, frame.joinRef, frame.ref, frame.topic, "phx_reply",
+       Json{{"status", status}, {"response", std::move(response)}});
 }
 
-bool RealtimeHub::visibleTo(const Caller& caller, const ChangeRecord& change) {
-  const Json& row = change.type == "DELETE" ? change.oldRecord : change.record;
-  auto text = [&row](const char* key) {
-    auto it = row.find(key);
-    return it != row.end() && it->is_string() ? it->get<std::string>() : std::string();
-  };
-  if (change.table == "app_versions" || change.table == "ads") return true;
-  if (caller.anon) return false;
-  if (change.table == "users") return text("user_id") == caller.userId || text("created_by") == caller.userId;
-  if (change.table == "user_property_access") return text("user_id") == caller.userId;
-  return !caller.ownerId.empty() && text("user_id") == caller.ownerId;
+void RealtimeHub::refuseFrame(QWebSocket* ws, const Json& ref, const std::string& reason) {
+  auto it = clients_.find(ws);
+  if (it == clients_.end()) return;
+  send(ws, it->second.version, Json(), validRef(ref) ? ref : Json(), kPhoenix, "phx_reply",
+       Json{{"status", "error"}, {"response", Json{{"reason", reason}}}});
+}
+
+void RealtimeHub::onMessage(QWebSocket* ws, const QString& text) {
+  auto cit = clients_.find(ws);
+  if (cit == clients_.end()) return;
+  Client& client = cit->second;
+  const Json msg = Json::parse(text.toStdString(), nullptr, false);
+  const auto frame = decode(client.version, msg);
+  if (!frame) {
+    const Json ref = msg.is_object() ? msg.value("ref", Json()) : Json();
+    refuseFrame(ws, ref,
+                client.version == RealtimeVersion::v2
+                    ? "malformed message: expected [join_ref, ref, topic, event, payload]"
+                    : "malformed message: expected an object with topic, event, payload and ref");
+    return;
+  }
+  if (frame->topic == kPhoenix) {
+    if (frame->event == "heartbeat") reply(ws, *frame, "ok", Json::object());
+    else reply(ws, *frame, "error", Json{{"reason", "unknown event " + frame->event + " on phoenix"}});
+    return;
+  }
+  if (frame->event == "phx_join") {
+    onJoin(ws, client, *frame);
+    return;
+  }
+  auto joined = client.channels.find(frame->topic);
+  if (joined == client.channels.end()) {
+    reply(ws, *frame, "error", Json{{"reason", "unmatched topic"}});
+    return;
+  }
+  if (frame->event == "phx_leave") {
+    client.channels.erase(joined);
+    reply(ws, *frame, "ok", Json::object());
+    return;
+  }
+  if (frame->event == "access_token") {
+    // A token that no longer resolves leaves the channel's caller as it was; its changes stay scoped to it.
+    if (auto caller = resolver_(textOf(frame->payload.value("access_token", Json())))) joined->second.caller = *caller;
+    return;
+  }
+  reply(ws, *frame, "error", Json{{"reason", "unsupported event " + frame->event}});
+}
+
+void RealtimeHub::onJoin(QWebSocket* ws, Client& client, const Frame& frame) {
+  const auto refuse = [&](const std::string& reason) { reply(ws, frame, "error", Json{{"reason", reason}}); };
+  const auto caller = resolver_(textOf(frame.payload.value("access_token", Json())));
+  if (!caller) return refuse("Invalid or expired token");
+  const Json config = frame.payload.value("config", Json::object());
+  const Json changes = config.is_object() ? config.value("postgres_changes", Json::array()) : Json();
+  if (!changes.is_array()) return refuse("config.postgres_changes must be a list");
+  Joined joined;
+  joined.joinRef = textOf(frame.joinRef);
+  joined.caller = *caller;
+  Json ids = Json::array();
+  for (const auto& c : changes) {
+    if (!c.is_object()) return refuse("each postgres_changes entry must be an object");
+    Binding b{0, textOf(c.value("event", Json("*"))), textOf(c.value("schema", Json("public"))),
+              textOf(c.value("table", Json())), {}, {}};
+    const std::string filter = textOf(c.value("filter", Json("")));
+    const std::string shown = "[event: " + b.event + ", schema: " + b.schema + ", table: " + b.table +
+                              ", filter: " + filter + "]";
+    static const std::vector<std::string> kEvents = {"*", "INSERT", "UPDATE", "DELETE"};
+    if (std::find(kEvents.begin(), kEvents.end(), b.event) == kEvents.end())
+      return refuse("Unable to subscribe to changes with given parameters: unknown event " + shown);
+    const auto columns = b.schema == "public" ? columnsOf_(b.table) : std::nullopt;
+    if (!columns) return refuse("Unable to subscribe to changes with given parameters: no such table " + shown);
+    if (!filter.empty()) {
+      const size_t eq = filter.find("=eq.");
+      if (eq == std::string::npos) return refuse("Unable to subscribe: only column=eq.value filters are supported " + shown);
+      b.filterColumn = filter.substr(0, eq);
+      b.filterValue = filter.substr(eq + 4);
+      if (std::find(columns->begin(), columns->end(), b.filterColumn) == columns->end())
+        return refuse("Unable to subscribe to changes with given parameters: no such column " + shown);
+    }
+    b.id = nextId_++;
+    ids.push_back(Json{{"id", b.id}, {"event", b.event}, {"schema", b.schema}, {"table", b.table}, {"filter", filter}});
+    joined.bindings.push_back(std::move(b));
+  }
+  client.channels[frame.topic] = std::move(joined);
+  reply(ws, frame, "ok", Json{{"postgres_changes", ids}});
 }
 
 void RealtimeHub::publish(const std::vector<ChangeRecord>& changes) {
@@ -146,7 +230,6 @@ void RealtimeHub::publish(const std::vector<ChangeRecord>& changes) {
     const Json& row = change.type == "DELETE" ? change.oldRecord : change.record;
     for (auto& [ws, client] : clients_) {
       for (auto& [topic, joined] : client.channels) {
-        if (!visibleTo(joined.caller, change)) continue;
         Json ids = Json::array();
         for (const auto& b : joined.bindings) {
           if (b.table != change.table || (b.event != "*" && b.event != change.type)) continue;
@@ -158,7 +241,7 @@ void RealtimeHub::publish(const std::vector<ChangeRecord>& changes) {
           }
           ids.push_back(b.id);
         }
-        if (ids.empty()) continue;
+        if (ids.empty() || !visible_(joined.caller, change.table, row)) continue;
         Json data;
         data["schema"] = "public";
         data["table"] = change.table;
@@ -168,12 +251,8 @@ void RealtimeHub::publish(const std::vector<ChangeRecord>& changes) {
         data["old_record"] = change.oldRecord;
         data["columns"] = Json::array();
         data["errors"] = Json();
-        Json msg;
-        msg["topic"] = topic;
-        msg["event"] = "postgres_changes";
-        msg["payload"] = Json{{"ids", ids}, {"data", data}};
-        msg["ref"] = Json();
-        ws->sendTextMessage(QString::fromStdString(msg.dump()));
+        const Json joinRef = client.version == RealtimeVersion::v2 && !joined.joinRef.empty() ? Json(joined.joinRef) : Json();
+        send(ws, client.version, joinRef, Json(), topic, "postgres_changes", Json{{"ids", ids}, {"data", data}});
       }
     }
   }

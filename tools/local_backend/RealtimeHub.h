@@ -17,14 +17,27 @@ class QTcpSocket;
 
 namespace tenvora::local {
 
+// The message forms of the realtime socket, chosen per connection by its "vsn" query parameter.
+enum class RealtimeVersion {
+  v1,  // "1.0.0" (the default): {"topic", "event", "payload", "ref", "join_ref"} objects
+  v2,  // "2.0.0": [join_ref, ref, topic, event, payload] arrays
+};
+// The version a "vsn" value names; none for a version the stand-in does not speak. Empty means 1.0.0.
+std::optional<RealtimeVersion> realtimeVersionOf(const std::string& vsn);
+
 // Realtime channels over WebSocket: joins with row-change listeners, heartbeats, and delivery of
 // committed changes to the subscribers allowed to see the row.
 class RealtimeHub : public QObject {
  public:
   // The caller of a token; none refuses it.
   using CallerResolver = std::function<std::optional<Caller>(const std::string& token)>;
-  RealtimeHub(CallerResolver resolver, std::function<bool(const std::string& apikey)> keyCheck,
-              std::shared_ptr<Clock> clock);
+  // Whether the caller may read that row of the table (the tables' read rules).
+  using Visibility = std::function<bool(const Caller&, const std::string& table, const Json& row)>;
+  // The columns of a table a subscription may name; none for a table that does not exist.
+  using ColumnsOf = std::function<std::optional<std::vector<std::string>>(const std::string& table)>;
+
+  RealtimeHub(CallerResolver resolver, std::function<bool(const std::string& apikey)> keyCheck, Visibility visible,
+              ColumnsOf columnsOf, std::shared_ptr<Clock> clock);
   ~RealtimeHub() override;
 
   // Takes over an HTTP connection whose upgrade request is still unread.
@@ -46,15 +59,28 @@ class RealtimeHub : public QObject {
     std::vector<Binding> bindings;
   };
   struct Client {
+    RealtimeVersion version = RealtimeVersion::v1;
     std::map<std::string, Joined> channels;  // by topic
   };
+  struct Frame {
+    Json joinRef, ref;
+    std::string topic, event;
+    Json payload = Json::object();
+  };
   void onMessage(QWebSocket* ws, const QString& text);
-  void reply(QWebSocket* ws, const std::string& topic, const Json& ref, const std::string& status, Json response,
-             const Json& joinRef = Json());
-  static bool visibleTo(const Caller& caller, const ChangeRecord& change);
+  void onJoin(QWebSocket* ws, Client& client, const Frame& frame);
+  void send(QWebSocket* ws, RealtimeVersion version, const Json& joinRef, const Json& ref, const std::string& topic,
+            const std::string& event, Json payload);
+  void reply(QWebSocket* ws, const Frame& frame, const std::string& status, Json response);
+  // A frame that is neither form, or lacks its topic or event: an error reply on "phoenix".
+  void refuseFrame(QWebSocket* ws, const Json& ref, const std::string& reason);
+  // The frame in the connection's form, or none.
+  static std::optional<Frame> decode(RealtimeVersion version, const Json& message);
 
   CallerResolver resolver_;
   std::function<bool(const std::string&)> keyCheck_;
+  Visibility visible_;
+  ColumnsOf columnsOf_;
   std::shared_ptr<Clock> clock_;
   QWebSocketServer server_;
   std::map<QWebSocket*, Client> clients_;

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/foundation/DateTime.h"
+#include "tools/local_backend/Policies.h"
 
 namespace tenvora::local {
 namespace {
@@ -113,32 +114,46 @@ Json valueToJson(const ColumnDef& c, const Value& v) {
   }
 }
 
-// The elements of an "in" list: (a,"b,c",d) with '\' escapes inside quotes.
+// The elements of an "in" list: (a,"b,c",d). A quoted element may hold "," ")" and '\' escapes; a quote
+// opens an element and closes it right before "," or the end.
 std::vector<std::string> parseList(const std::string& text) {
-  if (text.size() < 2 || text.front() != '(' || text.back() != ')')
-    throw ApiError{400, "PGRST100", "failed to parse filter (in." + text + ")", "unexpected list syntax", ""};
+  auto fail = [&text](const std::string& details) {
+    return ApiError{400, "PGRST100", "failed to parse filter (in." + text + ")", details, ""};
+  };
+  if (text.size() < 2 || text.front() != '(' || text.back() != ')') throw fail("unexpected list syntax");
   std::vector<std::string> out;
   const std::string inner = text.substr(1, text.size() - 2);
   if (inner.empty()) return out;
   std::string cur;
-  bool quoted = false;
-  for (size_t k = 0; k < inner.size(); ++k) {
-    const char ch = inner[k];
-    if (quoted) {
-      if (ch == '\\' && k + 1 < inner.size()) cur += inner[++k];
-      else if (ch == '"') quoted = false;
-      else cur += ch;
-    } else if (ch == '"') {
-      quoted = true;
-    } else if (ch == ',') {
-      out.push_back(cur);
-      cur.clear();
+  size_t k = 0;
+  while (true) {
+    if (k < inner.size() && inner[k] == '"') {
+      bool closed = false;
+      for (++k; k < inner.size(); ++k) {
+        if (inner[k] == '\\' && k + 1 < inner.size()) {
+          cur += inner[++k];
+        } else if (inner[k] == '"') {
+          closed = true;
+          ++k;
+          break;
+        } else {
+          cur += inner[k];
+        }
+      }
+      if (!closed) throw fail("unterminated quote");
+      if (k < inner.size() && inner[k] != ',') throw fail("unexpected text after a quoted element");
     } else {
-      cur += ch;
+      for (; k < inner.size() && inner[k] != ','; ++k) {
+        if (inner[k] == '"') throw fail("unexpected quote inside an element");
+        if (inner[k] == ')' || inner[k] == '(') throw fail("unexpected parenthesis inside an element");
+        cur += inner[k];
+      }
     }
+    out.push_back(std::move(cur));
+    cur.clear();
+    if (k >= inner.size()) break;
+    ++k;  // the ","
   }
-  if (quoted) throw ApiError{400, "PGRST100", "failed to parse filter (in." + text + ")", "unterminated quote", ""};
-  out.push_back(cur);
   return out;
 }
 
@@ -163,7 +178,7 @@ std::vector<std::pair<std::string, std::string>> parseQuery(const std::string& q
     const std::string part = query.substr(start, end - start);
     if (!part.empty()) {
       const size_t eq = part.find('=');
-      out.emplace_back(percentDecode(part.substr(0, eq)), eq == std::string::npos ? "" : percentDecode(part.substr(eq + 1)));
+      out.emplace_back(formDecode(part.substr(0, eq)), eq == std::string::npos ? "" : formDecode(part.substr(eq + 1)));
     }
     start = end + 1;
   }
@@ -439,15 +454,15 @@ void RestService::checkWrite(const TableDef& t, const Caller& caller, const Json
     case Scope::users: {
       if (textOr(row, "user_id") != caller.userId) throw rlsError(caller, t.name);
       // Role, block and owner are the landlord's and the administrator's, never the user's own.
-      for (const char* guarded : {"role", "created_by", "is_blocked", "blocked_reason"}) {
+      for (const std::string& guarded : lockedColumns(t.name)) {
         Json before = old ? old->value(guarded, Json()) : Json();
         Json after = row.value(guarded, Json());
-        if (std::string(guarded) == "is_blocked") {
+        if (t.column(guarded) && t.column(guarded)->kind == ColumnKind::boolean) {
           before = before.is_boolean() && before.get<bool>();
           after = after.is_boolean() && after.get<bool>();
         }
         if (before != after)
-          throw ApiError{403, "42501", "permission denied to change \"" + std::string(guarded) + "\" of table \"users\"",
+          throw ApiError{403, "42501", "permission denied to change \"" + guarded + "\" of table \"users\"",
                          "Role, blocked state and owner of a user are not changed by the user.", ""};
       }
       break;
@@ -462,6 +477,46 @@ void RestService::checkWrite(const TableDef& t, const Caller& caller, const Json
     }
     case Scope::publicRead: break;
   }
+}
+
+bool RestService::rowVisible(const TableDef& t, const Caller& caller, const Json& row) const {
+  if (t.scope == Scope::publicRead) return true;
+  if (caller.anon || !row.is_object()) return false;
+  // The same rule as a read: the scope's condition over the row's values as a one-row table.
+  std::string columns;
+  std::vector<Value> values;
+  for (const auto& c : t.columns) {
+    columns += (columns.empty() ? "? AS " : ", ? AS ") + quoteId(c.name);
+    Value v = sqlite::Null{};
+    if (auto it = row.find(c.name); it != row.end()) {
+      try {
+        v = jsonToValue(c, *it);
+      } catch (const ApiError&) {
+      }
+    }
+    values.push_back(std::move(v));
+  }
+  Where w = scope(t, caller);
+  for (auto& p : w.params) values.push_back(std::move(p));
+  return db_.queryOne("SELECT 1 FROM (SELECT " + columns + ") WHERE " + w.sql, values).has_value();
+}
+
+bool RestService::mayWriteRow(const TableDef& t, const Caller& caller, const Json& row) const {
+  if (!rowVisible(t, caller, row)) return false;
+  try {
+    checkWrite(t, caller, row, &row);
+    return true;
+  } catch (const ApiError&) {
+    return false;
+  }
+}
+
+std::optional<Json> RestService::rowByKey(const TableDef& t, const std::string& key) const {
+  auto row = db_.queryOne("SELECT * FROM " + quoteId(t.name) + " WHERE " + quoteId(t.key) + " = ?", {key});
+  if (!row) return std::nullopt;
+  std::vector<std::string> cols;
+  for (const auto& c : t.columns) cols.push_back(c.name);
+  return rowToJson(t, *row, cols);
 }
 
 Json RestService::rowById(const TableDef& t, std::int64_t rowid) {
@@ -663,8 +718,8 @@ ServerResponse RestService::remove(const TableDef& t, const ServerRequest& reque
 }
 
 ServerResponse RestService::rpc(const ServerRequest& request, const Caller& caller, const std::string& function) {
-  (void)caller;
-  if (function == "get_refresh_config") {
+  (void)caller;  // every procedure here is open to any caller with the key
+  if (findRule(procedureRules(), function) && function == "get_refresh_config") {
     (void)request;
     Json answer;
     answer["server_now"] = clock_->nowUtc().toIso8601();

@@ -23,6 +23,12 @@ class RestService {
 
   // The most rows one read answers (hosted backends cap answers at 1000); none: no cap.
   void setMaxRows(std::optional<int> rows) { maxRows_ = rows; }
+  // Whether the caller may read the row (stored or not), by the table's read rule.
+  bool rowVisible(const TableDef& t, const Caller& caller, const Json& row) const;
+  // Whether the caller may change or remove that stored row.
+  bool mayWriteRow(const TableDef& t, const Caller& caller, const Json& row) const;
+  // The stored row of a key, or none.
+  std::optional<Json> rowByKey(const TableDef& t, const std::string& key) const;
 
   // A row as JSON, typed by the schema.
   static Json rowToJson(const TableDef& table, const sqlite::Row& row, const std::vector<std::string>& columns);
@@ -58,7 +64,7 @@ class RestService {
   std::optional<int> maxRows_;
 };
 
-// "key=value" pairs of a query string, percent-decoded.
+// "key=value" pairs of a query string, form-decoded ("+" and "%20" are blanks).
 std::vector<std::pair<std::string, std::string>> parseQuery(const std::string& query);
 
 }  // namespace tenvora::local

@@ -1,5 +1,6 @@
 #include "tools/local_backend/ServerFunctions.h"
 
+#include "tools/local_backend/Policies.h"
 #include "tools/local_backend/RestService.h"
 #include "tools/local_backend/Schema.h"
 #include "tools/local_backend/Tokens.h"
@@ -93,6 +94,10 @@ ServerResponse ServerFunctions::handle(const ServerRequest& request, const Calle
   if (request.method != "POST") return functionError(405, "Method not allowed");
   const Json b = Json::parse(request.body.empty() ? "{}" : request.body, nullptr, false);
   if (!b.is_object()) return functionError(400, "The request body must be a JSON object.");
+  const FunctionRule* rule = findRule(functionRules(), name);
+  if (!rule) return functionError(404, "Function not found");
+  if (rule->callers == Callers::signedIn && caller.anon) return functionError(401, rule->refusal);
+  if (rule->callers == Callers::landlord && !caller.isLandlord()) return functionError(403, rule->refusal);
   auto tx = db_.transaction();
   ServerResponse r;
   if (name == "signup-with-otp") r = signup(b);
@@ -253,7 +258,6 @@ ServerResponse ServerFunctions::resetPassword(const Json& b) {
 }
 
 ServerResponse ServerFunctions::changeEmail(const Json& b, const Caller& caller) {
-  if (caller.anon) return functionError(401, "Not signed in.");
   const std::string newEmail = text(b, "newEmail");
   if (!plausibleEmail(newEmail)) return functionError(400, "A valid email is required.");
   if (!auth_.checkPassword(caller.userId, text(b, "password"))) return functionError(400, "Invalid password.");
@@ -263,7 +267,6 @@ ServerResponse ServerFunctions::changeEmail(const Json& b, const Caller& caller)
 }
 
 ServerResponse ServerFunctions::verifyEmailChange(const Json& b, const Caller& caller) {
-  if (caller.anon) return functionError(401, "Not signed in.");
   const std::string newEmail = text(b, "email");
   if (!verifyCode(newEmail, "email_change", text(b, "code"), caller.userId))
     return functionError(400, "Invalid or expired verification code");
@@ -279,7 +282,6 @@ ServerResponse ServerFunctions::verifyEmailChange(const Json& b, const Caller& c
 }
 
 ServerResponse ServerFunctions::inviteUser(const Json& b, const Caller& caller) {
-  if (!caller.isLandlord()) return functionError(403, "Only a landlord can invite team members.");
   const std::string email = text(b, "email");
   if (!plausibleEmail(email)) return functionError(400, "A valid email is required.");
   if (auth_.userIdByEmail(email)) return functionError(400, "A user with this email already exists.");
@@ -308,7 +310,6 @@ ServerResponse ServerFunctions::inviteUser(const Json& b, const Caller& caller) 
 }
 
 ServerResponse ServerFunctions::removeTeamMember(const Json& b, const Caller& caller) {
-  if (!caller.isLandlord()) return functionError(403, "Only a landlord can remove team members.");
   const std::string member = text(b, "member_id");
   if (member.empty() || !db_.queryOne("SELECT 1 FROM users WHERE user_id = ? AND created_by = ?", {member, caller.userId}))
     return functionError(404, "Team member not found.");

@@ -1,12 +1,28 @@
 #include "tools/local_backend/StorageService.h"
 
-#include <set>
+#include <algorithm>
 
 #include "core/foundation/Uuid.h"
+#include "tools/local_backend/Policies.h"
+#include "tools/local_backend/RestService.h"
 
 namespace tenvora::local {
 namespace {
-const std::set<std::string> kBuckets = {"property-files", "tenant-files", "contract-files"};
+bool knownBucket(const std::string& b) {
+  const auto& all = storageBuckets();
+  return std::find(all.begin(), all.end(), b) != all.end();
+}
+
+// (folder, record id) of "<folder>/<id>/<more>"; none for a path with fewer segments.
+std::optional<std::pair<std::string, std::string>> recordFolderOf(const std::string& path) {
+  const size_t a = path.find('/');
+  if (a == std::string::npos) return std::nullopt;
+  const size_t b = path.find('/', a + 1);
+  if (b == std::string::npos || b + 1 >= path.size()) return std::nullopt;
+  return std::make_pair(path.substr(0, a), path.substr(a + 1, b - a - 1));
+}
+
+ServerResponse rlsRefusal() { return storageError(403, "Unauthorized", "new row violates row-level security policy"); }
 
 // An object path: not empty, no empty, "." or ".." segment, no backslash or control character.
 bool validPath(const std::string& path) {
@@ -53,6 +69,39 @@ int StorageService::objectCount() {
   return static_cast<int>(row ? row->integer("n").value_or(0) : 0);
 }
 
+bool StorageService::foreignObjectUnder(const std::string& bucket, const std::string& prefix, const Caller& caller) {
+  return db_
+      .queryOne(
+          "SELECT 1 FROM storage_objects WHERE bucket = ? AND substr(path, 1, ?) = ?"
+          " AND (owner IS NULL OR owner NOT IN (?, ?)) LIMIT 1",
+          {bucket, static_cast<std::int64_t>(prefix.size()), prefix, caller.ownerId, caller.userId})
+      .has_value();
+}
+
+std::optional<ServerResponse> StorageService::refuseWrite(const std::string& bucket, const std::string& path,
+                                                          const Caller& caller) {
+  if (caller.anon) return rlsRefusal();
+  const auto folder = recordFolderOf(path);
+  const StorageFolder* kind = folder ? findStorageFolder(folder->first) : nullptr;
+  const TableDef* table = kind ? findTable(kind->table) : nullptr;
+  if (!table) return rlsRefusal();
+  if (const auto record = rest_.rowByKey(*table, folder->second))
+    return rest_.mayWriteRow(*table, caller, *record) ? std::nullopt : std::optional(rlsRefusal());
+  // Files go up before their record's row: until the row exists the folder belongs to whoever filled it.
+  if (foreignObjectUnder(bucket, folder->first + "/" + folder->second + "/", caller)) return rlsRefusal();
+  return std::nullopt;
+}
+
+bool StorageService::mayRead(const std::string& bucket, const std::string& path, const Caller& caller) {
+  if (caller.anon) return false;
+  const auto folder = recordFolderOf(path);
+  const StorageFolder* kind = folder ? findStorageFolder(folder->first) : nullptr;
+  if (const TableDef* table = kind ? findTable(kind->table) : nullptr) {
+    if (const auto record = rest_.rowByKey(*table, folder->second)) return rest_.rowVisible(*table, caller, *record);
+  }
+  return !foreignObjectUnder(bucket, path, caller);
+}
+
 ServerResponse StorageService::handle(const ServerRequest& request, const Caller& caller, const std::string& subpath) {
   if (subpath.rfind("/object/", 0) != 0) return storageError(404, "not_found", "no such route");
   std::string rest = subpath.substr(8);
@@ -64,7 +113,7 @@ ServerResponse StorageService::handle(const ServerRequest& request, const Caller
     rest = rest.substr(14);
   }
   std::string bucket, path;
-  if (!split(rest, bucket, path) || !kBuckets.count(bucket)) return storageError(404, "Bucket not found", "Bucket not found");
+  if (!split(rest, bucket, path) || !knownBucket(bucket)) return storageError(404, "Bucket not found", "Bucket not found");
   const bool read = request.method == "GET" || request.method == "HEAD";
   if (!read && publicRead) return storageError(400, "InvalidRequest", "public objects are read-only here");
   if (!publicRead && caller.anon)
@@ -72,6 +121,7 @@ ServerResponse StorageService::handle(const ServerRequest& request, const Caller
 
   if (read) {
     if (!validPath(path)) return storageError(400, "InvalidKey", "Invalid key: " + path);
+    if (!publicRead && !mayRead(bucket, path, caller)) return storageError(404, "not_found", "Object not found");
     auto row = db_.queryOne("SELECT content_type, data FROM storage_objects WHERE bucket = ? AND path = ?", {bucket, path});
     if (!row) return storageError(404, "not_found", "Object not found");
     const auto& data = (*row)["data"];
@@ -84,6 +134,7 @@ ServerResponse StorageService::handle(const ServerRequest& request, const Caller
   }
   if (request.method == "POST" || request.method == "PUT") {
     if (!validPath(path)) return storageError(400, "InvalidKey", "Invalid key: " + path);
+    if (auto refused = refuseWrite(bucket, path, caller)) return *refused;
     const bool upsert = request.header("x-upsert") == "true" || request.method == "PUT";
     const bool exists = db_.queryOne("SELECT 1 FROM storage_objects WHERE bucket = ? AND path = ?", {bucket, path}).has_value();
     if (exists && !upsert) return storageError(409, "Duplicate", "The resource already exists");
@@ -93,7 +144,7 @@ ServerResponse StorageService::handle(const ServerRequest& request, const Caller
         " ON CONFLICT(bucket, path) DO UPDATE SET content_type = excluded.content_type,"
         " cache_control = excluded.cache_control, data = excluded.data, owner = excluded.owner",
         {bucket, path, request.header("content-type"), request.header("cache-control"),
-         sqlite::Blob(request.body.begin(), request.body.end()), caller.userId});
+         sqlite::Blob(request.body.begin(), request.body.end()), caller.ownerId});
     Json answer;
     answer["Key"] = bucket + "/" + path;
     answer["Id"] = newUuid();
@@ -103,14 +154,19 @@ ServerResponse StorageService::handle(const ServerRequest& request, const Caller
     const Json body = Json::parse(request.body, nullptr, false);
     if (!body.is_object() || !body.contains("prefixes") || !body["prefixes"].is_array())
       return storageError(400, "InvalidRequest", "prefixes must be a list of paths");
-    Json removed = Json::array();
-    auto tx = db_.transaction();
+    std::vector<std::string> keys;
     for (const auto& p : body["prefixes"]) {
       if (!p.is_string()) continue;
       const std::string key = p.get<std::string>();
+      if (!validPath(key)) return storageError(400, "InvalidKey", "Invalid key: " + key);
+      if (auto refused = refuseWrite(bucket, key, caller)) return *refused;
+      keys.push_back(key);
+    }
+    Json removed = Json::array();
+    auto tx = db_.transaction();
+    for (const auto& key : keys)
       if (db_.execute("DELETE FROM storage_objects WHERE bucket = ? AND path = ?", {bucket, key}) > 0)
         removed.push_back(Json{{"name", key}, {"bucket_id", bucket}});
-    }
     tx.commit();
     return ServerResponse::json(200, removed.dump());
   }

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 
 #include "core/data/sqlite/Sqlite.h"
@@ -6,10 +7,13 @@
 
 namespace tenvora::local {
 
-// The three public file buckets; objects are kept in the stand-in's database.
+class RestService;
+
+// The three public file buckets; objects are kept in the stand-in's database. Objects under a record's
+// folder ("properties/<id>/", "tenants/<id>/", "contracts/<id>/") follow that record's rules.
 class StorageService {
  public:
-  explicit StorageService(sqlite::Database& db) : db_(db) {}
+  StorageService(sqlite::Database& db, const RestService& rest) : db_(db), rest_(rest) {}
   static void createTables(sqlite::Database& db);
   static bool isPublicRead(const ServerRequest& request);
   // Requests under /storage/v1; subpath like "/object/property-files/a/b.jpg".
@@ -17,7 +21,14 @@ class StorageService {
   int objectCount();
 
  private:
+  // The refusal of a write of bucket/path by the caller, or none when it may.
+  std::optional<ServerResponse> refuseWrite(const std::string& bucket, const std::string& path, const Caller& caller);
+  bool mayRead(const std::string& bucket, const std::string& path, const Caller& caller);
+  // Whether an object of someone outside the caller's portfolio lies under prefix in the bucket.
+  bool foreignObjectUnder(const std::string& bucket, const std::string& prefix, const Caller& caller);
+
   sqlite::Database& db_;
+  const RestService& rest_;
 };
 
 }  // namespace tenvora::local

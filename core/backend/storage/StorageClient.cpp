@@ -1,6 +1,21 @@
 #include "core/backend/storage/StorageClient.h"
 
+#include "core/backend/storage/ObjectPath.h"
+#include "core/foundation/AppLog.h"
+
 namespace tenvora {
+namespace {
+// What the storage service answers for such a path, without asking it.
+BackendError unsafePath(const std::string& bucket, const std::string& path) {
+  appLog("Storage: refused to send the unsafe object path " + bucket + "/" + path, LogLevel::warning);
+  BackendError e;
+  e.kind = BackendErrorKind::http;
+  e.status = 400;
+  e.code = "InvalidKey";
+  e.message = "Invalid key: " + path;
+  return e;
+}
+}  // namespace
 
 std::string encodeObjectPath(const std::string& path) {
   std::string out, segment;
@@ -37,6 +52,7 @@ std::string StorageClient::publicUrl(const std::string& bucket, const std::strin
 
 QCoro::Task<BackendResult<std::string>> StorageClient::upload(std::string bucket, std::string path, std::string bytes,
                                                               UploadOptions options) {
+  if (!isSafeObjectPath(path)) co_return unsafePath(bucket, path);
   HttpRequest r = request("POST", objectUrl(bucket, path), options.timeout);
   r.setHeader("Content-Type", options.contentType.empty() ? "application/octet-stream" : options.contentType);
   r.setHeader("Cache-Control", "max-age=" + options.cacheControl);
@@ -51,6 +67,7 @@ QCoro::Task<BackendResult<std::string>> StorageClient::upload(std::string bucket
 
 QCoro::Task<BackendResult<std::string>> StorageClient::download(std::string bucket, std::string path,
                                                                 std::chrono::milliseconds timeout) {
+  if (!isSafeObjectPath(path)) co_return unsafePath(bucket, path);
   const HttpResponse response = co_await http_->send(request("GET", objectUrl(bucket, path), timeout));
   if (!response.success()) co_return BackendError::fromFailedResponse(response);
   co_return response.body;
@@ -58,6 +75,13 @@ QCoro::Task<BackendResult<std::string>> StorageClient::download(std::string buck
 
 QCoro::Task<BackendResult<Json>> StorageClient::remove(std::string bucket, std::vector<std::string> paths,
                                                        std::chrono::milliseconds timeout) {
+  std::vector<std::string> safe;
+  for (auto& p : paths) {
+    if (isSafeObjectPath(p)) safe.push_back(std::move(p));
+    else (void)unsafePath(bucket, p);
+  }
+  if (safe.empty()) co_return Json::array();
+  paths = std::move(safe);
   HttpRequest r = request("DELETE", config_.storageUrl() + "/object/" + percentEncode(bucket), timeout);
   r.setHeader("Content-Type", "application/json");
   r.body = Json{{"prefixes", paths}}.dump();

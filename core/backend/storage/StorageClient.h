@@ -16,7 +16,9 @@ struct UploadOptions {
   std::chrono::milliseconds timeout = kDefaultBackendTimeout;
 };
 
-// File storage buckets: upload, download, removal and public addresses.
+// File storage buckets: upload, download, removal and public addresses. A path with an empty, "." or ".."
+// segment, a backslash or a control character is never sent: upload and download answer the storage
+// service's 400 "InvalidKey", and removal leaves such paths out (with a log line).
 class StorageClient {
  public:
   StorageClient(BackendConfig config, std::shared_ptr<HttpClient> http, AccessTokenProvider token);

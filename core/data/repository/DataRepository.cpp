@@ -206,6 +206,15 @@ Result<std::vector<sqlite::Row>> DataRepository::selectRows(const std::string& l
   }
 }
 
+Result<std::vector<sqlite::Row>> DataRepository::selectRows(const std::string& localTable, const LocalQuery& query) {
+  if (auto ready = requireInitialized(); !ready) return ready.failure();
+  try {
+    return local_store::select(store_->db(), localTable, query);
+  } catch (const std::exception& e) {
+    return guardFailure("get", e);
+  }
+}
+
 Result<bool> DataRepository::checkExistsLocally(const std::string& table, const std::string& id) {
   if (auto ready = requireInitialized(); !ready) return ready.failure();
   const auto* known = backendTableByName(table);

@@ -44,6 +44,17 @@ struct DataRepositoryConfig {
   std::shared_ptr<Clock> clock;
 };
 
+// A read of stored records in model field names: conditions joined by AND ("resolvedAt" unset, "logType" in a
+// list), an optional order by one field and limit. With `fields` only those fields are read, the others stay
+// unset; list the record's required fields too.
+struct RecordQuery {
+  std::vector<Condition> where;
+  std::optional<std::string> orderBy;
+  bool descending = false;
+  std::optional<std::int64_t> limit;
+  std::vector<std::string> fields;
+};
+
 // One record write as the adapters describe it.
 struct RecordWrite {
   std::string localTable;                 // "Payment"
@@ -83,6 +94,8 @@ class DataRepository {
   // The records of a type from the local store; conditions name model fields ("userId"). Never asks the backend.
   template <class T>
   Result<std::vector<T>> get(const std::vector<Condition>& where = {});
+  template <class T>
+  Result<std::vector<T>> get(const RecordQuery& query);
   // Writes the record locally (by its unique key) and queues its backend upsert; returns the stored record.
   template <class T>
   QCoro::Task<Result<T>> upsert(T record);
@@ -107,6 +120,7 @@ class DataRepository {
                                              std::optional<std::int64_t> localId);
   Result<bool> deleteLocalOnlyRow(const std::string& localTable, std::optional<std::int64_t> localId);
   Result<std::vector<sqlite::Row>> selectRows(const std::string& localTable, const std::vector<Condition>& where = {});
+  Result<std::vector<sqlite::Row>> selectRows(const std::string& localTable, const LocalQuery& query);
 
   // Whether the local store holds the record of a backend table; true when the store cannot answer, so a job is
   // never dropped for a failed lookup.

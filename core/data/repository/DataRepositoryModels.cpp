@@ -31,14 +31,34 @@ Result<std::pair<std::string, std::string>> backendKey(const ModelAdapter<T>& ad
 
 template <class T>
 Result<std::vector<T>> DataRepository::get(const std::vector<Condition>& where) {
+  return get<T>(RecordQuery{where, std::nullopt, false, std::nullopt, {}});
+}
+
+template <class T>
+Result<std::vector<T>> DataRepository::get(const RecordQuery& query) {
   const auto& adapter = localModelDictionary().adapter<T>();
-  std::vector<Condition> byColumn = where;
-  for (auto& c : byColumn) {
-    auto column = adapter.localColumnOf(c.column);
-    if (!column) return Failure::cache(std::string(adapter.modelName()) + " has no field " + c.column);
-    c.column = column->column;
+  auto columnOf = [&adapter](const std::string& field) -> Result<std::string> {
+    auto column = adapter.localColumnOf(field);
+    if (!column) return Failure::cache(std::string(adapter.modelName()) + " has no field " + field);
+    return column->column;
+  };
+  LocalQuery local{query.where, std::nullopt, query.descending, query.limit, {}};
+  for (auto& c : local.where) {
+    auto column = columnOf(c.column);
+    if (!column) return column.failure();
+    c.column = column.value();
   }
-  auto rows = selectRows(adapter.localTable(), byColumn);
+  if (query.orderBy) {
+    auto column = columnOf(*query.orderBy);
+    if (!column) return column.failure();
+    local.orderBy = column.value();
+  }
+  for (const auto& field : query.fields) {
+    auto column = columnOf(field);
+    if (!column) return column.failure();
+    local.columns.push_back(column.value());
+  }
+  auto rows = selectRows(adapter.localTable(), local);
   if (!rows) return rows.failure();
   std::vector<T> out;
   out.reserve(rows.value().size());
@@ -129,6 +149,7 @@ Result<bool> DataRepository::deleteLocalOnly(const T& record) {
 
 #define TENVORA_REPOSITORY_MODEL(T)                                                   \
   template Result<std::vector<T>> DataRepository::get<T>(const std::vector<Condition>&); \
+  template Result<std::vector<T>> DataRepository::get<T>(const RecordQuery&);          \
   template QCoro::Task<Result<T>> DataRepository::upsert<T>(T);                        \
   template QCoro::Task<Result<bool>> DataRepository::deleteRecord<T>(T);               \
   template Result<T> DataRepository::upsertLocalOnly<T>(T);                            \

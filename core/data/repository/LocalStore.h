@@ -11,7 +11,7 @@ namespace tenvora {
 
 // One condition of a local read, on a local column.
 struct Condition {
-  enum class Compare { equal, notEqual, oneOf, contains };
+  enum class Compare { equal, notEqual, oneOf, contains, unset };
   std::string column;
   Compare compare = Compare::equal;
   std::vector<sqlite::Value> values;  // one value, or the list of oneOf
@@ -20,6 +20,18 @@ struct Condition {
   static Condition ne(std::string column, sqlite::Value v) { return {std::move(column), Compare::notEqual, {std::move(v)}}; }
   static Condition in(std::string column, std::vector<sqlite::Value> vs) { return {std::move(column), Compare::oneOf, std::move(vs)}; }
   static Condition has(std::string column, std::string text) { return {std::move(column), Compare::contains, {std::move(text)}}; }
+  // The field holds no value (NULL).
+  static Condition unset(std::string column) { return {std::move(column), Compare::unset, {}}; }
+};
+
+// A local read: conditions joined by AND, an optional order by one column and an optional row limit. With
+// `columns` only those columns (and the row key) are read; the rest of each record stays unset.
+struct LocalQuery {
+  std::vector<Condition> where;
+  std::optional<std::string> orderBy;
+  bool descending = false;
+  std::optional<std::int64_t> limit;
+  std::vector<std::string> columns;
 };
 
 using LocalCells = std::vector<std::pair<std::string, sqlite::Value>>;
@@ -34,6 +46,7 @@ std::int64_t write(sqlite::Database& db, const std::string& table, const LocalCe
 // Deletes a row; returns whether one was deleted.
 bool remove(sqlite::Database& db, const std::string& table, std::int64_t localId);
 std::vector<sqlite::Row> select(sqlite::Database& db, const std::string& table, const std::vector<Condition>& where);
+std::vector<sqlite::Row> select(sqlite::Database& db, const std::string& table, const LocalQuery& query);
 // Whether a row with `column` = `value` exists.
 bool exists(sqlite::Database& db, const std::string& table, const std::string& column, const std::string& value);
 

@@ -37,6 +37,10 @@ struct Builder {
     for (const char* c : columns) commands.push_back(DropColumn{c, table});
     return *this;
   }
+  Builder& index(const std::string& table, std::vector<std::string> columns) {
+    commands.push_back(CreateIndex{std::move(columns), table, false});
+    return *this;
+  }
   Builder& uniqueIndex(const std::string& table, std::vector<std::string> columns) {
     commands.push_back(CreateIndex{std::move(columns), table, true});
     return *this;
@@ -184,6 +188,13 @@ std::vector<Migration> build() {
   m.push_back(migration(20260125154045,
                         Builder{}.drop("PropertyLog", {"is_resolved"}).add("PropertyLog", {"metadata"}, TEXT)));
   m.push_back(migration(20260128102534, Builder{}.drop("Property", {"issues"})));
+  // The log summaries and the tree reads filter on these columns.
+  m.push_back(migration(20261216010000, Builder{}
+                                            .index("PropertyLog", {"property_id"})
+                                            .index("PropertyLog", {"log_type"})
+                                            .index("PropertyLog", {"resolved_at"})
+                                            .index("Property", {"user_id"})
+                                            .index("Property", {"parent_id"})));
   return m;
 }
 

@@ -322,6 +322,10 @@ QCoro::Task<RemoteResult<Done>> FileSync::deleteStoredObjects(std::string bucket
       if (property) appLog("⏭️ Skipping non-bucket URL: " + url, LogLevel::debug);
       continue;
     }
+    if (parsed.kind == StorageUrlParse::Kind::unsafePath) {
+      appLog("⚠️ Refused a storage URL whose object path leaves its folder: " + url, LogLevel::warning);
+      continue;
+    }
     if (parsed.kind == StorageUrlParse::Kind::noObjectPath) {
       if (property) appLog("⚠️ Could not extract a valid file path from bucket URL: " + url, LogLevel::warning);
       continue;

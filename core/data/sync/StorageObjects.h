@@ -18,7 +18,8 @@ std::string contractObjectPath(std::string_view contractId, std::string_view fil
 
 // The object a public URL names in `bucket`.
 struct StorageUrlParse {
-  enum class Kind { outsideStorage, noObjectPath, objectPath };
+  // unsafePath: a segment after the bucket is empty, ".", "..", or holds a backslash or an encoded "/".
+  enum class Kind { outsideStorage, noObjectPath, unsafePath, objectPath };
   Kind kind = Kind::outsideStorage;
   std::string path;  // decoded, "/"-joined segments after the bucket name
 };

@@ -3,7 +3,7 @@
 #include <utility>
 
 // The keys every text table must hold, in the English table's order.
-inline constexpr std::array<const char*, 933> kExpectedKeys{
+inline constexpr std::array<const char*, 945> kExpectedKeys{
     "language", "am", "localizations", "appName", "appSubtitle", "slogan", "searchByTenantOrProperty",
     "noSearchResults", "filterActive", "filterInactive", "advancedFilters", "applyFilters", "clearFilters",
     "searchByPropertyName", "searchByTenantName", "searchByOwnerName", "searchByPropertyArea", "searchByBedroomCount",
@@ -66,7 +66,7 @@ inline constexpr std::array<const char*, 933> kExpectedKeys{
     "hint", "toCreateTenant", "atLeastTenantsFirstNameIs", "and", "or", "addProperty", "addPropertyDetails",
     "toCreateProperty", "atLeastPropertyNameAndTypeRequired", "areRequired", "isRequired", "fullStop", "calendar",
     "selectCalendar", "gc", "ec", "underMaintenance", "underConstruction", "renovation", "none", "undo",
-    "basementFloor", "groundFloor", "k1stFloor", "ordinal_th", "ordinal_st", "ordinal_nd", "ordinal_rd",
+    "basementFloor", "basement", "groundFloor", "k1stFloor", "ordinal_th", "ordinal_st", "ordinal_nd", "ordinal_rd",
     "ordinalFloor", "uploadContract", "noTenant", "tenantMissing", "tenantNotSet", "noTenantAssigned",
     "enterTenantName", "enterTenantFirstName", "enterTenantLastName", "enterTenantPhone", "enterBusinessName",
     "searchAll", "resetShowcase", "showcaseReset", "extendContract", "extendContractDuration",
@@ -151,7 +151,8 @@ inline constexpr std::array<const char*, 933> kExpectedKeys{
     "deductActualRecordedExpenses", "applyStandardDeductionNoBooks", "itemized", "itemizedOnly", "standard",
     "standardRate", "corporateTaxRate", "corporateTaxInfo", "flatTaxRate", "totalItemizedExpenses", "addBracket",
     "min", "max", "descriptionCannotBeEmpty", "taxOnFullSlice", "flatRate", "taxCalculationMethod", "taxOnSlice",
-    "taxCalculationDescription", "taxableIncome", "ratePercent", "deduction", "collectedPayments", "monthlyReport",
+    "taxCalculationDescription", "taxableIncome", "ratePercent", "deduction", "taxPeriod", "selectTaxPeriod", "invalidAmount",
+    "bracketMaxBelowMin", "bracketOverlapsPrevious", "bracketGapAfterPrevious", "collectedPayments", "monthlyReport",
     "yearlyReport", "monthlyReportDescription", "yearlyReportDescription", "reportPeriod", "financialSummaryReport",
     "totalExpense", "income", "netIncome", "pendingExpenses", "totalPendingExpenses", "incomeAndExpenses", "cantRent",
     "terms", "restricted", "endOfPropertyHierarchy", "confirmCall", "doYouWantToCall", "call", "sendMessage",
@@ -165,5 +166,6 @@ inline constexpr std::array<const char*, 933> kExpectedKeys{
     "mustCreatePropertyToCreateTenant", "fillInLeaseData", "allFieldsAreRequiredToCreateLease",
     "deletePropertyConfirmation", "perMonth", "every", "unknownProperty", "reminder", "reminders", "manage",
     "management", "error", "retry", "unknown", "month", "annum",
+    "exportFailed", "fileAlreadyExists", "replaceExistingFile", "replace", "keepBoth",
     "cannotOpenUrl",
 };

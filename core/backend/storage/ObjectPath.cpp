@@ -1,0 +1,51 @@
+#include "core/backend/storage/ObjectPath.h"
+
+#include <cctype>
+
+namespace tenvora {
+namespace {
+bool safeSegment(std::string_view s) {
+  if (s.empty() || s == "." || s == "..") return false;
+  for (unsigned char c : s)
+    if (c < 0x20 || c == 0x7f || c == '\\' || c == '/') return false;
+  return true;
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+}  // namespace
+
+bool isSafeObjectPath(std::string_view path) {
+  if (path.empty()) return false;
+  size_t start = 0;
+  while (true) {
+    const size_t end = path.find('/', start);
+    if (!safeSegment(path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start)))
+      return false;
+    if (end == std::string_view::npos) return true;
+    start = end + 1;
+  }
+}
+
+std::optional<std::string> decodeSafeSegment(std::string_view encoded) {
+  std::string out;
+  for (size_t i = 0; i < encoded.size(); ++i) {
+    if (encoded[i] != '%') {
+      out += encoded[i];
+      continue;
+    }
+    if (i + 2 >= encoded.size()) return std::nullopt;
+    const int a = hexValue(encoded[i + 1]), b = hexValue(encoded[i + 2]);
+    if (a < 0 || b < 0) return std::nullopt;  // a stray "%" is not a form we would have written
+    out += static_cast<char>(a * 16 + b);
+    i += 2;
+  }
+  if (!safeSegment(out)) return std::nullopt;
+  return out;
+}
+
+}  // namespace tenvora

@@ -1,0 +1,32 @@
+#include "features/finance/presentation/tax/ShowTaxCalculationSheet.h"
+
+#include "core/ui/sheets/ShowAppBottomSheet.h"
+
+namespace tenvora {
+namespace {
+TaxSettingsReader& installedReader() {
+  static TaxSettingsReader reader{.selectedCountryCode = [] { return std::string("ET"); },
+                                  .baseCurrencyCode = [] { return std::string(); },
+                                  .findCurrency = [](const std::string&) { return std::optional<CurrencyInfo>(); }};
+  return reader;
+}
+}  // namespace
+
+void installTaxSettingsReader(TaxSettingsReader reader) { installedReader() = std::move(reader); }
+
+const TaxSettingsReader& taxSettingsReader() { return installedReader(); }
+
+TaxCalculationScreen* showTaxCalculationSheet(QWidget* context, const DateTime& yearDate, std::vector<Payment> payments,
+                                              std::vector<PropertyLog> logs,
+                                              std::function<void(const TaxReportData&)> onGenerateReport) {
+  auto* screen = new TaxCalculationScreen({.yearDate = yearDate,
+                                           .payments = std::move(payments),
+                                           .propertyLogs = std::move(logs),
+                                           .onGenerateReport = std::move(onGenerateReport),
+                                           .settings = taxSettingsReader()});
+  // Not awaited: the sheet runs on its own, the report goes through the callback.
+  showAppBottomSheet(screen, context, {.backgroundColor = QColor(Qt::transparent)});
+  return screen;
+}
+
+}  // namespace tenvora

@@ -1,0 +1,87 @@
+#include "features/reports/domain/PropertyPaths.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "core/foundation/EnumNames.h"
+#include "core/l10n/Translate.h"
+
+namespace tenvora {
+
+PropertyMap propertyMapOf(const std::vector<Property>& properties) {
+  PropertyMap map;
+  map.reserve(properties.size());
+  for (const Property& p : properties)
+    if (p.propertyId) map[*p.propertyId] = &p;
+  return map;
+}
+
+std::vector<const Property*> ancestorChain(const std::optional<std::string>& propertyId, const PropertyMap& map) {
+  std::vector<const Property*> chain;
+  std::unordered_set<std::string> seen;
+  std::optional<std::string> id = propertyId;
+  while (id) {
+    const auto it = map.find(*id);
+    if (it == map.end() || !seen.insert(*id).second) break;
+    chain.push_back(it->second);
+    id = it->second->parentId;
+  }
+  std::reverse(chain.begin(), chain.end());
+  return chain;
+}
+
+std::vector<PropertyOwner> findOwnersUpChain(const std::optional<std::string>& propertyId, const PropertyMap& map) {
+  std::unordered_set<std::string> seen;
+  std::optional<std::string> id = propertyId;
+  while (id) {
+    const auto it = map.find(*id);
+    if (it == map.end() || !seen.insert(*id).second) return {};
+    if (it->second->owners && !it->second->owners->empty()) return *it->second->owners;
+    id = it->second->parentId;
+  }
+  return {};
+}
+
+static const PropertyOwner* chosenOwner(const std::vector<PropertyOwner>& owners) {
+  for (const PropertyOwner& o : owners)
+    if (o.isPrimary) return &o;
+  return owners.empty() ? nullptr : &owners.front();
+}
+
+std::optional<QString> reportOwnerName(const std::optional<std::string>& propertyId, const PropertyMap& map) {
+  const auto owners = findOwnersUpChain(propertyId, map);
+  if (const PropertyOwner* o = chosenOwner(owners)) return QString::fromStdString(o->name);
+  return std::nullopt;
+}
+
+QString ownerSummaryText(const std::vector<PropertyOwner>& owners) {
+  const PropertyOwner* o = chosenOwner(owners);
+  if (!o) return {};
+  QString text = QString::fromStdString(o->name);
+  if (owners.size() >= 2) text += QStringLiteral(" (+%1 more)").arg(owners.size() - 1);
+  return text;
+}
+
+QString floorDisplayName(const QString& storedName) { return storedName; }
+
+QString reportNodeCaption(const Property& property) {
+  const QString name = QString::fromStdString(property.propertyName);
+  if (property.propertyType == PropertyType::room) return translate("room") + " - " + name;
+  if (property.propertyType == PropertyType::floor) return floorDisplayName(name);
+  return name;
+}
+
+QString reportLocationText(const std::vector<const Property*>& ancestors, bool skipRoot) {
+  if (ancestors.empty()) return QStringLiteral("N/A");
+  QStringList parts;
+  for (size_t i = skipRoot ? 1 : 0; i < ancestors.size(); ++i) parts << reportNodeCaption(*ancestors[i]);
+  if (parts.isEmpty()) return QStringLiteral("-");
+  return parts.join(" - ");
+}
+
+QString propertyTypeText(const Property& property) {
+  if (!property.propertyType) return {};
+  return translate(QString::fromStdString(std::string(enumName(*property.propertyType))));
+}
+
+}  // namespace tenvora

@@ -1,0 +1,112 @@
+#include "tests/tools/local_backend/StandIn.h"
+
+#include <QTcpSocket>
+#include <QUrl>
+
+#include <cctype>
+
+#include "tools/local_backend/HttpServer.h"
+
+namespace tenvora::test {
+
+std::string formEncodeQuery(const std::string& ourQuery) {
+  static const char* hex = "0123456789ABCDEF";
+  auto encode = [](const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+      if (std::isalnum(c) || c == '*' || c == '-' || c == '.' || c == '_') {
+        out += static_cast<char>(c);
+      } else if (c == ' ') {
+        out += '+';
+      } else {
+        out += '%';
+        out += hex[c >> 4];
+        out += hex[c & 15];
+      }
+    }
+    return out;
+  };
+  std::string out;
+  size_t start = 0;
+  while (start < ourQuery.size()) {
+    size_t end = ourQuery.find('&', start);
+    if (end == std::string::npos) end = ourQuery.size();
+    const std::string part = ourQuery.substr(start, end - start);
+    const size_t eq = part.find('=');
+    out += (out.empty() ? "" : "&") + encode(local::percentDecode(part.substr(0, eq))) + "=" +
+           encode(eq == std::string::npos ? "" : local::percentDecode(part.substr(eq + 1)));
+    start = end + 1;
+  }
+  return out;
+}
+
+void StandIn::SetUp() {
+  harness = std::make_unique<local::LocalBackendHarness>(clock);
+  owner = harness->landlord("owner@example.com");
+  client = signIn(owner);
+}
+
+std::shared_ptr<BackendClient> StandIn::signIn(const local::LocalBackend::Account& account) {
+  auto c = harness->makeClient();
+  auto signedIn = runTask(c->signInWithPassword(account.email, account.password));
+  EXPECT_TRUE(signedIn.ok()) << signedIn.error().toString();
+  return c;
+}
+
+HttpResponse StandIn::raw(const std::string& method, const std::string& pathAndQuery, const std::string& body,
+                          const std::string& bearer, HttpHeaders headers) {
+  HttpRequest r;
+  r.method = method;
+  r.url = harness->config().url + pathAndQuery;
+  r.body = body;
+  r.headers = std::move(headers);
+  r.setHeader("apikey", harness->config().anonKey);
+  r.setHeader("Authorization", "Bearer " + (bearer.empty() ? harness->config().anonKey : bearer));
+  if (!body.empty() && !r.header("Content-Type")) r.setHeader("Content-Type", "application/json");
+  return runTask(harness->http()->send(r));
+}
+
+std::pair<int, std::string> StandIn::rawExact(const std::string& method, const std::string& target,
+                                              const std::string& body, const std::string& bearer) {
+  QTcpSocket socket;
+  socket.connectToHost(QStringLiteral("127.0.0.1"), harness->backend().port());
+  if (!waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; })) return {0, {}};
+  const std::string request = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " +
+                              harness->config().anonKey + "\r\nAuthorization: Bearer " + bearer +
+                              "\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
+                              std::to_string(body.size()) + "\r\n\r\n" + body;
+  socket.write(request.data(), static_cast<qint64>(request.size()));
+  QByteArray answer;
+  waitUntil([&] {
+    answer += socket.readAll();
+    return socket.state() == QAbstractSocket::UnconnectedState;
+  });
+  answer += socket.readAll();
+  const qsizetype split = answer.indexOf("\r\n\r\n");
+  const QList<QByteArray> status = answer.left(answer.indexOf("\r\n")).split(' ');
+  return {status.size() > 1 ? status[1].toInt() : 0, split < 0 ? std::string() : answer.mid(split + 4).toStdString()};
+}
+
+Json StandIn::property(const std::string& id, const std::string& userId, const Json& parent) const {
+  return Json{{"property_id", id}, {"parent_id", parent}, {"user_id", userId}, {"property_name", "P " + id},
+              {"property_type", "site"}, {"owners", Json::array()}, {"updated_at", "2026-01-05T09:07:03.004Z"}};
+}
+
+RawSocket::RawSocket(const BackendConfig& config, const std::string& vsn) {
+  QObject::connect(&socket_, &QWebSocket::textMessageReceived, [this](const QString& t) {
+    messages_.push_back(Json::parse(t.toStdString(), nullptr, false));
+  });
+  QObject::connect(&socket_, &QWebSocket::disconnected, [this] { closed_ = true; });
+  std::string url = config.realtimeUrl() + "/websocket?apikey=" + config.anonKey;
+  if (!vsn.empty()) url += "&vsn=" + vsn;
+  socket_.open(QUrl(QString::fromStdString(url)));
+  waitUntil([this] { return connected() || closed_; });
+}
+
+Json RawSocket::next(int limitMs) {
+  if (!waitUntil([this] { return messages_.size() > taken_ || closed_; }, limitMs) || messages_.size() <= taken_)
+    return Json::value_t::discarded;
+  return messages_[taken_++];
+}
+
+}  // namespace tenvora::test

@@ -1,0 +1,62 @@
+#pragma once
+#include <QWebSocket>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/EventLoop.h"
+#include "tests/support/FakeClock.h"
+#include "tools/local_backend/LocalBackendHarness.h"
+
+namespace tenvora::test {
+
+// A query string as published clients send it: form encoding, blanks as "+", everything but letters,
+// digits and "*-._" percent-encoded.
+std::string formEncodeQuery(const std::string& ourQuery);
+
+// A stand-in with one signed-in landlord, and raw requests beside the client.
+class StandIn : public ::testing::Test {
+ protected:
+  void SetUp() override;
+
+  // A request straight to the stand-in with the key, and the bearer when given.
+  HttpResponse raw(const std::string& method, const std::string& pathAndQuery, const std::string& body = {},
+                   const std::string& bearer = {}, HttpHeaders headers = {});
+  // The same over a bare socket, with the target sent exactly as given (no client tidies its dots); answers
+  // the status and the body.
+  std::pair<int, std::string> rawExact(const std::string& method, const std::string& target, const std::string& body,
+                                       const std::string& bearer);
+  std::shared_ptr<BackendClient> signIn(const local::LocalBackend::Account& account);
+  Json property(const std::string& id, const std::string& userId, const Json& parent = Json()) const;
+  // Rows as the administrator sees them.
+  Json rows(const std::string& table) { return harness->backend().adminRows(table); }
+
+  std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>(DateTime::utc(2026, 1, 15, 9, 0));
+  std::unique_ptr<local::LocalBackendHarness> harness;
+  local::LocalBackend::Account owner;
+  std::shared_ptr<BackendClient> client;
+};
+
+// A raw realtime socket speaking one protocol version, collecting what the stand-in sends.
+class RawSocket {
+ public:
+  RawSocket(const BackendConfig& config, const std::string& vsn);
+  bool connected() const { return socket_.state() == QAbstractSocket::ConnectedState; }
+  void sendText(const std::string& text) { socket_.sendTextMessage(QString::fromStdString(text)); }
+  void sendBinary(const QByteArray& bytes) { socket_.sendBinaryMessage(bytes); }
+  // Waits for the next message after those already taken; discarded JSON when none comes.
+  Json next(int limitMs = 3000);
+  QWebSocketProtocol::CloseCode closeCode() const { return socket_.closeCode(); }
+  std::string closeReason() const { return socket_.closeReason().toStdString(); }
+  bool closed() const { return closed_; }
+
+ private:
+  QWebSocket socket_;
+  std::vector<Json> messages_;
+  size_t taken_ = 0;
+  bool closed_ = false;
+};
+
+}  // namespace tenvora::test

@@ -1,0 +1,183 @@
+// A second landlord, and a member limited to one property, against the first landlord's rows and files.
+#include "core/backend/realtime/RealtimeClient.h"
+#include "core/backend/rest/RestRequests.h"
+#include "tests/tools/local_backend/StandIn.h"
+#include "tools/local_backend/Schema.h"
+
+using namespace tenvora;
+using namespace tenvora::test;
+
+namespace {
+class TwoAccounts : public StandIn {
+ protected:
+  void SetUp() override {
+    StandIn::SetUp();
+    member = harness->staff("member@example.com", owner.userId);
+    auto& b = harness->backend();
+    const std::string a = owner.userId;
+    b.adminInsert("properties", property("pA1", a));
+    b.adminInsert("properties", property("pA2", a));
+    b.adminInsert("property_logs", Json{{"log_id", "lA"}, {"property_id", "pA1"}, {"user_id", a}, {"title", "t"}});
+    b.adminInsert("tenants", Json{{"tenant_id", "tA"}, {"user_id", a}, {"property_id", "pA1"}, {"tenant_first_name", "T"}});
+    b.adminInsert("lease_contracts",
+                  Json{{"contract_id", "cA"}, {"user_id", a}, {"tenant_id", "tA"}, {"property_id", "pA1"}});
+    b.adminInsert("lease_agreements", Json{{"agreement_id", "aA"}, {"contract_id", "cA"}, {"user_id", a},
+                                           {"property_id", "pA1"}, {"rent_price", 100.0}});
+    b.adminInsert("lease_payments", Json{{"payment_id", "payA"}, {"agreement_id", "aA"}, {"user_id", a},
+                                         {"property_id", "pA1"}, {"paid_amount", 100.0}});
+    b.adminInsert("user_property_access", Json{{"id", member.userId + "_pA1"}, {"user_id", member.userId},
+                                               {"property_id", "pA1"}});
+    b.adminInsert("summary_counts", Json{{"property_id", "pA1"}, {"user_id", a}, {"property_type", "SITE"}});
+    b.adminInsert("summary_count_totals", Json{{"user_id", a}, {"total_count_type", "all"}, {"total_sites", 2}});
+    other = harness->landlord("second@example.com");
+    second = signIn(other);
+  }
+
+  // Every table's rows, to show that nothing changed.
+  Json everything() {
+    Json all = Json::object();
+    for (const auto& t : local::backendTables()) all[t.name] = rows(t.name);
+    return all;
+  }
+  HttpResponse storageRaw(const std::string& method, const std::string& path, const std::string& body,
+                          const std::string& bearer) {
+    return raw(method, "/storage/v1/object/" + path, body, bearer, {{"Content-Type", "application/octet-stream"}});
+  }
+
+  local::LocalBackend::Account member, other;
+  std::shared_ptr<BackendClient> second;
+};
+
+struct TableCase {
+  std::string table, key, value, column;
+  Json changed;
+};
+}  // namespace
+
+TEST_F(TwoAccounts, SecondLandlordNeitherReadsNorChangesTheFirstOnesRows) {
+  const std::string totalsId = std::to_string(rows("summary_count_totals")[0]["id"].get<std::int64_t>());
+  const TableCase cases[] = {
+      {"properties", "property_id", "pA1", "property_name", "taken"},
+      {"property_logs", "log_id", "lA", "title", "taken"},
+      {"tenants", "tenant_id", "tA", "tenant_first_name", "taken"},
+      {"lease_contracts", "contract_id", "cA", "government_contract_url", "https://x/y.pdf"},
+      {"lease_agreements", "agreement_id", "aA", "rent_price", 1.0},
+      {"lease_payments", "payment_id", "payA", "paid_amount", 1.0},
+      {"user_property_access", "id", member.userId + "_pA1", "updated_at", "2026-01-01T00:00:00Z"},
+      {"summary_counts", "property_id", "pA1", "property_type", "ROOM"},
+      {"summary_count_totals", "id", totalsId, "total_sites", 99},
+      {"users", "user_id", owner.userId, "first_name", "taken"},
+  };
+  const Json before = everything();
+  const std::string token = *second->accessToken();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table);
+    const RestQuery byKey = RestQuery(c.table).eq(c.key, c.value);
+    // Through our client.
+    auto read = runTask(second->rest().select(byKey));
+    ASSERT_TRUE(read.ok());
+    EXPECT_TRUE(read.value().empty());
+    auto updated = runTask(second->rest().update(byKey, Json{{c.column, c.changed}}));
+    ASSERT_TRUE(updated.ok());
+    EXPECT_TRUE(updated.value().empty());
+    auto removed = runTask(second->rest().remove(byKey));
+    ASSERT_TRUE(removed.ok());
+    EXPECT_TRUE(removed.value().empty());
+    Json overwrite = rows(c.table)[0];
+    overwrite[c.column] = c.changed;
+    for (const std::string& as : {other.userId, owner.userId}) {
+      if (overwrite.contains("user_id") && c.table != "users" && c.table != "user_property_access")
+        overwrite["user_id"] = as;
+      auto upserted = runTask(second->rest().upsert(byKey, overwrite));
+      ASSERT_FALSE(upserted.ok());
+      EXPECT_EQ(upserted.error().status, 403);
+      EXPECT_EQ(upserted.error().code, "42501");
+    }
+    // Raw, encoded as published clients do.
+    const std::string query = formEncodeQuery(byKey.queryString());
+    EXPECT_EQ(raw("GET", "/rest/v1/" + c.table + "?" + query, {}, token).body, "[]");
+    EXPECT_EQ(raw("PATCH", "/rest/v1/" + c.table + "?" + query, Json{{c.column, c.changed}}.dump(), token,
+                  {{"Prefer", "return=representation"}}).body, "[]");
+    EXPECT_EQ(raw("DELETE", "/rest/v1/" + c.table + "?" + query, {}, token,
+                  {{"Prefer", "return=representation"}}).body, "[]");
+    EXPECT_EQ(raw("POST", "/rest/v1/" + c.table, overwrite.dump(), token,
+                  {{"Prefer", "resolution=merge-duplicates"}}).status, 403);
+  }
+  EXPECT_EQ(everything(), before);
+}
+
+TEST_F(TwoAccounts, StoredObjectsFollowTheirRecord) {
+  auto& mine = client->storage();
+  const std::vector<std::pair<std::string, std::string>> objects = {
+      {"property-files", "properties/pA1/a.jpg"}, {"tenant-files", "tenants/tA/picture/f.jpg"},
+      {"contract-files", "contracts/cA/doc/d.pdf"}, {"property-files", "properties/not-yet-synced/n.jpg"}};
+  for (const auto& [bucket, path] : objects) ASSERT_TRUE(runTask(mine.upload(bucket, path, "A's")).ok()) << path;
+
+  auto& theirs = second->storage();
+  const std::string token = *second->accessToken();
+  for (const auto& [bucket, path] : objects) {
+    SCOPED_TRACE(path);
+    const std::string folder = path.substr(0, path.rfind('/') + 1);
+    auto over = runTask(theirs.upload(bucket, path, "B's"));
+    ASSERT_FALSE(over.ok());
+    EXPECT_EQ(over.error().status, 403);
+    EXPECT_FALSE(runTask(theirs.upload(bucket, folder + "b.jpg", "B's")).ok());
+    auto gone = runTask(theirs.remove(bucket, {folder + "absent.jpg", path}));
+    ASSERT_FALSE(gone.ok());
+    EXPECT_EQ(gone.error().status, 403);
+    auto read = runTask(theirs.download(bucket, path));
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error().message, "Object not found");
+    EXPECT_EQ(storageRaw("POST", bucket + "/" + path, "B's", token).status, 403);
+    EXPECT_EQ(storageRaw("PUT", bucket + "/" + path, "B's", token).status, 403);
+    EXPECT_EQ(raw("DELETE", "/storage/v1/object/" + bucket, Json{{"prefixes", {path}}}.dump(), token).status, 403);
+
+    auto still = runTask(mine.download(bucket, path));
+    ASSERT_TRUE(still.ok());
+    EXPECT_EQ(still.value(), "A's");
+    HttpRequest pub;
+    pub.url = mine.publicUrl(bucket, path);
+    EXPECT_EQ(runTask(harness->http()->send(pub)).body, "A's");  // public reads stay open
+  }
+  // Outside the record folders nobody writes, the owner included.
+  for (const std::string path : {"x.jpg", "properties/x.jpg", "misc/pA1/x.jpg"})
+    EXPECT_EQ(runTask(mine.upload("property-files", path, "x")).error().status, 403) << path;
+  // The first landlord still manages their own objects.
+  ASSERT_TRUE(runTask(mine.upload("property-files", "properties/pA1/a.jpg", "A's new")).ok());
+  auto removed = runTask(mine.remove("property-files", {"properties/pA1/a.jpg"}));
+  ASSERT_TRUE(removed.ok());
+  EXPECT_EQ(removed.value().size(), 1u);
+}
+
+TEST_F(TwoAccounts, MemberWritesOnlyTheFilesOfGrantedProperties) {
+  auto staff = signIn(member);
+  auto& storage = staff->storage();
+  EXPECT_TRUE(runTask(storage.upload("property-files", "properties/pA1/m.jpg", "m")).ok());
+  EXPECT_TRUE(runTask(storage.upload("tenant-files", "tenants/tA/id/m.jpg", "m")).ok());
+  EXPECT_TRUE(runTask(storage.download("property-files", "properties/pA1/m.jpg")).ok());
+  auto refused = runTask(storage.upload("property-files", "properties/pA2/m.jpg", "m"));
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().status, 403);
+  // The landlord's objects are the member's to manage too, within the grant.
+  ASSERT_TRUE(runTask(client->storage().upload("contract-files", "contracts/cA/doc/l.pdf", "l")).ok());
+  auto removed = runTask(storage.remove("contract-files", {"contracts/cA/doc/l.pdf"}));
+  ASSERT_TRUE(removed.ok());
+  EXPECT_EQ(removed.value().size(), 1u);
+}
+
+TEST_F(TwoAccounts, RealtimeDeliversOnlyRowsTheSubscriberMayRead) {
+  RealtimeOptions fast;
+  fast.joinTimeout = std::chrono::milliseconds(2000);
+  std::vector<std::string> seen;
+  auto channel = second->realtime(fast).channel("public:properties");
+  channel->onRowChange(RowChangeEvent::all, "public", "properties", "",
+                       [&](const RowChange& c) { seen.push_back(c.record.value("property_id", "")); });
+  bool subscribed = false;
+  channel->subscribe([&](ChannelStatus s, std::optional<std::string>) { subscribed |= s == ChannelStatus::subscribed; });
+  ASSERT_TRUE(waitUntil([&] { return subscribed; }));
+  ASSERT_TRUE(runTask(client->rest().update(RestQuery("properties").eq("property_id", "pA1"),
+                                            Json{{"property_name", "renamed"}})).ok());
+  ASSERT_TRUE(runTask(second->rest().upsert(RestQuery("properties"), property("pB1", other.userId))).ok());
+  ASSERT_TRUE(waitUntil([&] { return !seen.empty(); }));
+  EXPECT_EQ(seen, std::vector<std::string>{"pB1"});
+}

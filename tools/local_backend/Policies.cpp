@@ -1,0 +1,196 @@
+#include "tools/local_backend/Policies.h"
+
+#include <map>
+
+namespace tenvora::local {
+namespace {
+const std::vector<ScopeRules>& allScopeRules() {
+  static const std::vector<ScopeRules> rules = {
+      {Scope::portfolio,
+       "the owner's rows (\"user_id\" is the caller's owner); a manager or assistant only rows whose \"property_id\" "
+       "they were granted in \"user_property_access\" (all of the owner's rows where the table has no \"property_id\")",
+       "a signed-in caller, with \"user_id\" the caller's owner; a manager or assistant only for a granted "
+       "\"property_id\" (for \"properties\": the row's own id or its \"parent_id\")",
+       "rows the caller may read; the changed row must still pass the insert rule",
+       "rows the caller may read that pass the insert rule; a row another table still references is refused (23503)"},
+      {Scope::users,
+       "the caller's own row, the rows of the members they invited (\"created_by\" is the caller) and the row of the "
+       "landlord who invited them",
+       "only the caller's own row, with its locked columns empty (the account functions make these rows)",
+       "only the caller's own row, without changing its locked columns",
+       "nobody (\"remove-team-member\" removes a member)"},
+      {Scope::access,
+       "a landlord: the grants on their own properties and those of their own members; a manager or assistant: their "
+       "own grants",
+       "a landlord only, for a property they own and a member they invited",
+       "a landlord only, on rows they may read; the changed row must still pass the insert rule",
+       "a landlord only, on rows they may read that pass the insert rule"},
+      {Scope::publicRead, "anyone with the anonymous key, signed in or not", "nobody (administrators only)",
+       "nobody (administrators only)", "nobody (administrators only)"},
+  };
+  return rules;
+}
+
+std::string callersText(Callers c) {
+  switch (c) {
+    case Callers::anyone: return "anyone with the anonymous key";
+    case Callers::signedIn: return "a signed-in user (else 401)";
+    case Callers::landlord: return "a signed-in landlord (else 403)";
+  }
+  return {};
+}
+
+std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+}  // namespace
+
+const ScopeRules& rulesOf(Scope scope) {
+  for (const auto& r : allScopeRules())
+    if (r.scope == scope) return r;
+  return allScopeRules().back();
+}
+
+const std::vector<std::string>& lockedColumns(const std::string& table) {
+  static const std::map<std::string, std::vector<std::string>> locked = {
+      {"users", {"role", "created_by", "is_blocked", "blocked_reason"}},
+  };
+  static const std::vector<std::string> none;
+  auto it = locked.find(table);
+  return it == locked.end() ? none : it->second;
+}
+
+const std::vector<FunctionRule>& functionRules() {
+  static const std::vector<FunctionRule> rules = {
+      {"signup-with-otp", Callers::anyone, "",
+       "makes an unconfirmed landlord account and mails a code, or renews the code of an unconfirmed account that "
+       "was not invited; a confirmed or invited address is refused"},
+      {"verify-email-otp", Callers::anyone, "",
+       "confirms the account when the live code of that address matches (codes live 10 minutes, 5 wrong tries end "
+       "a code)"},
+      {"resend-verification-code", Callers::anyone, "",
+       "mails a new sign-up code to an unconfirmed or passwordless account, or a reset code to a confirmed one; "
+       "answers alike for every address"},
+      {"check-user-status", Callers::anyone, "",
+       "answers the status of an address; mails a sign-up code when the account still needs its e-mail verified"},
+      {"set-password", Callers::anyone, "",
+       "only the first password of an invited account, by that account's invitation session or within 30 minutes "
+       "of verifying its code"},
+      {"forgot-password", Callers::anyone, "",
+       "mails a reset code to a confirmed account; answers alike for every address"},
+      {"reset-password", Callers::anyone, "",
+       "only within 10 minutes of verifying a reset code of that address; ends the account's sessions"},
+      {"change-email", Callers::signedIn, "Not signed in.",
+       "the caller's own account, with its current password; the new address must be free; mails a code to it"},
+      {"verify-email-change-otp", Callers::signedIn, "Not signed in.",
+       "the caller's own account, with the code mailed to the new address"},
+      {"invite-user", Callers::landlord, "Only a landlord can invite team members.",
+       "makes a manager or assistant whose owner (\"created_by\") is the caller; the address must be free"},
+      {"remove-team-member", Callers::landlord, "Only a landlord can remove team members.",
+       "only a member the caller invited; removes the member's grants, row and account"},
+  };
+  return rules;
+}
+
+const std::vector<FunctionRule>& procedureRules() {
+  static const std::vector<FunctionRule> rules = {
+      {"get_refresh_config", Callers::anyone, "", "answers the server time and the offline grace period"},
+  };
+  return rules;
+}
+
+const FunctionRule* findRule(const std::vector<FunctionRule>& rules, const std::string& name) {
+  for (const auto& r : rules)
+    if (r.name == name) return &r;
+  return nullptr;
+}
+
+const std::vector<std::string>& storageBuckets() {
+  static const std::vector<std::string> buckets = {"property-files", "tenant-files", "contract-files"};
+  return buckets;
+}
+
+const std::vector<StorageFolder>& storageFolders() {
+  static const std::vector<StorageFolder> folders = {
+      {"properties", "properties"}, {"tenants", "tenants"}, {"contracts", "lease_contracts"}};
+  return folders;
+}
+
+const StorageFolder* findStorageFolder(const std::string& folder) {
+  for (const auto& f : storageFolders())
+    if (f.folder == folder) return &f;
+  return nullptr;
+}
+
+const std::vector<std::string>& storageRules() {
+  static const std::vector<std::string> rules = {
+      "Public read: anyone, without a key, reads an object at \"/storage/v1/object/public/<bucket>/<path>\".",
+      "Upload, overwrite and removal of an object under a record's folder: only a caller who may change that record "
+      "(the update rule of its table); while the record does not exist yet, the owner of the objects already in "
+      "that folder of the bucket (any signed-in caller for an empty folder, who then owns it).",
+      "Objects outside the record folders: nobody writes them (403).",
+      "Anonymous callers: no upload, overwrite or removal (403).",
+      "A removal naming one refused path removes nothing (403).",
+      "Read with a session at \"/storage/v1/object/<bucket>/<path>\": a caller who may read the record, or the "
+      "object's owner while there is no record; anything else answers \"Object not found\".",
+      "Paths: not empty, at most 1024 bytes, no leading or trailing \"/\", no empty, \".\" or \"..\" segment, no "
+      "backslash or control character; anything else answers 400 \"InvalidKey\".",
+  };
+  return rules;
+}
+
+std::string policiesMarkdown() {
+  std::string md;
+  md += "# Rules of the backend stand-in\n\n";
+  md += "The rules `tools/local_backend` enforces, one line each: the contract that the hosted backend's "
+        "configuration (row policies, function checks, storage policies) must meet. This file is written from "
+        "the stand-in's rule tables (`tools/local_backend/Policies.cpp`, `tools/local_backend/Schema.cpp`); a test "
+        "fails when the two differ.\n\n";
+  md += "## Everyone\n\n";
+  md += "- Every request but a public storage read carries the anonymous key in \"apikey\" (else 401).\n";
+  md += "- The caller is the user of a valid, unexpired access token of a live session; no token, or the anonymous "
+        "key as bearer, is an anonymous caller; a forged, expired or ended token is refused (401).\n";
+  md += "- The caller's owner is the caller for a landlord (a \"users\" row without \"role\" or with \"landlord\") "
+        "and the inviting landlord (\"created_by\") for a manager or assistant.\n";
+  md += "- An anonymous caller reads only tables readable by anyone and writes nothing (401, 42501).\n";
+  md += "- A refused write answers 403 (42501, \"new row violates row-level security policy\") and changes "
+        "nothing; a read or change of rows the caller may not read sees none of them.\n\n";
+  md += "## Tables\n\n";
+  md += "| table | key | read | insert | update | delete |\n|---|---|---|---|---|---|\n";
+  for (const auto& t : backendTables()) {
+    const auto& r = rulesOf(t.scope);
+    md += "| " + quoted(t.name) + " | " + quoted(t.key) + " | " + r.read + " | " + r.insert + " | " + r.update +
+          " | " + r.remove + " |\n";
+  }
+  md += "\n## Columns a user may not change on their own row\n\n";
+  for (const auto& t : backendTables()) {
+    const auto& locked = lockedColumns(t.name);
+    if (locked.empty()) continue;
+    std::string cols;
+    for (const auto& c : locked) cols += (cols.empty() ? "" : ", ") + quoted(c);
+    md += "- " + quoted(t.name) + ": " + cols + " (403, 42501).\n";
+  }
+  md += "\n## Server functions (\"/functions/v1/<name>\", POST)\n\n";
+  for (const auto& f : functionRules())
+    md += "- " + quoted(f.name) + ": " + callersText(f.callers) + "; " + f.rule + ".\n";
+  md += "\n## Remote procedures (\"/rest/v1/rpc/<name>\")\n\n";
+  for (const auto& f : procedureRules())
+    md += "- " + quoted(f.name) + ": " + callersText(f.callers) + "; " + f.rule + ".\n";
+  md += "\n## Storage\n\n";
+  std::string buckets;
+  for (const auto& b : storageBuckets()) buckets += (buckets.empty() ? "" : ", ") + quoted(b);
+  md += "- Buckets: " + buckets + ", all public.\n";
+  for (const auto& f : storageFolders()) {
+    const TableDef* t = findTable(f.table);
+    md += "- Record folder \"" + f.folder + "/<id>/\" (in every bucket): the " + quoted(f.table) + " row whose " +
+          quoted(t ? t->key : std::string()) + " is <id>.\n";
+  }
+  for (const auto& r : storageRules()) md += "- " + r + "\n";
+  md += "\n## Realtime\n\n";
+  md += "- A join with a forged, expired or ended access token is refused; without one, or with the anonymous key, "
+        "the channel's caller is anonymous. A join names existing tables of the schema \"public\" (filters "
+        "\"column=eq.value\" on their columns).\n";
+  md += "- A row change reaches a channel only when its caller may read the row (the read rule of its table); a "
+        "token sent later on the channel replaces that caller when it is valid.\n";
+  return md;
+}
+
+}  // namespace tenvora::local

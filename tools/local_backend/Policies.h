@@ -1,0 +1,47 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/local_backend/Schema.h"
+
+namespace tenvora::local {
+
+// The rules the stand-in enforces, as tables its code reads; POLICIES.md is written from them.
+
+// Who reads and writes the rows of a scope, in words.
+struct ScopeRules {
+  Scope scope;
+  std::string read, insert, update, remove;
+};
+const ScopeRules& rulesOf(Scope scope);
+
+// Columns a user may not change on their own row of the table (set by the landlord or an administrator).
+const std::vector<std::string>& lockedColumns(const std::string& table);
+
+// Who may call a server function or a remote procedure.
+enum class Callers { anyone, signedIn, landlord };
+struct FunctionRule {
+  std::string name;
+  Callers callers = Callers::anyone;
+  std::string refusal;  // the message of the refusal when the caller is not one of them
+  std::string rule;     // the further conditions, in words
+};
+const std::vector<FunctionRule>& functionRules();
+const std::vector<FunctionRule>& procedureRules();
+const FunctionRule* findRule(const std::vector<FunctionRule>& rules, const std::string& name);
+
+// Storage: the buckets, and the folders whose objects belong to a record.
+const std::vector<std::string>& storageBuckets();
+struct StorageFolder {
+  std::string folder;  // first path segment: "<folder>/<record id>/..."
+  std::string table;   // the record's table; the id is its key
+};
+const std::vector<StorageFolder>& storageFolders();
+const StorageFolder* findStorageFolder(const std::string& folder);
+const std::vector<std::string>& storageRules();
+
+// The text of POLICIES.md.
+std::string policiesMarkdown();
+
+}  // namespace tenvora::local
