@@ -102,8 +102,14 @@ void XlsxSheet::setColumnWidths(const std::vector<double>& widths) {
     worksheet_set_column(sheet_, lxw_col_t(i), lxw_col_t(i), widths[i], nullptr);
 }
 
+void XlsxSheet::abandon() {
+  pending_.clear();
+  error_.reset();
+  abandoned_ = true;
+}
+
 void XlsxSheet::setCell(int row, int column, const XlsxCell& cell) {
-  if (error_) return;
+  if (error_ || abandoned_) return;
   if (row < currentRow_) {
     error_ = "Rows of the sheet " + name_.toStdString() + " must be written in order";
     return;
@@ -125,7 +131,7 @@ void XlsxSheet::writeRow(int row, const std::vector<XlsxCell>& cells) {
 }
 
 void XlsxSheet::flush() {
-  if (currentRow_ < 0 || error_) {
+  if (currentRow_ < 0 || error_ || abandoned_) {
     pending_.clear();
     return;
   }

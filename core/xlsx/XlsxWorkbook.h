@@ -57,6 +57,8 @@ class XlsxSheet {
   // Every cell of a row, from column 0; empty cells are left out.
   void writeRow(int row, const std::vector<XlsxCell>& cells);
   VoidResult status() const;
+  // Stops writing the sheet and forgets its failure: what was written stays, the workbook can finish.
+  void abandon();
 
  private:
   friend class XlsxWorkbook;
@@ -68,6 +70,7 @@ class XlsxSheet {
   int currentRow_ = -1;
   std::map<int, XlsxCell> pending_;
   std::optional<std::string> error_;
+  bool abandoned_ = false;
 };
 
 // A workbook in the writer's constant-memory mode: sheets stand in the order they were added, and

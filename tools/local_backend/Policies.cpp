@@ -22,9 +22,10 @@ const std::vector<ScopeRules>& allScopeRules() {
       {Scope::access,
        "a landlord: the grants on their own properties and those of their own members; a manager or assistant: their "
        "own grants",
-       "a landlord only, for a property they own and a member they invited",
-       "a landlord only, on rows they may read; the changed row must still pass the insert rule",
-       "a landlord only, on rows they may read that pass the insert rule"},
+       "a landlord, for a property they own and a member they invited; a manager or assistant, only their own "
+       "grant on a property of their owner that they created (its \"created_by\" is the caller)",
+       "rows the caller may read; the changed row must still pass the insert rule",
+       "rows the caller may read that pass the insert rule"},
       {Scope::publicRead, "anyone with the anonymous key, signed in or not", "nobody (administrators only)",
        "nobody (administrators only)", "nobody (administrators only)"},
   };

@@ -468,8 +468,15 @@ void RestService::checkWrite(const TableDef& t, const Caller& caller, const Json
       break;
     }
     case Scope::access: {
-      if (!caller.isLandlord()) throw rlsError(caller, t.name);
       const std::string property = textOr(row, "property_id"), member = textOr(row, "user_id");
+      if (!caller.isLandlord()) {
+        // A member keeps access to the nodes they create: their own grant on such a node of their owner.
+        if (member != caller.userId ||
+            !db_.queryOne("SELECT 1 FROM properties WHERE property_id = ? AND user_id = ? AND created_by = ?",
+                          {property, caller.ownerId, caller.userId}))
+          throw rlsError(caller, t.name);
+        break;
+      }
       if (!db_.queryOne("SELECT 1 FROM properties WHERE property_id = ? AND user_id = ?", {property, caller.userId}) ||
           !db_.queryOne("SELECT 1 FROM users WHERE user_id = ? AND created_by = ?", {member, caller.userId}))
         throw rlsError(caller, t.name);

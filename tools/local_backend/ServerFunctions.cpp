@@ -198,7 +198,6 @@ ServerResponse ServerFunctions::checkUserStatus(const Json& b) {
   }
   const Json row = usersRow(*id);
   const bool invited = row.is_object() && row.value("created_by", Json()).is_string();
-  answer["user"] = row;
   if (!invited) {
     if (!auth_.isConfirmed(*id)) {
       sendCode(email, "signup", "Confirm your email");
@@ -214,6 +213,11 @@ ServerResponse ServerFunctions::checkUserStatus(const Json& b) {
   } else if (auth_.isConfirmed(*id) && verifiedWithin(email, "signup", kSetPasswordWindow, false)) {
     answer["status"] = "INVITED_NEEDS_PASSWORD";
     answer["message"] = "Please create your password.";
+    // Only what the password page needs; no other status names the account.
+    answer["user"] = Json{{"user_id", *id},
+                          {"email", email},
+                          {"first_name", row.value("first_name", Json(""))},
+                          {"last_name", row.value("last_name", Json(""))}};
   } else {
     sendCode(email, "signup", "Confirm your email");
     answer["status"] = "NEEDS_EMAIL_VERIFICATION";

@@ -9,6 +9,8 @@
 #include "core/ui/messages/ToastView.h"
 #include "core/ui/routes/ModalRoute.h"
 #include "core/ui/sheets/ShowAppBottomSheet.h"
+#include "features/reports/data/FinancialReportPdf.h"
+#include "features/reports/data/FinancialReportWorkbook.h"
 #include "features/reports/presentation/ExportSheetParts.h"
 #include "features/reports/presentation/ReportIcons.h"
 #include "features/reports/presentation/SaveReport.h"
@@ -16,7 +18,14 @@
 namespace tenvora {
 
 PeriodReportBuilders& defaultPeriodReportBuilders() {
-  static PeriodReportBuilders builders;
+  static PeriodReportBuilders builders{
+      [](const ReportRecords& records, ReportPeriodKind kind, const DateTime& date, const PdfMoney& money) {
+        return buildFinancialReportPdf(records, {kind, date}, money, *reportServices().clock);
+      },
+      [](const ReportRecords& records, ReportPeriodKind kind, const DateTime& date) {
+        return buildFinancialReportWorkbook(records, {kind, date}, *reportServices().clock);
+      },
+      {}};
   return builders;
 }
 

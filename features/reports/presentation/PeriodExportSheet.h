@@ -32,7 +32,8 @@ struct PeriodExportRequest {
   std::shared_ptr<DataRepository> repository{};
 };
 
-// The builders the sheet uses when none are given.
+// The builders the sheet uses when none are given: the financial report PDF and workbook; the tax
+// sheet is set by whoever provides it.
 PeriodReportBuilders& defaultPeriodReportBuilders();
 
 void showExportReportSheet(QWidget* context, PeriodExportRequest request,

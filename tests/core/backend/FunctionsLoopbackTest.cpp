@@ -31,7 +31,9 @@ TEST_F(Loopback, SignUpVerifyAndStatus) {
   EXPECT_EQ(verified.status, 200);
   EXPECT_EQ(verified.body["verified"], true);
   EXPECT_EQ(verified.body["user"]["first_name"], "Sara");
-  EXPECT_EQ(call(*anon, "check-user-status", {{"email", "new@example.com"}}).body["status"], "LANDLORD_ACCOUNT");
+  const auto landlord = call(*anon, "check-user-status", {{"email", "new@example.com"}});
+  EXPECT_EQ(landlord.body["status"], "LANDLORD_ACCOUNT");
+  EXPECT_FALSE(landlord.body.contains("user"));  // only a member about to set a password is described
   EXPECT_TRUE(runTask(anon->signInWithPassword("new@example.com", "secret12")).ok());
   EXPECT_EQ(call(*anon, "signup-with-otp", signup).errorText(), "User already registered");
   EXPECT_EQ(call(*anon, "check-user-status", {{"email", "nobody@example.com"}}).body["status"], "NO_ACCOUNT");
@@ -73,6 +75,7 @@ TEST_F(Loopback, InvitedMemberSetsThePasswordOnlyThroughTheInvitation) {
   const auto status = call(*anon, "check-user-status", {{"email", "staff@example.com"}});
   EXPECT_EQ(status.body["status"], "INVITED_NEEDS_PASSWORD");
   EXPECT_EQ(status.body["user"]["user_id"], memberId);
+  EXPECT_EQ(status.body["user"].size(), 4u);  // id, address and names only
   EXPECT_EQ(call(*anon, "set-password", {{"userId", memberId}, {"password", "staffpass"}}).status, 200);
   EXPECT_EQ(call(*anon, "set-password", {{"userId", memberId}, {"password", "other-pass"}}).status, 403);
   EXPECT_TRUE(runTask(anon->signInWithPassword("staff@example.com", "staffpass")).ok());

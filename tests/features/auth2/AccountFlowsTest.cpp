@@ -81,8 +81,9 @@ TEST_F(AccountFlows, AnInvitedUserVerifiesSetsAPasswordAndIsSignedIn) {
   bloc->add(SignUpOtpSubmitted{"member@example.com", s.codeFor("member@example.com")});
   const auto needsPassword = s.waitFor<AuthEmailVerifiedNeedsPassword>();
   ASSERT_TRUE(needsPassword) << describeValue(s.states->back());
-  EXPECT_EQ(needsPassword->user.role, UserRole::manager);
-  EXPECT_EQ(needsPassword->user.createdBy, landlord.userId);
+  // The status answer names the member by id, address and names only.
+  EXPECT_EQ(needsPassword->user.email, std::optional<std::string>("member@example.com"));
+  EXPECT_FALSE(needsPassword->user.createdBy.has_value());
   EXPECT_EQ(authStateText(*needsPassword), "AuthEmailVerifiedNeedsPassword(user: " + needsPassword->user.userId + ")");
 
   // The accept-invite page, opened again now, goes straight to the password.

@@ -42,8 +42,7 @@ TEST_F(AccountFunctions, SignUpSendsItsBodyStoresTheUserAndTheCodeChecksIt) {
   const auto status = runTask(repo().checkUserStatus("abebe@example.com"));
   ASSERT_TRUE(status.ok());
   EXPECT_EQ(status.value().status, "LANDLORD_ACCOUNT");
-  ASSERT_TRUE(status.value().user);
-  EXPECT_EQ(status.value().user->userId, user.userId);
+  EXPECT_FALSE(status.value().user);  // only a member about to set a password is described
 }
 
 TEST_F(AccountFunctions, SignUpAcceptsCreatedAndFillsMissingFieldsFromTheRequest) {

@@ -78,6 +78,8 @@ TEST(TaxBracketEditor, CustomMaxMovesTheNextMinAndRefreshesSliceTaxes) {
   EXPECT_EQ(rows[1].sliceTax, QStringLiteral("5,400 Br"));
   EXPECT_EQ(rows[5].sliceTax, QStringLiteral("---"));
   EXPECT_FALSE(sheet.bracketRowErrors()[2]);
+  sheet.setBracketMinText(3, QStringLiteral("90,000"));  // the slice shown follows the new width
+  EXPECT_EQ(rows[3].sliceTax, QStringLiteral("7,500 Br"));
 
   sheet.setBracketSlider(2, 25);
   EXPECT_EQ(rows[2].rate, QStringLiteral("25"));

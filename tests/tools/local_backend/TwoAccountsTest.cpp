@@ -181,3 +181,25 @@ TEST_F(TwoAccounts, RealtimeDeliversOnlyRowsTheSubscriberMayRead) {
   ASSERT_TRUE(waitUntil([&] { return !seen.empty(); }));
   EXPECT_EQ(seen, std::vector<std::string>{"pB1"});
 }
+
+TEST_F(TwoAccounts, MemberGrantsThemselvesOnlyTheNodesTheyCreate) {
+  auto staff = signIn(member);
+  Json room = property("room", owner.userId, "pA1");
+  room["created_by"] = member.userId;
+  ASSERT_TRUE(runTask(staff->rest().upsert(RestQuery("properties"), room)).ok());
+  auto grant = [&](const std::string& user, const std::string& propertyId) {
+    return runTask(staff->rest().upsert(RestQuery("user_property_access"),
+                                        Json{{"id", user + "_" + propertyId}, {"user_id", user}, {"property_id", propertyId}}));
+  };
+  EXPECT_TRUE(grant(member.userId, "room").ok());
+  const auto colleague = harness->staff("colleague@example.com", owner.userId);
+  for (const auto& [user, propertyId] : std::vector<std::pair<std::string, std::string>>{
+           {member.userId, "pA2"}, {colleague.userId, "room"}}) {
+    auto refused = grant(user, propertyId);
+    ASSERT_FALSE(refused.ok()) << user << " " << propertyId;
+    EXPECT_EQ(refused.error().status, 403);
+  }
+  auto rooms = runTask(staff->rest().select(RestQuery("properties").eq("property_id", "room")));
+  ASSERT_TRUE(rooms.ok());
+  EXPECT_EQ(rooms.value().size(), 1u);
+}

@@ -304,6 +304,8 @@ void TaxWorksheet::setBracketMinText(int row, const QString& text) {
   if (!inRange(row)) return;
   rows_[row].min = text;
   rows_[row].loaded.reset();
+  // The row's width changed, so its tax on slice would be stale.
+  refreshSliceTaxes();
   computeTax();
 }
 

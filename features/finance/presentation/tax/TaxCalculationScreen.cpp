@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "core/calendar/format/BottomPadding.h"
 #include "core/l10n/Translate.h"
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/cards/IconHeaderPanel.h"
@@ -43,11 +44,12 @@ TaxCalculationScreen::TaxCalculationScreen(Options options, QWidget* parent)
   auto* actions = new QWidget;
   actionSlot_ = new QVBoxLayout(actions);
   actionSlot_->setContentsMargins(8, 0, 8, 0);
+  bottomSpace_ = new QWidget;
   auto* panel = new IconHeaderPanel({.icon = icons::calculate(),
                                      .title = translate(QStringLiteral("taxCalculation")),
                                      .subtitle = translate(QStringLiteral("taxCalculationWithExpenses")),
-                                     .children = {body, gap, actions},
-                                     .bottomPadding = 8});
+                                     .children = {body, gap, actions, bottomSpace_},
+                                     .bottomPadding = 0});
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(8, 0, 8, 0);
   column->addWidget(panel);
@@ -55,6 +57,13 @@ TaxCalculationScreen::TaxCalculationScreen(Options options, QWidget* parent)
 }
 
 TaxCalculationScreen::~TaxCalculationScreen() = default;
+
+void TaxCalculationScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // Room below the action bar for the home shell's bar on narrow windows and the system's navigation.
+  const int room = int(bottomBarPadding(window()->width(), 0));
+  if (bottomSpace_->height() != room) bottomSpace_->setFixedHeight(room);
+}
 
 void TaxCalculationScreen::showView() {
   for (QWidget* old : {static_cast<QWidget*>(input_.data()), summary_.data()}) {

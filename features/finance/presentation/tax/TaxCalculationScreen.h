@@ -63,6 +63,9 @@ class TaxCalculationScreen : public QWidget {
   CraftedButton* generateButton() const { return generateButton_; }
   PausableTimer* handoverTimer() const { return handover_; }
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void showView();
   void rebuildActionBar();
@@ -76,6 +79,7 @@ class TaxCalculationScreen : public QWidget {
   std::optional<TaxReportData> pending_;
   QVBoxLayout* viewSlot_ = nullptr;
   QVBoxLayout* actionSlot_ = nullptr;
+  QWidget* bottomSpace_ = nullptr;
   QPointer<TaxInputView> input_;
   QPointer<QWidget> summary_;
   QPointer<QWidget> actionBar_;

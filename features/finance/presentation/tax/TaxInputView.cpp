@@ -424,6 +424,7 @@ QWidget* TaxInputView::bracketRow(int index) {
     apply([&](TaxWorksheet& s) { s.setBracketRateText(index, text); });
     rate->validate();
   });
+  if (custom) rate->validate();  // a refused rate keeps its message across a rebuild
   views.lastField = field(c.last, false, Filter::none, {});
 
   auto* fields = new QHBoxLayout;

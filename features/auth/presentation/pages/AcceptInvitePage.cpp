@@ -1,0 +1,72 @@
+#include "features/auth/presentation/pages/AcceptInvitePage.h"
+
+#include <QVBoxLayout>
+
+#include "core/foundation/AppLog.h"
+#include "core/ui/buttons/CraftedButton.h"
+#include "core/ui/fields/CraftedTextField.h"
+#include "features/auth/presentation/widgets/AuthAssets.h"
+#include "features/auth/presentation/widgets/AuthFields.h"
+#include "features/auth/presentation/widgets/IllustratedFormScaffold.h"
+
+namespace tenvora {
+
+AcceptInvitePage::AcceptInvitePage(AuthPageContext context, QWidget* parent) : AuthPage(std::move(context), parent) {
+  email_ = textInput({.controller = &emailText_,
+                      .hintKey = "enterEmail",
+                      .icon = icons::mail(),
+                      .rule = emailRule("emailIsRequired", "enterValidEmail"),
+                      .keyboard = Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase});
+  continue_ = primaryButton("proceed", [this] { submit(); }, 40);
+  trackLoading(continue_);
+  auto* scaffold = new IllustratedFormScaffold({.illustration = new IllustrationView(kLetterIllustration, 180),
+                                                .titleKey = "acceptYourInvitation",
+                                                .subtitleKey = "pleaseEnterInvitationEmail",
+                                                .fields = {email_},
+                                                .actions = {continue_},
+                                                .sectionGap = 8,
+                                                .fieldGap = 8,
+                                                .showBack = AuthPage::context().canPop,
+                                                .onBack = [this] { nav().pop(); }},
+                                               this);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(scaffold);
+}
+
+void AcceptInvitePage::onFirstFrame() { bloc().add(AuthStateResetRequested{}); }
+
+void AcceptInvitePage::submit() {
+  if (isLoadingState()) return;
+  if (!validateFields({email_})) return;
+  const std::string email = trimmedText(emailText_.text());
+  consoleLine("AcceptInvitePage - Checking invite status for: " + email);
+  send(InviteStatusCheckRequested{email}, Waiting::inviteCheck);
+}
+
+void AcceptInvitePage::onAuthState(const AuthState& state) {
+  consoleLine("AcceptInvitePage - AuthBloc state changed: " + describeValue(state));
+  if (waiting() != Waiting::inviteCheck) return;
+  if (const auto* s = std::get_if<InviteNeedsEmailVerification>(&state)) {
+    stopWaiting();
+    consoleLine("User needs email verification, navigating to verification page");
+    successToast(QString::fromStdString(s->message));
+    nav().push("/email-verification",
+               QVariantMap{{"email", QString::fromStdString(s->email)}, {"firstName", QStringLiteral("there")}});
+  } else if (const auto* s = std::get_if<InviteNeedsPassword>(&state)) {
+    stopWaiting();
+    consoleLine("User needs password creation, navigating to create password page");
+    successToast(QString::fromStdString(s->message));
+    nav().push("/create-password", userExtra(s->user));
+  } else if (const auto* s = std::get_if<InviteStatusMessage>(&state)) {
+    stopWaiting();
+    consoleLine("Invite status failure: " + s->message);
+    warningToast(QString::fromStdString(s->message));
+  } else if (const auto* s = std::get_if<InviteStatusFailure>(&state)) {
+    stopWaiting();
+    consoleLine("Auth failure: " + s->message);
+    warningToast(QString::fromStdString(s->message));
+  }
+}
+
+}  // namespace tenvora

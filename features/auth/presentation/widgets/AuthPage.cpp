@@ -1,0 +1,61 @@
+#include "features/auth/presentation/widgets/AuthPage.h"
+
+#include <QTimer>
+
+#include "core/ui/buttons/CraftedButton.h"
+#include "core/ui/fields/TextController.h"
+#include "core/ui/fields/CraftedTextField.h"
+#include "core/ui/messages/ToastView.h"
+#include "features/auth/presentation/widgets/AuthAssets.h"
+
+namespace tenvora {
+
+AuthPage::AuthPage(AuthPageContext context, QWidget* parent) : QWidget(parent), ctx_(std::move(context)) {
+  ensureAuthAssets();
+  QPointer<AuthPage> self(this);
+  states_ = bloc().listen([self](const AuthState& state) {
+    if (!self) return;
+    self->updateLoading(std::holds_alternative<AuthLoading>(state));
+    self->onAuthState(state);
+  });
+}
+
+AuthPage::~AuthPage() = default;
+
+void AuthPage::send(AuthEvent event, Waiting waitFor) {
+  waiting_ = waitFor;
+  bloc().add(std::move(event));
+}
+
+void AuthPage::updateLoading(bool loading) {
+  for (const auto& button : loadingButtons_)
+    if (button) button->setLoading(loading);
+}
+
+void AuthPage::successToast(const QString& text) { showToast(toastHost_ ? toastHost_.data() : this, text); }
+void AuthPage::warningToast(const QString& text) {
+  showToast(toastHost_ ? toastHost_.data() : this, text, {.isWarning = true});
+}
+void AuthPage::errorToast(const QString& text) {
+  showToast(toastHost_ ? toastHost_.data() : this, text, {.isError = true});
+}
+
+void AuthPage::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (std::exchange(firstFrameDone_, true)) return;
+  updateLoading(isLoadingState());
+  QPointer<AuthPage> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (self) self->onFirstFrame();
+  });
+}
+
+bool validateFields(const QList<CraftedTextField*>& fields) {
+  bool ok = true;
+  for (CraftedTextField* field : fields) ok = field->validate() && ok;
+  return ok;
+}
+
+std::string trimmedText(const QString& text) { return text.trimmed().toStdString(); }
+
+}  // namespace tenvora

@@ -1,0 +1,68 @@
+#pragma once
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+#include "core/ui/buttons/CraftedButton.h"
+#include "features/auth/presentation/widgets/AuthPageServices.h"
+
+namespace tenvora {
+
+class CraftedTextField;
+
+// The base of the account pages and sheets: the AuthBloc listener, the buttons that show its
+// loading state, toasts, and the rule that a page reacts only to the outcomes of what it sent
+// itself (a page left under another one never acts on the other page's answers).
+class AuthPage : public QWidget {
+  Q_OBJECT
+ public:
+  explicit AuthPage(AuthPageContext context, QWidget* parent = nullptr);
+  ~AuthPage() override;
+
+  const AuthPageContext& context() const { return ctx_; }
+  // The kind of request this page waits for an answer to; none when it waits for nothing.
+  enum class Waiting { none, login, signUp, code, resend, inviteCheck, passwordSet, resetCode, reset, emailChange,
+                       emailCode, passwordChange, credentials };
+  Waiting waiting() const { return waiting_; }
+
+ protected:
+  AuthBloc& bloc() const { return *ctx_.services.bloc; }
+  const AuthNavigator& nav() const { return ctx_.services.nav; }
+  // Sends an event this page waits the answer of.
+  void send(AuthEvent event, Waiting waitFor);
+  void stopWaiting() { waiting_ = Waiting::none; }
+  // Runs on every state after the loading buttons were updated.
+  virtual void onAuthState(const AuthState& state) = 0;
+  // Runs once, after the first frame.
+  virtual void onFirstFrame() {}
+  // These buttons show the loading indicator and take no taps while the state is AuthLoading.
+  void trackLoading(CraftedButton* button) { loadingButtons_.append(button); }
+  virtual void updateLoading(bool loading);
+  bool isLoadingState() const { return std::holds_alternative<AuthLoading>(bloc().state()); }
+
+  // Toasts go over this widget's window (a sheet shows them over the window it was opened from, so
+  // that they outlive the sheet).
+  void setToastHost(QWidget* host) { toastHost_ = host; }
+  void successToast(const QString& text);
+  void warningToast(const QString& text);
+  void errorToast(const QString& text);
+
+  void showEvent(QShowEvent*) override;
+
+ private:
+  AuthPageContext ctx_;
+  Subscription states_;
+  QList<QPointer<CraftedButton>> loadingButtons_;
+  QPointer<QWidget> toastHost_;
+  Waiting waiting_ = Waiting::none;
+  bool firstFrameDone_ = false;
+};
+
+// Runs every field's rule and shows each message; true when all pass.
+bool validateFields(const QList<CraftedTextField*>& fields);
+// Text with surrounding white space removed, as sent.
+std::string trimmedText(const QString& text);
+
+}  // namespace tenvora

@@ -1,0 +1,40 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/settings/CountryCurrencyService.h"
+#include "app/settings/ThemeMode.h"
+#include "core/foundation/Broadcast.h"
+#include "features/auth/presentation/AuthBloc.h"
+#include "features/auth/presentation/widgets/AuthNavigator.h"
+
+namespace tenvora {
+
+// What the settings give the login page's two controls.
+struct AppearanceControls {
+  std::function<ThemeMode()> themeMode;
+  std::function<std::string()> language;
+  std::function<void(ThemeMode)> selectThemeMode;  // adds ChangeThemeMode
+  std::function<void()> switchLanguage;            // adds ChangeLanguage: "am" from "en", else "en"
+  // Called after every settings change; the page compares the values itself.
+  std::function<Subscription(std::function<void()>)> onChanged;
+};
+
+// Everything the account pages take from the application, filled at registration.
+struct AuthPageServices {
+  std::shared_ptr<AuthBloc> bloc;
+  AuthNavigator nav;
+  AppearanceControls appearance;
+  std::function<std::vector<CountryInfo>()> countries;
+  std::function<CountryInfo(const std::string& code)> countryByCode;
+};
+
+// One page's view of them: the services and whether the page was pushed over another.
+struct AuthPageContext {
+  AuthPageServices services;
+  bool canPop = false;
+};
+
+}  // namespace tenvora

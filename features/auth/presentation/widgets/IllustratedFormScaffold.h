@@ -1,0 +1,74 @@
+#pragma once
+#include <QMap>
+#include <QWidget>
+
+#include <functional>
+
+class QScrollArea;
+
+namespace tenvora {
+
+class CraftedButton;
+class TextView;
+
+// The frame of the public account pages: one scroll view with a back button at the top (only for
+// a page pushed over another) and the content, at most 600 wide and centred, anchored to the
+// bottom: illustration, title block, fields, actions. After the first frame it scrolls to the end
+// so that the fields and actions are in view on a small window.
+class IllustratedFormScaffold : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kMaxContentWidth = 600;
+  struct Options {
+    QWidget* illustration = nullptr;
+    qreal illustrationHeightFactor = 1;
+    QString titleKey{};           // a bold title through translate(); unused when titleView is set
+    QWidget* titleView = nullptr;
+    QString subtitleKey{};        // through translate() with the named values
+    QMap<QString, QString> subtitleValues{};
+    QList<QWidget*> fields{};
+    QList<QWidget*> actions{};
+    int sectionGap = 12;
+    int fieldGap = 8;
+    bool showBack = false;
+    std::function<void()> onBack{};
+  };
+  explicit IllustratedFormScaffold(Options options, QWidget* parent = nullptr);
+
+  QScrollArea* scrollArea() const { return scroll_; }
+  CraftedButton* backButton() const { return back_; }
+  TextView* subtitleView() const { return subtitle_; }
+  QWidget* content() const { return content_; }
+  // How many times the frame has scrolled to the end.
+  int scrolledToEnd() const { return scrolledToEnd_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void showEvent(QShowEvent*) override;
+
+ private:
+  void scrollToEnd(int retriesWhenEmpty);
+  Options o_;
+  QScrollArea* scroll_ = nullptr;
+  CraftedButton* back_ = nullptr;
+  TextView* subtitle_ = nullptr;
+  QWidget* content_ = nullptr;
+  bool shownOnce_ = false;
+  int scrolledToEnd_ = 0;
+};
+
+// A picture of the account pages drawn in the theme's primary colour, fitted whole and centred.
+class IllustrationView : public QWidget {
+  Q_OBJECT
+ public:
+  IllustrationView(QString path, int height, QWidget* parent = nullptr);
+  const QString& path() const { return path_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  QString path_;
+};
+
+}  // namespace tenvora

@@ -1,0 +1,201 @@
+#include "features/reports/domain/FinancialReportRows.h"
+
+#include <algorithm>
+
+#include "core/calendar/CalendarMode.h"
+#include "core/calendar/DateArithmetic.h"
+#include "core/calendar/EthiopianDate.h"
+#include "core/calendar/MonthNames.h"
+#include "core/l10n/Translate.h"
+
+namespace tenvora {
+
+bool ReportPeriod::contains(const DateTime& value) const {
+  return kind == ReportPeriodKind::monthly ? isSameMonth(value, date) : isSameYear(value, date);
+}
+
+ReportLookups reportLookupsOf(const ReportRecords& records) {
+  ReportLookups l;
+  l.properties = propertyMapOf(records.properties);
+  for (const Agreement& a : records.agreements)
+    if (a.agreementId) l.agreements[*a.agreementId] = &a;
+  for (const Contract& c : records.contracts)
+    if (c.contractId) l.contracts[*c.contractId] = &c;
+  for (const Tenant& t : records.tenants)
+    if (t.tenantId) l.tenants[*t.tenantId] = &t;
+  return l;
+}
+
+Tenant placeholderReportTenant() {
+  Tenant t;
+  t.tenantFirstName = "N/A";
+  return t;
+}
+
+QString reportTenantName(const Tenant& tenant) {
+  return (QString::fromStdString(tenant.tenantFirstName) + ' ' + QString::fromStdString(tenant.tenantLastName.value_or("")))
+      .trimmed();
+}
+
+namespace {
+
+template <class Map>
+auto find(const Map& map, const std::optional<std::string>& id) -> decltype(map.begin()->second) {
+  if (!id) return nullptr;
+  const auto it = map.find(*id);
+  return it == map.end() ? nullptr : it->second;
+}
+
+Tenant tenantOf(const Contract& contract, const ReportLookups& l) {
+  const Tenant* t = find(l.tenants, contract.tenantId);
+  return t ? *t : placeholderReportTenant();
+}
+
+FinancialExpenseRow expenseRow(const PropertyLog& log, bool resolved, const ReportLookups& l) {
+  FinancialExpenseRow row;
+  row.ancestors = ancestorChain(log.propertyId, l.properties);
+  row.log = &log;
+  if (resolved) row.resolvedDate = log.resolvedAt;
+  row.price = log.amount.value_or(0);
+  row.status = translate(resolved ? "resolved" : "pending");
+  row.ownerName = reportOwnerName(log.propertyId, l.properties);
+  return row;
+}
+
+// The expense logs of each listed property, in list order, then log order.
+template <class Fn>
+void forEachListedExpense(const ReportRecords& records, Fn&& fn) {
+  std::unordered_map<std::string, std::vector<const PropertyLog*>> byProperty;
+  for (const PropertyLog& log : records.logs)
+    if (log.logType == "expense" && log.propertyId) byProperty[*log.propertyId].push_back(&log);
+  for (const Property& p : records.properties) {
+    if (!p.propertyId) continue;
+    const auto it = byProperty.find(*p.propertyId);
+    if (it == byProperty.end()) continue;
+    for (const PropertyLog* log : it->second) fn(*log);
+  }
+}
+
+}  // namespace
+
+std::vector<FinancialPaymentRow> collectPaymentRows(const ReportPeriod& period, const ReportRecords& records,
+                                                    const ReportLookups& l) {
+  std::vector<FinancialPaymentRow> rows;
+  for (const Payment& p : records.payments) {
+    if (!p.actualPayedDate || !period.contains(*p.actualPayedDate)) continue;
+    const Agreement* a = find(l.agreements, p.agreementId);
+    const Contract* c = a ? find(l.contracts, a->contractId) : nullptr;
+    if (!c) continue;
+    const Property* property = find(l.properties, c->propertyId);
+    if (!property) continue;
+    rows.push_back({ancestorChain(c->propertyId, l.properties), tenantOf(*c, l), p.paidAmount.value_or(0),
+                    *p.actualPayedDate, reportOwnerName(c->propertyId, l.properties)});
+  }
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const auto& x, const auto& y) { return x.paymentDate.isBefore(y.paymentDate); });
+  return rows;
+}
+
+std::vector<FinancialDueRow> collectDueRows(const ReportPeriod& period, const ReportRecords& records,
+                                            const ReportLookups& l, const DateTime& now) {
+  // Months paid per agreement, counted once over all payments.
+  std::unordered_map<std::string, std::int64_t> monthsPaidByAgreement;
+  for (const Payment& p : records.payments)
+    if (p.actualPayedDate && p.agreementId) monthsPaidByAgreement[*p.agreementId] += p.paidForCycle.value_or(1);
+  std::unordered_map<std::string, std::vector<const Agreement*>> agreementsByContract;
+  for (const Agreement& a : records.agreements)
+    if (a.contractId) agreementsByContract[*a.contractId].push_back(&a);
+
+  std::vector<FinancialDueRow> rows;
+  for (const Contract& c : records.contracts) {
+    if (c.contractEndedOn || !c.contractId || !c.contractStartDate) continue;
+    const auto agreements = agreementsByContract.find(*c.contractId);
+    if (agreements == agreementsByContract.end()) continue;
+    std::int64_t monthsPaid = 0;
+    for (const Agreement* a : agreements->second)
+      if (a->agreementId) {
+        const auto it = monthsPaidByAgreement.find(*a->agreementId);
+        if (it != monthsPaidByAgreement.end()) monthsPaid += it->second;
+      }
+    const DateTime dueDate = addMonths(*c.contractStartDate, int(std::clamp<std::int64_t>(monthsPaid, -1200000, 1200000)));
+    const int contractMonths = c.contractEndDate ? monthsBetween(*c.contractStartDate, *c.contractEndDate) : 0;
+    if (!period.contains(dueDate) || monthsPaid >= contractMonths) continue;
+    if (!find(l.properties, c.propertyId)) continue;
+    FinancialDueRow row;
+    row.ancestors = ancestorChain(c.propertyId, l.properties);
+    row.tenant = tenantOf(c, l);
+    row.dueDate = dueDate;
+    row.amount = agreements->second.back()->rentPrice.value_or(0);
+    const std::int64_t days = (dueDate.microsecondsSinceEpoch() - now.microsecondsSinceEpoch()) / 86'400'000'000LL;
+    row.statusKind = days < 0 ? FinancialDueRow::Status::overdue
+                     : days == 0 ? FinancialDueRow::Status::dueToday
+                                 : FinancialDueRow::Status::due;
+    row.status = translate(days < 0 ? "overdue" : days == 0 ? "dueToday" : "due");
+    row.ownerName = reportOwnerName(c.propertyId, l.properties);
+    rows.push_back(std::move(row));
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const auto& x, const auto& y) { return x.dueDate.isBefore(y.dueDate); });
+  return rows;
+}
+
+std::vector<FinancialExpenseRow> collectPendingExpenseRows(const ReportRecords& records, const ReportLookups& l) {
+  std::vector<FinancialExpenseRow> rows;
+  forEachListedExpense(records, [&](const PropertyLog& log) {
+    if (!log.resolvedAt) rows.push_back(expenseRow(log, false, l));
+  });
+  return rows;
+}
+
+std::vector<FinancialExpenseRow> collectResolvedExpenseRows(const ReportPeriod& period, const ReportRecords& records,
+                                                            const ReportLookups& l) {
+  std::vector<FinancialExpenseRow> rows;
+  forEachListedExpense(records, [&](const PropertyLog& log) {
+    if (log.resolvedAt && period.contains(*log.resolvedAt)) rows.push_back(expenseRow(log, true, l));
+  });
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const auto& x, const auto& y) { return x.resolvedDate->isBefore(*y.resolvedDate); });
+  return rows;
+}
+
+std::vector<FinancialExpenseRow> collectExpenseRows(const ReportPeriod& period, const ReportRecords& records,
+                                                    const ReportLookups& l) {
+  std::vector<FinancialExpenseRow> rows;
+  forEachListedExpense(records, [&](const PropertyLog& log) {
+    if (!log.resolvedAt) rows.push_back(expenseRow(log, false, l));
+    else if (period.contains(*log.resolvedAt)) rows.push_back(expenseRow(log, true, l));
+  });
+  std::stable_sort(rows.begin(), rows.end(), [](const auto& x, const auto& y) {
+    if (x.resolvedDate.has_value() != y.resolvedDate.has_value()) return !x.resolvedDate.has_value();
+    return x.resolvedDate && y.resolvedDate && x.resolvedDate->isAfter(*y.resolvedDate);
+  });
+  return rows;
+}
+
+double sumPaymentAmounts(const std::vector<FinancialPaymentRow>& rows) {
+  double sum = 0;
+  for (const auto& r : rows) sum += r.amount;
+  return sum;
+}
+
+double sumExpensePrices(const std::vector<FinancialExpenseRow>& rows) {
+  double sum = 0;
+  for (const auto& r : rows) sum += r.price;
+  return sum;
+}
+
+QString reportMonthYearText(const DateTime& date) {
+  if (ethiopianCalendarEnabled()) {
+    const EthiopianDate e = toEthiopianDate(date);
+    return ethiopianMonthName(e.month) + ' ' + QString::number(e.year);
+  }
+  return gregorianMonthName(date.month()) + ' ' + QString::number(date.year());
+}
+
+QString reportYearText(const DateTime& date) { return QString::number(calendarYearOfDate(date)); }
+
+DateTime firstDayOfCalendarMonth(int year, int month) {
+  if (ethiopianCalendarEnabled()) return EthiopianDate{year, month, 1}.toDateTime();
+  return DateTime::local(year, month, 1);
+}
+
+}  // namespace tenvora

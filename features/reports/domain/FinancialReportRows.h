@@ -1,0 +1,88 @@
+#pragma once
+#include <QString>
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/foundation/DateTime.h"
+#include "features/reports/domain/PropertyPaths.h"
+#include "features/reports/domain/ReportNames.h"
+#include "features/reports/domain/ReportRecords.h"
+
+namespace tenvora {
+
+// A month or a year of the active calendar.
+struct ReportPeriod {
+  ReportPeriodKind kind = ReportPeriodKind::monthly;
+  DateTime date;
+  bool contains(const DateTime& value) const;
+};
+
+// Records by id; a later record with the same id replaces an earlier one.
+struct ReportLookups {
+  PropertyMap properties;
+  std::unordered_map<std::string, const Agreement*> agreements;
+  std::unordered_map<std::string, const Contract*> contracts;
+  std::unordered_map<std::string, const Tenant*> tenants;
+};
+ReportLookups reportLookupsOf(const ReportRecords& records);
+
+struct FinancialPaymentRow {
+  std::vector<const Property*> ancestors;
+  Tenant tenant;
+  double amount = 0;
+  DateTime paymentDate;
+  std::optional<QString> ownerName;
+};
+
+struct FinancialDueRow {
+  enum class Status { overdue, dueToday, due };
+  std::vector<const Property*> ancestors;
+  Tenant tenant;
+  DateTime dueDate;
+  double amount = 0;
+  Status statusKind = Status::due;
+  QString status;  // translated
+  std::optional<QString> ownerName;
+};
+
+struct FinancialExpenseRow {
+  std::vector<const Property*> ancestors;
+  const PropertyLog* log = nullptr;
+  std::optional<DateTime> resolvedDate;
+  double price = 0;
+  QString status;  // translated "pending" or "resolved"
+  std::optional<QString> ownerName;
+};
+
+// "N/A" first name and no last name: a contract whose tenant is unknown.
+Tenant placeholderReportTenant();
+QString reportTenantName(const Tenant& tenant);
+
+// Paid payments in the period whose agreement, contract and property are known; oldest first.
+std::vector<FinancialPaymentRow> collectPaymentRows(const ReportPeriod& period, const ReportRecords& records,
+                                                    const ReportLookups& lookups);
+// Open contracts whose first unpaid month falls in the period and is inside the term; earliest first.
+std::vector<FinancialDueRow> collectDueRows(const ReportPeriod& period, const ReportRecords& records,
+                                            const ReportLookups& lookups, const DateTime& now);
+// Unresolved expenses of the listed properties, however old, property by property in log order.
+std::vector<FinancialExpenseRow> collectPendingExpenseRows(const ReportRecords& records, const ReportLookups& lookups);
+// Expenses of the listed properties resolved in the period; oldest first.
+std::vector<FinancialExpenseRow> collectResolvedExpenseRows(const ReportPeriod& period, const ReportRecords& records,
+                                                            const ReportLookups& lookups);
+// Both, pending first, then resolved newest first.
+std::vector<FinancialExpenseRow> collectExpenseRows(const ReportPeriod& period, const ReportRecords& records,
+                                                    const ReportLookups& lookups);
+
+double sumPaymentAmounts(const std::vector<FinancialPaymentRow>& rows);
+double sumExpensePrices(const std::vector<FinancialExpenseRow>& rows);
+
+// "March 2025" / the Ethiopian month name and year; the year alone.
+QString reportMonthYearText(const DateTime& date);
+QString reportYearText(const DateTime& date);
+// The first day of a month of the active calendar's year.
+DateTime firstDayOfCalendarMonth(int year, int month);
+
+}  // namespace tenvora
