@@ -11,7 +11,7 @@ using namespace lease_detail;
 
 namespace {
 
-std::int64_t when(const std::optional<DateTime>& d) { return d ? d->microsecondsSinceEpoch() : INT64_MIN; }
+std::int64_t payedMicros(const std::optional<DateTime>& d) { return d ? d->microsecondsSinceEpoch() : INT64_MIN; }
 
 std::string setText(const std::set<std::string>& ids) {
   std::string out = "{";
@@ -55,7 +55,7 @@ QCoro::Task<LedgerData> LeaseRepositoryImpl::doGetLedgerData(std::optional<std::
     return a.contractStartDate.microsecondsSinceEpoch() > b.contractStartDate.microsecondsSinceEpoch();
   });
   std::stable_sort(payments.begin(), payments.end(), [](const PaymentModel& a, const PaymentModel& b) {
-    return when(a.actualPayedDate) < when(b.actualPayedDate);
+    return payedMicros(a.actualPayedDate) < payedMicros(b.actualPayedDate);
   });
   appLog("Initial query results: " + std::to_string(contracts.size()) + " contracts, " +
              std::to_string(agreements.size()) + " agreements, " + std::to_string(payments.size()) + " payments, " +
