@@ -1,6 +1,7 @@
 #include "app/registry/ConfigureDependencies.h"
 
 #include "app/lease/LeaseModule.h"
+#include "app/lifecycle/BackgroundServices.h"
 #include "app/profile/ProfileModule.h"
 #include "app/registry/AuthModule.h"
 #include "app/registry/PropertyModule.h"
@@ -89,6 +90,7 @@ QCoro::Task<VoidResult> configureDependencies(ServiceRegistry& registry, Platfor
     co_await registerAppVersionModule(registry);
     co_await registerSettingsModule(registry, platform.httpClient);
     registerSyncModule(registry, clock);
+    startBackgroundServices(registry);
   } catch (const std::exception& e) {
     appLog(std::string("configureDependencies failed: ") + e.what(), LogLevel::error);
     co_return Failure::server(e.what());

@@ -11,8 +11,9 @@ namespace tenvora {
 TENVORA_ENUM(SyncErrorType, permanent, transient, unknown)
 TENVORA_ENUM(IntegrityIssueType, missingFromRemote, orphanedChild, queueMismatch)
 TENVORA_ENUM(ClientMode, offlineFirst, remoteRead, sync)
-TENVORA_ENUM(TransitionType, none, fadeIn, cupertino, material, slideLeft, slideRight, slideUp, slideDown, scale,
-             rotation, size, zoom)
+// Page transitions, in the order the router's transition builder picks them (app/router/PageTransition.h).
+TENVORA_ENUM(TransitionType, fade, slideLeft, slideRight, slideUp, slideDown, cupertino, material, scale, rotation,
+             size, fadeIn, none)
 TENVORA_ENUM(AssetCondition, underMaintenance, underConstruction, renovation)
 TENVORA_ENUM(CountType, assets)
 TENVORA_ENUM(LeaseAction, none, createLease, updateLease, terminateLease, getLease, createTenant, updateTenant,

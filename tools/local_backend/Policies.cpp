@@ -7,8 +7,7 @@ namespace {
 const std::vector<ScopeRules>& allScopeRules() {
   static const std::vector<ScopeRules> rules = {
       {Scope::portfolio,
-       "the owner's rows (\"user_id\" is the caller's owner); a manager or assistant only rows whose \"property_id\" "
-       "they were granted in \"user_property_access\" (all of the owner's rows where the table has no \"property_id\")",
+       "the owner's rows (\"user_id\" is the caller's owner); a manager or assistant only: ",
        "a signed-in caller, with \"user_id\" the caller's owner; a manager or assistant only for a granted "
        "\"property_id\" (for \"properties\": the row's own id or its \"parent_id\")",
        "rows the caller may read; the changed row must still pass the insert rule",
@@ -48,6 +47,25 @@ const ScopeRules& rulesOf(Scope scope) {
   for (const auto& r : allScopeRules())
     if (r.scope == scope) return r;
   return allScopeRules().back();
+}
+
+const MemberReadRule& memberReadRule(const std::string& table) {
+  static const std::vector<MemberReadRule> rules = {
+      {"properties", MemberReach::visibleNode,
+       "the visible nodes (granted in \"user_property_access\", and their ancestors)"},
+      {"property_logs", MemberReach::grantedProperty, "rows of a granted \"property_id\""},
+      {"tenants", MemberReach::tenant, "rows of a visible node, and the tenants of the contracts they read"},
+      {"lease_contracts", MemberReach::contract, "rows without \"property_id\" or of a visible node"},
+      {"lease_agreements", MemberReach::agreement,
+       "rows of a visible node, and the agreements of the contracts they read"},
+      {"lease_payments", MemberReach::payment,
+       "rows of a visible node, and the payments of the agreements they read"},
+      {"summary_counts", MemberReach::grantedProperty, "rows of a granted \"property_id\""},
+  };
+  static const MemberReadRule owner{"", MemberReach::ownerRows, "every row of the owner"};
+  for (const auto& r : rules)
+    if (r.table == table) return r;
+  return owner;
 }
 
 const std::vector<std::string>& lockedColumns(const std::string& table) {
@@ -158,7 +176,8 @@ std::string policiesMarkdown() {
   md += "| table | key | read | insert | update | delete |\n|---|---|---|---|---|---|\n";
   for (const auto& t : backendTables()) {
     const auto& r = rulesOf(t.scope);
-    md += "| " + quoted(t.name) + " | " + quoted(t.key) + " | " + r.read + " | " + r.insert + " | " + r.update +
+    const std::string read = t.scope == Scope::portfolio ? r.read + memberReadRule(t.name).text : r.read;
+    md += "| " + quoted(t.name) + " | " + quoted(t.key) + " | " + read + " | " + r.insert + " | " + r.update +
           " | " + r.remove + " |\n";
   }
   md += "\n## Columns a user may not change on their own row\n\n";

@@ -16,6 +16,25 @@ struct ScopeRules {
 };
 const ScopeRules& rulesOf(Scope scope);
 
+// What a manager or assistant reads of their owner's rows in a portfolio table. "Visible nodes" are the
+// granted properties and every ancestor of them, so that a member can walk down to what they were granted.
+enum class MemberReach {
+  grantedProperty,  // "property_id" granted
+  visibleNode,      // "property_id" a visible node
+  contract,         // "property_id" unset or a visible node
+  agreement,        // "property_id" a visible node, or of a contract the member reads
+  payment,          // "property_id" a visible node, or of an agreement the member reads
+  tenant,           // "property_id" a visible node, or the tenant of a contract the member reads
+  ownerRows,        // every row of the owner
+};
+struct MemberReadRule {
+  std::string table;
+  MemberReach reach;
+  std::string text;
+};
+// The rule of a portfolio table; ownerRows for a table without one.
+const MemberReadRule& memberReadRule(const std::string& table);
+
 // Columns a user may not change on their own row of the table (set by the landlord or an administrator).
 const std::vector<std::string>& lockedColumns(const std::string& table);
 

@@ -229,6 +229,59 @@ ServerResponse RestService::handle(const ServerRequest& request, const Caller& c
   }
 }
 
+namespace {
+// The SQL of a member's reach over the columns of the row being read; subqueries name their own tables.
+std::string reachSql(MemberReach reach, const Caller& caller, std::vector<Value>& v) {
+  const auto granted = [&] {
+    v.push_back(caller.userId);
+    return std::string("(SELECT property_id FROM user_property_access WHERE user_id = ?)");
+  };
+  const auto visibleNodes = [&] {
+    v.push_back(caller.userId);
+    return std::string(
+        "(WITH RECURSIVE up(id) AS (SELECT property_id FROM user_property_access WHERE user_id = ?"
+        " UNION SELECT p.parent_id FROM properties p JOIN up ON p.property_id = up.id WHERE p.parent_id IS NOT NULL)"
+        " SELECT id FROM up)");
+  };
+  const auto readContracts = [&] {
+    v.push_back(caller.ownerId);
+    const std::string nodes = visibleNodes();
+    return "(SELECT contract_id FROM lease_contracts WHERE user_id = ? AND (property_id IS NULL OR property_id IN " +
+           nodes + "))";
+  };
+  const auto unplacedOrVisible = [&] { return "\"property_id\" IS NULL OR \"property_id\" IN " + visibleNodes(); };
+  switch (reach) {
+    case MemberReach::grantedProperty: return "\"property_id\" IN " + granted();
+    case MemberReach::visibleNode: return "\"property_id\" IN " + visibleNodes();
+    case MemberReach::contract: return unplacedOrVisible();
+    case MemberReach::agreement: {
+      const std::string own = "\"property_id\" IN " + visibleNodes();
+      return own + " OR \"contract_id\" IN " + readContracts();
+    }
+    case MemberReach::payment: {
+      const std::string own = "\"property_id\" IN " + visibleNodes();
+      v.push_back(caller.ownerId);
+      const std::string contracts = readContracts();
+      return own + " OR \"agreement_id\" IN (SELECT agreement_id FROM lease_agreements WHERE user_id = ? AND contract_id IN " +
+             contracts + ")";
+    }
+    case MemberReach::tenant: {
+      const std::string own = "\"property_id\" IN " + visibleNodes();
+      v.push_back(caller.ownerId);
+      const std::string contracts = readContracts();
+      return own + " OR \"tenant_id\" IN (SELECT tenant_id FROM lease_contracts WHERE user_id = ? AND contract_id IN " +
+             contracts + ")";
+    }
+    case MemberReach::ownerRows: return {};
+  }
+  return {};
+}
+}  // namespace
+
+std::string RestService::memberCondition(MemberReach reach, const Caller& caller, std::vector<Value>& values) const {
+  return reachSql(reach, caller, values);
+}
+
 RestService::Where RestService::scope(const TableDef& t, const Caller& caller) const {
   Where w;
   if (t.scope == Scope::publicRead) return w;
@@ -239,8 +292,11 @@ RestService::Where RestService::scope(const TableDef& t, const Caller& caller) c
   switch (t.scope) {
     case Scope::portfolio:
       w.add("\"user_id\" = ?", {caller.ownerId});
-      if (!caller.isLandlord() && t.hasColumn("property_id"))
-        w.add("\"property_id\" IN (SELECT property_id FROM user_property_access WHERE user_id = ?)", {caller.userId});
+      if (!caller.isLandlord()) {
+        std::vector<Value> values;
+        const std::string condition = memberCondition(memberReadRule(t.name).reach, caller, values);
+        if (!condition.empty()) w.add(condition, std::move(values));
+      }
       break;
     case Scope::users:
       w.add("\"user_id\" = ? OR \"created_by\" = ? OR \"user_id\" = ?", {caller.userId, caller.userId, caller.createdBy});

@@ -8,6 +8,7 @@
 #include "core/data/sqlite/Sqlite.h"
 #include "core/foundation/Clock.h"
 #include "tools/local_backend/Common.h"
+#include "tools/local_backend/Policies.h"
 #include "tools/local_backend/Schema.h"
 
 namespace tenvora::local {
@@ -47,6 +48,7 @@ class RestService {
   ServerResponse remove(const TableDef& t, const ServerRequest& request, const Params& params, const Caller& caller);
 
   Where scope(const TableDef& t, const Caller& caller) const;
+  std::string memberCondition(MemberReach reach, const Caller& caller, std::vector<sqlite::Value>& values) const;
   void addFilters(const TableDef& t, const Params& params, Where& where) const;
   std::vector<std::string> selectColumns(const TableDef& t, const Params& params) const;
   std::string orderBy(const TableDef& t, const Params& params) const;

@@ -40,6 +40,14 @@ inline UiIcon deleteItem() { return {"delete"}; }
 inline UiIcon add() { return {"add"}; }
 inline UiIcon visibility() { return {"visibility"}; }
 inline UiIcon payments() { return {"payments"}; }
+inline UiIcon dashboard() { return {"dashboard"}; }
+inline UiIcon notifications() { return {"notifications"}; }
+inline UiIcon settings() { return {"settings"}; }
+inline UiIcon account() { return {"account"}; }
+inline UiIcon email() { return {"email"}; }
+inline UiIcon block() { return {"block"}; }
+inline UiIcon timer() { return {"timer"}; }
+inline UiIcon exit() { return {"exit"}; }
 }  // namespace icons
 
 // Draws the icon tinted in one colour, fitted into the rectangle.

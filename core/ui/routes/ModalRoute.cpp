@@ -9,6 +9,8 @@
 
 #include <QList>
 
+#include <algorithm>
+
 #include "core/ui/theme/ThemeColors.h"
 
 namespace tenvora {
@@ -72,6 +74,13 @@ void ModalRoute::reject() { closeWith({}); }
 
 QRect ModalRoute::contentRect() const {
   const QSize area = size();
+  if (options_.placement == Placement::start) {
+    // A side drawer: full height at the leading edge, as wide as it asks (at most the window).
+    int width = options_.maxContentWidth > 0 ? options_.maxContentWidth : content_->sizeHint().width();
+    width = std::clamp(width, 0, area.width());
+    const int x = layoutDirection() == Qt::RightToLeft ? area.width() - width : 0;
+    return {x, 0, width, area.height()};
+  }
   int width = area.width() - 2 * options_.edgeInset;
   if (options_.maxContentWidth > 0) width = std::min(width, options_.maxContentWidth);
   width = std::max(width, 0);

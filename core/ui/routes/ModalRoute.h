@@ -16,7 +16,7 @@ namespace tenvora {
 class ModalRoute : public QDialog {
   Q_OBJECT
  public:
-  enum class Placement { bottom, centre };
+  enum class Placement { bottom, centre, start };  // start: a full-height drawer at the leading edge
   struct Options {
     Placement placement = Placement::centre;
     bool dismissible = true;    // a tap on the backdrop or Escape closes it

@@ -3,7 +3,7 @@
 #include <utility>
 
 // The keys every text table must hold, in the English table's order.
-inline constexpr std::array<const char*, 945> kExpectedKeys{
+inline constexpr auto kExpectedKeys = std::to_array<const char*>({
     "language", "am", "localizations", "appName", "appSubtitle", "slogan", "searchByTenantOrProperty",
     "noSearchResults", "filterActive", "filterInactive", "advancedFilters", "applyFilters", "clearFilters",
     "searchByPropertyName", "searchByTenantName", "searchByOwnerName", "searchByPropertyArea", "searchByBedroomCount",
@@ -109,6 +109,7 @@ inline constexpr std::array<const char*, 945> kExpectedKeys{
     "siteName", "buildingWithoutSite", "buildingsWithTitle", "refreshBuildings", "floorsWithTitle", "addBuilding",
     "editBuilding", "createBuilding", "buildingName", "anUnknownErrorOccurred", "addRoom", "editRoom", "createRoom",
     "roomName", "roomsWithTitle", "refreshRooms", "activeTenantsInThisPropertyDescendants", "appTitle",
+    "routerPageNotFound", "routerNotInBuild", "routerGoBack",
     "propertyCatalogue", "navHome", "navReminder", "editProperty", "quickEdit", "addFloor", "editFloor",
     "createFloor", "floorName", "refreshFloors", "birr", "months", "years", "year", "printRequestSent",
     "reportExported", "contractDeleted", "paymentDeleted", "paymentDateUpdated", "paymentTermsUpdated",
@@ -168,4 +169,4 @@ inline constexpr std::array<const char*, 945> kExpectedKeys{
     "management", "error", "retry", "unknown", "month", "annum",
     "exportFailed", "fileAlreadyExists", "replaceExistingFile", "replace", "keepBoth",
     "cannotOpenUrl",
-};
+});

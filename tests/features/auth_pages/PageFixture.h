@@ -10,6 +10,7 @@
 
 #include "app/settings/CountryCurrencyService.h"
 #include "core/l10n/Translate.h"
+#include "core/ui/fields/TextController.h"
 #include "core/ui/fields/CraftedTextField.h"
 #include "core/ui/messages/ToastView.h"
 #include "features/auth/presentation/widgets/AuthPage.h"
@@ -57,7 +58,7 @@ class PageTest : public ::testing::Test {
     services.nav = {record("go"), record("push"), record("replace"), [this] { moves.push_back({"pop", {}, {}}); }};
     services.countries = [this] { return countries.allCountries(); };
     services.countryByCode = [this](const std::string& code) { return countries.countryByCode(code); };
-    return {services, canPop};
+    return {services, [canPop] { return canPop; }};
   }
 
   // Shows the page in a phone-sized window and lets its first frame run.

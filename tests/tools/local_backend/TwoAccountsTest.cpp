@@ -1,4 +1,6 @@
 // A second landlord, and a member limited to one property, against the first landlord's rows and files.
+#include <set>
+
 #include "core/backend/realtime/RealtimeClient.h"
 #include "core/backend/rest/RestRequests.h"
 #include "tests/tools/local_backend/StandIn.h"
@@ -202,4 +204,54 @@ TEST_F(TwoAccounts, MemberGrantsThemselvesOnlyTheNodesTheyCreate) {
   auto rooms = runTask(staff->rest().select(RestQuery("properties").eq("property_id", "room")));
   ASSERT_TRUE(rooms.ok());
   EXPECT_EQ(rooms.value().size(), 1u);
+}
+
+TEST_F(TwoAccounts, MemberReadsTheWayDownToTheGrantAndTheLeasesOnIt) {
+  auto& b = harness->backend();
+  const std::string a = owner.userId;
+  b.adminInsert("properties", property("site", a));
+  b.adminInsert("properties", property("building", a, "site"));
+  b.adminInsert("properties", property("room", a, "building"));
+  b.adminInsert("properties", property("otherRoom", a, "building"));
+  b.adminInsert("user_property_access", Json{{"id", member.userId + "_room"}, {"user_id", member.userId},
+                                             {"property_id", "room"}});
+  b.adminInsert("property_logs", Json{{"log_id", "onBuilding"}, {"property_id", "building"}, {"user_id", a}});
+  b.adminInsert("property_logs", Json{{"log_id", "onRoom"}, {"property_id", "room"}, {"user_id", a}});
+  const struct {
+    std::string suffix;
+    Json property;
+  } leases[] = {{"Room", "room"}, {"Unplaced", nullptr}, {"Other", "otherRoom"}};
+  for (const auto& l : leases) {
+    b.adminInsert("tenants", Json{{"tenant_id", "t" + l.suffix}, {"user_id", a}, {"property_id", nullptr}});
+    b.adminInsert("lease_contracts", Json{{"contract_id", "c" + l.suffix}, {"user_id", a}, {"tenant_id", "t" + l.suffix},
+                                          {"property_id", l.property}});
+    b.adminInsert("lease_agreements", Json{{"agreement_id", "a" + l.suffix}, {"contract_id", "c" + l.suffix},
+                                           {"user_id", a}, {"property_id", nullptr}});
+    b.adminInsert("lease_payments", Json{{"payment_id", "p" + l.suffix}, {"agreement_id", "a" + l.suffix},
+                                         {"user_id", a}, {"property_id", nullptr}});
+  }
+  auto staff = signIn(member);
+  const auto keys = [&](const std::string& table, const std::string& key) {
+    std::set<std::string> out;
+    auto rows = runTask(staff->rest().select(RestQuery(table)));
+    EXPECT_TRUE(rows.ok());
+    if (rows.ok())
+      for (const auto& r : rows.value()) out.insert(r[key].get<std::string>());
+    return out;
+  };
+  using S = std::set<std::string>;
+  EXPECT_EQ(keys("properties", "property_id"), (S{"pA1", "site", "building", "room"}));
+  EXPECT_EQ(keys("property_logs", "log_id"), (S{"lA", "onRoom"}));
+  EXPECT_EQ(keys("lease_contracts", "contract_id"), (S{"cA", "cRoom", "cUnplaced"}));
+  EXPECT_EQ(keys("lease_agreements", "agreement_id"), (S{"aA", "aRoom", "aUnplaced"}));
+  EXPECT_EQ(keys("lease_payments", "payment_id"), (S{"payA", "pRoom", "pUnplaced"}));
+  EXPECT_EQ(keys("tenants", "tenant_id"), (S{"tA", "tRoom", "tUnplaced"}));
+
+  // What a member reads on the way down is not theirs to change.
+  auto renamed = runTask(staff->rest().update(RestQuery("properties").eq("property_id", "building"),
+                                              Json{{"property_name", "mine"}}));
+  ASSERT_FALSE(renamed.ok());
+  EXPECT_EQ(renamed.error().status, 403);
+  EXPECT_FALSE(runTask(staff->storage().upload("property-files", "properties/building/x.jpg", "x")).ok());
+  EXPECT_TRUE(runTask(staff->storage().upload("property-files", "properties/room/x.jpg", "x")).ok());
 }

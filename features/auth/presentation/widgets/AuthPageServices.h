@@ -31,10 +31,11 @@ struct AuthPageServices {
   std::function<CountryInfo(const std::string& code)> countryByCode;
 };
 
-// One page's view of them: the services and whether the page was pushed over another.
+// One page's view of them: the services and whether the page, once shown, can be closed back to
+// the page below (it was pushed over another).
 struct AuthPageContext {
   AuthPageServices services;
-  bool canPop = false;
+  std::function<bool()> canPop;
 };
 
 }  // namespace tenvora

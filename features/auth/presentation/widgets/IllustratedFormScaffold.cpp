@@ -71,8 +71,9 @@ IllustratedFormScaffold::IllustratedFormScaffold(Options options, QWidget* paren
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  if (o_.showBack) {
+  {
     auto* bar = new QWidget(inner);
+    bar->setObjectName("backBar");
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(16, 4, 0, 4);
     back_ = new CraftedButton({.onPressed = o_.onBack,
@@ -89,6 +90,7 @@ IllustratedFormScaffold::IllustratedFormScaffold(Options options, QWidget* paren
     barRow->addWidget(back_);
     barRow->addStretch(1);
     column->addWidget(bar);
+    bar->setVisible(false);
   }
   column->addStretch(1);
 
@@ -138,6 +140,7 @@ void IllustratedFormScaffold::paintEvent(QPaintEvent*) {
 void IllustratedFormScaffold::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (std::exchange(shownOnce_, true)) return;
+  if (QWidget* bar = back_->parentWidget()) bar->setVisible(o_.showBack && o_.showBack());
   QPointer<IllustratedFormScaffold> self(this);
   QTimer::singleShot(0, this, [self] {
     if (self) self->scrollToEnd(1);

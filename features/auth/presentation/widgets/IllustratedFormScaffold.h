@@ -30,7 +30,7 @@ class IllustratedFormScaffold : public QWidget {
     QList<QWidget*> actions{};
     int sectionGap = 12;
     int fieldGap = 8;
-    bool showBack = false;
+    std::function<bool()> showBack{};  // asked when the frame is first shown
     std::function<void()> onBack{};
   };
   explicit IllustratedFormScaffold(Options options, QWidget* parent = nullptr);

@@ -1,0 +1,11 @@
+#include "core/ui/navigation/Navigator.h"
+
+namespace tenvora {
+namespace {
+Navigator* current = nullptr;
+}
+
+Navigator* appNavigator() { return current; }
+void setAppNavigator(Navigator* navigator) { current = navigator; }
+
+}  // namespace tenvora

@@ -1,0 +1,148 @@
+#include "tests/support/AppHarness.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+
+#include "app/lifecycle/AppLifecycleHandler.h"
+#include "app/lifecycle/AppStartup.h"
+#include "app/providers/AppProviders.h"
+#include "app/root/RootApp.h"
+#include "app/splash/SplashScreen.h"
+#include "core/backend/BackendClient.h"
+#include "core/platform/FilePreferences.h"
+#include "core/platform/SecureStoreMemory.h"
+#include "core/ui/navigation/HomeTabVisibility.h"
+#include "features/auth/presentation/AuthBloc.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/TempHome.h"
+#include "tools/local_backend/LocalBackendHarness.h"
+
+namespace tenvora::test {
+
+AppHarness::AppHarness() : AppHarness(Options{}) {}
+
+AppHarness::AppHarness(Options options)
+    : options_(std::move(options)),
+      home_(std::make_unique<TempHome>()),
+      clock_(std::make_shared<FakeClock>(DateTime::utc(2026, 1, 15, 9, 0))),
+      backend_(std::make_unique<local::LocalBackendHarness>(clock_)),
+      store_(std::make_shared<MemorySecureStore>(MemorySecureStore::Options{options_.keychainBacked, 0})) {
+  landlord_ = backend_->landlord("landlord@example.com");
+}
+
+AppHarness::~AppHarness() { stop(); }
+
+QString AppHarness::homePath() const { return home_->path(); }
+
+bool AppHarness::start() {
+  if (root_) return true;
+  HomeTabVisibility::instance().resetForTest();
+  registry_ = std::make_unique<ServiceRegistry>();
+  PlatformServices platform;
+  platform.preferences = std::make_shared<FilePreferences>(QDir(home_->path()).filePath("preferences.json"));
+  platform.httpClient = backend_->http();
+  platform.secureStore = store_;
+  platform.clock = clock_;
+  platform.backend = backend_->makeClient();
+  platform.makeDataRepository = [](DataRepositoryConfig config) { return DataRepository::create(std::move(config)); };
+  const StartupOutcome started = runTask(startApplication(*registry_, std::move(platform)));
+  if (!started.configured || started.gate.blocked) return false;
+  providers_ = std::make_unique<AppProviders>(*registry_);
+  RootApp::Options rootOptions;
+  rootOptions.isPlatformDark = [] { return std::optional<bool>(false); };
+  rootOptions.extraPages = options_.pages;
+  root_ = std::make_unique<RootApp>(*providers_, rootOptions);
+  root_->setAttribute(Qt::WA_DontShowOnScreen);
+  root_->resize(options_.windowSize);
+  root_->show();
+  return settle();
+}
+
+void AppHarness::stop() {
+  if (!root_) return;
+  root_.reset();
+  providers_.reset();
+  drainEvents();
+  registry_.reset();
+  drainEvents();
+}
+
+bool AppHarness::restart() {
+  stop();
+  return start();
+}
+
+AppRouter& AppHarness::router() { return root_->router(); }
+std::shared_ptr<AuthBloc> AppHarness::authBloc() { return providers_->get<AuthBloc>(); }
+
+bool AppHarness::waitFor(const std::function<bool()>& done, int limitMs) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > limitMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
+}
+
+bool AppHarness::settle(int limitMs) {
+  if (!root_) return true;
+  return waitFor(
+      [this] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (router().view()->transitioning()) router().view()->settle();
+        return router().idle() && !router().view()->transitioning();
+      },
+      limitMs);
+}
+
+void AppHarness::passSplash() {
+  settle();
+  if (auto* splash = page<SplashScreen>()) {
+    splash->onFirstFrame();
+    splash->onHoldTimer();
+  }
+  settle();
+}
+
+bool AppHarness::signIn(const std::string& email, const std::string& password) {
+  auto bloc = authBloc();
+  bloc->add(LoginRequested{email, password, false});
+  const bool done = waitFor([&] {
+    const AuthState& s = bloc->state();
+    return std::holds_alternative<AuthSuccess>(s) || std::holds_alternative<AuthError>(s) ||
+           std::holds_alternative<AuthBlocked>(s) || std::holds_alternative<AuthEmailNotVerified>(s);
+  });
+  if (!done || !std::holds_alternative<AuthSuccess>(bloc->state())) return false;
+  // The refresh signal and the guard take the user on.
+  drainEvents();
+  return settle();
+}
+
+void AppHarness::go(const std::string& location, RouteExtra extra) {
+  router().go(location, std::move(extra));
+  settle();
+}
+
+void AppHarness::push(const std::string& location, RouteExtra extra) {
+  router().push(location, std::move(extra));
+  settle();
+}
+
+void AppHarness::pop() {
+  router().pop();
+  settle();
+}
+
+std::string AppHarness::location() const { return root_ ? root_->router().location() : std::string(); }
+std::string AppHarness::path() const { return root_ ? root_->router().currentPath() : std::string(); }
+QWidget* AppHarness::currentPage() const { return root_ ? root_->router().currentPage() : nullptr; }
+
+void AppHarness::resize(QSize size) {
+  root_->resize(size);
+  drainEvents();
+}
+
+}  // namespace tenvora::test
