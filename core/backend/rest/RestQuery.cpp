@@ -54,13 +54,13 @@ RestQuery& RestQuery::order(const std::string& column, bool ascending, std::opti
   return *this;
 }
 
-RestQuery& RestQuery::limit(int rows) {
-  limit_ = rows;
+RestQuery& RestQuery::offset(int rows) {
+  offset_ = rows;
   return *this;
 }
 
-RestQuery& RestQuery::offset(int rows) {
-  offset_ = rows;
+RestQuery& RestQuery::limit(int rows) {
+  limit_ = rows;
   return *this;
 }
 

@@ -36,7 +36,7 @@ class RestQuery {
   RestQuery& is(const std::string& column, bool value) { return filter(column, value ? "is.true" : "is.false"); }
   RestQuery& order(const std::string& column, bool ascending = true, std::optional<bool> nullsFirst = std::nullopt);
   RestQuery& limit(int rows);
-  RestQuery& offset(int rows);  // rows to skip: pages of a read longer than the backend's row cap
+  RestQuery& offset(int rows);  // rows skipped before the first one answered
   RestQuery& timeout(std::chrono::milliseconds t) { timeout_ = t; return *this; }
 
   const std::string& table() const { return table_; }
