@@ -76,7 +76,8 @@ QRect ModalRoute::contentRect() const {
   const QSize area = size();
   if (options_.placement == Placement::start) {
     // A side drawer: full height at the leading edge, as wide as it asks (at most the window).
-    int width = options_.maxContentWidth > 0 ? options_.maxContentWidth : content_->sizeHint().width();
+    int width = options_.maxContentWidth > 0 ? options_.maxContentWidth
+                                             : std::max(content_->sizeHint().width(), content_->minimumWidth());
     width = std::clamp(width, 0, area.width());
     const int x = layoutDirection() == Qt::RightToLeft ? area.width() - width : 0;
     return {x, 0, width, area.height()};
