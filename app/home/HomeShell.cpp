@@ -86,7 +86,11 @@ HomeShell::HomeShell(int initialTabIndex, ExtraMap screenParams, Deps deps, QWid
   addScale_.setParent(this);
   addScale_.setDuration(kAddScaleMs);
   addScale_.setEasingCurve(cubicCurve(0.175, 0.885, 0.32, 1.275));
-  connect(&addFade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { addOpacity_->setOpacity(v.toReal()); });
+  connect(&addFade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+    // Fully shown needs no effect (and pictures of the window draw it as it is).
+    addOpacity_->setEnabled(v.toReal() < 1.0);
+    addOpacity_->setOpacity(v.toReal());
+  });
   connect(&addScale_, &QVariantAnimation::valueChanged, this, [this](const QVariant&) { relayout(); });
 
   wideAdd_ = new CraftedButton({.label = QString(), .onPressed = [this] { openAddPropertySheet(); }, .icon = icons::add(),
@@ -168,7 +172,7 @@ void HomeShell::selectPage(int position) {
   selectedPage_ = position;
   controller_.jumpTo(position);
   HomeTabVisibility::instance().setIndex(position);
-  relayout();
+  updateAddButton();
 }
 
 void HomeShell::onControllerChanged(int index) {
@@ -180,20 +184,20 @@ void HomeShell::onControllerChanged(int index) {
       selectedPage_ = target;
       HomeTabVisibility::instance().setIndex(target);
       previousPage_ = target;
-      relayout();
+      updateAddButton();
     });
     return;
   }
   if (selectedPage_ == index) {
     previousPage_ = index;
-    relayout();
+    updateAddButton();
     return;
   }
   QTimer::singleShot(0, this, [this, index] {
     selectedPage_ = index;
     HomeTabVisibility::instance().setIndex(index);
     previousPage_ = index;
-    relayout();
+    updateAddButton();
   });
 }
 
@@ -257,7 +261,7 @@ void HomeShell::didPopNext() {
   modalOpenStream().publish(false);
   HomeTabVisibility::instance().setCovered(false);
   refreshDashboardData();
-  relayout();
+  updateAddButton();
 }
 
 QColor HomeShell::addColor() const {

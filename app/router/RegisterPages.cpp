@@ -1,7 +1,11 @@
 #include "app/router/RegisterPages.h"
 
 #include "app/providers/AppProviders.h"
+#include "app/settings/CountryCurrencyService.h"
+#include "app/settings/SettingsBloc.h"
+#include "app/tax/TaxSheetWiring.h"
 #include "core/ui/navigation/PageRegistry.h"
+#include "features/finance/presentation/tax/ShowTaxCalculationSheet.h"
 
 namespace tenvora {
 
@@ -10,6 +14,9 @@ namespace tenvora {
 void registerPages(PageRegistry& pages, AppProviders& providers) {
   (void)pages;
   (void)providers;
+  // The tax sheet is no page: its openers (reminders, period export) read the settings through this.
+  installTaxSettingsReader(
+      taxSettingsReaderOf(providers.lazy<SettingsBloc>(), providers.registry().get<CountryCurrencyService>()));
 }
 
 }  // namespace tenvora

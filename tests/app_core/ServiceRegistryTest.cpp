@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "app/registry/ConfigureDependencies.h"
+#include "features/lease/data/LeaseRemoteDataSource.h"
+#include "features/lease/presentation/LeaseBloc.h"
+#include "features/lease/presentation/LedgerBloc.h"
 #include "features/sync/presentation/SyncBloc.h"
 #include "app/registry/ServiceRegistry.h"
 #include "app/settings/SettingsBloc.h"
@@ -9,6 +12,8 @@
 #include "core/platform/SecureStoreMemory.h"
 #include "features/auth/data/AuthRemoteDataSource.h"
 #include "features/auth/domain/UserSession.h"
+#include "features/property/data/PropertyRemoteDataSource.h"
+#include "features/property/presentation/PropertyBloc.h"
 #include "features/property/presentation/PropertyLogBloc.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/TempHome.h"
@@ -110,9 +115,11 @@ TEST(ConfigureDependencies, RegistersWhatExistsInTheFixedOrder) {
       "SessionConfigService", "AuthRemoteDataSource", "AuthRepository", "AccountRepository", "UserRealtimeListener",
       "AuthBloc",
       // properties
-      "PropertyLogRepository", "GetPropertyLogsUseCase", "AddPropertyLogUseCase", "UpdatePropertyLogUseCase",
+      "PropertyRemoteDataSource", "PropertyRepository", "PropertyBloc", "PropertyLogRepository", "GetPropertyLogsUseCase", "AddPropertyLogUseCase", "UpdatePropertyLogUseCase",
       "DeletePropertyLogUseCase", "ResolvePropertyLogUseCase", "ReopenPropertyLogUseCase", "PropertyLogBloc",
       "PropertyLocalQueries",
+      // leases and ledger
+      "LeaseRemoteDataSource", "LeaseRepository", "LeaseBloc", "LedgerBloc",
       // profile
       "UserProfileRemoteDataSource", "UserProfileRepository", "UpdateUserProfileUseCase", "UserBloc",
       // application version
@@ -132,6 +139,12 @@ TEST(ConfigureDependencies, RegistersWhatExistsInTheFixedOrder) {
   EXPECT_EQ(bloc->state().settings, Settings{});
   EXPECT_EQ(registry.get<SyncBloc>(), registry.get<SyncBloc>());  // one for the process
   EXPECT_NE(registry.get<PropertyLogBloc>(), registry.get<PropertyLogBloc>());  // one per lookup
+  EXPECT_TRUE(registry.isRegistered<PropertyRemoteDataSource>("remote"));
+  EXPECT_FALSE(registry.isRegistered<PropertyRemoteDataSource>());
+  EXPECT_EQ(registry.get<PropertyBloc>(), registry.get<PropertyBloc>());
+  EXPECT_NE(registry.get<LeaseBloc>(), registry.get<LeaseBloc>());
+  EXPECT_EQ(registry.get<LedgerBloc>(), registry.get<LedgerBloc>());
+  EXPECT_TRUE(registry.isRegistered<LeaseRemoteDataSource>("remote"));
 }
 
 TEST(ConfigureDependencies, AStepThatFailsEndsItWithThatError) {

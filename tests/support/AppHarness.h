@@ -49,6 +49,8 @@ class AppHarness {
     bool keychainBacked = false;  // the in-memory store answers as an operating-system keychain
     // Pages the test plugs in before the features' own (a later registration replaces them).
     std::function<void(PageRegistry&)> pages;
+    // Runs on the fresh registry before start-up fills it (services a feature would register).
+    std::function<void(ServiceRegistry&)> beforeStart;
   };
 
   AppHarness();
@@ -98,12 +100,15 @@ class AppHarness {
     return dynamic_cast<T*>(currentPage());
   }
   // The first widget of type T inside the current page (a tab's page inside the home shell).
+  // Works for classes without Q_OBJECT too (findChild would not).
   template <class T>
   T* find() const {
     QWidget* p = currentPage();
     if (!p) return nullptr;
     if (auto* t = dynamic_cast<T*>(p)) return t;
-    return p->findChild<T*>();
+    for (QWidget* w : p->findChildren<QWidget*>())
+      if (auto* t = dynamic_cast<T*>(w)) return t;
+    return nullptr;
   }
 
   // Delivers events until the router is idle and its transitions have ended; false on a time-out.
