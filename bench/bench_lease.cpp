@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
 
   std::printf("seeding %d leases, %d payments...\n", kLeases, kLeases * kPaymentsPerLease);
   const DateTime now = DateTime::utc(2026, 1, 1);
-  std::vector<Property> units;
+  std::vector<PropertyModel> units;
   for (int i = 0; i < kLeases; ++i) {
     const std::string id = std::to_string(100000 + i);
     Property p;
@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
       pay.updatedAt = now;
       harness.backend().adminInsert("lease_payments", toBackendRow(pay));
     }
-    units.push_back(std::move(p));
+    units.push_back(PropertyModel::fromStoredRecord(p));
   }
 
   DataRepositoryConfig config;

@@ -28,7 +28,7 @@ struct Ledger {
   std::vector<ContractModel> contracts;
   std::vector<AgreementModel> agreements;
   std::vector<PaymentModel> payments;
-  std::vector<Property> properties;
+  std::vector<PropertyModel> properties;
 };
 
 Ledger makeLedger() {
@@ -58,10 +58,10 @@ Ledger makeLedger() {
       p.paidForCycle = cycle;
       l.payments.push_back(p);
     }
-    Property unit;
+    PropertyModel unit;
     unit.propertyId = c.propertyId;
     unit.propertyName = "Room " + id;
-    unit.propertyType = PropertyType::room;
+    unit.propertyType = "room";
     l.contracts.push_back(std::move(c));
     l.agreements.push_back(std::move(a));
     l.properties.push_back(std::move(unit));

@@ -83,6 +83,5 @@ bool DashboardCalculator::isOverdue(const DueEntry& entry, const DateTime& today
   return wholeDaysBetween(today, entry.dueDate) < 0;
 }
 
-bool isRoomNode(const Property& property) { return property.propertyType == PropertyType::room; }
 
 }  // namespace tenvora

@@ -2,8 +2,8 @@
 #include <functional>
 #include <vector>
 
-#include "core/data/models/Property.h"
 #include "features/lease/domain/UnitOccupancy.h"
+#include "features/property/domain/UnitOrdering.h"  // isRoomNode, the property feature's
 #include "features/reminders/domain/DashboardTotals.h"
 #include "features/reminders/domain/DueEntry.h"
 
@@ -28,6 +28,5 @@ class DashboardCalculator {
   static bool isOverdue(const DueEntry& entry, const DateTime& today);
 };
 
-bool isRoomNode(const Property& property);
 
 }  // namespace tenvora

@@ -14,11 +14,11 @@ using DueScheduleEthiopian = RentEthiopian;
 INSTANTIATE_TEST_SUITE_P(Zones, DueSchedule, ::testing::ValuesIn(kTestZones));
 INSTANTIATE_TEST_SUITE_P(Zones, DueScheduleEthiopian, ::testing::ValuesIn(kTestZones));
 
-Property unit(const std::string& id, const std::string& name) {
-  Property p;
+PropertyModel unit(const std::string& id, const std::string& name) {
+  PropertyModel p;
   p.propertyId = id;
   p.propertyName = name;
-  p.propertyType = PropertyType::room;
+  p.propertyType = "room";
   return p;
 }
 
