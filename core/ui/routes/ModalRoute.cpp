@@ -6,10 +6,13 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 
 #include <QList>
 
 #include <algorithm>
+#include <coroutine>
+#include <utility>
 
 #include "core/ui/theme/ThemeColors.h"
 
@@ -164,13 +167,45 @@ bool ModalRoute::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
+namespace {
+// Resumes the awaiting coroutine after the route has closed, from a zero timer of its own. Awaiting the route's own
+// signal queues the resume to the route, and a route destroyed open (its window gone) would drop that call and
+// leave its caller waiting for good.
+class RouteClosed {
+ public:
+  explicit RouteClosed(ModalRoute* route) {
+    relay_.setSingleShot(true);
+    QObject::connect(route, &ModalRoute::routeClosed, &relay_, [this](const QVariant& value, bool hasResult) {
+      if (hasResult) result_ = value;
+      relay_.start(0);
+    });
+    QObject::connect(&relay_, &QTimer::timeout, [this] {
+      if (waiting_) std::exchange(waiting_, {}).resume();
+    });
+  }
+  // A small awaiter: g++ 12 copies an awaited lvalue, and this object must stay where its connections point.
+  struct Wait {
+    RouteClosed* self;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting) noexcept { self->waiting_ = waiting; }
+    std::optional<QVariant> await_resume() { return std::move(self->result_); }
+  };
+  Wait wait() { return {this}; }
+
+ private:
+  QTimer relay_;
+  std::optional<QVariant> result_;
+  std::coroutine_handle<> waiting_;
+};
+}  // namespace
+
 QCoro::Task<std::optional<QVariant>> runRoute(ModalRoute* route) {
   QPointer<ModalRoute> guard(route);
+  RouteClosed closed(route);
   route->open();
   route->layoutContent();
-  const auto [result, hasResult] = co_await qCoro(route, &ModalRoute::routeClosed);
+  std::optional<QVariant> result = co_await closed.wait();
   if (guard) guard->deleteLater();
-  if (!hasResult) co_return std::nullopt;
   co_return result;
 }
 

@@ -6,7 +6,7 @@
 #include "core/calendar/format/ThemeColors.h"
 #include "core/calendar/format/WidthClasses.h"
 #include "tests/support/RecordingCrashReporter.h"
-#include "tests/core/calendar/CalendarTestSupport.h"
+#include "tests/support/CalendarScopes.h"
 
 namespace tenvora {
 namespace {
