@@ -6,6 +6,10 @@
 #include "app/tax/TaxSheetWiring.h"
 #include "core/ui/navigation/PageRegistry.h"
 #include "features/finance/presentation/tax/ShowTaxCalculationSheet.h"
+#include "features/auth/domain/UserSession.h"
+#include "features/property/presentation/PropertyBloc.h"
+#include "features/property/presentation/catalogue/RegisterCatalogue.h"
+#include "features/sync/presentation/SyncBloc.h"
 
 namespace tenvora {
 
@@ -17,6 +21,9 @@ void registerPages(PageRegistry& pages, AppProviders& providers) {
   // The tax sheet is no page: its openers (reminders, period export) read the settings through this.
   installTaxSettingsReader(
       taxSettingsReaderOf(providers.lazy<SettingsBloc>(), providers.registry().get<CountryCurrencyService>()));
+  registerCataloguePages(pages, {.propertyBloc = providers.lazy<PropertyBloc>(),
+                                 .syncBloc = providers.lazy<SyncBloc>(),
+                                 .session = providers.userSession()});
 }
 
 }  // namespace tenvora
