@@ -6,7 +6,7 @@ using namespace tenvora;
 
 namespace {
 
-PropertyModel node(const std::string& id, const std::optional<std::string>& parent = std::nullopt) {
+PropertyModel siteNode(const std::string& id, const std::optional<std::string>& parent = std::nullopt) {
   PropertyModel p;
   p.propertyId = id;
   p.parentId = parent;
@@ -81,7 +81,7 @@ const std::string kTag = "main_catalogue";
 TEST(CatalogueListener, OnlyItsOwnTagIsHandled) {
   FakePage page;
   CatalogueStateListener l(page.hooks(), page.neighbours(), {});
-  l.onPropertyState(PropertiesLoaded{{node("S")}, {}, "Properties Loaded", OperationType::read, false, "details-1"});
+  l.onPropertyState(PropertiesLoaded{{siteNode("S")}, {}, "Properties Loaded", OperationType::read, false, "details-1"});
   l.onPropertyState(PropertyLoading{"Fetching Properties", OperationType::read, true, std::nullopt});
   l.onPropertyState(PropertyFailure{"boom", "property_details_parent_options"});
   page.advance(std::chrono::milliseconds(1000));
@@ -106,7 +106,7 @@ TEST(CatalogueListener, LoadingToastsAndTheLoadedReactions) {
   FakePage page;
   CatalogueStateListener l(page.hooks(), page.neighbours(), {});
   page.refreshing = true;
-  l.onPropertyState(PropertiesLoaded{{node("S"), node("B", "S")}, {}, "Properties Loaded", OperationType::read, true, kTag});
+  l.onPropertyState(PropertiesLoaded{{siteNode("S"), siteNode("B", "S")}, {}, "Properties Loaded", OperationType::read, true, kTag});
   EXPECT_EQ(page.properties.size(), 2u);
   EXPECT_FALSE(page.refreshing);
   EXPECT_EQ(page.log, std::vector<std::string>{"ok:Properties Loaded"});
@@ -118,7 +118,7 @@ TEST(CatalogueListener, LoadingToastsAndTheLoadedReactions) {
 TEST(CatalogueListener, FlickerGuardKeepsTheListOnceThenAppliesTheLocalReload) {
   FakePage page;
   CatalogueStateListener l(page.hooks(), page.neighbours(), {});
-  page.properties = {node("S")};
+  page.properties = {siteNode("S")};
   page.awaiting = true;
   l.onPropertyState(PropertiesLoaded{{}, {}, "Properties Loaded", OperationType::read, true, kTag});
   EXPECT_EQ(page.properties.size(), 1u);  // kept
@@ -131,7 +131,7 @@ TEST(CatalogueListener, FlickerGuardKeepsTheListOnceThenAppliesTheLocalReload) {
   // Without a pending Fetch an empty local reload empties the screen at once.
   FakePage plain;
   CatalogueStateListener l2(plain.hooks(), plain.neighbours(), {});
-  plain.properties = {node("S")};
+  plain.properties = {siteNode("S")};
   l2.onPropertyState(PropertiesLoaded{{}, {}, "Properties Loaded", OperationType::read, false, kTag});
   EXPECT_TRUE(plain.properties.empty());
   EXPECT_EQ(plain.refreshAlls, 0);
@@ -141,7 +141,7 @@ TEST(CatalogueListener, InvitedUserWaitsForAccessThenSeesTheHeldToast) {
   FakePage page;
   page.landlord = false;
   CatalogueStateListener l(page.hooks(), page.neighbours(/*accessLoaded=*/false), {});
-  l.onPropertyState(PropertiesLoaded{{node("S")}, {}, "Properties Loaded", OperationType::read, true, kTag});
+  l.onPropertyState(PropertiesLoaded{{siteNode("S")}, {}, "Properties Loaded", OperationType::read, true, kTag});
   EXPECT_TRUE(page.refreshing);  // busy until the grants arrive
   EXPECT_EQ(page.log, std::vector<std::string>{"loading:Fetching access rights..."});
   EXPECT_NE(std::find(page.sent.begin(), page.sent.end(), "access:u1"), page.sent.end());
@@ -201,7 +201,7 @@ TEST(CatalogueListener, TrailAndFilterChangesOnlyWhenTheyDiffer) {
   l.onTrailState(BreadcrumbState::home());
   EXPECT_EQ(page.trailChanges, 0);
   BreadcrumbState deeper = BreadcrumbState::home();
-  deeper.trail.push_back(breadcrumbFor(node("S")));
+  deeper.trail.push_back(breadcrumbFor(siteNode("S")));
   l.onTrailState(deeper);
   l.onTrailState(deeper);
   EXPECT_EQ(page.trailChanges, 1);
