@@ -14,9 +14,17 @@ namespace tenvora {
 void registerCataloguePages(PageRegistry& pages, CatalogueDeps deps) {
   if (!deps.breadcrumbs) deps.breadcrumbs = std::make_shared<BreadcrumbHolder>();
   if (!deps.filters) deps.filters = std::make_shared<CatalogueFilterHolder>();
-  pages.registerHomeTab(HomeTab::properties, [deps](const HomeTabArgs&) { return new PropertyCataloguePage(deps); });
+  auto filters = deps.filters;
+  NavigationService::instance().setCatalogueTarget(
+      {.toggleUnresolvedExpenseFilter = [filters](bool on) { filters->toggleUnresolvedExpenseFilter(on); },
+       .resetToHome = [deps.breadcrumbs] { deps.breadcrumbs->resetToHome(); }});
+
+  // A page or seam a test plugged in beforehand stays in place.
+  if (!pages.homeTab(HomeTab::properties))
+    pages.registerHomeTab(HomeTab::properties, [deps](const HomeTabArgs&) { return new PropertyCataloguePage(deps); });
 
   auto& seam = pages.shell().propertyAdd;
+  if (seam.trailEnd || seam.chooser) return;
   auto crumbs = deps.breadcrumbs;
   seam.trailEnd = [crumbs]() -> std::optional<PropertyAddSeam::TrailEnd> {
     const auto& trail = crumbs->state().trail;
@@ -40,10 +48,6 @@ void registerCataloguePages(PageRegistry& pages, CatalogueDeps deps) {
     });
   };
 
-  auto filters = deps.filters;
-  NavigationService::instance().setCatalogueTarget(
-      {.toggleUnresolvedExpenseFilter = [filters](bool on) { filters->toggleUnresolvedExpenseFilter(on); },
-       .resetToHome = [crumbs] { crumbs->resetToHome(); }});
 }
 
 }  // namespace tenvora
