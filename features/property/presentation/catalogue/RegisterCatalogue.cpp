@@ -17,7 +17,7 @@ void registerCataloguePages(PageRegistry& pages, CatalogueDeps deps) {
   auto filters = deps.filters;
   NavigationService::instance().setCatalogueTarget(
       {.toggleUnresolvedExpenseFilter = [filters](bool on) { filters->toggleUnresolvedExpenseFilter(on); },
-       .resetToHome = [deps.breadcrumbs] { deps.breadcrumbs->resetToHome(); }});
+       .resetToHome = [crumbs = deps.breadcrumbs] { crumbs->resetToHome(); }});
 
   // A page or seam a test plugged in beforehand stays in place.
   if (!pages.homeTab(HomeTab::properties))
