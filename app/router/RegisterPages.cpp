@@ -1,5 +1,6 @@
 #include "app/router/RegisterPages.h"
 
+#include "app/accounts/AccountPages.h"
 #include "app/providers/AppProviders.h"
 #include "core/ui/navigation/PageRegistry.h"
 
@@ -8,8 +9,7 @@ namespace tenvora {
 // One line per feature, in any order: `registerXPages(pages, {providers.lazy<XBloc>(), ...});`
 // Builders take their holders through the getters they capture, never from the service registry.
 void registerPages(PageRegistry& pages, AppProviders& providers) {
-  (void)pages;
-  (void)providers;
+  registerAccountPages(pages, providers);
 }
 
 }  // namespace tenvora
