@@ -168,7 +168,7 @@ void HomeShell::selectPage(int position) {
   selectedPage_ = position;
   controller_.jumpTo(position);
   HomeTabVisibility::instance().setIndex(position);
-  relayout();
+  updateAddButton();
 }
 
 void HomeShell::onControllerChanged(int index) {
@@ -180,20 +180,20 @@ void HomeShell::onControllerChanged(int index) {
       selectedPage_ = target;
       HomeTabVisibility::instance().setIndex(target);
       previousPage_ = target;
-      relayout();
+      updateAddButton();
     });
     return;
   }
   if (selectedPage_ == index) {
     previousPage_ = index;
-    relayout();
+    updateAddButton();
     return;
   }
   QTimer::singleShot(0, this, [this, index] {
     selectedPage_ = index;
     HomeTabVisibility::instance().setIndex(index);
     previousPage_ = index;
-    relayout();
+    updateAddButton();
   });
 }
 
@@ -257,7 +257,7 @@ void HomeShell::didPopNext() {
   modalOpenStream().publish(false);
   HomeTabVisibility::instance().setCovered(false);
   refreshDashboardData();
-  relayout();
+  updateAddButton();
 }
 
 QColor HomeShell::addColor() const {

@@ -1,5 +1,7 @@
 #include "app/home/ShellPages.h"
 
+#include <QStringDecoder>
+
 #include "app/guards/BlockedPage.h"
 #include "app/home/HomeShell.h"
 #include "app/registry/ServiceRegistry.h"
@@ -43,7 +45,14 @@ void registerShellPages(PageRegistry& pages, ShellPageDeps d) {
     return shell(args.value<int>("initialIndex", 0), args.value<ExtraMap>("screenParams", {}));
   });
   pages.registerPage("/blocked", [](RouteArgs& args) {
-    return new BlockedPage(QString::fromStdString(args.queryValue("message").value_or(kDefaultBlockMessage)));
+    // The reason arrives decoded once; bytes that are not text give the default sentence.
+    QString message = kDefaultBlockMessage;
+    if (const auto raw = args.queryValue("message")) {
+      QStringDecoder utf8(QStringConverter::Utf8);
+      const QString decoded = utf8(QByteArray::fromStdString(*raw));
+      if (!utf8.hasError()) message = decoded;
+    }
+    return new BlockedPage(message);
   });
 }
 

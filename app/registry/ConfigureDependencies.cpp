@@ -4,6 +4,7 @@
 #include "app/profile/ProfileModule.h"
 #include "app/registry/AuthModule.h"
 #include "app/registry/PropertyModule.h"
+#include "app/registry/ReportsModule.h"
 #include "app/settings/SettingsModule.h"
 #include "app/sync/SyncModule.h"
 #include "app/version/AppVersionModule.h"
@@ -88,6 +89,7 @@ QCoro::Task<VoidResult> configureDependencies(ServiceRegistry& registry, Platfor
     co_await registerAppVersionModule(registry);
     co_await registerSettingsModule(registry, platform.httpClient);
     registerSyncModule(registry, clock);
+    registerReportsModule(registry);
     startBackgroundServices(registry);
   } catch (const std::exception& e) {
     appLog(std::string("configureDependencies failed: ") + e.what(), LogLevel::error);

@@ -1,6 +1,13 @@
 #include "app/registry/PropertyModule.h"
 
+#include "core/backend/BackendClient.h"
 #include "core/data/repository/DataRepository.h"
+#include "core/foundation/Uuid.h"
+#include "features/auth/domain/AuthRepository.h"
+#include "features/auth/domain/UserSession.h"
+#include "features/property/data/PropertyRemoteDataSource.h"
+#include "features/property/data/PropertyRepositoryImpl.h"
+#include "features/property/presentation/PropertyBloc.h"
 #include "features/property/data/PropertyLocalQueries.h"
 #include "features/property/data/PropertyLogRepositoryImpl.h"
 #include "features/property/presentation/PropertyLogBloc.h"
@@ -10,6 +17,23 @@ namespace tenvora {
 QCoro::Task<> registerPropertyModule(ServiceRegistry& registry, std::shared_ptr<Clock> clock) {
   auto* r = &registry;
   const auto data = r->get<DataRepository>();
+  r->registerSingleton<PropertyRemoteDataSource>(
+      std::make_shared<PropertyRemoteDataSourceImpl>(r->get<BackendClient>()), "remote");
+  r->registerSingleton<PropertyRepository>(std::make_shared<PropertyRepositoryImpl>(
+      data, r->get<PropertyRemoteDataSource>("remote"), r->get<UserSession>(), newUuid,
+      PropertyRepositoryImpl::Options{clock, {}, {}}));
+  const auto properties = r->get<PropertyRepository>();
+  r->registerSingleton<PropertyBloc>(std::make_shared<PropertyBloc>(
+      PropertyUseCaseSet{std::make_shared<GetPropertiesUseCase>(properties),
+                         std::make_shared<CreatePropertyUseCase>(properties),
+                         std::make_shared<BulkCreatePropertiesUseCase>(properties),
+                         std::make_shared<UpdatePropertyUseCase>(properties),
+                         std::make_shared<DeletePropertyUseCase>(properties),
+                         std::make_shared<AddPropertyOwnerUseCase>(properties),
+                         std::make_shared<UpdatePropertyOwnerUseCase>(properties),
+                         std::make_shared<RemovePropertyOwnerUseCase>(properties),
+                         std::make_shared<ClearLocalPropertiesUseCase>(properties)},
+      std::make_shared<GetCurrentUserUseCase>(r->get<AuthRepository>()), r->get<UserSession>()));
   r->registerSingleton<PropertyLogRepository>(std::make_shared<PropertyLogRepositoryImpl>(data, clock));
   r->registerLazySingleton<GetPropertyLogsUseCase>(
       [r] { return std::make_shared<GetPropertyLogsUseCase>(r->get<PropertyLogRepository>()); });

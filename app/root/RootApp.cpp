@@ -50,6 +50,9 @@ RootApp::RootApp(AppProviders& providers, Options options, QWidget* parent)
   config.redirect = [auth](std::string path) { return authRedirect(auth, std::move(path)); };
   config.isLandlord = [session] { return session->user() && session->role().value_or(UserRole::landlord) == UserRole::landlord; };
   router_ = std::make_unique<AppRouter>(std::move(config));
+  // The guard hears a new state before the router acts on it, so it still sees the page the
+  // session ended on.
+  guard_ = new SessionExpiryGuard(auth, router_->view(), [this] { return router_->currentPath(); });
   refresh_ = std::make_unique<AuthRefreshListenable>(auth, [this] { router_->refresh(); });
 
   // Invitation links go through the router; the link source comes with the account pages.
@@ -62,7 +65,6 @@ RootApp::RootApp(AppProviders& providers, Options options, QWidget* parent)
       });
   inviteLinks_->listenForInviteLinks();
 
-  guard_ = new SessionExpiryGuard(auth, router_->view(), [this] { return router_->currentPath(); });
   const auto settings = providers_.get<SettingsBloc>();
   auto applyThemeFn = options_.applyTheme ? options_.applyTheme : [](bool light) {
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) applyTheme(*app, light);

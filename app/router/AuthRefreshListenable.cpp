@@ -4,7 +4,7 @@ namespace tenvora {
 
 AuthRefreshListenable::AuthRefreshListenable(std::shared_ptr<AuthBloc> bloc, std::function<void()> notify)
     : notify_(std::move(notify)) {
-  subscription_ = bloc->listen([this](const AuthState& s) { onState(s); });
+  if (bloc) subscription_ = bloc->listen([this](const AuthState& s) { onState(s); });
 }
 
 void AuthRefreshListenable::onState(const AuthState& state) {

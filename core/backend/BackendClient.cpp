@@ -192,14 +192,7 @@ QCoro::Task<BackendResult<FunctionResponse>> BackendClient::invokeFunction(std::
   r.body = (body.is_null() ? Json::object() : body).dump();
   const HttpResponse response = co_await sessionHttp_->send(std::move(r));
   if (!response.answered()) co_return BackendError::fromFailedResponse(response);
-  FunctionResponse out;
-  out.status = response.status;
-  out.rawBody = response.body;
-  if (!response.body.empty()) {
-    Json decoded = Json::parse(response.body, nullptr, false);
-    if (!decoded.is_discarded()) out.body = std::move(decoded);
-  }
-  co_return out;
+  co_return FunctionResponse::fromAnswer(response.status, response.body);
 }
 
 }  // namespace tenvora

@@ -225,6 +225,10 @@ std::optional<DateTime> DateTime::parse(std::string_view text) {
     }
     if (!c.done()) return std::nullopt;
   }
+  // Six-digit years reach beyond what microseconds since 1970 can count: accept the range stored dates can take.
+  constexpr std::int64_t kMaxDays = 100'000'000;
+  if (const std::int64_t days = daysFromCivil(year, month, 1) + (day - 1); days > kMaxDays || days < -kMaxDays)
+    return std::nullopt;
   std::int64_t us = fieldsToUs(year, month, day, hour, minute, second, 0, 0) + fractionUs;
   if (isUtc) us -= static_cast<std::int64_t>(offsetMinutes) * 60 * kUsPerSecond;
   return DateTime(us, isUtc);

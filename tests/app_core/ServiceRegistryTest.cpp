@@ -9,6 +9,8 @@
 #include "core/platform/SecureStoreMemory.h"
 #include "features/auth/data/AuthRemoteDataSource.h"
 #include "features/auth/domain/UserSession.h"
+#include "features/property/data/PropertyRemoteDataSource.h"
+#include "features/property/presentation/PropertyBloc.h"
 #include "features/property/presentation/PropertyLogBloc.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/TempHome.h"
@@ -110,7 +112,7 @@ TEST(ConfigureDependencies, RegistersWhatExistsInTheFixedOrder) {
       "SessionConfigService", "AuthRemoteDataSource", "AuthRepository", "AccountRepository", "UserRealtimeListener",
       "AuthBloc",
       // properties
-      "PropertyLogRepository", "GetPropertyLogsUseCase", "AddPropertyLogUseCase", "UpdatePropertyLogUseCase",
+      "PropertyRemoteDataSource", "PropertyRepository", "PropertyBloc", "PropertyLogRepository", "GetPropertyLogsUseCase", "AddPropertyLogUseCase", "UpdatePropertyLogUseCase",
       "DeletePropertyLogUseCase", "ResolvePropertyLogUseCase", "ReopenPropertyLogUseCase", "PropertyLogBloc",
       "PropertyLocalQueries",
       // profile
@@ -132,6 +134,9 @@ TEST(ConfigureDependencies, RegistersWhatExistsInTheFixedOrder) {
   EXPECT_EQ(bloc->state().settings, Settings{});
   EXPECT_EQ(registry.get<SyncBloc>(), registry.get<SyncBloc>());  // one for the process
   EXPECT_NE(registry.get<PropertyLogBloc>(), registry.get<PropertyLogBloc>());  // one per lookup
+  EXPECT_TRUE(registry.isRegistered<PropertyRemoteDataSource>("remote"));
+  EXPECT_FALSE(registry.isRegistered<PropertyRemoteDataSource>());
+  EXPECT_EQ(registry.get<PropertyBloc>(), registry.get<PropertyBloc>());
 }
 
 TEST(ConfigureDependencies, AStepThatFailsEndsItWithThatError) {

@@ -39,8 +39,11 @@ QString AppHarness::homePath() const { return home_->path(); }
 
 bool AppHarness::start() {
   if (root_) return true;
+  // What main sets: the version checks read it.
+  if (QCoreApplication::applicationVersion().isEmpty()) QCoreApplication::setApplicationVersion(TENVORA_VERSION);
   HomeTabVisibility::instance().resetForTest();
   registry_ = std::make_unique<ServiceRegistry>();
+  if (options_.beforeStart) options_.beforeStart(*registry_);
   PlatformServices platform;
   platform.preferences = std::make_shared<FilePreferences>(QDir(home_->path()).filePath("preferences.json"));
   platform.httpClient = backend_->http();

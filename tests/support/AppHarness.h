@@ -53,6 +53,8 @@ class AppHarness {
     std::function<void(PageRegistry&)> pages;
     // The links the platform hands the application (none: no link source is registered).
     std::shared_ptr<IncomingLinkSource> links;
+    // Runs on the fresh registry before start-up fills it (services a feature would register).
+    std::function<void(ServiceRegistry&)> beforeStart;
   };
 
   AppHarness();
@@ -102,12 +104,15 @@ class AppHarness {
     return dynamic_cast<T*>(currentPage());
   }
   // The first widget of type T inside the current page (a tab's page inside the home shell).
+  // Works for classes without Q_OBJECT too (findChild would not).
   template <class T>
   T* find() const {
     QWidget* p = currentPage();
     if (!p) return nullptr;
     if (auto* t = dynamic_cast<T*>(p)) return t;
-    return p->findChild<T*>();
+    for (QWidget* w : p->findChildren<QWidget*>())
+      if (auto* t = dynamic_cast<T*>(w)) return t;
+    return nullptr;
   }
 
   // Delivers events until the router is idle and its transitions have ended; false on a time-out.

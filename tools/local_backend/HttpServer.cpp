@@ -61,6 +61,40 @@ std::string formDecode(std::string_view text) {
   return percentDecode(blanks);
 }
 
+RequestRead readRequest(const QByteArray& buf) {
+  RequestRead out;
+  const qsizetype headerEnd = buf.indexOf("\r\n\r\n");
+  if (headerEnd < 0) return out;
+  ServerRequest& req = out.request;
+  const QList<QByteArray> lines = buf.left(headerEnd).split('\n');
+  const QList<QByteArray> start = lines.value(0).trimmed().split(' ');
+  if (start.size() < 3) {
+    out.outcome = RequestRead::Outcome::malformed;
+    return out;
+  }
+  req.method = start[0].toStdString();
+  const std::string target = start[1].toStdString();
+  const size_t q = target.find('?');
+  req.path = percentDecode(target.substr(0, q));
+  req.query = q == std::string::npos ? std::string() : target.substr(q + 1);
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    const std::string line = lines[i].toStdString();
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    req.headers[lower(trim(line.substr(0, colon)))] = trim(line.substr(colon + 1));
+  }
+  const long long length = req.headers.count("content-length") ? std::atoll(req.header("content-length").c_str()) : 0;
+  if (length < 0 || length > kMaxRequestBytes) {
+    out.outcome = RequestRead::Outcome::tooLarge;
+    return out;
+  }
+  if (buf.size() < headerEnd + 4 + length) return out;
+  req.body = buf.mid(headerEnd + 4, static_cast<qsizetype>(length)).toStdString();
+  out.consumed = headerEnd + 4 + static_cast<qsizetype>(length);
+  out.outcome = RequestRead::Outcome::complete;
+  return out;
+}
+
 ServerResponse ServerResponse::json(int status, const std::string& body) {
   return {status, {{"Content-Type", "application/json; charset=utf-8"}}, body};
 }
@@ -126,34 +160,18 @@ void HttpServer::process(QTcpSocket* socket) {
   auto it = connections_.find(socket);
   if (it == connections_.end() || it->busy) return;
   QByteArray& buf = it->buffer;
-  const int headerEnd = buf.indexOf("\r\n\r\n");
-  if (headerEnd < 0) return;
-  ServerRequest req;
-  const QList<QByteArray> lines = buf.left(headerEnd).split('\n');
-  const QList<QByteArray> start = lines.value(0).trimmed().split(' ');
-  if (start.size() < 3) {
+  RequestRead read = readRequest(buf);
+  if (read.outcome == RequestRead::Outcome::incomplete) return;
+  if (read.outcome == RequestRead::Outcome::malformed) {
     write(socket, ServerResponse::json(400, R"({"message":"bad request line"})"), false);
     return;
   }
-  req.method = start[0].toStdString();
-  const std::string target = start[1].toStdString();
-  const size_t q = target.find('?');
-  req.path = percentDecode(target.substr(0, q));
-  req.query = q == std::string::npos ? std::string() : target.substr(q + 1);
-  for (int i = 1; i < lines.size(); ++i) {
-    const std::string line = lines[i].toStdString();
-    const size_t colon = line.find(':');
-    if (colon == std::string::npos) continue;
-    req.headers[lower(trim(line.substr(0, colon)))] = trim(line.substr(colon + 1));
-  }
-  const long long length = req.headers.count("content-length") ? std::atoll(req.header("content-length").c_str()) : 0;
-  if (length < 0 || length > kMaxRequestBytes) {
+  if (read.outcome == RequestRead::Outcome::tooLarge) {
     write(socket, ServerResponse::json(413, R"({"message":"request too large"})"), false);
     return;
   }
-  if (buf.size() < headerEnd + 4 + length) return;
-  req.body = buf.mid(headerEnd + 4, static_cast<qsizetype>(length)).toStdString();
-  buf.remove(0, headerEnd + 4 + static_cast<qsizetype>(length));
+  ServerRequest req = std::move(read.request);
+  buf.remove(0, read.consumed);
   ++requests_;
   const bool keepAlive = lower(req.header("connection")) != "close";
 

@@ -36,6 +36,15 @@ struct ServerResponse {
   static ServerResponse empty(int status);
 };
 
+// The first request in a connection's buffer: incomplete until its head and body have arrived.
+struct RequestRead {
+  enum class Outcome { incomplete, complete, malformed, tooLarge };
+  Outcome outcome = Outcome::incomplete;
+  ServerRequest request;  // when complete
+  qsizetype consumed = 0;  // bytes of the buffer it took, when complete
+};
+RequestRead readRequest(const QByteArray& buffer);
+
 // What a test asks the server to do with requests whose path starts with a prefix.
 struct FaultRule {
   enum class Action { none, drop, hang, respond };

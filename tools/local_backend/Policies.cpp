@@ -59,7 +59,7 @@ const MemberReadRule& memberReadRule(const std::string& table) {
       {"lease_agreements", MemberReach::agreement,
        "rows of a visible node, and the agreements of the contracts they read"},
       {"lease_payments", MemberReach::payment,
-       "rows of a visible node, and the payments of the agreements they read"},
+       "rows of a visible node, and the payments under the contracts they read"},
       {"summary_counts", MemberReach::grantedProperty, "rows of a granted \"property_id\""},
   };
   static const MemberReadRule owner{"", MemberReach::ownerRows, "every row of the owner"};

@@ -23,7 +23,7 @@ enum class MemberReach {
   visibleNode,      // "property_id" a visible node
   contract,         // "property_id" unset or a visible node
   agreement,        // "property_id" a visible node, or of a contract the member reads
-  payment,          // "property_id" a visible node, or of an agreement the member reads
+  payment,          // "property_id" a visible node, or under a contract the member reads
   tenant,           // "property_id" a visible node, or the tenant of a contract the member reads
   ownerRows,        // every row of the owner
 };

@@ -2,6 +2,17 @@
 
 namespace tenvora {
 
+FunctionResponse FunctionResponse::fromAnswer(int status, std::string body) {
+  FunctionResponse out;
+  out.status = status;
+  out.rawBody = std::move(body);
+  if (!out.rawBody.empty()) {
+    Json decoded = Json::parse(out.rawBody, nullptr, false);
+    if (!decoded.is_discarded()) out.body = std::move(decoded);
+  }
+  return out;
+}
+
 std::optional<std::string> FunctionResponse::errorText() const {
   if (!body.is_object()) return std::nullopt;
   auto it = body.find("error");

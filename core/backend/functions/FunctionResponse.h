@@ -12,6 +12,9 @@ struct FunctionResponse {
   Json body;            // the decoded JSON body; null when empty or not JSON
   std::string rawBody;  // as received
 
+  // An answer as received: the body is decoded when it is JSON.
+  static FunctionResponse fromAnswer(int status, std::string body);
+
   bool success() const { return status >= 200 && status < 300; }
   // The body's "error" text, when the body is an object holding one.
   std::optional<std::string> errorText() const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/backend/realtime/RealtimeClient.h"
+#include "core/backend/realtime/RealtimeFrame.h"
 
 namespace tenvora {
 namespace {
@@ -14,11 +15,6 @@ const char* eventText(RowChangeEvent e) {
     case RowChangeEvent::remove: return "DELETE";
   }
   return "*";
-}
-RowChangeEvent eventFromText(const std::string& t) {
-  if (t == "INSERT") return RowChangeEvent::insert;
-  if (t == "DELETE") return RowChangeEvent::remove;
-  return RowChangeEvent::update;
 }
 }  // namespace
 
@@ -62,18 +58,9 @@ Json RealtimeChannel::joinConfig() const {
 }
 
 void RealtimeChannel::deliver(const Json& payload) {
-  const Json data = payload.value("data", Json::object());
-  RowChange change;
-  change.type = eventFromText(data.value("type", std::string("UPDATE")));
-  change.schema = data.value("schema", std::string());
-  change.table = data.value("table", std::string());
-  if (auto it = data.find("record"); it != data.end() && it->is_object()) change.record = *it;
-  if (auto it = data.find("old_record"); it != data.end() && it->is_object()) change.oldRecord = *it;
-  change.commitTimestamp = data.value("commit_timestamp", std::string());
-  std::vector<std::int64_t> ids;
-  if (auto it = payload.find("ids"); it != payload.end() && it->is_array())
-    for (const auto& id : *it)
-      if (id.is_number_integer()) ids.push_back(id.get<std::int64_t>());
+  const ChangeDelivery delivery = decodeChangeDelivery(payload);
+  const RowChange& change = delivery.change;
+  const std::vector<std::int64_t>& ids = delivery.bindingIds;
   // Copy the handlers: one may remove this channel while it runs.
   std::vector<ChangeHandler> targets;
   for (const auto& b : bindings_) {

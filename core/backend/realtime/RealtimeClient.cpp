@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
+#include "core/backend/realtime/RealtimeFrame.h"
 #include "core/backend/rest/RestQuery.h"
 #include "core/foundation/AppLog.h"
 
@@ -168,38 +169,30 @@ RealtimeChannel* RealtimeClient::findByTopic(const std::string& topic, const std
 }
 
 void RealtimeClient::onMessage(const QString& text) {
-  const Json msg = Json::parse(text.toStdString(), nullptr, false);
-  if (!msg.is_object()) return;
-  const std::string topic = msg.value("topic", std::string());
-  const std::string event = msg.value("event", std::string());
-  const std::string ref = msg.contains("ref") && msg["ref"].is_string() ? msg["ref"].get<std::string>() : std::string();
-  const std::string joinRef =
-      msg.contains("join_ref") && msg["join_ref"].is_string() ? msg["join_ref"].get<std::string>() : std::string();
-  const Json payload = msg.value("payload", Json::object());
-
-  if (topic == "phoenix") {
-    if (event == "phx_reply" && pendingHeartbeat_ && ref == *pendingHeartbeat_) pendingHeartbeat_.reset();
+  const auto frame = decodeRealtimeFrame(text.toStdString());
+  if (!frame) return;
+  const std::string& event = frame->event;
+  if (frame->topic == "phoenix") {
+    if (event == "phx_reply" && pendingHeartbeat_ && frame->ref == *pendingHeartbeat_) pendingHeartbeat_.reset();
     return;
   }
-  RealtimeChannel* ch = findByTopic(topic, event == "phx_reply" ? std::string() : joinRef);
+  RealtimeChannel* ch = findByTopic(frame->topic, event == "phx_reply" ? std::string() : frame->joinRef);
   if (!ch) return;
-  if (event == "phx_reply" && ref == ch->joinRef_ && ch->state_ == RealtimeChannel::State::joining) {
-    if (payload.value("status", std::string()) == "ok") {
-      const Json changes = payload.value("response", Json::object()).value("postgres_changes", Json::array());
-      for (size_t i = 0; i < ch->bindings_.size() && i < changes.size(); ++i)
-        if (changes[i].contains("id") && changes[i]["id"].is_number_integer())
-          ch->bindings_[i].serverId = changes[i]["id"].get<std::int64_t>();
+  if (event == "phx_reply" && frame->ref == ch->joinRef_ && ch->state_ == RealtimeChannel::State::joining) {
+    const JoinReply reply = decodeJoinReply(frame->payload);
+    if (reply.ok) {
+      for (size_t i = 0; i < ch->bindings_.size() && i < reply.bindingIds.size(); ++i)
+        if (reply.bindingIds[i]) ch->bindings_[i].serverId = reply.bindingIds[i];
       ch->state_ = RealtimeChannel::State::joined;
       ch->report(ChannelStatus::subscribed, std::nullopt);
     } else {
       ch->state_ = RealtimeChannel::State::errored;
-      const Json response = payload.value("response", Json::object());
-      ch->report(ChannelStatus::channelError, response.value("reason", std::string("join refused")));
+      ch->report(ChannelStatus::channelError, reply.reason);
     }
     return;
   }
   if (event == "postgres_changes") {
-    ch->deliver(payload);
+    ch->deliver(frame->payload);
   } else if (event == "phx_error") {
     ch->state_ = RealtimeChannel::State::errored;
     ch->report(ChannelStatus::channelError, std::string("channel error"));

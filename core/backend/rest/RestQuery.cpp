@@ -54,6 +54,11 @@ RestQuery& RestQuery::order(const std::string& column, bool ascending, std::opti
   return *this;
 }
 
+RestQuery& RestQuery::offset(int rows) {
+  offset_ = rows;
+  return *this;
+}
+
 RestQuery& RestQuery::limit(int rows) {
   limit_ = rows;
   return *this;
@@ -78,6 +83,7 @@ std::string RestQuery::queryString(bool withSelect) const {
     add("order", joined);
   }
   if (limit_) add("limit", std::to_string(*limit_));
+  if (offset_) add("offset", std::to_string(*offset_));
   return q;
 }
 

@@ -36,6 +36,7 @@ class RestQuery {
   RestQuery& is(const std::string& column, bool value) { return filter(column, value ? "is.true" : "is.false"); }
   RestQuery& order(const std::string& column, bool ascending = true, std::optional<bool> nullsFirst = std::nullopt);
   RestQuery& limit(int rows);
+  RestQuery& offset(int rows);  // rows skipped before the first one answered
   RestQuery& timeout(std::chrono::milliseconds t) { timeout_ = t; return *this; }
 
   const std::string& table() const { return table_; }
@@ -55,6 +56,7 @@ class RestQuery {
   std::vector<std::pair<std::string, std::string>> filters_;
   std::vector<std::string> order_;
   std::optional<int> limit_;
+  std::optional<int> offset_;
   std::chrono::milliseconds timeout_ = kDefaultBackendTimeout;
 };
 

@@ -27,9 +27,17 @@ int cancelPendingDeletes(OfflineRequestQueue& queue, std::string_view backendUrl
     if (row.requestMethod != "DELETE" || !sameEndpoint(toUrl(row.url), reference)) continue;
     const auto id = eqFilterValue(row.url, keyColumn);
     if (!id || std::find(ids.begin(), ids.end(), *id) == ids.end()) continue;
+    const auto group = queue.groupOf(row.id);
     if (queue.deleteQueueRow(row.id)) {
       ++removed;
       appLog("❌ Cancelled pending DELETE for " + std::string(table) + "/" + *id, LogLevel::info);
+    }
+    // A cascade stands or falls whole: the backend keeps what the returning node carries.
+    if (group) {
+      if (const int rest = queue.deleteGroup(*group); rest > 0) {
+        removed += rest;
+        appLog("❌ Cancelled " + std::to_string(rest) + " pending requests of the same cascade delete", LogLevel::info);
+      }
     }
   }
   return removed;

@@ -72,6 +72,8 @@ void OfflineRequestQueue::ensureTable() {
       "CREATE INDEX IF NOT EXISTS HttpJobs_owner_created ON HttpJobs(user_id, created_at);"
       "CREATE INDEX IF NOT EXISTS HttpJobs_created ON HttpJobs(created_at);"
       "CREATE INDEX IF NOT EXISTS HttpJobs_write_token ON HttpJobs(write_token);"
+      "CREATE TABLE IF NOT EXISTS HttpJobGroups (job_id INTEGER PRIMARY KEY, group_key TEXT NOT NULL);"
+      "CREATE INDEX IF NOT EXISTS HttpJobGroups_key ON HttpJobGroups(group_key);"
       "CREATE TABLE IF NOT EXISTS QueueOwner (id INTEGER PRIMARY KEY CHECK (id = 1), user_id TEXT NOT NULL)");
   backfillHashes();
 }
@@ -96,12 +98,17 @@ void OfflineRequestQueue::start() {
 
 OfflineRequestQueue::Recorded OfflineRequestQueue::record(const HttpRequest& request,
                                                           const std::optional<std::string>& userId,
-                                                          std::optional<std::int64_t> writeToken) {
+                                                          std::optional<std::int64_t> writeToken,
+                                                          std::optional<std::string> groupKey) {
   const std::optional<std::string> encoding = std::string("utf-8");
   const std::optional<std::string> body = request.body;
   const std::int64_t hash = requestHash(request.method, request.url, encoding, body, userId);
   const std::int64_t now = nowMs();
   const Value token = writeToken ? Value(*writeToken) : Value(Null{});
+  auto joinGroup = [&](std::int64_t id) {
+    if (groupKey)
+      db_.execute("INSERT OR REPLACE INTO HttpJobGroups (job_id, group_key) VALUES (?, ?)", {id, *groupKey});
+  };
   QueueRow probe;
   probe.body = body;
   probe.encoding = encoding;
@@ -112,6 +119,7 @@ OfflineRequestQueue::Recorded OfflineRequestQueue::record(const HttpRequest& req
     const std::int64_t id = *existing;
     db_.execute("UPDATE HttpJobs SET attempts = attempts + 1, updated_at = ?, write_token = ? WHERE id = ?",
                 {now, token, id});
+    joinGroup(id);
     return {id, false};
   }
   db_.execute(
@@ -119,7 +127,24 @@ OfflineRequestQueue::Recorded OfflineRequestQueue::record(const HttpRequest& req
       "user_id, request_hash, write_token) VALUES (1, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?)",
       {opt(body), opt(encoding), storedHeadersJson(request.headers), request.method, now, request.url, now, opt(userId),
        hash, token});
-  return {db_.lastInsertRowId(), true};
+  const std::int64_t id = db_.lastInsertRowId();
+  joinGroup(id);
+  return {id, true};
+}
+
+std::optional<std::string> OfflineRequestQueue::groupOf(std::int64_t id) {
+  auto row = db_.queryOne("SELECT group_key FROM HttpJobGroups WHERE job_id = ?", {id});
+  if (!row) return std::nullopt;
+  return row->text("group_key");
+}
+
+int OfflineRequestQueue::deleteGroup(const std::string& groupKey) {
+  auto tx = db_.transaction();
+  const int removed =
+      db_.execute("DELETE FROM HttpJobs WHERE id IN (SELECT job_id FROM HttpJobGroups WHERE group_key = ?)", {groupKey});
+  db_.execute("DELETE FROM HttpJobGroups WHERE group_key = ?", {groupKey});
+  tx.commit();
+  return removed;
 }
 
 std::optional<std::int64_t> OfflineRequestQueue::findIdentical(const QueueRow& row) {

@@ -38,8 +38,13 @@ class OfflineRequestQueue {
   };
   // Records a write of `userId`: an identical queued request (method, URL, encoding, body, owner) gets
   // attempts + 1, otherwise a new row. `writeToken` ties the row to the local write of the same transaction.
+  // `groupKey` ties rows that stand or fall together (one cascade delete).
   Recorded record(const HttpRequest& request, const std::optional<std::string>& userId,
-                  std::optional<std::int64_t> writeToken = std::nullopt);
+                  std::optional<std::int64_t> writeToken = std::nullopt,
+                  std::optional<std::string> groupKey = std::nullopt);
+  std::optional<std::string> groupOf(std::int64_t id);
+  // Removes every row of the group; returns how many went.
+  int deleteGroup(const std::string& groupKey);
 
   // All rows, ascending created_at.
   std::vector<QueueRow> queueRows();

@@ -55,6 +55,12 @@ struct RecordQuery {
   std::vector<std::string> fields;
 };
 
+// One write of a batch: the record upserted, or deleted when `remove` is set.
+struct BatchOp {
+  StoredRecord record;
+  bool remove = false;
+};
+
 // One record write as the adapters describe it.
 struct RecordWrite {
   std::string localTable;                 // "Payment"
@@ -108,6 +114,14 @@ class DataRepository {
   // Fails when the record has no local row.
   template <class T>
   Result<bool> deleteLocalOnly(const T& record);
+
+  // Every op's local change commits in one transaction, all or none. With `queued` their backend requests are
+  // recorded in that transaction under one group key (cancelling one delete of the group cancels them all);
+  // they leave the device in the next sync. Without, nothing is queued.
+  QCoro::Task<VoidResult> applyBatch(std::vector<BatchOp> ops, bool queued);
+  // Runs local-only writes (upsertLocalOnly, deleteLocalOnly) in one transaction: all of them commit, or none
+  // when `writes` fails or throws.
+  VoidResult localOnlyBatch(const std::function<VoidResult()>& writes);
 
   // ----- the same on adapter-made rows -----
   // Local row written and backend request queued, atomically; in remoteRead or sync mode the request is then

@@ -3,6 +3,8 @@
 #include "core/data/queue/BackendTables.h"
 #include "core/data/repository/DataRepository.h"
 #include "core/foundation/AppLog.h"
+#include "core/foundation/Uuid.h"
+#include "core/backend/rest/RestRequests.h"
 
 namespace tenvora {
 namespace {
@@ -27,7 +29,113 @@ Result<std::pair<std::string, std::string>> backendKey(const ModelAdapter<T>& ad
   }
   return Failure::cache(std::string(adapter.modelName()) + " record has no " + std::string(table->keyField));
 }
+
+template <class T>
+Result<RecordWrite> writeOf(DataRepository& repo, const T& record) {
+  const auto& local = localModelDictionary().adapter<T>();
+  const auto& remote = remoteModelDictionary().adapter<T>();
+  auto key = backendKey(remote, record);
+  if (!key) return key.failure();
+  RecordWrite write;
+  write.localTable = local.localTable();
+  write.cells = cellsOf(local.toLocal(record));
+  write.localId = local.primaryKeyLookup(record, repo.database());
+  if (!write.localId) write.localId = record.primaryKey;
+  write.remoteTable = remote.remoteTable();
+  write.keyColumn = key.value().first;
+  write.keyValue = key.value().second;
+  write.remoteRow = remote.toRemote(record);
+  write.onConflict = remote.conflictColumn().value_or("");
+  return write;
+}
+
+template <class T>
+Result<RecordDelete> deleteOf(DataRepository& repo, const T& record) {
+  const auto& local = localModelDictionary().adapter<T>();
+  auto key = backendKey(remoteModelDictionary().adapter<T>(), record);
+  if (!key) return key.failure();
+  RecordDelete del;
+  del.localTable = local.localTable();
+  del.localId = local.primaryKeyLookup(record, repo.database());
+  if (!del.localId) del.localId = record.primaryKey;
+  del.remoteTable = local.remoteTable();
+  del.keyColumn = key.value().first;
+  del.keyValue = key.value().second;
+  return del;
+}
 }  // namespace
+
+QCoro::Task<VoidResult> DataRepository::applyBatch(std::vector<BatchOp> ops, bool queued) {
+  if (auto ready = requireInitialized(); !ready) co_return ready.failure();
+  std::vector<RecordWrite> writes;
+  std::vector<RecordDelete> deletes;
+  std::vector<std::pair<bool, std::size_t>> order;  // (is delete, index), in op order
+  std::vector<HttpRequest> requests;
+  try {
+    for (const auto& op : ops) {
+      std::optional<Failure> failure;
+      std::visit(
+          [&](const auto& record) {
+            if (op.remove) {
+              auto del = deleteOf(*this, record);
+              if (!del) return void(failure = del.failure());
+              order.emplace_back(true, deletes.size());
+              deletes.push_back(std::move(del.value()));
+            } else {
+              auto write = writeOf(*this, record);
+              if (!write) return void(failure = write.failure());
+              order.emplace_back(false, writes.size());
+              writes.push_back(std::move(write.value()));
+            }
+          },
+          op.record);
+      if (failure) co_return *failure;
+    }
+    auto applyLocal = [&](sqlite::Database& db) {
+      for (const auto& [isDelete, i] : order) {
+        if (isDelete) {
+          if (deletes[i].localId) local_store::remove(db, deletes[i].localTable, *deletes[i].localId);
+        } else {
+          local_store::write(db, writes[i].localTable, writes[i].cells, writes[i].localId);
+        }
+      }
+    };
+    if (!queued) {
+      auto tx = database().transaction();
+      applyLocal(database());
+      tx.commit();
+      co_return VoidResult{};
+    }
+    for (const auto& [isDelete, i] : order) {
+      if (isDelete) {
+        const auto& d = deletes[i];
+        requests.push_back(buildDeleteRequest(backendConfig(), RestQuery(d.remoteTable).eq(d.keyColumn, d.keyValue)));
+      } else {
+        const auto& w = writes[i];
+        requests.push_back(buildUpsertRequest(backendConfig(), RestQuery(w.remoteTable).eq(w.keyColumn, w.keyValue),
+                                              w.remoteRow, UpsertOptions{.onConflict = w.onConflict}));
+      }
+    }
+    const std::optional<std::string> group = requests.size() > 1 ? std::optional<std::string>(newUuid()) : std::nullopt;
+    store_->writeAndQueueBatch(applyLocal, requests, currentUserId(), group);
+  } catch (const std::exception& e) {
+    co_return guardFailure("applyBatch", e);
+  }
+  co_return VoidResult{};
+}
+
+VoidResult DataRepository::localOnlyBatch(const std::function<VoidResult()>& writes) {
+  if (auto ready = requireInitialized(); !ready) return ready.failure();
+  try {
+    auto tx = database().transaction();
+    auto result = writes();
+    if (!result) return result;  // the transaction rolls back
+    tx.commit();
+    return {};
+  } catch (const std::exception& e) {
+    return guardFailure("localOnlyBatch", e);
+  }
+}
 
 template <class T>
 Result<std::vector<T>> DataRepository::get(const std::vector<Condition>& where) {

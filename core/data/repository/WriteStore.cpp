@@ -70,4 +70,25 @@ OfflineRequestQueue::Recorded WriteStore::writeAndQueue(const std::function<void
   }
 }
 
+void WriteStore::writeAndQueueBatch(const std::function<void(sqlite::Database&)>& localWrite,
+                                    const std::vector<HttpRequest>& requests, const std::optional<std::string>& userId,
+                                    const std::optional<std::string>& groupKey) {
+  try {
+    auto tx = db_->transaction();
+    // One token for the whole batch: an interrupted commit withdraws all of its rows together.
+    const std::int64_t token = std::max(localMark(), queue_->maxWriteToken()) + 1;
+    localWrite(*db_);
+    for (const auto& request : requests) queue_->record(request, userId, token, groupKey);
+    db_->execute("UPDATE local.QueueWriteMark SET token = ? WHERE id = 1", {token});
+    tx.commit();
+  } catch (...) {
+    try {
+      if (db_->inTransaction()) db_->exec("ROLLBACK");
+      recoverInterruptedWrites();
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
 }  // namespace tenvora

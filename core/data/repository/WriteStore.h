@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/data/queue/OfflineRequestQueue.h"
 #include "core/data/sqlite/Sqlite.h"
@@ -32,6 +33,11 @@ class WriteStore {
   // Runs `localWrite` and records `request` for `userId` in one transaction; nothing is kept when either fails.
   OfflineRequestQueue::Recorded writeAndQueue(const std::function<void(sqlite::Database&)>& localWrite,
                                               const HttpRequest& request, const std::optional<std::string>& userId);
+
+  // Runs `localWrite` and records every request for `userId` under `groupKey`, in one transaction.
+  void writeAndQueueBatch(const std::function<void(sqlite::Database&)>& localWrite,
+                          const std::vector<HttpRequest>& requests, const std::optional<std::string>& userId,
+                          const std::optional<std::string>& groupKey);
 
   // Undoes the queue part of a write whose local part never committed. Returns the writes undone.
   int recoverInterruptedWrites();

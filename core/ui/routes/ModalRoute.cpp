@@ -128,6 +128,10 @@ void ModalRoute::setDragHandle(QWidget* handle) {
 
 bool ModalRoute::eventFilter(QObject* watched, QEvent* event) {
   if (watched != dragHandle_) return QDialog::eventFilter(watched, event);
+  // Only mouse events are QMouseEvents: casting any other event is undefined behaviour.
+  const bool isMouse = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||
+                       event->type() == QEvent::MouseButtonRelease;
+  if (!isMouse) return QDialog::eventFilter(watched, event);
   auto* mouse = static_cast<QMouseEvent*>(event);
   switch (event->type()) {
     case QEvent::MouseButtonPress:

@@ -51,7 +51,12 @@ std::string blockedLocation(const std::string& reason) {
 }
 
 QCoro::Task<std::optional<std::string>> authRedirect(std::shared_ptr<AuthBloc> bloc, std::string path) {
-  const AuthState s = bloc->state();
+  AuthGuardSource source{[bloc] { return bloc->state(); }, [bloc] { return bloc->checkAuthStatus(); }};
+  co_return co_await authRedirect(std::move(source), std::move(path));
+}
+
+QCoro::Task<std::optional<std::string>> authRedirect(AuthGuardSource source, std::string path) {
+  const AuthState s = source.state();
   if (const auto* blocked = std::get_if<AuthBlocked>(&s)) {
     if (path == "/blocked") co_return std::nullopt;
     consoleLine("User is blocked. Redirecting to blocked screen.");
@@ -61,8 +66,8 @@ QCoro::Task<std::optional<std::string>> authRedirect(std::shared_ptr<AuthBloc> b
   if (auto verdict = decided(s, path, false)) co_return *verdict;
 
   consoleLine("Auth state is indeterminate, checking auth status...");
-  co_await bloc->checkAuthStatus();
-  const AuthState s2 = bloc->state();
+  co_await source.checkAuthStatus();
+  const AuthState s2 = source.state();
   if (const auto* blocked = std::get_if<AuthBlocked>(&s2)) {
     if (path == "/blocked") co_return std::nullopt;
     consoleLine("User became blocked after auth check — redirecting to blocked screen.");

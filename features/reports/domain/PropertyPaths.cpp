@@ -5,6 +5,7 @@
 
 #include "core/foundation/EnumNames.h"
 #include "core/l10n/Translate.h"
+#include "features/property/domain/UnitOrdering.h"
 
 namespace tenvora {
 
@@ -62,7 +63,7 @@ QString ownerSummaryText(const std::vector<PropertyOwner>& owners) {
   return text;
 }
 
-QString floorDisplayName(const QString& storedName) { return storedName; }
+QString floorDisplayName(const QString& storedName) { return localizedFloorName(storedName.toStdString()); }
 
 QString reportNodeCaption(const Property& property) {
   const QString name = QString::fromStdString(property.propertyName);

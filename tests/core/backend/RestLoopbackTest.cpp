@@ -128,6 +128,19 @@ TEST_F(Loopback, BackendErrorsKeepCodeAndMessage) {
   EXPECT_EQ(harness->backend().adminRows("properties").size(), 2u);
 }
 
+// The stand-in echoes a bad column or filter in its error; bytes that are not UTF-8 there once ended it.
+TEST_F(Loopback, FilterBytesThatAreNotUtf8AreRefusedAndTheStandInGoesOn) {
+  auto& rest = client->rest();
+  for (RestQuery query : {RestQuery("tenants").eq("tenant_id\xAC", "t1"), RestQuery("tenants").select("user_id\xAC"),
+                          RestQuery("tenants").isNull("\xD6\xCD")}) {
+    auto r = runTask(rest.select(query));
+    ASSERT_FALSE(r.ok()) << query.queryString();
+    EXPECT_EQ(r.error().status, 400) << query.queryString();
+    EXPECT_EQ(r.error().code, "42703") << query.queryString();
+  }
+  EXPECT_TRUE(runTask(rest.select(RestQuery("tenants"))).ok());
+}
+
 TEST_F(Loopback, StaffSeeOnlyGrantedPropertiesAndCannotGrant) {
   auto& rest = client->rest();
   ASSERT_TRUE(runTask(rest.upsert(RestQuery("properties"), Json::array({property("p1", owner.userId), property("p2", owner.userId)}))).ok());

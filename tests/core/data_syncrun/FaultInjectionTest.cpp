@@ -150,15 +150,16 @@ TEST_F(FaultInjectionTest, ARunAbandonedMidWayIsFinishedByTheNextRunOnAFreshRepo
     stopped = true;
     return CallFault::hang;  // the backend has applied it; the process ends before the answer arrives
   };
-  // The abandoned run and its repository are left as a killed process leaves them: never resumed.
-  static std::vector<std::shared_ptr<void>> abandoned;
-  auto* task = new QCoro::Task<SyncResult>(run->sync({}));
-  abandoned.push_back(std::shared_ptr<void>(task, [](void*) {}));
+  // The abandoned run and its repository are left as a killed process leaves them: never resumed, never freed
+  // (and reachable to the end, so the leak check does not count them).
+  static auto* abandoned = new std::vector<std::shared_ptr<void>>;
+  auto& kept = *abandoned;
+  kept.push_back(std::make_shared<QCoro::Task<SyncResult>>(run->sync({})));
   ASSERT_TRUE(waitUntil([&] { return stopped; }, 20000));
   EXPECT_TRUE(repo->syncLock().held());
-  abandoned.push_back(repo);
-  abandoned.push_back(run);
-  abandoned.push_back(remote);
+  kept.push_back(repo);
+  kept.push_back(run);
+  kept.push_back(remote);
 
   openRepository();
   makeRun();

@@ -70,8 +70,13 @@ TEST(DateTime, ParsesTheAcceptedForms) {
 
 TEST(DateTime, GivesNoDateForTextThatDoesNotParse) {
   for (const char* text : {"", "hello", "2024-13-01", "2024-05", "2024-05-01T", "2024-05-01T10:20:30Zjunk",
-                           "24-05-01", "2024-05-01T25:00"})
+                           "24-05-01", "2024-05-01T25:00",
+                           // years whose microseconds since 1970 overflow
+                           "9024200101T10", "+902420-01-01T00:00:00Z", "-999999-12-31", "+275760-09-14"})
     EXPECT_FALSE(DateTime::parse(text)) << text;
+  // The outermost dates still read: 100,000,000 days either side of 1970.
+  EXPECT_EQ(DateTime::parse("+275760-09-13T00:00:00Z")->toIso8601(), "+275760-09-13T00:00:00.000Z");
+  EXPECT_EQ(DateTime::parse("-271821-04-20T00:00:00Z")->toIso8601(), "-271821-04-20T00:00:00.000Z");
 }
 
 TEST(DateTime, LocalAndUtcOfTheSameMomentAreNotEqualButSameMoment) {

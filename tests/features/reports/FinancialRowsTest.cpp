@@ -105,7 +105,8 @@ TEST(FinancialRowsTest, OwnersLocationsAndTheThirteenthMonth) {
   EXPECT_EQ(reportOwnerName(std::string("u"), map), QString("B"));
   props[0].owners->at(1).isPrimary = false;
   EXPECT_EQ(reportOwnerName(std::string("u"), propertyMapOf(props)), QString("A"));
-  EXPECT_EQ(reportLocationText(ancestorChain(std::string("u"), map)), "Tower - ground floor - Room - 101");
+  EXPECT_EQ(reportLocationText(ancestorChain(std::string("u"), map)), "Tower - Ground Floor - Room - 101")
+      << "floors read in the user's language";
   EXPECT_EQ(ancestorChain(std::string("x"), map).size(), 1u);
   EXPECT_EQ(reportLocationText({}), "N/A");
   EXPECT_EQ(reportLocationText(ancestorChain(std::string("b"), map), true), "-");

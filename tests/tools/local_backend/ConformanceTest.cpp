@@ -97,6 +97,30 @@ TEST_F(Conformance, FilterValuesWithAwkwardTextMatchInBothEncodings) {
   }
 }
 
+TEST_F(Conformance, TypedFiltersInBothEncodings) {
+  for (int code : {3, 4}) {
+    Json row = {{"platform", "windows"}, {"version_code", code}, {"is_force_update", code == 4}};
+    harness->backend().adminInsert("app_versions", row);
+  }
+  const auto codes = [](const Json& rows) {
+    std::set<std::int64_t> out;
+    for (const auto& r : rows) out.insert(r["version_code"].get<std::int64_t>());
+    return out;
+  };
+  using S = std::set<std::int64_t>;
+  for (Blanks blanks : kEncodings) {
+    EXPECT_EQ(codes(read(RestQuery("app_versions").eq("version_code", 4), blanks)), S{4});
+    EXPECT_EQ(codes(read(RestQuery("app_versions").eq("is_force_update", true), blanks)), S{4});
+    EXPECT_EQ(codes(read(RestQuery("app_versions").is("is_force_update", false), blanks)), S{3});
+    EXPECT_EQ(codes(read(RestQuery("app_versions").in("version_code", {"3", "4"}), blanks)), (S{3, 4}));
+    EXPECT_EQ(read(RestQuery("users").eq("is_blocked", false).eq("email", owner.email), blanks).size(), 1u);
+  }
+  const HttpResponse wrongType = send(buildSelectRequest(harness->config(), RestQuery("app_versions").eq("version_code", "x y")),
+                                      Blanks::plus);
+  EXPECT_EQ(wrongType.status, 400);
+  EXPECT_EQ(Json::parse(wrongType.body, nullptr, false).value("code", ""), "22P02");
+}
+
 TEST_F(Conformance, OrderWithNullsLimitAndSingleReads) {
   std::vector<std::pair<std::string, Json>> areas = {{"ten", 10.0}, {"none", nullptr}, {"five", 5.0}};
   Json batch = Json::array();

@@ -1,0 +1,52 @@
+#pragma once
+#include <QCoroTask>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/backend/BackendClient.h"
+#include "core/foundation/Json.h"
+#include "core/foundation/Result.h"
+#include "features/property/domain/PropertyModel.h"
+
+namespace tenvora {
+
+// The backend reads of the portfolio. Every read pages until the backend answers an empty page, so a server
+// that caps its rows per response never makes a read look complete early.
+class PropertyRemoteDataSource {
+ public:
+  virtual ~PropertyRemoteDataSource() = default;
+  // Every "properties" row of the owner, each read with PropertyModel::fromJson (one bad row fails the read).
+  virtual QCoro::Task<Result<std::vector<PropertyModel>>> fetchPropertiesByOwner(std::string ownerId) = 0;
+  // The node ids granted to the user in "user_property_access".
+  virtual QCoro::Task<Result<std::vector<std::string>>> fetchAccessiblePropertyIds(std::string userId) = 0;
+  // The "property_logs" rows of the nodes, as the backend sent them (read one by one by the caller).
+  virtual QCoro::Task<Result<std::vector<Json>>> fetchPropertyLogs(std::vector<std::string> propertyIds) = 0;
+  // One object of the "property-files" bucket.
+  virtual QCoro::Task<Result<std::string>> downloadPropertyFile(std::string objectPath) = 0;
+  // The storage address public picture URLs start with.
+  virtual std::string storageEndpoint() const = 0;
+};
+
+class PropertyRemoteDataSourceImpl final : public PropertyRemoteDataSource {
+ public:
+  static constexpr int kPageSize = 1000;
+
+  explicit PropertyRemoteDataSourceImpl(std::shared_ptr<BackendClient> backend, int pageSize = kPageSize);
+
+  QCoro::Task<Result<std::vector<PropertyModel>>> fetchPropertiesByOwner(std::string ownerId) override;
+  QCoro::Task<Result<std::vector<std::string>>> fetchAccessiblePropertyIds(std::string userId) override;
+  QCoro::Task<Result<std::vector<Json>>> fetchPropertyLogs(std::vector<std::string> propertyIds) override;
+  QCoro::Task<Result<std::string>> downloadPropertyFile(std::string objectPath) override;
+  std::string storageEndpoint() const override;
+
+ private:
+  // Every row of the query, page after page ordered by `orderColumn`.
+  QCoro::Task<Result<std::vector<Json>>> readAll(RestQuery query, std::string orderColumn);
+
+  std::shared_ptr<BackendClient> backend_;
+  int pageSize_;
+};
+
+}  // namespace tenvora

@@ -1,0 +1,376 @@
+// The read side of PropertyRepositoryImpl: the visible tree, the refresh and its purges, the picture cache.
+#include "features/property/data/PropertyRepositoryImpl.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QUrl>
+
+#include "core/data/sync/FileRefs.h"
+#include "core/data/sync/StorageObjects.h"
+#include "core/foundation/AppLog.h"
+#include "core/foundation/Uuid.h"
+#include "features/property/domain/PropertyLogModel.h"
+#include "features/property/domain/UnitOrdering.h"
+#include "features/property/domain/VisibleSet.h"
+
+namespace tenvora {
+namespace {
+
+std::vector<sqlite::Value> valuesOf(const std::vector<std::string>& ids) { return {ids.begin(), ids.end()}; }
+
+std::vector<PropertyModel> nodesOf(const std::vector<Property>& rows) {
+  std::vector<PropertyModel> out;
+  out.reserve(rows.size());
+  for (const auto& r : rows) out.push_back(PropertyModel::fromStoredRecord(r));
+  return out;
+}
+
+void collectTexts(const Json& value, std::unordered_set<std::string>& out) {
+  if (value.is_string()) {
+    const auto& text = value.get_ref<const std::string&>();
+    out.insert(text);
+    // Ids inside longer texts (a grant id, a picture path).
+    for (std::size_t i = 0; i + 36 <= text.size(); ++i)
+      if (text[i + 8] == '-' && isUuid(std::string_view(text).substr(i, 36))) out.insert(text.substr(i, 36));
+  } else if (value.is_structured()) {
+    for (const auto& item : value) collectTexts(item, out);
+  }
+}
+
+}  // namespace
+
+PropertyRepositoryImpl::PropertyRepositoryImpl(std::shared_ptr<DataRepository> data,
+                                               std::shared_ptr<PropertyRemoteDataSource> remote,
+                                               std::shared_ptr<UserSession> session,
+                                               std::function<std::string()> newId, Options options)
+    : data_(std::move(data)),
+      remote_(std::move(remote)),
+      session_(std::move(session)),
+      newId_(newId ? std::move(newId) : std::function<std::string()>(newUuid)),
+      clock_(options.clock ? std::move(options.clock) : systemClock()),
+      compress_(options.compress ? std::move(options.compress) : defaultImageCompressor()),
+      pictures_(options.picturesRoot.isEmpty() ? picturesRoot() : options.picturesRoot) {}
+
+Failure PropertyRepositoryImpl::fail(const std::string& operation, const std::string& message,
+                                     const std::optional<std::string>& fixed) const {
+  // No stack traces in C++: the operation (and, under a fixed message, the cause) stands in for it.
+  const std::string shown = fixed.value_or(message);
+  std::string where = "\n    at PropertyRepositoryImpl." + operation;
+  if (fixed) where += " (" + message + ")";
+  appLog("Error in PropertyRepositoryImpl: " + shown + where, LogLevel::error);
+  return Failure::server(shown);
+}
+
+Result<std::string> PropertyRepositoryImpl::ownerIdOf(const UserEntity& user) const {
+  auto owner = user.ownerId();
+  if (!owner || owner->empty())
+    return Failure::server("User " + user.userId + " is a team member without an inviting landlord (createdBy)");
+  return *owner;
+}
+
+UserPropertyAccess PropertyRepositoryImpl::grantOf(const std::string& userId, const std::string& propertyId) const {
+  UserPropertyAccess grant;
+  grant.id = userId + "_" + propertyId;
+  grant.userId = userId;
+  grant.propertyId = propertyId;
+  return grant;
+}
+
+// ----- local reads -----
+
+Result<std::set<std::string>> PropertyRepositoryImpl::localAccessible(const std::string& userId) {
+  auto grants = data_->get<UserPropertyAccess>({Condition::eq("userId", userId)});
+  if (!grants) return grants.failure();
+  std::set<std::string> granted;
+  for (const auto& g : grants.value())
+    if (!g.propertyId.empty()) granted.insert(g.propertyId);
+  if (granted.empty()) return std::set<std::string>{};
+  RecordQuery all;
+  all.fields = {"propertyId", "parentId", "propertyName"};
+  auto rows = data_->get<Property>(all);
+  if (!rows) return rows.failure();
+  const auto visible = visiblePropertyIds(nodesOf(rows.value()), granted);
+  return std::set<std::string>(visible.begin(), visible.end());
+}
+
+QCoro::Task<Result<std::set<std::string>>> PropertyRepositoryImpl::localAccessiblePropertyIds(std::string userId) {
+  auto ids = localAccessible(userId);
+  if (!ids) co_return fail("localAccessiblePropertyIds", ids.failure().message);
+  co_return ids;
+}
+
+Result<std::vector<PropertyModel>> PropertyRepositoryImpl::localVisible(const UserEntity& user,
+                                                                        const std::string& ownerId) {
+  std::vector<Condition> where{Condition::eq("userId", ownerId)};
+  if (!user.isLandlord()) {
+    auto visible = localAccessible(user.userId);
+    if (!visible) return visible.failure();
+    if (visible.value().empty()) return std::vector<PropertyModel>{};
+    where.push_back(Condition::in("propertyId", {visible.value().begin(), visible.value().end()}));
+  }
+  auto rows = data_->get<Property>(where);
+  if (!rows) return rows.failure();
+  return UnitOrdering::sortUnits(nodesOf(rows.value()));
+}
+
+QCoro::Task<Result<std::vector<PropertyModel>>> PropertyRepositoryImpl::getProperties(UserEntity user,
+                                                                                      bool remoteRefresh) {
+  auto owner = ownerIdOf(user);
+  if (!owner) co_return fail("getProperties", owner.failure().message);
+  if (!remoteRefresh) {
+    auto local = localVisible(user, owner.value());
+    if (!local) co_return fail("getProperties", local.failure().message);
+    co_return local;
+  }
+  auto refreshed = co_await remoteVisible(user, owner.value());
+  if (!refreshed) co_return fail("getProperties", refreshed.failure().message);
+  co_return refreshed;
+}
+
+// ----- the refresh -----
+
+std::unordered_set<std::string> PropertyRepositoryImpl::idsInQueuedBodies() {
+  std::unordered_set<std::string> ids;
+  for (const auto& row : data_->queue().queueRows()) {
+    if (!row.body || row.body->empty()) continue;
+    const Json body = Json::parse(*row.body, nullptr, false);
+    if (body.is_discarded()) ids.insert(*row.body);  // not JSON: matched as it stands below
+    else collectTexts(body, ids);
+  }
+  return ids;
+}
+
+QCoro::Task<Result<std::vector<PropertyModel>>> PropertyRepositoryImpl::remoteVisible(UserEntity user,
+                                                                                      std::string ownerId) {
+  // 1-2: every page of the owner's nodes, narrowed to the grants of an invited user. Nothing local changes
+  // before all of it has arrived.
+  auto fetched = co_await remote_->fetchPropertiesByOwner(ownerId);
+  if (!fetched) co_return fetched.failure();
+  std::vector<PropertyModel> nodes = std::move(fetched).value();
+  if (!user.isLandlord()) {
+    auto grants = co_await remote_->fetchAccessiblePropertyIds(user.userId);
+    if (!grants) co_return grants.failure();
+    const std::set<std::string> granted(grants.value().begin(), grants.value().end());
+    const auto visible = visiblePropertyIds(nodes, granted);
+    std::vector<PropertyModel> kept;
+    for (auto& n : nodes)
+      if (n.propertyId && visible.count(*n.propertyId)) kept.push_back(std::move(n));
+    nodes = std::move(kept);
+    if (nodes.empty()) {
+      appLog("Remote sync indicates invited user " + user.userId +
+                 " has no accessible properties. Purging all locally cached accessible properties for this user.",
+             LogLevel::info);
+      co_await purgeInvitedUserCache(user.userId);
+      co_return std::vector<PropertyModel>{};
+    }
+  }
+  std::vector<std::string> ids;
+  for (const auto& n : nodes)
+    if (n.propertyId) ids.push_back(*n.propertyId);
+
+  // 4: a delete made here but not yet sent gives way to the backend's copy, with the rest of its cascade.
+  data_->cancelPendingDeletes("Property", "property_id", ids);
+
+  // 5: the logs of the visible nodes; a failure here is only logged.
+  std::vector<Json> logRows;
+  if (!ids.empty()) {
+    appLog("📥 Fetching Property Logs for " + std::to_string(ids.size()) + " properties...", LogLevel::info);
+    auto logs = co_await remote_->fetchPropertyLogs(ids);
+    if (logs) {
+      logRows = std::move(logs).value();
+      appLog("📥 Received " + std::to_string(logRows.size()) + " Property Logs from server", LogLevel::info);
+    } else {
+      appLog("❌ Error fetching Property Logs: " + logs.failure().message + "\n    at PropertyRepositoryImpl.getProperties",
+             LogLevel::error);
+    }
+  }
+
+  // The local copies, read once: the local-newer rule compares with them and the stale sweep keeps what they name.
+  std::unordered_map<std::string, Property> localById;
+  bool localRead = true;
+  if (!ids.empty()) {
+    auto rows = data_->get<Property>({Condition::in("propertyId", valuesOf(ids))});
+    if (rows) {
+      for (auto& r : rows.value())
+        if (r.propertyId) localById.emplace(*r.propertyId, std::move(r));
+    } else {
+      localRead = false;
+      appLog("⚠️ Error checking local timestamp: " + rows.failure().message, LogLevel::warning);
+    }
+  }
+
+  // 6: pictures, one after another.
+  for (auto& node : nodes) {
+    if (!node.propertyId) continue;
+    std::vector<std::string> kept;
+    for (const auto& entry : node.propertyPictureUrls.value_or(std::vector<std::string>{})) {
+      std::string cached = co_await downloadPropertyImage(entry, *node.propertyId);
+      kept.push_back(std::move(cached));
+    }
+    // Files the local row still names survive too: a picture added here and not yet uploaded.
+    std::vector<std::string> keep = kept;
+    if (auto it = localById.find(*node.propertyId); it != localById.end() && it->second.propertyPictureUrls)
+      keep.insert(keep.end(), it->second.propertyPictureUrls->begin(), it->second.propertyPictureUrls->end());
+    pictures_.collectStaleImages(keep, *node.propertyId);
+    if (node.propertyPictureUrls) node.propertyPictureUrls = std::move(kept);
+  }
+
+  // 7-8: every local write of the refresh in one transaction.
+  const auto queuedIds = idsInQueuedBodies();
+  std::vector<PropertyModel> result;
+  result.reserve(nodes.size());
+  auto written = data_->localOnlyBatch([&]() -> VoidResult {
+    int saved = 0;
+    for (const auto& row : logRows) {
+      auto log = PropertyLogModel::fromJson(row, *clock_);
+      if (!log) {
+        appLog("⚠️ Failed to save Property Log: " + log.failure().message, LogLevel::warning);
+        continue;
+      }
+      auto stored = data_->upsertLocalOnly(log.value().toStoredRecord(*clock_));
+      if (!stored) {
+        appLog("⚠️ Failed to save Property Log: " + stored.failure().message, LogLevel::warning);
+        continue;
+      }
+      ++saved;
+    }
+    if (!logRows.empty()) appLog("✅ Successfully synced " + std::to_string(saved) + " Property Logs", LogLevel::info);
+    for (const auto& node : nodes) {
+      const Property* local = nullptr;
+      if (localRead && node.propertyId)
+        if (auto it = localById.find(*node.propertyId); it != localById.end()) local = &it->second;
+      if (local && local->updatedAt && node.updatedAt && local->updatedAt->isAfter(*node.updatedAt)) {
+        appLog("🛡️ UI Protection: Returning local version of " + node.propertyName +
+                   " because it is newer than server.",
+               LogLevel::debug);
+        result.push_back(PropertyModel::fromStoredRecord(*local));
+        continue;
+      }
+      auto stored = data_->upsertLocalOnly(node.toStoredRecord(*clock_));
+      if (!stored) return stored.failure();
+      result.push_back(node);
+    }
+    auto purged = purgeDeletedOnRemote(ownerId, nodes, queuedIds);
+    if (!purged) return purged.failure();
+    return {};
+  });
+  if (!written) co_return written.failure();
+  co_return UnitOrdering::sortUnits(result);
+}
+
+Result<int> PropertyRepositoryImpl::purgeDeletedOnRemote(const std::string& ownerId,
+                                                         const std::vector<PropertyModel>& remoteNodes,
+                                                         const std::unordered_set<std::string>& queuedIds) {
+  auto local = data_->get<Property>({Condition::eq("userId", ownerId)});
+  if (!local) return local.failure();
+  if (remoteNodes.empty() && !local.value().empty()) {
+    appLog("Remote fetch for properties returned empty, but local data exists. Aborting purge to prevent data loss.",
+           LogLevel::warning);
+    return 0;
+  }
+  std::unordered_set<std::string> remoteIds;
+  for (const auto& n : remoteNodes)
+    if (n.propertyId) remoteIds.insert(*n.propertyId);
+  int purged = 0;
+  std::unordered_set<std::string> done;
+  for (const auto& row : local.value()) {
+    if (!row.propertyId || remoteIds.count(*row.propertyId) || !done.insert(*row.propertyId).second) continue;
+    const std::string& id = *row.propertyId;
+    if (queuedIds.count(id)) {
+      appLog("Skipping purge of property " + id + " because it has pending sync operations.", LogLevel::info);
+      continue;
+    }
+    auto deleted = data_->deleteLocalOnly(row);
+    if (!deleted) return deleted.failure();
+    ++purged;
+    appLog("Purged property " + id + " from local cache as it was deleted on remote.", LogLevel::info);
+  }
+  return purged;
+}
+
+QCoro::Task<> PropertyRepositoryImpl::purgeInvitedUserCache(std::string userId) {
+  auto grants = data_->get<UserPropertyAccess>({Condition::eq("userId", userId)});
+  if (!grants || grants.value().empty()) {
+    appLog("No local UserPropertyAccess rows for invited user " + userId + " — nothing to purge locally.",
+           LogLevel::info);
+    co_return;
+  }
+  std::set<std::string> ids;
+  for (const auto& g : grants.value())
+    if (!g.propertyId.empty()) ids.insert(g.propertyId);
+  if (ids.empty()) co_return;
+  appLog("Found " + std::to_string(ids.size()) + " properties to purge for user " + userId + ".", LogLevel::info);
+  const auto queuedIds = idsInQueuedBodies();
+  std::set<std::string> deleted;
+  for (const auto& id : ids) {
+    if (queuedIds.count(id)) {
+      appLog("Skipping purge of property " + id + " for invited user " + userId +
+                 " because it has pending sync operations.",
+             LogLevel::info);
+      continue;
+    }
+    auto cascade = co_await deletePropertyCascade(id, CascadeMode::localOnly);
+    if (!cascade) {
+      appLog("Error while purging local property " + id + " for invited user " + userId + ": " +
+                 cascade.failure().message + "\n    at PropertyRepositoryImpl.purgeInvitedUserCache",
+             LogLevel::error);
+      continue;
+    }
+    deleted.insert(id);
+    appLog("Successfully purged local cache of property " + id + " for invited user " + userId + ".", LogLevel::info);
+  }
+  if (deleted.empty()) {
+    appLog("No properties were deleted for user " + userId + "; skipping access grants removal.", LogLevel::info);
+    co_return;
+  }
+  std::vector<UserPropertyAccess> taken;
+  for (const auto& g : grants.value())
+    if (deleted.count(g.propertyId)) taken.push_back(g);
+  appLog("Removing " + std::to_string(taken.size()) + " access grants for deleted properties for user " + userId,
+         LogLevel::info);
+  for (const auto& g : taken) {
+    auto removed = data_->deleteLocalOnly(g);
+    if (!removed)
+      appLog("Error deleting access grant for user " + userId + ", property " + g.propertyId + ": " +
+                 removed.failure().message + "\n    at PropertyRepositoryImpl.purgeInvitedUserCache",
+             LogLevel::error);
+  }
+  appLog("Completed purge for invited user " + userId + " — deleted " + std::to_string(deleted.size()) +
+             " properties and " + std::to_string(taken.size()) + " grants.",
+         LogLevel::info);
+}
+
+QCoro::Task<std::string> PropertyRepositoryImpl::downloadPropertyImage(std::string entry, std::string propertyId) {
+  if (!entry.starts_with("http")) co_return entry;
+  const auto object = parseStorageUrl(entry, remote_->storageEndpoint(), kPropertyFilesBucket);
+  if (object.kind != StorageUrlParse::Kind::objectPath) {
+    // Another host, or no object of the bucket: never contacted, kept as it is.
+    appLog("⚠️ Picture left as a link (not an object of this backend's property files): " + entry, LogLevel::warning);
+    co_return entry;
+  }
+  const QString name = QUrl(QString::fromStdString(entry)).fileName(QUrl::FullyDecoded);
+  auto target = pictures_.fileIn(propertyId, name, true);
+  if (!target) {
+    appLog("⚠️ Picture left as a link (unsafe node id or file name): " + entry, LogLevel::warning);
+    co_return entry;
+  }
+  if (QFileInfo::exists(*target)) co_return target->toStdString();
+  appLog("⬇️ Downloading new image: " + name.toStdString(), LogLevel::debug);
+  auto bytes = co_await remote_->downloadPropertyFile(object.path);
+  if (!bytes) {
+    appLog("❌ Failed to download property file from " + entry + ": " + bytes.failure().message, LogLevel::error);
+    co_return entry;
+  }
+  QSaveFile file(*target);
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(bytes.value().data(), static_cast<qint64>(bytes.value().size())) !=
+          static_cast<qint64>(bytes.value().size()) ||
+      !file.commit()) {
+    appLog("❌ Failed to download property file from " + entry + ": " + file.errorString().toStdString(),
+           LogLevel::error);
+    co_return entry;
+  }
+  co_return target->toStdString();
+}
+
+}  // namespace tenvora

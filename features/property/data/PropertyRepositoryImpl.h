@@ -1,0 +1,78 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "core/data/repository/DataRepository.h"
+#include "core/foundation/Clock.h"
+#include "features/auth/domain/UserSession.h"
+#include "features/property/data/ImageCompression.h"
+#include "features/property/data/PropertyPictures.h"
+#include "features/property/data/PropertyRemoteDataSource.h"
+#include "features/property/domain/PropertyRepository.h"
+
+namespace tenvora {
+
+// The one property repository: the local store first, the backend on a refresh. Every operation runs in one
+// guard that logs "Error in PropertyRepositoryImpl: " and answers a server failure.
+class PropertyRepositoryImpl final : public PropertyRepository {
+ public:
+  struct Options {
+    std::shared_ptr<Clock> clock;
+    ImageCompressor compress;  // defaultImageCompressor() when none
+    QString picturesRoot;      // picturesRoot() when empty
+  };
+
+  PropertyRepositoryImpl(std::shared_ptr<DataRepository> data, std::shared_ptr<PropertyRemoteDataSource> remote,
+                         std::shared_ptr<UserSession> session, std::function<std::string()> newId,
+                         Options options = {});
+
+  QCoro::Task<Result<std::vector<PropertyModel>>> getProperties(UserEntity user, bool remoteRefresh = false) override;
+  QCoro::Task<Result<std::set<std::string>>> localAccessiblePropertyIds(std::string userId) override;
+  QCoro::Task<Result<std::string>> createProperty(UserEntity user, PropertyModel node,
+                                                  std::vector<ImageBytes> newImages = {}) override;
+  QCoro::Task<VoidResult> bulkCreateProperties(UserEntity user, std::vector<PropertyModel> nodes) override;
+  QCoro::Task<Result<PropertyModel>> updateProperty(PropertyModel node, std::vector<ImageBytes> newImages = {},
+                                                    std::vector<std::string> removedPictureUrls = {}) override;
+  QCoro::Task<VoidResult> deleteProperty(std::string propertyId) override;
+  QCoro::Task<Result<PropertyModel>> addOwner(std::string propertyId, PropertyOwner owner) override;
+  QCoro::Task<Result<PropertyModel>> updateOwner(std::string propertyId, PropertyOwner owner) override;
+  QCoro::Task<Result<PropertyModel>> removeOwner(std::string propertyId, std::string ownerId) override;
+  QCoro::Task<VoidResult> clearLocalCache() override;
+
+  enum class CascadeMode { queued, localOnly };
+  // The node, its subtree and what hangs on them (logs, contracts with agreements and payments, tenants that
+  // nothing outside the subtree still names), as one unit: all of it or none.
+  QCoro::Task<VoidResult> deletePropertyCascade(std::string propertyId, CascadeMode mode);
+
+ private:
+  Failure fail(const std::string& operation, const std::string& message,
+               const std::optional<std::string>& fixed = std::nullopt) const;
+  Result<std::string> ownerIdOf(const UserEntity& user) const;
+  Result<std::vector<PropertyModel>> localVisible(const UserEntity& user, const std::string& ownerId);
+  Result<std::set<std::string>> localAccessible(const std::string& userId);
+  QCoro::Task<Result<std::vector<PropertyModel>>> remoteVisible(UserEntity user, std::string ownerId);
+  QCoro::Task<std::string> downloadPropertyImage(std::string entry, std::string propertyId);
+  QCoro::Task<std::vector<std::string>> storeImagesLocally(std::vector<ImageBytes> images, std::string propertyId);
+  // Ids named by queued request bodies (every text value, and each UUID inside one).
+  std::unordered_set<std::string> idsInQueuedBodies();
+  Result<int> purgeDeletedOnRemote(const std::string& ownerId, const std::vector<PropertyModel>& remoteNodes,
+                                   const std::unordered_set<std::string>& queuedIds);
+  QCoro::Task<> purgeInvitedUserCache(std::string userId);
+  using OwnerChange = std::function<void(std::vector<PropertyOwner>&)>;
+  QCoro::Task<Result<PropertyModel>> changeOwners(std::string propertyId, OwnerChange change, std::string operation,
+                                                  std::string fixedMessage, std::string logLine);
+  UserPropertyAccess grantOf(const std::string& userId, const std::string& propertyId) const;
+
+  std::shared_ptr<DataRepository> data_;
+  std::shared_ptr<PropertyRemoteDataSource> remote_;
+  std::shared_ptr<UserSession> session_;
+  std::function<std::string()> newId_;
+  std::shared_ptr<Clock> clock_;
+  ImageCompressor compress_;
+  PropertyPictures pictures_;
+};
+
+}  // namespace tenvora

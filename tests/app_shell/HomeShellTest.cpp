@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTest>
+
+#include "app/home/HomeBottomBar.h"
+#include "app/home/HomeShell.h"
+#include "app/home/NavigationRailPanel.h"
+#include "app/router/AppRouter.h"
+#include "core/ui/buttons/CraftedButton.h"
+#include "core/ui/navigation/HomeTabVisibility.h"
+#include "core/ui/navigation/NavigationService.h"
+#include "core/ui/routes/ModalOpenStream.h"
+#include "core/ui/routes/ModalRoute.h"
+#include "tests/support/AppHarness.h"
+#include "tests/support/EventLoop.h"
+
+using namespace tenvora;
+
+namespace {
+
+class TabProbe : public QWidget {
+ public:
+  explicit TabProbe(HomeTabArgs args) : args(std::move(args)) {}
+  HomeTabArgs args;
+};
+
+// The shell with four probe tabs, a gate on the properties tab, and every seam recorded.
+struct ShellWorld {
+  int gateShown = 0;
+  std::vector<std::string> sent;
+  bool propertiesLoaded = true;
+  std::function<void()> settleProperties;
+  std::optional<PropertyAddSeam::TrailEnd> trailEnd = PropertyAddSeam::TrailEnd{"/home", {}};
+  std::vector<std::pair<std::optional<std::string>, PropertyType>> chooserCalls;
+  std::function<void()> trailChanged;
+  test::AppHarness app;
+
+  explicit ShellWorld(QSize size = {1000, 720}) : app(options(size)) {
+    EXPECT_TRUE(app.start());
+    app.passSplash();
+    EXPECT_TRUE(app.signInAsLandlord());
+  }
+
+  test::AppHarness::Options options(QSize size) {
+    test::AppHarness::Options o;
+    o.windowSize = size;
+    o.pages = [this](PageRegistry& pages) {
+      for (HomeTab tab : {HomeTab::dashboard, HomeTab::reminders, HomeTab::settings})
+        pages.registerHomeTab(tab, [](const HomeTabArgs& a) { return new TabProbe(a); });
+      pages.registerHomeTab(HomeTab::properties, [this](const HomeTabArgs& a) {
+        auto* probe = new TabProbe(a);
+        new TabVisibilityGate(1, new QWidget, [this] { ++gateShown; }, probe);
+        return probe;
+      });
+      pages.registerPage("/help-support", [](RouteArgs&) { return new QWidget; });
+      auto& refresh = pages.shell().dashboardRefresh;
+      refresh.propertiesLoaded = [this] { return propertiesLoaded; };
+      refresh.fetchProperties = [this] { sent.push_back("FetchProperties"); };
+      refresh.onPropertiesSettled = [this](std::function<void()> done) {
+        settleProperties = done;
+        return Subscription([this] { settleProperties = nullptr; });
+      };
+      refresh.setReload(DashboardRefreshSeam::Reload::totalCounts, [this] { sent.push_back("LoadTotalCounts"); });
+      refresh.setReload(DashboardRefreshSeam::Reload::ledger, [this] { sent.push_back("FetchLedgerEvent"); });
+      refresh.setReload(DashboardRefreshSeam::Reload::leases, [this] { sent.push_back("GetLeasesEvent"); });
+      auto& add = pages.shell().propertyAdd;
+      add.trailEnd = [this] { return trailEnd; };
+      add.onTrailChanged = [this](std::function<void()> changed) {
+        trailChanged = std::move(changed);
+        return Subscription([this] { trailChanged = nullptr; });
+      };
+      add.chooser = [this](std::optional<std::string> parent, PropertyType type) {
+        chooserCalls.emplace_back(parent, type);
+        return new QWidget;
+      };
+      add.typeColor = [](PropertyType t) { return t == PropertyType::building ? QColor(0x5D4037) : QColor(0x303F9F); };
+    };
+    return o;
+  }
+  HomeShell* shell() { return app.page<HomeShell>(); }
+  void frame() { test::drainEvents(); }
+};
+
+}  // namespace
+
+TEST(HomeShell, NarrowBelow600WithTheBarAndAddButtonWideFrom600WithTheRail) {
+  ShellWorld w({599, 720});
+  HomeShell* shell = w.shell();
+  ASSERT_NE(shell, nullptr);
+  EXPECT_TRUE(shell->narrow());
+  EXPECT_TRUE(shell->bar()->isVisible());
+  EXPECT_FALSE(shell->rail()->isVisible());
+  EXPECT_EQ(shell->bar()->configuration().itemCount(), 4);
+  EXPECT_FALSE(shell->addButtonShown());
+  // Bar item 2 is reminders while the add slot is hidden.
+  QTest::mouseClick(shell->bar(), Qt::LeftButton, {}, shell->bar()->itemRect(2).center());
+  w.frame();
+  EXPECT_EQ(shell->currentPage(), 3);
+  EXPECT_EQ(HomeTabVisibility::instance().index(), 3);
+
+  shell->selectPage(1);
+  w.frame();
+  EXPECT_EQ(shell->bar()->configuration().itemCount(), 5);
+  EXPECT_TRUE(shell->addButtonShown());
+  // A sheet over the shell hides the add button.
+  modalOpenStream().publish(true);
+  w.frame();
+  EXPECT_FALSE(shell->addButtonShown());
+  modalOpenStream().publish(false);
+  w.frame();
+  EXPECT_TRUE(shell->addButtonShown());
+  // The centre item opens the add sheet at the root for a site.
+  QTest::mouseClick(shell->bar(), Qt::LeftButton, {}, shell->bar()->itemRect(2).center());
+  w.frame();
+  ASSERT_EQ(w.chooserCalls.size(), 1u);
+  EXPECT_EQ(w.chooserCalls[0].first, std::nullopt);
+  EXPECT_EQ(w.chooserCalls[0].second, PropertyType::site);
+  ASSERT_NE(ModalRoute::topmost(), nullptr);
+  closeTopRoute(shell);
+  w.frame();
+  EXPECT_EQ(shell->currentPage(), 1);  // the add slot never becomes the page
+
+  w.app.resize({600, 720});
+  EXPECT_FALSE(shell->narrow());
+  EXPECT_TRUE(shell->rail()->isVisible());
+  EXPECT_FALSE(shell->bar()->isVisible());
+  EXPECT_EQ(shell->rail()->selectedIndex(), 1);
+  QTest::mouseClick(shell->rail(), Qt::LeftButton, {}, shell->rail()->itemRect(3).center());
+  w.frame();
+  EXPECT_EQ(shell->currentPage(), 4);
+  // The pages were built once and kept across the layout change.
+  EXPECT_NE(dynamic_cast<TabProbe*>(shell->page(4)), nullptr);
+}
+
+TEST(HomeShell, AJumpToTheAddSlotLandsInTheDirectionOfTravel) {
+  ShellWorld w;
+  HomeShell* shell = w.shell();
+  ASSERT_NE(shell, nullptr);
+  EXPECT_EQ(NavigationService::instance().bottomNavController(), &shell->controller());
+  struct Case {
+    int from, expected;
+  };
+  for (const Case c : {Case{0, 3}, Case{1, 3}, Case{3, 1}, Case{4, 1}}) {
+    shell->selectPage(c.from);
+    w.frame();
+    shell->controller().jumpTo(2);
+    w.frame();
+    EXPECT_EQ(shell->currentPage(), c.expected) << "from " << c.from;
+    EXPECT_EQ(HomeTabVisibility::instance().index(), c.expected) << "from " << c.from;
+  }
+  shell->selectPage(0);
+  w.frame();
+  EXPECT_FALSE(NavigationService::instance().goToTab(4));  // settings cannot be switched to
+  EXPECT_FALSE(NavigationService::instance().goToTab(0));  // already there
+  EXPECT_TRUE(NavigationService::instance().goToTab(1));
+  w.frame();
+  EXPECT_EQ(shell->currentPage(), 1);
+
+  // Started on the add slot: the properties tab after the first frame.
+  w.app.go("/home", ExtraMap{{"initialTabIndex", 2}});
+  w.frame();
+  ASSERT_NE(w.shell(), nullptr);
+  EXPECT_EQ(w.shell()->currentPage(), 1);
+  // "/bottomNav" hands its tab and parameters to the tabs unchanged.
+  w.app.go("/bottomNav", ExtraMap{{"initialIndex", 3},
+                                  {"screenParams", ExtraMap{{"reminders", ExtraMap{{"initialViewType",
+                                                                                    ReminderViewType::overdue}}}}}});
+  ASSERT_NE(w.shell(), nullptr);
+  auto* reminders = dynamic_cast<TabProbe*>(w.shell()->page(3));
+  ASSERT_NE(reminders, nullptr);
+  EXPECT_TRUE(reminders->args.selected);
+  EXPECT_EQ(std::any_cast<ReminderViewType>(reminders->args.paramsFor("reminders").at("initialViewType")),
+            ReminderViewType::overdue);
+}
+
+TEST(HomeShell, ACoveringRouteMarksTheShellCoveredAndItsPopReloadsTheDashboardData) {
+  ShellWorld w;
+  ASSERT_NE(w.shell(), nullptr);
+  // After the first frame the data behind the dashboard is reloaded, ledger first.
+  EXPECT_EQ(w.sent, (std::vector<std::string>{"FetchLedgerEvent", "GetLeasesEvent", "LoadTotalCounts"}));
+  w.sent.clear();
+
+  w.app.push("/help-support");
+  w.frame();
+  EXPECT_TRUE(HomeTabVisibility::instance().covered());
+  w.propertiesLoaded = false;  // properties not loaded yet: they are fetched first
+  w.app.pop();
+  w.frame();
+  EXPECT_FALSE(HomeTabVisibility::instance().covered());
+  EXPECT_EQ(w.sent, std::vector<std::string>{"FetchProperties"});
+  ASSERT_TRUE(w.settleProperties);
+  w.settleProperties();
+  w.frame();
+  EXPECT_EQ(w.sent, (std::vector<std::string>{"FetchProperties", "FetchLedgerEvent", "GetLeasesEvent",
+                                              "LoadTotalCounts"}));
+  EXPECT_FALSE(w.settleProperties);  // the wait ended with its answer
+}
+
+TEST(HomeShell, ThePropertiesGateShowsOnlyWhileItsTabIsVisible) {
+  ShellWorld w;
+  HomeShell* shell = w.shell();
+  ASSERT_NE(shell, nullptr);
+  EXPECT_EQ(w.gateShown, 0);
+  shell->selectPage(1);
+  w.frame();
+  EXPECT_EQ(w.gateShown, 1);
+  shell->update();
+  w.frame();
+  EXPECT_EQ(w.gateShown, 1);  // a redraw while visible runs nothing
+  shell->selectPage(0);
+  w.frame();
+  shell->selectPage(1);
+  w.frame();
+  EXPECT_EQ(w.gateShown, 2);
+  TabVisibilityGate* gate = nullptr;
+  for (QWidget* child : shell->page(1)->findChildren<QWidget*>())
+    if (!gate) gate = dynamic_cast<TabVisibilityGate*>(child);
+  ASSERT_NE(gate, nullptr);
+  EXPECT_TRUE(gate->childShown());
+  w.app.push("/help-support");
+  w.frame();
+  EXPECT_FALSE(gate->childShown());  // covered, and its route is not the topmost
+  w.app.pop();
+  w.frame();
+  EXPECT_TRUE(gate->childShown());
+}
+
+TEST(HomeShell, TheAddActionFollowsTheTrailsLastLevel) {
+  ShellWorld w;
+  HomeShell* shell = w.shell();
+  ASSERT_NE(shell, nullptr);
+  shell->selectPage(1);
+  w.frame();
+  struct Case {
+    const char* type;
+    bool opens;
+    std::optional<PropertyType> child;
+    const char* wideText;
+  };
+  const std::vector<Case> cases{{"site", true, PropertyType::building, "Add Building"},
+                                {"building", true, PropertyType::floor, "Add Floor"},
+                                {"floor", true, PropertyType::room, "Add Room"},
+                                {"room", false, std::nullopt, ""}};
+  for (const auto& c : cases) {
+    w.trailEnd = PropertyAddSeam::TrailEnd{"/levels", {{"propertyType", c.type}, {"parentId", "p-1"}}};
+    w.chooserCalls.clear();
+    shell->openAddPropertySheet();
+    w.frame();
+    EXPECT_EQ(!w.chooserCalls.empty(), c.opens) << c.type;
+    if (c.opens) {
+      EXPECT_EQ(w.chooserCalls[0].first, std::optional<std::string>("p-1")) << c.type;
+      EXPECT_EQ(w.chooserCalls[0].second, *c.child) << c.type;
+      closeTopRoute(shell);
+      w.frame();
+    }
+    ASSERT_TRUE(w.trailChanged);
+    w.trailChanged();
+    w.frame();
+    EXPECT_EQ(shell->wideAddButton()->isVisible(), c.opens) << c.type;
+    if (c.opens) {
+      EXPECT_EQ(shell->wideAddButton()->findChild<QLabel*>()->text().toStdString(), c.wideText);
+    }
+  }
+  w.trailEnd = PropertyAddSeam::TrailEnd{"/levels", {{"propertyType", "site"}, {"parentId", "p-1"}}};
+  EXPECT_EQ(shell->addColor(), QColor(0x5D4037));  // the building colour one level below a site
+  w.trailEnd = std::nullopt;
+  w.chooserCalls.clear();
+  shell->openAddPropertySheet();
+  EXPECT_TRUE(w.chooserCalls.empty());  // an empty trail opens nothing
+}

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include "app/home/HomeShell.h"
+#include "app/profile/UserBloc.h"
+#include "app/providers/AppProviders.h"
+#include "app/root/RootApp.h"
+#include "app/settings/SettingsBloc.h"
+#include "app/theme/ThemeSwitchTransition.h"
+#include "core/calendar/CalendarMode.h"
+#include "core/l10n/LocaleController.h"
+#include "core/ui/routes/ModalRoute.h"
+#include "features/auth/presentation/AuthBloc.h"
+#include "features/sync/presentation/SyncBloc.h"
+#include "tests/support/AppHarness.h"
+#include "tests/support/EventLoop.h"
+#include "tools/local_backend/LocalBackendHarness.h"
+
+using namespace tenvora;
+
+namespace {
+Json versionRow(int code, bool forced) {
+  return Json{{"platform", "windows"}, {"version_code", code}, {"version_name", "v" + std::to_string(code)},
+              {"min_supported_version_code", 1}, {"is_force_update", forced}, {"is_kill_switch_active", false},
+              {"update_message", "Please update"}, {"download_url", "https://example.test/t.msi"},
+              {"created_at", "2026-01-10T00:00:00Z"}};
+}
+}  // namespace
+
+TEST(RootApp, ASignInLoadsTheUsersCountryAndOffersTheUpdateASecondLater) {
+  test::AppHarness app;
+  app.backend().backend().adminInsert("app_versions", versionRow(99, true));
+  app.backend().backend().adminUpdate("users", app.landlord().userId, Json{{"country_code", "KE"}});
+  ASSERT_TRUE(app.start());
+  EXPECT_EQ(app.root().windowTitle(), "Rent");
+  app.passSplash();
+  EXPECT_FALSE(app.root().updateTimer().isActive());
+  ASSERT_TRUE(app.signInAsLandlord());
+  auto settings = app.providers().get<SettingsBloc>();
+  ASSERT_TRUE(app.waitFor([&] { return settings->state().settings.selectedCountryCode == "KE"; }));
+  EXPECT_EQ(settings->state().settings.selectedCurrencyCode, "KES");
+  ASSERT_TRUE(app.root().updateTimer().isActive());
+  EXPECT_EQ(app.root().updateTimer().intervalAsDuration(), std::chrono::seconds(1));
+
+  app.root().updateTimer().stop();
+  app.root().onUpdateTimer();  // the second has passed
+  ASSERT_TRUE(app.waitFor([] { return ModalRoute::topmost() != nullptr; }));
+  closeTopRoute(app.currentPage());
+  test::drainEvents();
+
+  // The same user again (refreshed data): no second reload, no second check.
+  UserModel renamed = std::get<AuthSuccess>(app.authBloc()->state()).user;
+  renamed.firstName = "Almaz";
+  app.authBloc()->add(UserDataUpdated{renamed});
+  ASSERT_TRUE(app.waitFor([&] {
+    const auto* s = std::get_if<AuthSuccess>(&app.authBloc()->state());
+    return s && s->user.firstName == "Almaz";
+  }));
+  test::drainEvents();
+  EXPECT_FALSE(app.root().updateTimer().isActive());
+}
+
+TEST(RootApp, LanguageAndCalendarFollowTheSettingsAndTheThemeModeOnlyTheFrame) {
+  setEthiopianCalendarEnabled(false);
+  test::AppHarness app;
+  ASSERT_TRUE(app.start());
+  auto settings = app.providers().get<SettingsBloc>();
+  ASSERT_TRUE(app.waitFor([&] { return !settings->state().isLoading; }));
+
+  settings->add(ChangeLanguage{"am"});
+  ASSERT_TRUE(app.waitFor([] { return LocaleController::instance().locale() == AppLocale::am; }));
+  ASSERT_TRUE(app.waitFor([&] { return app.root().windowTitle() == "ኪራይ"; }));
+  EXPECT_FALSE(ethiopianCalendarEnabled());
+
+  settings->add(ToggleCalendarType{});
+  ASSERT_TRUE(app.waitFor([] { return ethiopianCalendarEnabled(); }));
+
+  settings->add(ChangeThemeMode{ThemeMode::dark});
+  ASSERT_TRUE(app.waitFor([&] { return !app.root().themeTransition()->currentLight(); }));
+  EXPECT_EQ(LocaleController::instance().locale(), AppLocale::am);
+
+  // Only "am" is Amharic.
+  settings->add(ChangeLanguage{"AM"});
+  ASSERT_TRUE(app.waitFor([] { return LocaleController::instance().locale() == AppLocale::en; }));
+  settings->add(ToggleCalendarType{});
+  ASSERT_TRUE(app.waitFor([] { return !ethiopianCalendarEnabled(); }));
+  settings->add(ChangeThemeMode{ThemeMode::system});
+  test::drainEvents();
+}
+
+TEST(AppProviders, HoldersAreMadeOnFirstLookupOncePerTypeAndSettingsArriveLoading) {
+  test::AppHarness app;
+  ASSERT_TRUE(app.start());
+  AppProviders& providers = app.providers();
+  // Nothing looked up UserBloc or SyncBloc at start.
+  EXPECT_FALSE(providers.isMade<UserBloc>());
+  EXPECT_FALSE(providers.isMade<SyncBloc>());
+  EXPECT_TRUE(providers.isMade<AuthBloc>());
+  EXPECT_TRUE(providers.isMade<SettingsBloc>());
+  const auto user = providers.get<UserBloc>();
+  EXPECT_EQ(providers.get<UserBloc>(), user);
+  EXPECT_NE(app.registry().get<UserBloc>(), user);  // the registry's factory gives a separate one
+  EXPECT_EQ(providers.get<SyncBloc>(), app.registry().get<SyncBloc>());
+  // The settings were asked to load when the holder was made.
+  auto settings = providers.get<SettingsBloc>();
+  EXPECT_TRUE(settings->state().isLoading || app.waitFor([&] { return !settings->state().isLoading; }));
+}

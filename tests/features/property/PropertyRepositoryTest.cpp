@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include "core/foundation/Uuid.h"
+#include "tests/features/property/PropertyStandIn.h"
+
+using namespace tenvora;
+using namespace tenvora::test;
+
+namespace {
+const std::string S = "0a000000-0000-4000-8000-000000000001";
+const std::string B = "0b000000-0000-4000-8000-000000000002";
+const std::string F = "0f000000-0000-4000-8000-000000000003";
+const std::string R = "0e000000-0000-4000-8000-000000000004";
+
+class PropertyRefresh : public PropertyStandIn {
+ protected:
+  // site S > building B > floor F > room R on the backend, with a picture on B and a log on R.
+  void seedTree() {
+    seed(row(S, "Sunrise", "site"));
+    seed(row(B, "Block A", "building", S));
+    seed(row(F, "Ground Floor", "floor", B));
+    seed(row(R, "001", "room", F));
+    auto uploaded = runTask(client->storage().upload("property-files", "properties/" + B + "/a.jpg", "JPEGBYTES"));
+    ASSERT_TRUE(uploaded.ok()) << uploaded.error().toString();
+    pictureUrl = client->storage().publicUrl("property-files", "properties/" + B + "/a.jpg");
+    harness.backend().adminUpdate("properties", B, Json{{"property_picture_urls", Json::array({pictureUrl})}});
+    harness.backend().adminInsert("property_logs", Json{{"log_id", "l-1"}, {"property_id", R}, {"user_id", owner.userId},
+                                                       {"log_type", "expense"}, {"title", "Paint"}, {"amount", 30},
+                                                       {"created_at", "2026-01-02T10:00:00.000Z"}});
+  }
+  std::string pictureUrl;
+};
+}  // namespace
+
+TEST_F(PropertyRefresh, FirstRefreshCachesPicturesAndLogsTheSecondDownloadsNothing) {
+  seedTree();
+  http->count("/storage/v1/object/");
+  const auto nodes = refresh();
+  EXPECT_EQ(idsOf(nodes), (std::vector<std::string>{F, R, B, S}));  // floors, rooms, then the rest by name
+  const QString cached = pictureFolder(B) + "/a.jpg";
+  ASSERT_TRUE(QFileInfo::exists(cached));
+  const auto& building = *std::find_if(nodes.begin(), nodes.end(), [](const auto& n) { return n.propertyId == B; });
+  EXPECT_EQ(building.propertyPictureUrls, (std::vector<std::string>{cached.toStdString()}));
+  EXPECT_EQ(http->counts["/storage/v1/object/"], 1);
+  EXPECT_EQ(data->get<PropertyLog>().value().size(), 1u);
+  // Every local row carries the refresh's time.
+  for (const auto& p : stored()) EXPECT_EQ(p.updatedAt, clock->now());
+
+  refresh();
+  EXPECT_EQ(http->counts["/storage/v1/object/"], 1);
+  EXPECT_EQ(localIds().size(), 4u);
+  EXPECT_EQ(runTask(repository->getProperties(user, false)).value(), refresh(false));
+}
+
+TEST_F(PropertyRefresh, PurgesFollowTheBackendButNeverOnAPartialRead) {
+  seedTree();
+  refresh();
+  // Gone on the backend: purged locally, unless a queued request names it.
+  const std::string gone = newUuid(), pending = newUuid();
+  ASSERT_TRUE(data->upsertLocalOnly(sampleProperty(owner.userId, gone)).ok());
+  saveRecord(*data, sampleLog(owner.userId, "l-pending", pending));
+  ASSERT_TRUE(data->upsertLocalOnly(sampleProperty(owner.userId, pending)).ok());
+
+  // A failing middle page: the call fails and nothing local changes.
+  http->failAt = std::pair<std::string, int>{"/rest/v1/properties", 2};
+  auto failed = runTask(repository->getProperties(user, true));
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.failure().kind, FailureKind::server);
+  EXPECT_EQ(localIds().size(), 6u);
+
+  refresh();
+  auto ids = localIds();
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), gone), 0);
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), pending), 1);
+
+  // An empty answer never empties the local store.
+  ASSERT_TRUE(runTask(client->rest().remove(RestQuery("property_logs").eq("user_id", owner.userId))).ok());
+  for (const auto& id : {R, F, B, S})
+    ASSERT_TRUE(runTask(client->rest().remove(RestQuery("properties").eq("property_id", id))).ok());
+  const auto before = localIds();
+  EXPECT_TRUE(refresh().empty());
+  EXPECT_EQ(localIds(), before);
+}
+
+TEST_F(PropertyRefresh, ALocalEditNewerThanTheBackendWinsUntilTheBackendCatchesUp) {
+  seedTree();
+  refresh();  // stamps every row with T
+  clock->advance(std::chrono::minutes(5));
+  auto local = data->get<Property>({Condition::eq("propertyId", S)}).value().front();
+  PropertyModel edited = PropertyModel::fromStoredRecord(local);
+  edited.propertyName = "Sunrise Park";
+  ASSERT_TRUE(runTask(repository->updateProperty(edited)).ok());
+  clock->advance(std::chrono::minutes(5));
+  auto nodes = refresh();
+  auto site = *std::find_if(nodes.begin(), nodes.end(), [](const auto& n) { return n.propertyId == S; });
+  EXPECT_EQ(site.propertyName, "Sunrise Park");  // the backend's row is older
+
+  harness.backend().adminUpdate("properties", S,
+                                Json{{"property_name", "Sunrise East"}, {"updated_at", clock->now().toIso8601()}});
+  nodes = refresh();
+  site = *std::find_if(nodes.begin(), nodes.end(), [](const auto& n) { return n.propertyId == S; });
+  EXPECT_EQ(site.propertyName, "Sunrise East");
+}
+
+TEST_F(PropertyRefresh, ANodeDeletedHereComesBackWithItsWholeCascade) {
+  seedTree();
+  refresh();
+  ASSERT_TRUE(runTask(repository->deleteProperty(B)).ok());
+  EXPECT_EQ(localIds(), (std::vector<std::string>{S}));
+  EXPECT_EQ(queued("DELETE"), 4);  // room log, room, floor, building: one row each
+
+  refresh();
+  EXPECT_EQ(localIds().size(), 4u);
+  EXPECT_EQ(data->get<PropertyLog>().value().size(), 1u);
+  EXPECT_EQ(queued("DELETE"), 0);  // the next sync deletes none of them
+}
+
+TEST_F(PropertyRefresh, AFailingLogPullOrDownloadIsOnlyLogged) {
+  seedTree();
+  http->failAt = std::pair<std::string, int>{"/storage/v1/object/", 1};
+  auto nodes = refresh();
+  auto building = *std::find_if(nodes.begin(), nodes.end(), [](const auto& n) { return n.propertyId == B; });
+  EXPECT_EQ(building.propertyPictureUrls, (std::vector<std::string>{pictureUrl}));  // kept as the URL
+
+  clock->advance(std::chrono::minutes(1));
+  http->failAt = std::pair<std::string, int>{"/rest/v1/property_logs", 1};
+  harness.backend().adminUpdate("property_logs", "l-1", Json{{"title", "Changed"}});
+  EXPECT_EQ(refresh().size(), 4u);
+  EXPECT_EQ(data->get<PropertyLog>().value().front().title, "Paint");
+}
+
+TEST_F(PropertyRefresh, UnsafeIdsNamesAndHostsNeverReachTheDisk) {
+  seed(row("../x", "Evil", "site"));
+  seed(row(S, "Sunrise", "site"));
+  const std::string storage = remote->storageEndpoint() + "/object/public/property-files/properties/";
+  harness.backend().adminUpdate(
+      "properties", "../x", Json{{"property_picture_urls", Json::array({storage + "x/a.jpg"})}});
+  const std::vector<std::string> urls{storage + S + "/..", storage + S + "/a%3Ab.jpg",
+                                      "https://elsewhere.example/property-files/properties/" + S + "/c.jpg",
+                                      storage + S + "/con.jpg"};
+  harness.backend().adminUpdate("properties", S, Json{{"property_picture_urls", urls}});
+  http->count("elsewhere");
+  http->count("/storage/");
+  auto nodes = refresh();
+  ASSERT_EQ(nodes.size(), 2u);
+  for (const auto& n : nodes)
+    for (const auto& p : *n.propertyPictureUrls) EXPECT_TRUE(p.starts_with("http")) << p;
+  EXPECT_EQ(http->counts["/storage/"], 0);
+  QDirIterator files(home.path(), QDir::Files, QDirIterator::Subdirectories);
+  int written = 0;
+  while (files.hasNext()) {
+    const QString f = files.next();
+    if (!f.endsWith(".db") && !f.contains("-wal") && !f.contains("-shm") && !f.contains("queue")) ++written;
+  }
+  EXPECT_EQ(written, 0);
+  EXPECT_FALSE(QFileInfo::exists(picturesRoot() + "/x"));
+
+  // A removed entry outside the Pictures tree is left on disk.
+  QFile outside(home.path() + "/keep.txt");
+  ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+  outside.close();
+  PropertyModel site = *std::find_if(nodes.begin(), nodes.end(), [](const auto& n) { return n.propertyId == S; });
+  ASSERT_TRUE(runTask(repository->updateProperty(site, {}, {outside.fileName().toStdString()})).ok());
+  EXPECT_TRUE(outside.exists());
+}
