@@ -1,3 +1,13 @@
+option(TENVORA_PCH "Precompile the common heavy headers per target" ON)
+
+# The shared header list is compiled once per target (flags differ between targets, so one
+# precompiled header cannot be reused across them).
+function(tenvora_precompile target)
+  if(TENVORA_PCH)
+    target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/common.h)
+  endif()
+endfunction()
+
 # add_subdirectory for each listed folder that has a CMakeLists.txt
 function(tenvora_add_folders)
   foreach(_dir IN LISTS ARGN)
@@ -18,6 +28,7 @@ function(tenvora_library name)
   add_library(tenvora_${name} STATIC ${ARG_SOURCES})
   target_include_directories(tenvora_${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(tenvora_${name} PUBLIC ${ARG_DEPS})
+  tenvora_precompile(tenvora_${name})
 endfunction()
 
 # tenvora_test(<area> SOURCES ... DEPS ...): one test executable per area, registered with CTest.
@@ -28,7 +39,15 @@ function(tenvora_test area)
   endif()
   add_executable(test_${area} ${ARG_SOURCES})
   target_link_libraries(test_${area} PRIVATE tenvora_test_support ${ARG_DEPS})
+  target_compile_definitions(test_${area} PRIVATE TENVORA_PCH_GTEST)
+  tenvora_precompile(test_${area})
   gtest_discover_tests(test_${area}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120
     DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# Files whose file-local names (anonymous-namespace constants and helpers) repeat a sibling's
+# compile on their own in a unity build.
+function(tenvora_unity_alone)
+  set_source_files_properties(${ARGN} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()

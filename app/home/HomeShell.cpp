@@ -86,7 +86,11 @@ HomeShell::HomeShell(int initialTabIndex, ExtraMap screenParams, Deps deps, QWid
   addScale_.setParent(this);
   addScale_.setDuration(kAddScaleMs);
   addScale_.setEasingCurve(cubicCurve(0.175, 0.885, 0.32, 1.275));
-  connect(&addFade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { addOpacity_->setOpacity(v.toReal()); });
+  connect(&addFade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+    // Fully shown needs no effect (and pictures of the window draw it as it is).
+    addOpacity_->setEnabled(v.toReal() < 1.0);
+    addOpacity_->setOpacity(v.toReal());
+  });
   connect(&addScale_, &QVariantAnimation::valueChanged, this, [this](const QVariant&) { relayout(); });
 
   wideAdd_ = new CraftedButton({.label = QString(), .onPressed = [this] { openAddPropertySheet(); }, .icon = icons::add(),

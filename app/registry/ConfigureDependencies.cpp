@@ -1,5 +1,6 @@
 #include "app/registry/ConfigureDependencies.h"
 
+#include "app/lease/LeaseModule.h"
 #include "app/lifecycle/BackgroundServices.h"
 #include "app/profile/ProfileModule.h"
 #include "app/registry/AuthModule.h"
@@ -85,6 +86,7 @@ QCoro::Task<VoidResult> configureDependencies(ServiceRegistry& registry, Platfor
     *sessionSlot = registry.get<UserSession>();
     co_await registerAuthModule(registry, clock);
     co_await registerPropertyModule(registry, clock);
+    registerLeaseModule(registry);
     co_await registerProfileModule(registry);
     co_await registerAppVersionModule(registry);
     co_await registerSettingsModule(registry, platform.httpClient);

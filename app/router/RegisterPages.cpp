@@ -2,7 +2,11 @@
 
 #include "app/accounts/AccountPages.h"
 #include "app/providers/AppProviders.h"
+#include "app/settings/CountryCurrencyService.h"
+#include "app/settings/SettingsBloc.h"
+#include "app/tax/TaxSheetWiring.h"
 #include "core/ui/navigation/PageRegistry.h"
+#include "features/finance/presentation/tax/ShowTaxCalculationSheet.h"
 
 namespace tenvora {
 
@@ -10,6 +14,9 @@ namespace tenvora {
 // Builders take their holders through the getters they capture, never from the service registry.
 void registerPages(PageRegistry& pages, AppProviders& providers) {
   registerAccountPages(pages, providers);
+  // The tax sheet is no page: its openers (reminders, period export) read the settings through this.
+  installTaxSettingsReader(
+      taxSettingsReaderOf(providers.lazy<SettingsBloc>(), providers.registry().get<CountryCurrencyService>()));
 }
 
 }  // namespace tenvora

@@ -121,7 +121,12 @@ SplashScreen::SplashScreen(Deps deps, QWidget* parent) : QWidget(parent), deps_(
   for (auto* fade : {titleFade_, sloganFade_}) {
     fade->setDuration(int(kTextFade.count()));
     fade->setEasingCurve(easeOutCurve());
+    fade->setStartValue(0.0);
     fade->setEndValue(1.0);
+    // Fully shown: the effect is no longer needed.
+    connect(fade, &QAbstractAnimation::finished, this, [fade] {
+      if (auto* effect = qobject_cast<QGraphicsEffect*>(fade->targetObject())) effect->setEnabled(false);
+    });
   }
 
   logoGrow_.setParent(this);

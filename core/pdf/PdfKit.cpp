@@ -1,6 +1,7 @@
 #include "core/pdf/PdfKit.h"
 
 #include <QFile>
+#include <QHash>
 
 #include "core/calendar/DateDisplay.h"
 #include "core/l10n/Translate.h"
@@ -14,10 +15,14 @@ QString makerSiteHost() { return makerSiteUrl().host(); }
 
 Result<QImage> loadReportIcon(const QString& asset) {
   initPdfResources();
+  // The same picture object on every page lets the writer embed it once.
+  static QHash<QString, QImage> loaded;
+  if (auto it = loaded.constFind(asset); it != loaded.constEnd()) return *it;
   QFile file(asset);
   if (!file.open(QIODevice::ReadOnly)) return Failure::server("Could not read the report icon " + asset.toStdString());
   QImage image;
   if (!image.loadFromData(file.readAll())) return Failure::server("Could not decode the report icon " + asset.toStdString());
+  loaded.insert(asset, image);
   return image;
 }
 

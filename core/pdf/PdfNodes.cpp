@@ -3,9 +3,11 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QFontMetricsF>
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tenvora {
 namespace {
@@ -87,7 +89,25 @@ std::shared_ptr<QTextLayout> PdfText::build(QPaintDevice* device, qreal width, b
   return layout;
 }
 
+bool PdfText::simple() const {
+  if (runs_.size() != 1) return false;
+  const PdfRun& run = runs_.front();
+  return !run.link.isValid() && !run.style.underline && run.style.lineHeight <= 0 && align_ != PdfAlign::justify &&
+         !run.text.contains(QChar::LineSeparator);
+}
+
 qreal PdfText::layout(qreal width, QPaintDevice* device) {
+  simpleWidth_ = -1;
+  layout_.reset();
+  if (simple()) {
+    const auto m = runs_.front().style.measureLine(runs_.front().text, device);
+    if (m.advance <= width) {
+      simpleWidth_ = m.advance;
+      simpleAscent_ = m.ascent;
+      width_ = width;
+      return height_ = m.ascent + m.descent;
+    }
+  }
   layout_ = build(device, width, true);
   width_ = width;
   qreal bottom = 0;
@@ -101,6 +121,9 @@ qreal PdfText::layout(qreal width, QPaintDevice* device) {
 }
 
 std::optional<qreal> PdfText::naturalWidth(QPaintDevice* device) const {
+  if (simple()) {
+    return std::ceil(runs_.front().style.measureLine(runs_.front().text, device).advance * 100) / 100 + 0.01;
+  }
   const auto layout = build(device, 0, false);
   qreal w = 0;
   for (int i = 0; i < layout->lineCount(); ++i) w = std::max(w, layout->lineAt(i).naturalTextWidth());
@@ -108,6 +131,17 @@ std::optional<qreal> PdfText::naturalWidth(QPaintDevice* device) const {
 }
 
 void PdfText::paint(QPainter& painter, QPointF origin) const {
+  if (simpleWidth_ >= 0) {
+    const PdfRun& run = runs_.front();
+    qreal x = origin.x();
+    if (align_ == PdfAlign::center) x += (width_ - simpleWidth_) / 2;
+    else if (align_ == PdfAlign::right) x += width_ - simpleWidth_;
+    const QFont font = run.style.font();
+    if (painter.font() != font) painter.setFont(font);
+    if (painter.pen().color() != run.style.color || painter.pen().style() != Qt::SolidLine) painter.setPen(run.style.color);
+    painter.drawText(QPointF(x, origin.y() + simpleAscent_), run.text);
+    return;
+  }
   if (!layout_) return;
   if (!runs_.empty()) painter.setPen(runs_.front().style.color);
   layout_->draw(&painter, origin);
@@ -169,6 +203,12 @@ void PdfBox::stretchTo(qreal h) {
 
 void PdfBox::paint(QPainter& painter, QPointF origin) const {
   const QRectF rect(origin.x() + offsetX_, origin.y(), outerWidth_, height_);
+  const bool framed = s_.fill || !s_.gradient.empty() || s_.left.isSet() || s_.top.isSet() || s_.right.isSet() ||
+                      s_.bottom.isSet();
+  if (!framed) {  // a plain padding box: no state for the writer to save
+    if (child_) child_->paint(painter, QPointF(rect.left() + childX_, rect.top() + childY_));
+    return;
+  }
   painter.save();
   painter.setPen(Qt::NoPen);
   QPainterPath path;

@@ -60,9 +60,13 @@ class PdfText : public PdfNode {
 
  private:
   std::shared_ptr<QTextLayout> build(QPaintDevice* device, qreal width, bool wrap) const;
+  // One plain run on one line: measured and drawn without a text layout of its own.
+  bool simple() const;
   std::vector<PdfRun> runs_;
   PdfAlign align_;
   std::shared_ptr<QTextLayout> layout_;
+  qreal simpleWidth_ = -1;  // the run's advance while it is drawn the simple way
+  qreal simpleAscent_ = 0;
 };
 
 PdfBlock pdfText(const QString& text, const PdfTextStyle& style, PdfAlign align = PdfAlign::left);

@@ -1,8 +1,13 @@
 #include "core/pdf/PdfTextStyle.h"
 
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPaintDevice>
+
 namespace tenvora {
 
 QFont PdfTextStyle::font() const {
+  if (derived_->font) return *derived_->font;
   QFont f;
   f.setFamilies(families.isEmpty() ? QStringList{QStringLiteral("Helvetica")} : families);
   f.setPointSizeF(size);
@@ -11,7 +16,21 @@ QFont PdfTextStyle::font() const {
   f.setUnderline(underline);
   f.setHintingPreference(QFont::PreferNoHinting);
   f.setKerning(true);
+  derived_->font = f;
   return f;
+}
+
+PdfTextStyle::LineMetrics PdfTextStyle::measureLine(const QString& text, QPaintDevice* device) const {
+  Derived& d = *derived_;
+  const int dpi = device ? device->logicalDpiY() : 72;
+  if (!d.metrics || d.dpi != dpi) {
+    d.metrics.emplace(font(), device);
+    d.dpi = dpi;
+    d.advances.clear();
+  }
+  auto it = d.advances.constFind(text);
+  if (it == d.advances.constEnd()) it = d.advances.insert(text, d.metrics->horizontalAdvance(text));
+  return {d.metrics->ascent(), d.metrics->descent(), *it};
 }
 
 PdfTextStyle pdfTextStyle(const PdfFonts& fonts, const QColor& color, qreal fontSize, PdfSlant fontStyle,

@@ -1,7 +1,14 @@
 #pragma once
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
+
+class QPaintDevice;
 #include <QStringList>
+
+#include <memory>
+#include <optional>
 
 namespace tenvora {
 
@@ -22,12 +29,31 @@ struct PdfTextStyle {
   qreal lineHeight = 0;  // factor of the size; 0 keeps the font's own line spacing
   QStringList families;
 
+  // The font of the look; made once per style value and shared by its copies.
   QFont font() const;
   PdfTextStyle withColor(const QColor& c) const { auto s = *this; s.color = c; return s; }
-  PdfTextStyle withSize(qreal v) const { auto s = *this; s.size = v; return s; }
-  PdfTextStyle withBold(bool v = true) const { auto s = *this; s.bold = v; return s; }
-  PdfTextStyle withItalic(bool v = true) const { auto s = *this; s.italic = v; return s; }
-  PdfTextStyle withUnderline(bool v = true) const { auto s = *this; s.underline = v; return s; }
+  PdfTextStyle withSize(qreal v) const { auto s = *this; s.size = v; s.reset(); return s; }
+  PdfTextStyle withBold(bool v = true) const { auto s = *this; s.bold = v; s.reset(); return s; }
+  PdfTextStyle withItalic(bool v = true) const { auto s = *this; s.italic = v; s.reset(); return s; }
+  PdfTextStyle withUnderline(bool v = true) const { auto s = *this; s.underline = v; s.reset(); return s; }
+
+  // Ascent, descent and the advance of a one-line text at the device's resolution; advances of
+  // texts seen before come from a cache shared by the style's copies.
+  struct LineMetrics {
+    qreal ascent, descent, advance;
+  };
+  LineMetrics measureLine(const QString& text, QPaintDevice* device) const;
+
+ private:
+  // Made on first use and shared by every copy of the same look.
+  struct Derived {
+    std::optional<QFont> font;
+    int dpi = 0;
+    std::optional<QFontMetricsF> metrics;
+    QHash<QString, qreal> advances;
+  };
+  void reset() { derived_ = std::make_shared<Derived>(); }
+  std::shared_ptr<Derived> derived_ = std::make_shared<Derived>();
 };
 
 enum class PdfWeight { normal, bold };

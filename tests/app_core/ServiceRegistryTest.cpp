@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "app/registry/ConfigureDependencies.h"
+#include "features/lease/data/LeaseRemoteDataSource.h"
+#include "features/lease/presentation/LeaseBloc.h"
+#include "features/lease/presentation/LedgerBloc.h"
 #include "features/sync/presentation/SyncBloc.h"
 #include "app/registry/ServiceRegistry.h"
 #include "app/settings/SettingsBloc.h"
@@ -115,6 +118,8 @@ TEST(ConfigureDependencies, RegistersWhatExistsInTheFixedOrder) {
       "PropertyRemoteDataSource", "PropertyRepository", "PropertyBloc", "PropertyLogRepository", "GetPropertyLogsUseCase", "AddPropertyLogUseCase", "UpdatePropertyLogUseCase",
       "DeletePropertyLogUseCase", "ResolvePropertyLogUseCase", "ReopenPropertyLogUseCase", "PropertyLogBloc",
       "PropertyLocalQueries",
+      // leases and ledger
+      "LeaseRemoteDataSource", "LeaseRepository", "LeaseBloc", "LedgerBloc",
       // profile
       "UserProfileRemoteDataSource", "UserProfileRepository", "UpdateUserProfileUseCase", "UserBloc",
       // application version
@@ -137,6 +142,9 @@ TEST(ConfigureDependencies, RegistersWhatExistsInTheFixedOrder) {
   EXPECT_TRUE(registry.isRegistered<PropertyRemoteDataSource>("remote"));
   EXPECT_FALSE(registry.isRegistered<PropertyRemoteDataSource>());
   EXPECT_EQ(registry.get<PropertyBloc>(), registry.get<PropertyBloc>());
+  EXPECT_NE(registry.get<LeaseBloc>(), registry.get<LeaseBloc>());
+  EXPECT_EQ(registry.get<LedgerBloc>(), registry.get<LedgerBloc>());
+  EXPECT_TRUE(registry.isRegistered<LeaseRemoteDataSource>("remote"));
 }
 
 TEST(ConfigureDependencies, AStepThatFailsEndsItWithThatError) {

@@ -105,6 +105,42 @@ inline Tenant sampleTenant(const std::string& ownerId, const std::string& id, st
   t.tenantFirstName = std::move(name);
   return t;
 }
+inline Contract sampleContract(const std::string& ownerId, const std::string& id, const std::string& propertyId,
+                               std::optional<std::string> tenantId = std::nullopt) {
+  Contract c;
+  c.contractId = id;
+  c.userId = ownerId;
+  c.tenantId = std::move(tenantId);
+  c.propertyId = propertyId;
+  c.propertyType = PropertyType::room;
+  c.contractStartDate = DateTime::utc(2026, 1, 1);
+  c.isDurationPreferred = false;
+  c.contractEndDate = DateTime::utc(2027, 1, 1);
+  return c;
+}
+inline Agreement sampleAgreement(const std::string& ownerId, const std::string& id, const std::string& contractId,
+                                 const std::string& propertyId) {
+  Agreement a;
+  a.agreementId = id;
+  a.contractId = contractId;
+  a.paymentCycle = 1;
+  a.rentPrice = 1500.0;
+  a.userId = ownerId;
+  a.propertyId = propertyId;
+  return a;
+}
+inline Payment samplePayment(const std::string& ownerId, const std::string& id, const std::string& agreementId,
+                             const std::string& propertyId) {
+  Payment p;
+  p.paymentId = id;
+  p.agreementId = agreementId;
+  p.actualPayedDate = DateTime::utc(2026, 1, 5);
+  p.paidAmount = 1500.0;
+  p.paidForCycle = 1;
+  p.userId = ownerId;
+  p.propertyId = propertyId;
+  return p;
+}
 inline PropertyLog sampleLog(const std::string& ownerId, const std::string& id, const std::string& propertyId) {
   PropertyLog l;
   l.logId = id;

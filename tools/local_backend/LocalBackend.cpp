@@ -133,8 +133,12 @@ ServerResponse LocalBackend::route(const ServerRequest& request) {
   }
 }
 
+void LocalBackend::setMaxRows(std::optional<int> rows) { rest_->setMaxRows(rows); }
+
 ServerResponse LocalBackend::dispatch(const ServerRequest& request) {
   const std::string& path = request.path;
+  if (maxRequestLine_ && path.size() + 1 + request.query.size() > *maxRequestLine_)
+    return ServerResponse::json(414, R"({"code":"","message":"URI Too Long","details":null,"hint":null})");
   if (path.rfind("/storage/v1/", 0) == 0 && StorageService::isPublicRead(request))
     return storage_->handle(request, Caller{}, path.substr(11));
   const std::string key = apikeyOf(request);

@@ -71,6 +71,11 @@ class LocalBackend {
   // Empties every table, account, object and code; keeps the keys.
   void reset();
 
+  // Caps every table read at this many rows, as hosted backends do (none: no cap).
+  void setMaxRows(std::optional<int> rows);
+  // Answers 414 to a request whose path and query are longer than this (none: no limit).
+  void setMaxRequestLine(std::optional<std::size_t> characters) { maxRequestLine_ = characters; }
+
   void addFault(FaultRule rule);
   void clearFaults();
   int requestCount() const;
@@ -101,6 +106,7 @@ class LocalBackend {
   std::unique_ptr<HttpServer> http_;
   quint16 port_ = 0;
   std::vector<MailMessage> mail_;
+  std::optional<std::size_t> maxRequestLine_;
 };
 
 }  // namespace tenvora::local

@@ -434,11 +434,13 @@ ServerResponse RestService::read(const TableDef& t, const Params& params, const 
   Where w = scope(t, caller);
   addFilters(t, params, w);
   std::string sql = "SELECT * FROM " + quoteId(t.name) + " WHERE " + w.sql + orderBy(t, params);
-  for (const auto& [k, v] : params) {
-    if (k == "limit") {
-      sql += " LIMIT ?";
-      w.params.push_back(textToValue(ColumnDef{"limit", ColumnKind::integer}, v));
-    }
+  std::optional<std::int64_t> limit;
+  for (const auto& [k, v] : params)
+    if (k == "limit") limit = std::get<std::int64_t>(textToValue(ColumnDef{"limit", ColumnKind::integer}, v));
+  if (maxRows_ && (!limit || *limit > *maxRows_)) limit = *maxRows_;
+  if (limit) {
+    sql += " LIMIT ?";
+    w.params.push_back(*limit);
   }
   for (const auto& [k, v] : params) {
     if (k == "offset") {

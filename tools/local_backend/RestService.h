@@ -22,6 +22,8 @@ class RestService {
   ServerResponse handle(const ServerRequest& request, const Caller& caller, const std::string& table);
   ServerResponse rpc(const ServerRequest& request, const Caller& caller, const std::string& function);
 
+  // The most rows one read answers (hosted backends cap answers at 1000); none: no cap.
+  void setMaxRows(std::optional<int> rows) { maxRows_ = rows; }
   // Whether the caller may read the row (stored or not), by the table's read rule.
   bool rowVisible(const TableDef& t, const Caller& caller, const Json& row) const;
   // Whether the caller may change or remove that stored row.
@@ -61,6 +63,7 @@ class RestService {
   sqlite::Database& db_;
   std::shared_ptr<Clock> clock_;
   ChangeSink onCommit_;
+  std::optional<int> maxRows_;
 };
 
 // "key=value" pairs of a query string, form-decoded ("+" and "%20" are blanks).

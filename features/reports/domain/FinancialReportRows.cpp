@@ -26,14 +26,28 @@ ReportLookups reportLookupsOf(const ReportRecords& records) {
   return l;
 }
 
-Tenant placeholderReportTenant() {
-  Tenant t;
-  t.tenantFirstName = "N/A";
-  return t;
+const ReportLookups::Node& ReportLookups::node(const std::optional<std::string>& propertyId) const {
+  static const Node none;
+  if (!propertyId) return none;
+  auto it = nodes_.find(*propertyId);
+  if (it == nodes_.end())
+    it = nodes_.emplace(*propertyId, Node{ancestorChain(propertyId, properties), reportOwnerName(propertyId, properties)}).first;
+  return it->second;
 }
 
-QString reportTenantName(const Tenant& tenant) {
-  return (QString::fromStdString(tenant.tenantFirstName) + ' ' + QString::fromStdString(tenant.tenantLastName.value_or("")))
+const Tenant& placeholderReportTenant() {
+  static const Tenant placeholder = [] {
+    Tenant t;
+    t.tenantFirstName = "N/A";
+    return t;
+  }();
+  return placeholder;
+}
+
+QString reportTenantName(const Tenant* tenant) {
+  if (!tenant) tenant = &placeholderReportTenant();
+  return (QString::fromStdString(tenant->tenantFirstName) + ' ' +
+          QString::fromStdString(tenant->tenantLastName.value_or("")))
       .trimmed();
 }
 
@@ -46,19 +60,24 @@ auto find(const Map& map, const std::optional<std::string>& id) -> decltype(map.
   return it == map.end() ? nullptr : it->second;
 }
 
-Tenant tenantOf(const Contract& contract, const ReportLookups& l) {
+const Tenant* tenantOf(const Contract& contract, const ReportLookups& l) {
   const Tenant* t = find(l.tenants, contract.tenantId);
-  return t ? *t : placeholderReportTenant();
+  return t ? t : &placeholderReportTenant();
 }
 
-FinancialExpenseRow expenseRow(const PropertyLog& log, bool resolved, const ReportLookups& l) {
+struct StatusTexts {
+  QString resolved = translate("resolved"), pending = translate("pending");
+};
+
+FinancialExpenseRow expenseRow(const PropertyLog& log, bool resolved, const ReportLookups& l, const StatusTexts& texts) {
+  const ReportLookups::Node& node = l.node(log.propertyId);
   FinancialExpenseRow row;
-  row.ancestors = ancestorChain(log.propertyId, l.properties);
+  row.ancestors = node.ancestors;
   row.log = &log;
   if (resolved) row.resolvedDate = log.resolvedAt;
   row.price = log.amount.value_or(0);
-  row.status = translate(resolved ? "resolved" : "pending");
-  row.ownerName = reportOwnerName(log.propertyId, l.properties);
+  row.status = resolved ? texts.resolved : texts.pending;
+  row.ownerName = node.ownerName;
   return row;
 }
 
@@ -88,8 +107,8 @@ std::vector<FinancialPaymentRow> collectPaymentRows(const ReportPeriod& period, 
     if (!c) continue;
     const Property* property = find(l.properties, c->propertyId);
     if (!property) continue;
-    rows.push_back({ancestorChain(c->propertyId, l.properties), tenantOf(*c, l), p.paidAmount.value_or(0),
-                    *p.actualPayedDate, reportOwnerName(c->propertyId, l.properties)});
+    const ReportLookups::Node& node = l.node(c->propertyId);
+    rows.push_back({node.ancestors, tenantOf(*c, l), p.paidAmount.value_or(0), *p.actualPayedDate, node.ownerName});
   }
   std::stable_sort(rows.begin(), rows.end(),
                    [](const auto& x, const auto& y) { return x.paymentDate.isBefore(y.paymentDate); });
@@ -106,6 +125,7 @@ std::vector<FinancialDueRow> collectDueRows(const ReportPeriod& period, const Re
   for (const Agreement& a : records.agreements)
     if (a.contractId) agreementsByContract[*a.contractId].push_back(&a);
 
+  const QString overdueText = translate("overdue"), dueTodayText = translate("dueToday"), dueText = translate("due");
   std::vector<FinancialDueRow> rows;
   for (const Contract& c : records.contracts) {
     if (c.contractEndedOn || !c.contractId || !c.contractStartDate) continue;
@@ -121,8 +141,9 @@ std::vector<FinancialDueRow> collectDueRows(const ReportPeriod& period, const Re
     const int contractMonths = c.contractEndDate ? monthsBetween(*c.contractStartDate, *c.contractEndDate) : 0;
     if (!period.contains(dueDate) || monthsPaid >= contractMonths) continue;
     if (!find(l.properties, c.propertyId)) continue;
+    const ReportLookups::Node& node = l.node(c.propertyId);
     FinancialDueRow row;
-    row.ancestors = ancestorChain(c.propertyId, l.properties);
+    row.ancestors = node.ancestors;
     row.tenant = tenantOf(c, l);
     row.dueDate = dueDate;
     row.amount = agreements->second.back()->rentPrice.value_or(0);
@@ -130,8 +151,8 @@ std::vector<FinancialDueRow> collectDueRows(const ReportPeriod& period, const Re
     row.statusKind = days < 0 ? FinancialDueRow::Status::overdue
                      : days == 0 ? FinancialDueRow::Status::dueToday
                                  : FinancialDueRow::Status::due;
-    row.status = translate(days < 0 ? "overdue" : days == 0 ? "dueToday" : "due");
-    row.ownerName = reportOwnerName(c.propertyId, l.properties);
+    row.status = days < 0 ? overdueText : days == 0 ? dueTodayText : dueText;
+    row.ownerName = node.ownerName;
     rows.push_back(std::move(row));
   }
   std::stable_sort(rows.begin(), rows.end(), [](const auto& x, const auto& y) { return x.dueDate.isBefore(y.dueDate); });
@@ -139,18 +160,20 @@ std::vector<FinancialDueRow> collectDueRows(const ReportPeriod& period, const Re
 }
 
 std::vector<FinancialExpenseRow> collectPendingExpenseRows(const ReportRecords& records, const ReportLookups& l) {
+  const StatusTexts texts;
   std::vector<FinancialExpenseRow> rows;
   forEachListedExpense(records, [&](const PropertyLog& log) {
-    if (!log.resolvedAt) rows.push_back(expenseRow(log, false, l));
+    if (!log.resolvedAt) rows.push_back(expenseRow(log, false, l, texts));
   });
   return rows;
 }
 
 std::vector<FinancialExpenseRow> collectResolvedExpenseRows(const ReportPeriod& period, const ReportRecords& records,
                                                             const ReportLookups& l) {
+  const StatusTexts texts;
   std::vector<FinancialExpenseRow> rows;
   forEachListedExpense(records, [&](const PropertyLog& log) {
-    if (log.resolvedAt && period.contains(*log.resolvedAt)) rows.push_back(expenseRow(log, true, l));
+    if (log.resolvedAt && period.contains(*log.resolvedAt)) rows.push_back(expenseRow(log, true, l, texts));
   });
   std::stable_sort(rows.begin(), rows.end(),
                    [](const auto& x, const auto& y) { return x.resolvedDate->isBefore(*y.resolvedDate); });
@@ -159,10 +182,11 @@ std::vector<FinancialExpenseRow> collectResolvedExpenseRows(const ReportPeriod& 
 
 std::vector<FinancialExpenseRow> collectExpenseRows(const ReportPeriod& period, const ReportRecords& records,
                                                     const ReportLookups& l) {
+  const StatusTexts texts;
   std::vector<FinancialExpenseRow> rows;
   forEachListedExpense(records, [&](const PropertyLog& log) {
-    if (!log.resolvedAt) rows.push_back(expenseRow(log, false, l));
-    else if (period.contains(*log.resolvedAt)) rows.push_back(expenseRow(log, true, l));
+    if (!log.resolvedAt) rows.push_back(expenseRow(log, false, l, texts));
+    else if (period.contains(*log.resolvedAt)) rows.push_back(expenseRow(log, true, l, texts));
   });
   std::stable_sort(rows.begin(), rows.end(), [](const auto& x, const auto& y) {
     if (x.resolvedDate.has_value() != y.resolvedDate.has_value()) return !x.resolvedDate.has_value();

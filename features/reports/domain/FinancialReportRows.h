@@ -13,6 +13,10 @@
 
 namespace tenvora {
 
+// "N/A" first name and no last name: a contract whose tenant is unknown.
+const Tenant& placeholderReportTenant();
+QString reportTenantName(const Tenant* tenant);
+
 // A month or a year of the active calendar.
 struct ReportPeriod {
   ReportPeriodKind kind = ReportPeriodKind::monthly;
@@ -26,12 +30,22 @@ struct ReportLookups {
   std::unordered_map<std::string, const Agreement*> agreements;
   std::unordered_map<std::string, const Contract*> contracts;
   std::unordered_map<std::string, const Tenant*> tenants;
+
+  // The ancestors and owner of a property, worked out once per property.
+  struct Node {
+    std::vector<const Property*> ancestors;
+    std::optional<QString> ownerName;
+  };
+  const Node& node(const std::optional<std::string>& propertyId) const;
+
+ private:
+  mutable std::unordered_map<std::string, Node> nodes_;
 };
 ReportLookups reportLookupsOf(const ReportRecords& records);
 
 struct FinancialPaymentRow {
   std::vector<const Property*> ancestors;
-  Tenant tenant;
+  const Tenant* tenant = &placeholderReportTenant();  // the records' tenant, never null
   double amount = 0;
   DateTime paymentDate;
   std::optional<QString> ownerName;
@@ -40,7 +54,7 @@ struct FinancialPaymentRow {
 struct FinancialDueRow {
   enum class Status { overdue, dueToday, due };
   std::vector<const Property*> ancestors;
-  Tenant tenant;
+  const Tenant* tenant = &placeholderReportTenant();
   DateTime dueDate;
   double amount = 0;
   Status statusKind = Status::due;
@@ -57,9 +71,6 @@ struct FinancialExpenseRow {
   std::optional<QString> ownerName;
 };
 
-// "N/A" first name and no last name: a contract whose tenant is unknown.
-Tenant placeholderReportTenant();
-QString reportTenantName(const Tenant& tenant);
 
 // Paid payments in the period whose agreement, contract and property are known; oldest first.
 std::vector<FinancialPaymentRow> collectPaymentRows(const ReportPeriod& period, const ReportRecords& records,

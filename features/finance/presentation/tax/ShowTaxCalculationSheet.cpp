@@ -1,6 +1,7 @@
 #include "features/finance/presentation/tax/ShowTaxCalculationSheet.h"
 
 #include "core/ui/sheets/ShowAppBottomSheet.h"
+#include "features/finance/data/tax/TaxLocalRecords.h"
 
 namespace tenvora {
 namespace {
@@ -27,6 +28,13 @@ TaxCalculationScreen* showTaxCalculationSheet(QWidget* context, const DateTime& 
   // Not awaited: the sheet runs on its own, the report goes through the callback.
   showAppBottomSheet(screen, context, {.backgroundColor = QColor(Qt::transparent)});
   return screen;
+}
+
+TaxCalculationScreen* openYearlyTaxSheet(QWidget* context, const DateTime& yearDate, std::vector<Payment> payments,
+                                         DataRepository& repository,
+                                         std::function<void(const TaxReportData&)> onGenerateReport) {
+  return showTaxCalculationSheet(context, yearDate, std::move(payments), localExpenseLogs(repository),
+                                 std::move(onGenerateReport));
 }
 
 }  // namespace tenvora

@@ -8,6 +8,8 @@
 
 namespace tenvora {
 
+class DataRepository;
+
 // The reader the composition root installs: the settings' country and base currency and the
 // currency lookup of the country data. Until then the screens use ET and an unknown currency.
 void installTaxSettingsReader(TaxSettingsReader reader);
@@ -19,5 +21,10 @@ const TaxSettingsReader& taxSettingsReader();
 TaxCalculationScreen* showTaxCalculationSheet(QWidget* context, const DateTime& yearDate,
                                               std::vector<Payment> payments, std::vector<PropertyLog> logs,
                                               std::function<void(const TaxReportData&)> onGenerateReport = {});
+
+// The reminders page's yearly entry: the page's payments and the expense logs of the local store.
+TaxCalculationScreen* openYearlyTaxSheet(QWidget* context, const DateTime& yearDate, std::vector<Payment> payments,
+                                         DataRepository& repository,
+                                         std::function<void(const TaxReportData&)> onGenerateReport = {});
 
 }  // namespace tenvora

@@ -1,0 +1,30 @@
+#include "app/lease/LeaseModule.h"
+
+#include "core/backend/BackendClient.h"
+#include "core/data/repository/DataRepository.h"
+#include "features/auth/domain/UserSession.h"
+#include "features/lease/data/LeaseRepositoryImpl.h"
+#include "features/lease/data/LocalPropertyAccess.h"
+#include "features/lease/presentation/LeaseBloc.h"
+#include "features/lease/presentation/LedgerBloc.h"
+
+namespace tenvora {
+
+void registerLeaseModule(ServiceRegistry& registry) {
+  registry.registerSingleton<LeaseRemoteDataSource>(
+      std::make_shared<LeaseRemoteDataSourceImpl>(registry.get<BackendClient>()), "remote");
+  auto data = registry.get<DataRepository>();
+  LeaseRepositoryDeps deps;
+  deps.remote = registry.get<LeaseRemoteDataSource>("remote");
+  deps.session = registry.get<UserSession>();
+  deps.properties = std::make_shared<LocalPropertyAccess>(data);
+  deps.data = data;
+  registry.registerSingleton<LeaseRepository>(std::make_shared<LeaseRepositoryImpl>(std::move(deps)));
+  registry.registerFactory<LeaseBloc>([&registry] {
+    return std::make_shared<LeaseBloc>(registry.get<UserSession>(), LeaseUseCases::over(registry.get<LeaseRepository>()));
+  });
+  registry.registerLazySingleton<LedgerBloc>(
+      [&registry] { return std::make_shared<LedgerBloc>(registry.get<LeaseRepository>(), registry.get<UserSession>()); });
+}
+
+}  // namespace tenvora

@@ -1,0 +1,351 @@
+// The open-lease list, the refresh from the backend and the purge of what the backend no longer has.
+#include <QFileInfo>
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "core/data/queue/QueueRow.h"
+#include "features/lease/data/LeaseGuard.h"
+#include "features/lease/data/LeaseRepositoryImpl.h"
+
+namespace tenvora {
+using namespace lease_detail;
+
+namespace {
+
+bool isHexIdChar(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || c == '-'; }
+
+std::int64_t when(const std::optional<DateTime>& d) { return d ? d->microsecondsSinceEpoch() : INT64_MIN; }
+
+template <class Model, class Id>
+std::unordered_set<std::string> idsOf(const std::vector<Model>& list, Id id) {
+  std::unordered_set<std::string> out;
+  out.reserve(list.size());
+  for (const auto& m : list)
+    if (const auto& v = id(m)) out.insert(*v);
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> extractIdsFromJson(const std::string& body) {
+  static const char* kKeys[] = {"\"contract_id\"", "\"agreement_id\"", "\"payment_id\"", "\"tenant_id\""};
+  std::vector<std::string> ids;
+  for (const char* key : kKeys) {
+    const std::string k = key;
+    for (std::size_t at = body.find(k); at != std::string::npos; at = body.find(k, at + 1)) {
+      std::size_t i = at + k.size();
+      while (i < body.size() && std::isspace(static_cast<unsigned char>(body[i]))) ++i;
+      if (i >= body.size() || body[i] != ':') continue;
+      ++i;
+      while (i < body.size() && std::isspace(static_cast<unsigned char>(body[i]))) ++i;
+      if (i + 38 > body.size() || body[i] != '"' || body[i + 37] != '"') continue;
+      const std::string value = body.substr(i + 1, 36);
+      if (std::all_of(value.begin(), value.end(), isHexIdChar)) ids.push_back(value);
+    }
+  }
+  return ids;
+}
+
+std::optional<std::set<std::string>> LeaseRepositoryImpl::pendingOperationIds() {
+  static const char* kMarkers[] = {"contract_id=eq.", "agreement_id=eq.", "payment_id=eq.", "tenant_id=eq."};
+  std::vector<QueueRow> rows;
+  try {
+    rows = data_->queue().queueRows();
+  } catch (const std::exception& e) {
+    appLog(std::string("⚠️ Error getting pending operation IDs: ") + e.what(), LogLevel::warning);
+    return std::nullopt;
+  }
+  std::set<std::string> ids;
+  for (const auto& row : rows) {
+    const std::string& url = row.url;
+    for (const char* marker : kMarkers) {
+      const std::string m = marker;
+      const auto at = url.find(m);
+      if (at == std::string::npos) continue;
+      const auto start = at + m.size();
+      const auto end = url.find('&', start);
+      ids.insert(url.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    }
+    if (row.body && !row.body->empty())
+      for (auto& id : extractIdsFromJson(*row.body)) ids.insert(std::move(id));
+  }
+  return ids;
+}
+
+QCoro::Task<Result<std::vector<LeaseRecord>>> LeaseRepositoryImpl::getLeases(bool sync) {
+  co_return co_await guarded(doGetLeases(sync));
+}
+
+QCoro::Task<std::vector<LeaseRecord>> LeaseRepositoryImpl::doGetLeases(bool sync) {
+  const Actor actor = requireUser();
+  if (sync) co_return co_await robustFetch(actor.ownerId);
+  co_return fetchLocalLeases();
+}
+
+std::vector<LeaseRecord> LeaseRepositoryImpl::fetchLocalLeases() {
+  const Actor actor = requireUser();
+  const DateTime stamp = now();
+  auto stored = unwrap(data_->get<Contract>({Condition::eq("userId", actor.ownerId)}));
+  std::vector<Contract> contracts;
+  for (auto& c : stored)
+    if (!c.contractEndedOn) contracts.push_back(std::move(c));
+  std::stable_sort(contracts.begin(), contracts.end(),
+                   [](const Contract& a, const Contract& b) { return when(a.contractStartDate) > when(b.contractStartDate); });
+  if (!actor.user.isLandlord()) {
+    const auto granted = unwrap(properties_->grantedPropertyIds(actor.user.userId));
+    std::erase_if(contracts, [&](const Contract& c) { return !c.propertyId || !granted.count(*c.propertyId); });
+  }
+  if (contracts.empty()) return {};
+
+  std::unordered_set<std::string> contractIds, tenantIds;
+  for (const auto& c : contracts) {
+    if (c.contractId) contractIds.insert(*c.contractId);
+    if (isSet(c.tenantId)) tenantIds.insert(*c.tenantId);
+  }
+  std::unordered_map<std::string, Agreement> agreementByContract;
+  if (!contractIds.empty())
+    for (auto& a : unwrap(data_->get<Agreement>()))
+      if (a.contractId && contractIds.count(*a.contractId)) agreementByContract[*a.contractId] = std::move(a);
+  std::unordered_set<std::string> agreementIds;
+  for (const auto& [_, a] : agreementByContract)
+    if (a.agreementId) agreementIds.insert(*a.agreementId);
+  std::unordered_map<std::string, Payment> latestByAgreement;
+  if (!agreementIds.empty()) {
+    auto payments = unwrap(data_->get<Payment>());
+    std::stable_sort(payments.begin(), payments.end(),
+                     [](const Payment& a, const Payment& b) { return when(a.actualPayedDate) > when(b.actualPayedDate); });
+    for (auto& p : payments)
+      if (p.agreementId && agreementIds.count(*p.agreementId)) latestByAgreement.emplace(*p.agreementId, std::move(p));
+  }
+  std::unordered_map<std::string, Tenant> tenantById;
+  if (!tenantIds.empty())
+    for (auto& t : unwrap(data_->get<Tenant>()))
+      if (t.tenantId && tenantIds.count(*t.tenantId)) tenantById[*t.tenantId] = std::move(t);
+
+  std::vector<LeaseRecord> records;
+  for (const auto& c : contracts) {
+    if (!c.contractId) continue;
+    auto a = agreementByContract.find(*c.contractId);
+    if (a == agreementByContract.end()) continue;
+    LeaseRecord record{AgreementModel::fromStoredRecord(a->second), ContractModel::fromStoredRecord(c, stamp),
+                       emptyPayment(), std::nullopt};
+    if (a->second.agreementId)
+      if (auto p = latestByAgreement.find(*a->second.agreementId); p != latestByAgreement.end())
+        record.payment = PaymentModel::fromStoredRecord(p->second);
+    if (c.tenantId)
+      if (auto t = tenantById.find(*c.tenantId); t != tenantById.end()) record.tenant = TenantModel::fromStoredRecord(t->second);
+    records.push_back(std::move(record));
+  }
+  return records;
+}
+
+void LeaseRepositoryImpl::cancelStaleDeletes(const std::set<std::string>& pending, const LedgerData& remote) {
+  // Only a record that has a local row again (it was written anew after its delete was queued) loses its queued
+  // delete; a record deleted here stays deleted until the sync sends the delete.
+  auto cancel = [&](const char* modelType, const char* table, const char* key, std::vector<std::string> ids) {
+    std::vector<std::string> revived;
+    for (auto& id : ids) {
+      if (!pending.count(id)) continue;
+      auto local = data_->checkExistsLocally(table, id);
+      if (local && local.value()) revived.push_back(std::move(id));
+    }
+    if (!revived.empty()) data_->cancelPendingDeletes(modelType, key, revived);
+  };
+  std::vector<std::string> ids;
+  for (const auto& c : remote.contracts) if (c.contractId) ids.push_back(*c.contractId);
+  cancel("Contract", "lease_contracts", "contract_id", std::move(ids));
+  ids = {};
+  for (const auto& a : remote.agreements) if (a.agreementId) ids.push_back(*a.agreementId);
+  cancel("Agreement", "lease_agreements", "agreement_id", std::move(ids));
+  ids = {};
+  for (const auto& p : remote.payments) if (p.paymentId) ids.push_back(*p.paymentId);
+  cancel("Payment", "lease_payments", "payment_id", std::move(ids));
+  ids = {};
+  for (const auto& t : remote.tenants) if (t.tenantId) ids.push_back(*t.tenantId);
+  cancel("Tenant", "tenants", "tenant_id", std::move(ids));
+}
+
+QCoro::Task<std::vector<LeaseRecord>> LeaseRepositoryImpl::robustFetch(std::string ownerId) {
+  appLog("🔄 Starting robust fetch with cascade detection...", LogLevel::info);
+  LedgerData remote = unwrap(co_await remote_->fetchLeaseData(ownerId));
+  const Actor actor = requireUser();
+  if (!actor.user.isLandlord()) {
+    const auto visible = unwrap(properties_->localAccessiblePropertyIds(actor.user.userId));
+    if (visible.empty()) {
+      const auto pending = pendingOperationIds();
+      if (!pending) {
+        appLog("⚠️ Pending requests unknown: local lease data kept", LogLevel::warning);
+      } else {
+        purgeAllLocalLeaseData(ownerId, *pending);
+      }
+      co_return std::vector<LeaseRecord>{};
+    }
+    std::erase_if(remote.contracts, [&](const ContractModel& c) { return !c.propertyId || !visible.count(*c.propertyId); });
+    const auto keptContracts = idsOf(remote.contracts, [](const ContractModel& c) { return c.contractId; });
+    std::erase_if(remote.agreements,
+                  [&](const AgreementModel& a) { return !a.contractId || !keptContracts.count(*a.contractId); });
+    const auto keptAgreements = idsOf(remote.agreements, [](const AgreementModel& a) { return a.agreementId; });
+    std::erase_if(remote.payments,
+                  [&](const PaymentModel& p) { return !p.agreementId || !keptAgreements.count(*p.agreementId); });
+    const auto keptTenants = idsOf(remote.contracts, [](const ContractModel& c) { return c.tenantId; });
+    std::erase_if(remote.tenants, [&](const TenantModel& t) { return !t.tenantId || !keptTenants.count(*t.tenantId); });
+  }
+
+  // Records with a queued request keep their local state: neither written, downloaded nor collected.
+  const auto pendingBefore = pendingOperationIds();
+  if (pendingBefore) cancelStaleDeletes(*pendingBefore, remote);
+  auto isPending = [](const std::optional<std::set<std::string>>& pending, const std::optional<std::string>& id) {
+    return !pending || (id && pending->count(*id));
+  };
+  for (auto& t : remote.tenants) {
+    if (!t.tenantId || isPending(pendingBefore, t.tenantId)) continue;
+    t.tenantPictureUrl = co_await downloadFile(t.tenantPictureUrl, *t.tenantId, kTenantBucket, kTenantFilesFolder);
+    t.tenantIdUrl = co_await downloadFile(t.tenantIdUrl, *t.tenantId, kTenantBucket, kTenantFilesFolder);
+    std::vector<QString> kept;
+    for (const auto& ref : {t.tenantPictureUrl, t.tenantIdUrl})
+      if (ref && !ref->starts_with("http")) kept.push_back(QString::fromStdString(*ref));
+    collectStaleFiles(kept, *t.tenantId, kTenantFilesFolder);
+  }
+  for (auto& c : remote.contracts) {
+    if (!c.contractId || isPending(pendingBefore, c.contractId)) continue;
+    c.governmentContractUrl =
+        co_await downloadFile(c.governmentContractUrl, *c.contractId, kContractBucket, kContractFilesFolder);
+    std::vector<QString> kept;
+    if (c.governmentContractUrl && !c.governmentContractUrl->starts_with("http"))
+      kept.push_back(QString::fromStdString(*c.governmentContractUrl));
+    collectStaleFiles(kept, *c.contractId, kContractFilesFolder);
+  }
+
+  // From here to the commit nothing suspends: a write made meanwhile cannot slip between scan, writes and purge.
+  const auto pending = pendingOperationIds();
+  if (!pending) {
+    appLog("⚠️ Pending requests unknown: fetched rows not written and nothing purged", LogLevel::warning);
+    co_return fetchLocalLeases();
+  }
+  std::vector<std::optional<std::string>> filesToDelete;
+  int removed = 0;
+  {
+    auto tx = data_->database().transaction();
+    for (const auto& c : remote.contracts)
+      if (!isPending(pending, c.contractId)) unwrap(data_->upsertLocalOnly(c.toStoredAsIs()));
+    for (const auto& t : remote.tenants)
+      if (!isPending(pending, t.tenantId)) unwrap(data_->upsertLocalOnly(t.toStoredAsIs()));
+    for (const auto& a : remote.agreements)
+      if (!isPending(pending, a.agreementId)) unwrap(data_->upsertLocalOnly(a.toStoredAsIs()));
+    for (const auto& p : remote.payments)
+      if (!isPending(pending, p.paymentId)) unwrap(data_->upsertLocalOnly(p.toStoredAsIs()));
+    filesToDelete = cascadingPurge(remote, ownerId, *pending, removed);
+    tx.commit();
+  }
+  deleteLocalFiles(filesToDelete);
+  appLog("✅ Cascading purge complete: " + std::to_string(removed) + " entities removed", LogLevel::info);
+  appLog("✅ Robust fetch complete. Contracts: " + std::to_string(remote.contracts.size()), LogLevel::info);
+  co_return fetchLocalLeases();
+}
+
+std::vector<std::optional<std::string>> LeaseRepositoryImpl::cascadingPurge(const LedgerData& remote,
+                                                                            const std::string& ownerId,
+                                                                            const std::set<std::string>& pending,
+                                                                            int& removed) {
+  appLog("🗑️ Starting cascading purge analysis...", LogLevel::info);
+  const auto byOwner = Condition::eq("userId", ownerId);
+  const auto contracts = unwrap(data_->get<Contract>({byOwner}));
+  const auto agreements = unwrap(data_->get<Agreement>({byOwner}));
+  const auto payments = unwrap(data_->get<Payment>({byOwner}));
+  const auto tenants = unwrap(data_->get<Tenant>({byOwner}));
+
+  const auto rC = idsOf(remote.contracts, [](const ContractModel& c) { return c.contractId; });
+  const auto rA = idsOf(remote.agreements, [](const AgreementModel& a) { return a.agreementId; });
+  const auto rP = idsOf(remote.payments, [](const PaymentModel& p) { return p.paymentId; });
+  const auto rT = idsOf(remote.tenants, [](const TenantModel& t) { return t.tenantId; });
+
+  std::unordered_set<std::string> goneContracts, goneAgreements;
+  for (const auto& c : contracts)
+    if (c.contractId && !rC.count(*c.contractId)) goneContracts.insert(*c.contractId);
+  std::unordered_map<std::string, std::string> contractOfAgreement;
+  std::unordered_set<std::string> purgedAgreements;  // gone or orphaned
+  for (const auto& a : agreements) {
+    if (!a.agreementId) continue;
+    if (a.contractId) contractOfAgreement[*a.agreementId] = *a.contractId;
+    if (!rA.count(*a.agreementId)) {
+      goneAgreements.insert(*a.agreementId);
+      purgedAgreements.insert(*a.agreementId);
+    }
+    if (a.contractId && !rC.count(*a.contractId)) {
+      appLog("🔍 Detected orphaned agreement " + *a.agreementId + " (parent contract " + *a.contractId + " deleted)",
+             LogLevel::info);
+      purgedAgreements.insert(*a.agreementId);
+    }
+  }
+  std::unordered_set<std::string> purgedPayments;
+  for (const auto& p : payments) {
+    if (!p.paymentId) continue;
+    if (!rP.count(*p.paymentId)) purgedPayments.insert(*p.paymentId);
+    if (!p.agreementId) continue;
+    const std::string& aid = *p.agreementId;
+    auto parent = contractOfAgreement.find(aid);
+    if (purgedAgreements.count(aid)) {
+      appLog("🔍 Detected orphaned payment " + *p.paymentId + " (parent agreement " + aid + " deleted)", LogLevel::info);
+      purgedPayments.insert(*p.paymentId);
+    } else if (parent != contractOfAgreement.end() && goneContracts.count(parent->second)) {
+      appLog("🔍 Detected orphaned payment " + *p.paymentId + " (grandparent contract " + parent->second + " deleted)",
+             LogLevel::info);
+      purgedPayments.insert(*p.paymentId);
+    } else if (!rA.count(aid)) {
+      appLog("🔍 Detected orphaned payment " + *p.paymentId + " (agreement " + aid + " missing remotely)",
+             LogLevel::info);
+      purgedPayments.insert(*p.paymentId);
+    }
+  }
+
+  auto spare = [&](const char* kind, const std::string& id) {
+    if (!pending.count(id)) return false;
+    appLog(std::string("⏭️ Skipping ") + kind + " " + id + " (has pending sync)", LogLevel::debug);
+    return true;
+  };
+  auto drop = [&](const char* kind, const auto& record, const std::string& id) {
+    unwrap(data_->deleteLocalOnly(record));
+    appLog(std::string("🗑️ Purged ") + kind + " " + id, LogLevel::debug);
+    ++removed;
+  };
+  std::vector<std::optional<std::string>> files;
+  for (const auto& p : payments)
+    if (p.paymentId && purgedPayments.count(*p.paymentId) && !spare("payment", *p.paymentId)) drop("payment", p, *p.paymentId);
+  for (const auto& a : agreements)
+    if (a.agreementId && purgedAgreements.count(*a.agreementId) && !spare("agreement", *a.agreementId))
+      drop("agreement", a, *a.agreementId);
+  for (const auto& c : contracts)
+    if (c.contractId && goneContracts.count(*c.contractId) && !spare("contract", *c.contractId)) {
+      files.push_back(c.governmentContractUrl);
+      drop("contract", c, *c.contractId);
+    }
+  for (const auto& t : tenants)
+    if (t.tenantId && !rT.count(*t.tenantId) && !spare("tenant", *t.tenantId)) {
+      files.push_back(t.tenantPictureUrl);
+      files.push_back(t.tenantIdUrl);
+      drop("tenant", t, *t.tenantId);
+    }
+  return files;
+}
+
+void LeaseRepositoryImpl::purgeAllLocalLeaseData(const std::string& ownerId, const std::set<std::string>& pending) {
+  const auto byOwner = Condition::eq("userId", ownerId);
+  auto tx = data_->database().transaction();
+  auto purge = [&](auto rows, auto id) {
+    for (const auto& r : rows) {
+      const auto& key = id(r);
+      if (key && pending.count(*key)) continue;
+      unwrap(data_->deleteLocalOnly(r));
+    }
+  };
+  purge(unwrap(data_->get<Payment>({byOwner})), [](const Payment& p) { return p.paymentId; });
+  purge(unwrap(data_->get<Agreement>({byOwner})), [](const Agreement& a) { return a.agreementId; });
+  purge(unwrap(data_->get<Contract>({byOwner})), [](const Contract& c) { return c.contractId; });
+  purge(unwrap(data_->get<Tenant>({byOwner})), [](const Tenant& t) { return t.tenantId; });
+  tx.commit();
+  appLog("Purged all local lease data for team of " + ownerId + " as user has no remote access.", LogLevel::info);
+}
+
+}  // namespace tenvora

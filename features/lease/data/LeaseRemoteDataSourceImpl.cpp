@@ -1,0 +1,117 @@
+#include <algorithm>
+
+#include "core/backend/BackendClient.h"
+#include "core/data/sync/InListChunks.h"
+#include "core/foundation/AppLog.h"
+#include "features/lease/data/LeaseRemoteDataSource.h"
+
+namespace tenvora {
+namespace {
+
+// Every row of a read, page after page; ordered by the key so pages do not overlap.
+QCoro::Task<Result<std::vector<Json>>> readAll(RestClient& rest, RestQuery query, std::string key,
+                                               std::chrono::milliseconds timeout) {
+  std::vector<Json> rows;
+  for (int offset = 0;; offset += kLeaseFetchPageSize) {
+    RestQuery page = query;
+    page.order(key).limit(kLeaseFetchPageSize).offset(offset).timeout(timeout);
+    auto answer = co_await rest.select(page);
+    if (!answer) co_return Failure::server(answer.error().toString());
+    const Json& list = answer.value();
+    if (!list.is_array()) co_return Failure::server("Invalid " + query.table() + " answer: expected a list of rows");
+    for (const auto& row : list) rows.push_back(row);
+    if (static_cast<int>(list.size()) < kLeaseFetchPageSize) break;
+  }
+  co_return rows;
+}
+
+// The rows whose `column` is one of `ids`, in chunks that keep each request line short.
+QCoro::Task<Result<std::vector<Json>>> readIn(RestClient& rest, std::string table, std::string column,
+                                              std::vector<std::string> ids, std::string key,
+                                              std::chrono::milliseconds timeout) {
+  std::vector<Json> rows;
+  for (const auto& chunk : inListChunks(ids)) {
+    auto part = co_await readAll(rest, RestQuery(table).in(column, chunk), key, timeout);
+    if (!part) co_return part.failure();
+    for (auto& row : part.value()) rows.push_back(std::move(row));
+  }
+  co_return rows;
+}
+
+template <class Model>
+Result<std::vector<Model>> readModels(const std::vector<Json>& rows) {
+  std::vector<Model> out;
+  out.reserve(rows.size());
+  for (const auto& row : rows) {
+    auto model = Model::fromJson(row);
+    if (!model) return model.failure();
+    out.push_back(std::move(model).value());
+  }
+  return out;
+}
+
+std::int64_t orderKey(const std::optional<DateTime>& d, std::int64_t absent) {
+  return d ? d->microsecondsSinceEpoch() : absent;
+}
+
+QCoro::Task<Result<LedgerData>> fetchRows(RestClient& rest, std::string ownerId, std::chrono::milliseconds t) {
+  LedgerData data;
+  auto contractRows = co_await readAll(rest, RestQuery("lease_contracts").eq("user_id", ownerId), "contract_id", t);
+  if (!contractRows) co_return contractRows.failure();
+  auto contracts = readModels<ContractModel>(contractRows.value());
+  if (!contracts) co_return contracts.failure();
+  data.contracts = std::move(contracts).value();
+  // Open contracts first, then by end, earliest first.
+  std::stable_sort(data.contracts.begin(), data.contracts.end(), [](const ContractModel& a, const ContractModel& b) {
+    return orderKey(a.contractEndedOn, INT64_MIN) < orderKey(b.contractEndedOn, INT64_MIN);
+  });
+
+  std::vector<std::string> contractIds;
+  for (const auto& c : data.contracts)
+    if (c.contractId) contractIds.push_back(*c.contractId);
+  if (!contractIds.empty()) {
+    auto rows = co_await readIn(rest, "lease_agreements", "contract_id", contractIds, "agreement_id", t);
+    if (!rows) co_return rows.failure();
+    auto agreements = readModels<AgreementModel>(rows.value());
+    if (!agreements) co_return agreements.failure();
+    data.agreements = std::move(agreements).value();
+  }
+
+  std::vector<std::string> agreementIds;
+  for (const auto& a : data.agreements)
+    if (a.agreementId) agreementIds.push_back(*a.agreementId);
+  if (!agreementIds.empty()) {
+    auto rows = co_await readIn(rest, "lease_payments", "agreement_id", agreementIds, "payment_id", t);
+    if (!rows) co_return rows.failure();
+    auto payments = readModels<PaymentModel>(rows.value());
+    if (!payments) co_return payments.failure();
+    data.payments = std::move(payments).value();
+    // Undated payments first, then earliest first.
+    std::stable_sort(data.payments.begin(), data.payments.end(), [](const PaymentModel& a, const PaymentModel& b) {
+      return orderKey(a.actualPayedDate, INT64_MIN) < orderKey(b.actualPayedDate, INT64_MIN);
+    });
+  }
+
+  auto tenantRows = co_await readAll(rest, RestQuery("tenants").eq("user_id", ownerId), "tenant_id", t);
+  if (!tenantRows) co_return tenantRows.failure();
+  auto tenants = readModels<TenantModel>(tenantRows.value());
+  if (!tenants) co_return tenants.failure();
+  data.tenants = std::move(tenants).value();
+  co_return data;
+}
+
+}  // namespace
+
+QCoro::Task<Result<LedgerData>> LeaseRemoteDataSourceImpl::fetchLeaseData(std::string ownerId) {
+  auto data = co_await fetchRows(backend_->rest(), ownerId, timeout_);
+  if (!data) appLog("Error fetching ledger data: " + data.failure().message, LogLevel::error);
+  co_return data;
+}
+
+QCoro::Task<Result<std::string>> LeaseRemoteDataSourceImpl::downloadFile(std::string bucket, std::string objectPath) {
+  auto bytes = co_await backend_->storage().download(std::move(bucket), std::move(objectPath), timeout_);
+  if (!bytes) co_return Failure::server(bytes.error().toString());
+  co_return std::move(bytes).value();
+}
+
+}  // namespace tenvora

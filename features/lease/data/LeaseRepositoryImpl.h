@@ -1,0 +1,147 @@
+#pragma once
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/data/repository/DataRepository.h"
+#include "core/foundation/Clock.h"
+#include "features/auth/domain/UserSession.h"
+#include "features/lease/data/ImageCompression.h"
+#include "features/lease/data/LeaseRemoteDataSource.h"
+#include "features/lease/domain/LeaseRepository.h"
+#include "features/lease/domain/PropertyAccessSource.h"
+
+namespace tenvora {
+
+// The folders of the lease files, under the product folder.
+inline constexpr const char* kTenantFilesFolder = "Tenant Files";      // Pictures/Tenant Files/<tenant id>
+inline constexpr const char* kContractFilesFolder = "Contract Files";  // Pictures/Contract Files/<contract id>
+inline constexpr const char* kContractDocumentsFolder = "contracts";   // Pictures/contracts/<contract id>
+inline constexpr const char* kTenantBucket = "tenant-files";
+inline constexpr const char* kContractBucket = "contract-files";
+
+// A written file, or why it could not be written.
+struct StoredFile {
+  std::optional<QString> path;
+  std::string error;
+};
+
+struct LeaseRepositoryDeps {
+  std::shared_ptr<LeaseRemoteDataSource> remote;
+  std::shared_ptr<UserSession> session;
+  std::shared_ptr<PropertyAccessSource> properties;
+  std::shared_ptr<DataRepository> data;
+  std::function<std::string()> newId;  // version-4 UUIDs when none
+  std::shared_ptr<Clock> clock;        // the system clock when none
+  std::shared_ptr<ImageCompressor> compressor;  // worker threads when none
+};
+
+// The one LeaseRepository. Every operation runs in one guard that logs "Error in LeaseRepositoryImpl: " and
+// turns errors into a ServerFailure (the operation's fixed text, else the error's text).
+class LeaseRepositoryImpl final : public LeaseRepository {
+ public:
+  explicit LeaseRepositoryImpl(LeaseRepositoryDeps deps);
+
+  QCoro::Task<Result<CreatedLease>> createLease(ContractModel contract, AgreementModel agreement,
+                                                FileBytes document) override;
+  QCoro::Task<Result<EditedLease>> editLease(ContractModel contract, AgreementModel agreement, PaymentModel payment,
+                                             FileBytes document, bool removeDocument) override;
+  QCoro::Task<VoidResult> terminateContract(AgreementModel agreement, ContractModel contract,
+                                            PaymentModel payment) override;
+  QCoro::Task<VoidResult> deleteLease(std::string contractId) override;
+  QCoro::Task<VoidResult> recordPayment(ContractModel contract, AgreementModel agreement,
+                                        PaymentModel payment) override;
+  QCoro::Task<VoidResult> recordPastPayments(std::vector<PaymentModel> payments) override;
+  QCoro::Task<VoidResult> deletePayment(std::string paymentId) override;
+  QCoro::Task<VoidResult> updatePaymentDate(std::string paymentId, DateTime date) override;
+  QCoro::Task<VoidResult> updatePaymentTerms(std::string paymentId, double amount, std::int64_t months) override;
+
+  QCoro::Task<Result<TenantModel>> createTenant(UserModel actingUser, FileBytes idDocument, FileBytes picture,
+                                                TenantModel tenant) override;
+  QCoro::Task<Result<TenantModel>> updateTenant(TenantModel tenant, FileBytes idDocument, FileBytes picture,
+                                                bool removeId, bool removePicture) override;
+  QCoro::Task<VoidResult> removeTenant(std::string tenantId) override;
+  QCoro::Task<VoidResult> reassignTenant(std::string propertyId, std::optional<std::string> newTenantId,
+                                         std::optional<std::string> oldTenantId) override;
+
+  QCoro::Task<Result<std::vector<LeaseRecord>>> getLeases(bool sync) override;
+  QCoro::Task<Result<LedgerData>> getLedgerData(std::optional<std::string> propertyId) override;
+  QCoro::Task<Result<std::vector<TenantModel>>> getAvailableTenants() override;
+  QCoro::Task<Result<bool>> validateLeaseAssignment(std::optional<std::string> propertyId,
+                                                    std::optional<std::string> tenantId) override;
+
+  // ----- parts, public for the tests -----
+  // Ids with a queued request (in delete URLs and upsert bodies); none when the queue cannot be read.
+  std::optional<std::set<std::string>> pendingOperationIds();
+  // The local path of stored bytes ("Failed to store ..." errors are raised).
+  QCoro::Task<std::optional<QString>> storeContractDocument(FileBytes bytes, std::string contractId);
+  QCoro::Task<QString> storeTenantFile(std::string bytes, std::string fileType, std::string tenantId);
+
+ private:
+  struct Actor {
+    UserModel user;
+    std::string ownerId;
+  };
+  Actor requireUser() const;
+  DateTime now() const { return clock_->now(); }
+
+  QCoro::Task<CreatedLease> doCreateLease(ContractModel contract, AgreementModel agreement, FileBytes document);
+  QCoro::Task<EditedLease> doEditLease(ContractModel contract, AgreementModel agreement, PaymentModel payment,
+                                       FileBytes document, bool removeDocument);
+  QCoro::Task<> doTerminate(AgreementModel agreement, ContractModel contract, PaymentModel payment);
+  QCoro::Task<> doDeleteLease(std::string contractId);
+  QCoro::Task<> doRecordPayment(ContractModel contract, AgreementModel agreement, PaymentModel payment);
+  QCoro::Task<> doRecordPastPayments(std::vector<PaymentModel> payments);
+  QCoro::Task<> doDeletePayment(std::string paymentId);
+  QCoro::Task<> doUpdatePayment(std::string paymentId, PaymentModel::Changes changes, std::string logText);
+  QCoro::Task<TenantModel> doCreateTenant(UserModel actingUser, FileBytes idDocument, FileBytes picture,
+                                          TenantModel tenant);
+  QCoro::Task<TenantModel> doUpdateTenant(TenantModel tenant, FileBytes idDocument, FileBytes picture, bool removeId,
+                                          bool removePicture);
+  QCoro::Task<> doRemoveTenant(std::string tenantId);
+  QCoro::Task<> doReassignTenant(std::string propertyId, std::optional<std::string> newTenantId,
+                                 std::optional<std::string> oldTenantId);
+  QCoro::Task<std::vector<LeaseRecord>> doGetLeases(bool sync);
+  QCoro::Task<LedgerData> doGetLedgerData(std::optional<std::string> propertyId);
+  QCoro::Task<std::vector<TenantModel>> doGetAvailableTenants();
+  QCoro::Task<bool> doValidate(std::optional<std::string> propertyId, std::optional<std::string> tenantId);
+
+  // Tenant files: "pictureUrl" and "idUrl", each present only when its bytes were given.
+  QCoro::Task<std::map<std::string, QString>> storeTenantFiles(FileBytes idDocument, FileBytes picture,
+                                                                std::string tenantId);
+  QCoro::Task<StoredFile> storeFile(QString folder, QString baseName, std::string bytes);
+  // Deletes the local files among the paths (inside the product folder only); never fails.
+  void deleteLocalFiles(const std::vector<std::optional<std::string>>& paths);
+  // Writes the tenant with its unit cleared, queuing its upsert: the release of the unit.
+  QCoro::Task<> releaseTenant(Tenant tenant);
+
+  // ----- fetch -----
+  std::vector<LeaseRecord> fetchLocalLeases();
+  QCoro::Task<std::vector<LeaseRecord>> robustFetch(std::string ownerId);
+  void cancelStaleDeletes(const std::set<std::string>& pending, const LedgerData& remote);
+  QCoro::Task<std::optional<std::string>> downloadFile(std::optional<std::string> url, std::string recordId,
+                                                       const char* bucket, const char* folderName);
+  void collectStaleFiles(const std::vector<QString>& kept, const std::string& recordId, const char* folderName);
+  // Removes what the backend no longer has, sparing pending ids; returns the files to delete after the commit.
+  std::vector<std::optional<std::string>> cascadingPurge(const LedgerData& remote, const std::string& ownerId,
+                                                         const std::set<std::string>& pending, int& removed);
+  void purgeAllLocalLeaseData(const std::string& ownerId, const std::set<std::string>& pending);
+
+  std::shared_ptr<LeaseRemoteDataSource> remote_;
+  std::shared_ptr<UserSession> session_;
+  std::shared_ptr<PropertyAccessSource> properties_;
+  std::shared_ptr<DataRepository> data_;
+  std::function<std::string()> newId_;
+  std::shared_ptr<Clock> clock_;
+  std::shared_ptr<ImageCompressor> compressor_;
+};
+
+// The ids a queued request body names: a double-quoted record key, a colon and a 36-character id.
+std::vector<std::string> extractIdsFromJson(const std::string& body);
+
+}  // namespace tenvora

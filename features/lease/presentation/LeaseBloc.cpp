@@ -1,0 +1,181 @@
+#include "features/lease/presentation/LeaseBloc.h"
+
+namespace tenvora {
+namespace {
+template <class... F>
+struct Overloaded : F... {
+  using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
+
+bool isRead(const LeaseEvent& event) {
+  return std::holds_alternative<GetLeasesEvent>(event) || std::holds_alternative<GetAvailableTenantsEvent>(event) ||
+         std::holds_alternative<ResetLeaseEvent>(event);
+}
+
+std::optional<std::string> itemIdOf(const LeaseEvent& event) {
+  return std::visit(Overloaded{[](const DeleteContractEvent& e) -> std::optional<std::string> { return e.contractId; },
+                               [](const DeletePaymentEvent& e) -> std::optional<std::string> { return e.paymentId; },
+                               [](const UpdatePaymentTermsEvent& e) -> std::optional<std::string> { return e.paymentId; },
+                               [](const UpdatePaymentDateEvent& e) -> std::optional<std::string> { return e.paymentId; },
+                               [](const RecordPaymentEvent& e) -> std::optional<std::string> { return e.itemId; },
+                               [](const BulkRecordPaymentsEvent& e) -> std::optional<std::string> { return e.itemId; },
+                               [](const auto&) -> std::optional<std::string> { return std::nullopt; }},
+                    event);
+}
+}  // namespace
+
+LeaseAction leaseActionOf(const LeaseEvent& event) {
+  return std::visit(
+      Overloaded{[](const CreateLeaseEvent&) { return LeaseAction::createLease; },
+                 [](const UpdateLeaseEvent&) { return LeaseAction::updateLease; },
+                 [](const DeleteContractEvent&) { return LeaseAction::deleteContract; },
+                 [](const TerminateLeaseEvent&) { return LeaseAction::terminateLease; },
+                 [](const GetLeasesEvent&) { return LeaseAction::getLease; },
+                 [](const ResetLeaseEvent&) { return LeaseAction::none; },
+                 [](const RecordPaymentEvent&) { return LeaseAction::recordPayment; },
+                 [](const BulkRecordPaymentsEvent&) { return LeaseAction::bulkRecord; },
+                 [](const DeletePaymentEvent&) { return LeaseAction::deletePayment; },
+                 [](const CreateTenantEvent&) { return LeaseAction::createTenant; },
+                 [](const ReassignTenantEvent& e) {
+                   const bool unassign = e.oldTenantId && !e.oldTenantId->empty() && (!e.newTenantId || e.newTenantId->empty());
+                   return unassign ? LeaseAction::unassignTenant : LeaseAction::assignTenant;
+                 },
+                 [](const UpdateTenantEvent&) { return LeaseAction::updateTenant; },
+                 [](const RemoveTenantEvent&) { return LeaseAction::removeTenant; },
+                 [](const UpdatePaymentTermsEvent&) { return LeaseAction::updatePayment; },
+                 [](const UpdatePaymentDateEvent&) { return LeaseAction::updatePayment; },
+                 [](const GetAvailableTenantsEvent&) { return LeaseAction::getAvailableTenants; }},
+      event);
+}
+
+LeaseBloc::LeaseBloc(std::shared_ptr<UserSession> session, LeaseUseCases useCases, std::shared_ptr<Clock> clock,
+                     DataChangeNotifier& notifier)
+    : Bloc(LeaseInitial{}),
+      session_(std::move(session)),
+      useCases_(std::move(useCases)),
+      clock_(clock ? std::move(clock) : systemClock()),
+      notifier_(notifier) {}
+
+std::vector<LeaseRecord> LeaseBloc::currentLeases() const {
+  if (const auto* loaded = std::get_if<LeasesLoaded>(&state())) return loaded->leases;
+  if (const auto* loading = std::get_if<LeaseLoading>(&state())) return loading->leases;
+  return {};
+}
+
+QCoro::Task<> LeaseBloc::onEvent(LeaseEvent event) {
+  AsyncLock::Guard turn;
+  if (!isRead(event)) turn = co_await writes_.acquire();
+  try {
+    co_await handle(event);
+  } catch (const std::exception& e) {
+    fail(event, e.what(), leaseActionOf(event));
+  }
+}
+
+void LeaseBloc::fail(const LeaseEvent& event, std::string message, LeaseAction action) {
+  emitFor(event, LeaseError{std::move(message), action});
+}
+
+void LeaseBloc::succeed(const LeaseEvent& event, std::vector<DataType> published, LeaseState state) {
+  for (DataType type : published) notifier_.notify(type);
+  emitFor(event, std::move(state));
+}
+
+QCoro::Task<> LeaseBloc::handle(const LeaseEvent& event) {
+  if (std::holds_alternative<ResetLeaseEvent>(event)) {
+    emitFor(event, LeaseInitial{});
+    co_return;
+  }
+  const LeaseAction action = leaseActionOf(event);
+  LeaseLoading loading{action, itemIdOf(event), {}};
+  if (std::holds_alternative<BulkRecordPaymentsEvent>(event)) loading.leases = currentLeases();
+  emitFor(event, std::move(loading));
+
+  auto done = [&](const VoidResult& r, std::vector<DataType> published, LeaseSuccess success) {
+    if (!r) fail(event, r.failure().message, action);
+    else succeed(event, std::move(published), std::move(success));
+  };
+  const auto lease = std::vector<DataType>{DataType::lease};
+  const auto tenant = std::vector<DataType>{DataType::tenant};
+
+  if (const auto* e = std::get_if<CreateLeaseEvent>(&event)) {
+    co_await createLease(event, *e);
+  } else if (const auto* e = std::get_if<CreateTenantEvent>(&event)) {
+    co_await createTenant(event, *e);
+  } else if (const auto* e = std::get_if<UpdateLeaseEvent>(&event)) {
+    auto r = co_await (*useCases_.editLease)(e->contract, e->agreement, e->payment, e->newContractDocument,
+                                             e->removeDocument);
+    if (!r) fail(event, r.failure().message, action);
+    else succeed(event, lease, LeaseSuccess{OperationType::update, action, e->contract, e->agreement, e->payment, {}});
+  } else if (const auto* e = std::get_if<DeleteContractEvent>(&event)) {
+    done(co_await (*useCases_.deleteLease)(e->contractId), lease, {OperationType::delete_, action});
+  } else if (const auto* e = std::get_if<TerminateLeaseEvent>(&event)) {
+    auto r = co_await (*useCases_.terminateContract)(e->contract, e->agreement, PaymentModel{});
+    ContractModel ended = e->contract;
+    ended.contractEndedOn = clock_->now();
+    done(r, {DataType::lease, DataType::tenant},
+         LeaseSuccess{OperationType::update, action, ended, e->agreement, PaymentModel{}, {}});
+  } else if (const auto* e = std::get_if<GetLeasesEvent>(&event)) {
+    auto r = co_await (*useCases_.getLeases)(e->sync);
+    if (!r) fail(event, r.failure().message, action);
+    else succeed(event, e->sync ? lease : std::vector<DataType>{}, LeasesLoaded{std::move(r).value()});
+  } else if (const auto* e = std::get_if<RecordPaymentEvent>(&event)) {
+    done(co_await (*useCases_.recordPayment)(e->contract, e->agreement, e->payment), lease,
+         {OperationType::update, action});
+  } else if (const auto* e = std::get_if<BulkRecordPaymentsEvent>(&event)) {
+    done(co_await (*useCases_.recordPastPayments)(e->payments), lease, {OperationType::create, action});
+  } else if (const auto* e = std::get_if<DeletePaymentEvent>(&event)) {
+    done(co_await (*useCases_.deletePayment)(e->paymentId), lease, {OperationType::delete_, action});
+  } else if (const auto* e = std::get_if<ReassignTenantEvent>(&event)) {
+    done(co_await (*useCases_.reassignTenant)(e->propertyId, e->oldTenantId, e->newTenantId), tenant,
+         {OperationType::update, action});
+  } else if (const auto* e = std::get_if<UpdateTenantEvent>(&event)) {
+    auto r = co_await (*useCases_.updateTenant)(e->tenant, e->newPicture, e->newIdDocument, e->removePicture,
+                                                e->removeId);
+    if (!r) fail(event, r.failure().message, action);
+    else succeed(event, tenant, LeaseSuccess{OperationType::update, action, {}, {}, {}, std::move(r).value()});
+  } else if (const auto* e = std::get_if<RemoveTenantEvent>(&event)) {
+    done(co_await (*useCases_.removeTenant)(e->tenantId), tenant, {OperationType::delete_, action});
+  } else if (const auto* e = std::get_if<UpdatePaymentTermsEvent>(&event)) {
+    done(co_await (*useCases_.updatePaymentTerms)(e->paymentId, e->cycle, e->amount), lease,
+         {OperationType::update, action});
+  } else if (const auto* e = std::get_if<UpdatePaymentDateEvent>(&event)) {
+    done(co_await (*useCases_.updatePaymentDate)(e->paymentId, e->newPaidDate), lease, {OperationType::update, action});
+  } else if (std::holds_alternative<GetAvailableTenantsEvent>(event)) {
+    auto r = co_await (*useCases_.getAvailableTenants)();
+    if (!r) fail(event, r.failure().message, action);
+    else succeed(event, {}, AvailableTenantsLoaded{std::move(r).value()});
+  }
+}
+
+QCoro::Task<> LeaseBloc::createLease(const LeaseEvent& event, const CreateLeaseEvent& e) {
+  const LeaseAction action = LeaseAction::createLease;
+  if (!session_ || !session_->user()) co_return fail(event, "User not authenticated", action);
+  const UserModel user = *session_->user();
+  auto free = co_await (*useCases_.validateLeaseAssignment)(e.contract.propertyId, e.contract.tenantId);
+  if (!free) co_return fail(event, free.failure().message, action);
+  if (!free.value())
+    co_return fail(event,
+                   "Cannot create lease: Active tenant exists on related properties or tenant already assigned "
+                   "elsewhere.",
+                   action);
+  auto created = co_await (*useCases_.createLease)(e.contract, e.agreement, user, e.contractDocument);
+  if (!created) co_return fail(event, created.failure().message, action);
+  succeed(event, {DataType::lease},
+          LeaseSuccess{OperationType::create, action, created.value().contract, created.value().agreement, {}, {}});
+}
+
+QCoro::Task<> LeaseBloc::createTenant(const LeaseEvent& event, const CreateTenantEvent& e) {
+  const LeaseAction action = LeaseAction::createTenant;
+  if (!session_ || !session_->user()) co_return fail(event, "User not authenticated", action);
+  const UserModel user = *session_->user();
+  TenantModel tenant = e.tenant;
+  tenant.propertyId = e.propertyId;
+  auto created = co_await (*useCases_.createTenant)(tenant, user, e.picture, e.idDocument);
+  if (!created) co_return fail(event, created.failure().message, action);
+  succeed(event, {DataType::tenant}, LeaseSuccess{OperationType::create, action, {}, {}, {}, created.value()});
+}
+
+}  // namespace tenvora
