@@ -262,25 +262,28 @@ TEST_F(StartLinkFlows, AStartLinkOpensCreatePasswordThenHome) {
 class ForwardedLinkFlows : public AppFlows {
  protected:
   ForwardedLinkFlows() : AppFlows(optionsWithLinks()) {}
-  AppHarness::Options optionsWithLinks() {
-    name = SingleInstanceLinks::serverName(QDir::tempPath() + "/tenvora-forward-" + QString::number(QCoreApplication::applicationPid()));
+  // The product folder the second process is started on; its instance name is the test's.
+  static QString productFolder() {
+    return QDir::tempPath() + "/tenvora-forward-" + QString::number(QCoreApplication::applicationPid());
+  }
+  // Runs before the members exist: the instance lives in the harness's options.
+  static AppHarness::Options optionsWithLinks() {
     SingleInstanceLinks::Role role{};
-    instance = SingleInstanceLinks::claim(name, std::nullopt, role);
+    std::shared_ptr<SingleInstanceLinks> instance =
+        SingleInstanceLinks::claim(SingleInstanceLinks::serverName(productFolder()), std::nullopt, role);
     return AppHarness::Options{.links = instance};
   }
   int runSecondProcess(const std::string& link) {
     QProcess second;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("TENVORA_HOME", QDir::tempPath() + "/tenvora-forward-" + QString::number(QCoreApplication::applicationPid()));
+    env.insert("TENVORA_HOME", productFolder());
     second.setProcessEnvironment(env);
     second.start(QStringLiteral(TENVORA_APP_BINARY), {QString::fromStdString(link)});
     // The running instance answers on this event loop while the second process waits.
     app.waitFor([&] { return second.state() == QProcess::NotRunning; }, 15000);
     return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
   }
-  QString name;
-  std::shared_ptr<SingleInstanceLinks> instance;
 };
 
 TEST_F(ForwardedLinkFlows, AForwardedLinkAsksTheSignedInUserFirst) {
