@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "core/data/sync/BackendSyncRemote.h"
+#include "core/data/sync/SyncRun.h"
 #include "core/foundation/Uuid.h"
 #include "tests/features/property/PropertyStandIn.h"
 
@@ -167,4 +169,39 @@ TEST_F(PropertyRefresh, UnsafeIdsNamesAndHostsNeverReachTheDisk) {
   PropertyModel site = *std::find_if(nodes.begin(), nodes.end(), [](const auto& n) { return n.propertyId == S; });
   ASSERT_TRUE(runTask(repository->updateProperty(site, {}, {outside.fileName().toStdString()})).ok());
   EXPECT_TRUE(outside.exists());
+}
+
+TEST_F(PropertyRefresh, AManagerSeesExactlyTheGrantsAndTheirAncestorsAndTheirOwnNodesReachTheBackend) {
+  const std::string F2 = "0f000000-0000-4000-8000-000000000005";
+  seedTree();
+  seed(row(F2, "1st Floor", "floor", B));
+  const auto manager = harness.staff("manager@example.com", owner.userId);
+  for (const auto& node : {B, F})
+    harness.backend().adminInsert("user_property_access", Json{{"id", manager.userId + "_" + node},
+                                                               {"user_id", manager.userId},
+                                                               {"property_id", node}});
+  signIn(manager, UserRole::manager, owner.userId);
+  auto nodes = refresh();
+  std::vector<std::string> ids = idsOf(nodes);
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (std::vector<std::string>{S, B, F}));  // not F2, not the room below F
+
+  PropertyModel room;
+  room.propertyName = "002";
+  room.propertyType = "room";
+  room.parentId = F;
+  auto created = runTask(repository->createProperty(user, room));
+  ASSERT_TRUE(created.ok());
+  SyncRunConfig config;
+  config.repository = data;
+  config.remote = std::make_shared<BackendSyncRemote>(client);
+  config.clock = clock;
+  config.pause = [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; };
+  config.jitter = [] { return 0; };
+  SyncRun run(config);
+  const SyncResult synced = runTask(run.sync([](int, int) {}));
+  EXPECT_TRUE(synced.success) << synced.message;
+  EXPECT_TRUE(backendIds(harness, "properties").count(created.value()));
+  EXPECT_TRUE(backendIds(harness, "user_property_access").count(manager.userId + "_" + created.value()));
+  EXPECT_EQ(data->queue().count(), 0);
 }

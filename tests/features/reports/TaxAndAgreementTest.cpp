@@ -112,6 +112,20 @@ TEST_F(TaxReportTest, ExportWritesTheYearFileAndAWrongKindWritesNothing) {
   EXPECT_FALSE(QFileInfo::exists(home.path() + "/General/Tax_Report_2025_2025-01-31.pdf"));
 }
 
+TEST_F(TaxReportTest, AmharicKeysAreEthiopicWhileFixedTextsStayEnglish) {
+  test::ReportLanguage amharic(true, true);
+  auto pdf = buildTaxReportPdf("ETB", day(2024, 6, 1), recordedTaxData().toJson(), *clock);
+  ASSERT_TRUE(pdf.ok());
+  test::rasterizePdf(pdf.value(), "tax-am", 1, 1);
+  const QString text = test::pdfText(pdf.value()).simplified();
+  EXPECT_TRUE(text.contains(translate("yearlyTaxReport")));
+  EXPECT_TRUE(text.contains("Tax Jurisdiction: Ethiopia"));
+  EXPECT_TRUE(text.contains("Individual (Custom Brackets)"));
+  const auto ethiopic = test::pdfFontList(pdf.value()).split('\n').filter("Ethiopic");
+  ASSERT_FALSE(ethiopic.isEmpty());
+  EXPECT_TRUE(ethiopic.front().contains(" yes "));
+}
+
 TEST(RentalAgreementTest, DueDayOrdinals) {
   const std::vector<std::tuple<int, int, const char*>> cases = {
       {1, 1, "1st of every 1 month"}, {2, 3, "2nd of every 3 months"}, {3, 1, "3rd of every 1 month"},
