@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCoroTask>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -14,6 +15,30 @@
 #include "core/foundation/CrashReport.h"
 
 namespace tenvora {
+namespace {
+
+// The start-up bench's stop: once a frame of the route's page has been painted, leave with code 0.
+class ExitOnFirstPaint : public QObject {
+ public:
+  ExitOnFirstPaint(RootApp& root, std::string path) : root_(root), path_(std::move(path)) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Paint || done_ || root_.router().currentPath() != path_) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    QWidget* view = root_.router().view();
+    if (widget && (widget == view || view->isAncestorOf(widget))) {
+      done_ = true;
+      QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    }
+    return false;
+  }
+
+ private:
+  RootApp& root_;
+  std::string path_;
+  bool done_ = false;
+};
+
+}  // namespace
 
 int runAppBody(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -34,10 +59,22 @@ int runAppBody(int argc, char** argv) {
     return app.exec();
   }
   AppProviders providers(serviceRegistry());
-  RootApp root(providers);
+  RootApp::Options rootOptions;
+  // Bench-only settings: the splash's hold and the route whose first painted frame ends the run.
+  if (qEnvironmentVariableIsSet("TENVORA_BENCH_SPLASH_HOLD_MS")) {
+    rootOptions.splashHold = std::chrono::milliseconds(qEnvironmentVariableIntValue("TENVORA_BENCH_SPLASH_HOLD_MS"));
+  }
+  RootApp root(providers, rootOptions);
+  std::unique_ptr<ExitOnFirstPaint> benchStop;
+  if (qEnvironmentVariableIsSet("TENVORA_BENCH_EXIT_ON_PAINT")) {
+    benchStop = std::make_unique<ExitOnFirstPaint>(root, qEnvironmentVariable("TENVORA_BENCH_EXIT_ON_PAINT").toStdString());
+    app.installEventFilter(benchStop.get());
+  }
   root.resize(1100, 760);
   root.show();
-  return app.exec();
+  const int code = app.exec();
+  if (benchStop) app.removeEventFilter(benchStop.get());
+  return code;
 }
 
 }  // namespace tenvora

@@ -8,8 +8,8 @@ namespace tenvora {
 void AppBlocObserver::onTransition(const std::string& blocType, const std::string& event,
                                    const std::string& nextState) {
   if (auto reporter = crashReporter())
-    reporter->addBreadcrumb(Breadcrumb{"State Change: " + blocType, std::string("bloc"),
-                                       Json{{"event", event}, {"nextState", nextState}}, BreadcrumbLevel::info,
+    reporter->addBreadcrumb(CrashBreadcrumb{"State Change: " + blocType, std::string("bloc"),
+                                       Json{{"event", event}, {"nextState", nextState}}, CrashBreadcrumbLevel::info,
                                        systemClock()->now()});
 }
 

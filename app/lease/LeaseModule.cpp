@@ -7,6 +7,7 @@
 #include "features/lease/data/LocalPropertyAccess.h"
 #include "features/lease/presentation/LeaseBloc.h"
 #include "features/lease/presentation/LedgerBloc.h"
+#include "features/property/domain/PropertyRepository.h"
 
 namespace tenvora {
 
@@ -17,7 +18,7 @@ void registerLeaseModule(ServiceRegistry& registry) {
   LeaseRepositoryDeps deps;
   deps.remote = registry.get<LeaseRemoteDataSource>("remote");
   deps.session = registry.get<UserSession>();
-  deps.properties = std::make_shared<LocalPropertyAccess>(data);
+  deps.properties = std::make_shared<PropertyRepositoryAccess>(registry.get<PropertyRepository>(), data);
   deps.data = data;
   registry.registerSingleton<LeaseRepository>(std::make_shared<LeaseRepositoryImpl>(std::move(deps)));
   registry.registerFactory<LeaseBloc>([&registry] {

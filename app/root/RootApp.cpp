@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QMouseEvent>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "app/guards/SessionExpiryGuard.h"
@@ -89,6 +91,11 @@ RootApp::RootApp(AppProviders& providers, Options options, QWidget* parent)
   languageSubscription_ = onUiLanguageChanged([self] {
     if (self) self->applyTitle();
   });
+  // The desktop's back gestures: Alt+Left and the mouse's back button pop the top page.
+  auto* back = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this);
+  connect(back, &QShortcut::activated, this, [this] { goBack(); });
+  QCoreApplication::instance()->installEventFilter(this);
+
   previousAuth_ = auth->state();
   previousSettings_ = settings->state();
   onAuthState(auth->state());
@@ -97,6 +104,7 @@ RootApp::RootApp(AppProviders& providers, Options options, QWidget* parent)
 }
 
 RootApp::~RootApp() {
+  QCoreApplication::instance()->removeEventFilter(this);
   authSubscription_.reset();
   settingsSubscription_.reset();
   // The link handler stops first, then the lifecycle observation.
@@ -162,6 +170,21 @@ void RootApp::onSettingsState(const SettingsState& state) {
 }
 
 void RootApp::applyTitle() { setWindowTitle(LocaleController::instance().currentTable().appTitle()); }
+
+void RootApp::goBack() {
+  if (router_ && router_->canPop()) router_->pop();
+}
+
+bool RootApp::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::BackButton) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget && widget->window() == this) {
+      goBack();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
 
 void RootApp::showEvent(QShowEvent*) {
   if (!firstShow_) return;

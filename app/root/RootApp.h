@@ -55,9 +55,12 @@ class RootApp : public QWidget {
   void onSettingsState(const SettingsState& state);
   void onUpdateTimer();
   QTimer& updateTimer() { return updateTimer_; }
+  // Alt+Left and the mouse's back button: pops the top page when there is one below.
+  void goBack();
 
  protected:
   void showEvent(QShowEvent*) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent*) override;
 
  private:

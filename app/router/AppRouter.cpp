@@ -208,7 +208,7 @@ void AppRouter::recordBreadcrumb(const std::string& state, const std::string& fr
   data["state"] = state;
   if (!from.empty()) data["from"] = from;
   if (!to.empty()) data["to"] = to;
-  reporter->addBreadcrumb(Breadcrumb{"", std::string("navigation"), data, BreadcrumbLevel::info, systemClock()->nowUtc()});
+  reporter->addBreadcrumb(CrashBreadcrumb{"", std::string("navigation"), data, CrashBreadcrumbLevel::info, systemClock()->nowUtc()});
 }
 
 void AppRouter::publishContext() { Q_EMIT AppBarContext::instance().authPhaseChanged(); }

@@ -50,8 +50,8 @@ void appLog(std::string_view message, LogLevel level) {
   switch (level) {
     case LogLevel::debug:
     case LogLevel::info:
-      reporter->addBreadcrumb(Breadcrumb{std::string(message), std::nullopt, std::nullopt,
-                                         level == LogLevel::debug ? BreadcrumbLevel::debug : BreadcrumbLevel::info,
+      reporter->addBreadcrumb(CrashBreadcrumb{std::string(message), std::nullopt, std::nullopt,
+                                         level == LogLevel::debug ? CrashBreadcrumbLevel::debug : CrashBreadcrumbLevel::info,
                                          systemClock()->now()});
       break;
     case LogLevel::warning:

@@ -10,13 +10,13 @@
 
 namespace tenvora {
 
-enum class BreadcrumbLevel { debug, info };
+enum class CrashBreadcrumbLevel { debug, info };
 
-struct Breadcrumb {
+struct CrashBreadcrumb {
   std::string message;
   std::optional<std::string> category;
   std::optional<Json> data;  // an object when present
-  BreadcrumbLevel level = BreadcrumbLevel::info;
+  CrashBreadcrumbLevel level = CrashBreadcrumbLevel::info;
   DateTime timestamp;
 };
 
@@ -39,7 +39,7 @@ struct CrashEvent {
   std::vector<CrashException> exceptions;      // first is the captured one
   std::optional<std::string> throwable;        // text form of an uncaught throwable
   std::optional<CrashRequest> request;
-  std::vector<Breadcrumb> breadcrumbs;
+  std::vector<CrashBreadcrumb> breadcrumbs;
   std::string environment;
   DateTime timestamp;
 };
@@ -50,7 +50,7 @@ using CrashHint = std::map<std::string, std::string>;
 class CrashReporter {
  public:
   virtual ~CrashReporter() = default;
-  virtual void addBreadcrumb(Breadcrumb breadcrumb) = 0;
+  virtual void addBreadcrumb(CrashBreadcrumb breadcrumb) = 0;
   virtual void captureMessage(std::string message) = 0;
   virtual void captureException(CrashException exception, CrashHint hint) = 0;
 };

@@ -13,9 +13,9 @@ namespace {
 constexpr size_t kMaxBreadcrumbs = 100;
 constexpr int kSendTimeoutMs = 15000;
 
-Json breadcrumbJson(const Breadcrumb& b) {
+Json breadcrumbJson(const CrashBreadcrumb& b) {
   Json j{{"message", b.message},
-         {"level", b.level == BreadcrumbLevel::debug ? "debug" : "info"},
+         {"level", b.level == CrashBreadcrumbLevel::debug ? "debug" : "info"},
          {"timestamp", b.timestamp.toUtc().toIso8601()}};
   if (b.category) j["category"] = *b.category;
   if (b.data) j["data"] = *b.data;
@@ -26,7 +26,7 @@ Json breadcrumbJson(const Breadcrumb& b) {
 CrashReportSender::CrashReportSender(CrashOptions options, QObject* parent)
     : QObject(parent), options_(std::move(options)), network_(new QNetworkAccessManager(this)) {}
 
-void CrashReportSender::addBreadcrumb(Breadcrumb breadcrumb) {
+void CrashReportSender::addBreadcrumb(CrashBreadcrumb breadcrumb) {
   breadcrumbs_.push_back(std::move(breadcrumb));
   while (breadcrumbs_.size() > kMaxBreadcrumbs) breadcrumbs_.pop_front();
 }

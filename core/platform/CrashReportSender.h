@@ -25,11 +25,11 @@ class CrashReportSender final : public QObject, public CrashReporter {
  public:
   explicit CrashReportSender(CrashOptions options, QObject* parent = nullptr);
 
-  void addBreadcrumb(Breadcrumb breadcrumb) override;
+  void addBreadcrumb(CrashBreadcrumb breadcrumb) override;
   void captureMessage(std::string message) override;
   void captureException(CrashException exception, CrashHint hint) override;
 
-  const std::deque<Breadcrumb>& breadcrumbs() const { return breadcrumbs_; }
+  const std::deque<CrashBreadcrumb>& breadcrumbs() const { return breadcrumbs_; }
   // The envelope endpoint of a DSN "scheme://key@host/project"; empty when the DSN is unusable.
   static QString envelopeUrl(const QString& dsn);
   static std::string envelopeBody(const CrashEvent& event, const QString& dsn);
@@ -38,7 +38,7 @@ class CrashReportSender final : public QObject, public CrashReporter {
   void send(CrashEvent event, const CrashHint& hint);
 
   CrashOptions options_;
-  std::deque<Breadcrumb> breadcrumbs_;
+  std::deque<CrashBreadcrumb> breadcrumbs_;
   QNetworkAccessManager* network_ = nullptr;
 };
 

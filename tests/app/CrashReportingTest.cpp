@@ -59,7 +59,7 @@ TEST(AppLog, RoutesLevelsToTheCrashReporter) {
   appLog("Error in X: boom", LogLevel::error);
   setCrashReporter(nullptr);
   ASSERT_EQ(rec->breadcrumbs.size(), 2u);
-  EXPECT_EQ(rec->breadcrumbs[0].level, BreadcrumbLevel::debug);
+  EXPECT_EQ(rec->breadcrumbs[0].level, CrashBreadcrumbLevel::debug);
   EXPECT_EQ(rec->breadcrumbs[1].message, "i");
   EXPECT_FALSE(rec->breadcrumbs[1].category);
   EXPECT_EQ(rec->messages, std::vector<std::string>{"w"});

@@ -14,6 +14,7 @@
 #include "core/ui/routes/ModalRoute.h"
 #include "tests/support/AppHarness.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/RenderToPng.h"
 
 using namespace tenvora;
 
@@ -268,4 +269,27 @@ TEST(HomeShell, TheAddActionFollowsTheTrailsLastLevel) {
   w.chooserCalls.clear();
   shell->openAddPropertySheet();
   EXPECT_TRUE(w.chooserCalls.empty());  // an empty trail opens nothing
+}
+
+TEST(NavigationRail, TitlesShowAtOnceOnHoverAndHideAfterTheDelayUnlessHoveredAgain) {
+  std::vector<int> selected;
+  NavigationRailPanel rail([&](int item) { selected.push_back(item); });
+  rail.resize(NavigationRailPanel::kCollapsed, 500);
+  EXPECT_FALSE(rail.titlesShown());
+  rail.setHovered(true);
+  EXPECT_TRUE(rail.titlesShown());
+  test::settleAnimations(&rail);
+  EXPECT_EQ(rail.width(), NavigationRailPanel::kExpanded);
+  rail.setHovered(false);
+  EXPECT_TRUE(rail.titlesShown());  // kept until the hide delay has passed
+  EXPECT_TRUE(rail.titleHideTimer().isActive());
+  rail.setHovered(true);  // back within the delay: the hide is cancelled
+  EXPECT_FALSE(rail.titleHideTimer().isActive());
+  rail.onTitleHideTimer();
+  EXPECT_TRUE(rail.titlesShown());
+  rail.setHovered(false);
+  rail.titleHideTimer().stop();
+  rail.onTitleHideTimer();  // the delay passed while collapsed
+  EXPECT_FALSE(rail.titlesShown());
+  EXPECT_EQ(rail.titleHideTimer().intervalAsDuration(), std::chrono::milliseconds(150));
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTest>
+
 #include "app/home/HomeShell.h"
 #include "app/profile/UserBloc.h"
 #include "app/providers/AppProviders.h"
@@ -103,4 +106,27 @@ TEST(AppProviders, HoldersAreMadeOnFirstLookupOncePerTypeAndSettingsArriveLoadin
   // The settings were asked to load when the holder was made.
   auto settings = providers.get<SettingsBloc>();
   EXPECT_TRUE(settings->state().isLoading || app.waitFor([&] { return !settings->state().isLoading; }));
+}
+
+TEST(RootApp, AltLeftAndTheMouseBackButtonPopThePushedPage) {
+  test::AppHarness app({.pages = [](PageRegistry& pages) {
+    pages.registerPage("/help-support", [](RouteArgs&) { return new QWidget; });
+  }});
+  ASSERT_TRUE(app.start());
+  app.passSplash();
+  ASSERT_TRUE(app.signInAsLandlord());
+  app.root().activateWindow();
+  QApplication::setActiveWindow(&app.root());
+  for (int gesture = 0; gesture < 2; ++gesture) {
+    app.push("/help-support");
+    ASSERT_EQ(app.path(), "/help-support");
+    if (gesture == 0) QTest::keyClick(&app.root(), Qt::Key_Left, Qt::AltModifier);
+    else QTest::mouseClick(app.currentPage(), Qt::BackButton);
+    app.settle();
+    EXPECT_EQ(app.path(), "/home") << gesture;
+  }
+  // Nothing below the home shell: it stays.
+  QTest::mouseClick(app.currentPage(), Qt::BackButton);
+  app.settle();
+  EXPECT_EQ(app.path(), "/home");
 }

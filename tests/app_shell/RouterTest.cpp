@@ -6,6 +6,8 @@
 #include "app/router/RouteTable.h"
 #include "app/router/RouterViews.h"
 #include "core/foundation/CrashReport.h"
+#include "core/ui/routes/ModalOpenStream.h"
+#include "core/ui/routes/ModalRoute.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/RecordingCrashReporter.h"
 
@@ -214,4 +216,46 @@ TEST(AppRouter, PushPopAndReplaceTellTheRouteObserverAndLeaveOnlyPathsInBreadcru
   }
   EXPECT_EQ((*recorder->breadcrumbs[1].data)["to"], "/blocked");
   setCrashReporter(nullptr);
+}
+
+TEST(AppRouteObserver, FoundFromInsideARouterPageAndNoneAboveIt) {
+  RouterFixture f;
+  QWidget* inner = nullptr;
+  f.pages.registerPage("/home", [&](RouteArgs&) {
+    auto* page = new QWidget;
+    inner = new QWidget(new QWidget(page));
+    return page;
+  });
+  f.make();
+  f.go("/home");
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(findAppRouteObserver(inner), &f.observer);
+  EXPECT_EQ(routeOf(inner), f.router->currentPage());
+  EXPECT_TRUE(f.observer.isTopmost(routeOf(inner)));
+  QWidget outside;
+  EXPECT_EQ(findAppRouteObserver(&outside), nullptr);
+  EXPECT_EQ(routeOf(&outside), nullptr);
+}
+
+TEST(PageRegistry, TheDrawerOpensOverThePageAndSaysSoOnTheModalSignal) {
+  PageRegistry pages;
+  QWidget page;
+  page.resize(800, 600);
+  page.show();
+  pages.openDrawer(&page);  // none registered: nothing happens
+  EXPECT_FALSE(pages.hasDrawer());
+  std::vector<bool> modal;
+  auto sub = modalOpenStream().subscribe([&](const bool& open) { modal.push_back(open); });
+  pages.registerDrawer([] {
+    auto* drawer = new QWidget;
+    drawer->setFixedWidth(300);
+    return drawer;
+  });
+  pages.openDrawer(&page);
+  test::drainEvents();
+  ASSERT_NE(ModalRoute::topmost(), nullptr);
+  EXPECT_EQ(ModalRoute::topmost()->contentRect(), QRect(0, 0, 300, ModalRoute::topmost()->height()));
+  closeTopRoute(&page);
+  test::drainEvents();
+  EXPECT_EQ(modal, (std::vector<bool>{true, false}));
 }

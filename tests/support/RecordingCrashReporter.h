@@ -12,11 +12,11 @@ class RecordingCrashReporter final : public CrashReporter {
     CrashException exception;
     CrashHint hint;
   };
-  void addBreadcrumb(Breadcrumb b) override { breadcrumbs.push_back(std::move(b)); }
+  void addBreadcrumb(CrashBreadcrumb b) override { breadcrumbs.push_back(std::move(b)); }
   void captureMessage(std::string m) override { messages.push_back(std::move(m)); }
   void captureException(CrashException e, CrashHint h) override { exceptions.push_back({std::move(e), std::move(h)}); }
 
-  std::vector<Breadcrumb> breadcrumbs;
+  std::vector<CrashBreadcrumb> breadcrumbs;
   std::vector<std::string> messages;
   std::vector<Captured> exceptions;
 };

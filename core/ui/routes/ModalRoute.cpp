@@ -6,10 +6,13 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 
 #include <QList>
 
 #include <algorithm>
+#include <coroutine>
+#include <utility>
 
 #include "core/ui/theme/ThemeColors.h"
 
@@ -76,7 +79,8 @@ QRect ModalRoute::contentRect() const {
   const QSize area = size();
   if (options_.placement == Placement::start) {
     // A side drawer: full height at the leading edge, as wide as it asks (at most the window).
-    int width = options_.maxContentWidth > 0 ? options_.maxContentWidth : content_->sizeHint().width();
+    int width = options_.maxContentWidth > 0 ? options_.maxContentWidth
+                                             : std::max(content_->sizeHint().width(), content_->minimumWidth());
     width = std::clamp(width, 0, area.width());
     const int x = layoutDirection() == Qt::RightToLeft ? area.width() - width : 0;
     return {x, 0, width, area.height()};
@@ -163,13 +167,45 @@ bool ModalRoute::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
+namespace {
+// Resumes the awaiting coroutine after the route has closed, from a zero timer of its own. Awaiting the route's own
+// signal queues the resume to the route, and a route destroyed open (its window gone) would drop that call and
+// leave its caller waiting for good.
+class RouteClosed {
+ public:
+  explicit RouteClosed(ModalRoute* route) {
+    relay_.setSingleShot(true);
+    QObject::connect(route, &ModalRoute::routeClosed, &relay_, [this](const QVariant& value, bool hasResult) {
+      if (hasResult) result_ = value;
+      relay_.start(0);
+    });
+    QObject::connect(&relay_, &QTimer::timeout, [this] {
+      if (waiting_) std::exchange(waiting_, {}).resume();
+    });
+  }
+  // A small awaiter: g++ 12 copies an awaited lvalue, and this object must stay where its connections point.
+  struct Wait {
+    RouteClosed* self;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting) noexcept { self->waiting_ = waiting; }
+    std::optional<QVariant> await_resume() { return std::move(self->result_); }
+  };
+  Wait wait() { return {this}; }
+
+ private:
+  QTimer relay_;
+  std::optional<QVariant> result_;
+  std::coroutine_handle<> waiting_;
+};
+}  // namespace
+
 QCoro::Task<std::optional<QVariant>> runRoute(ModalRoute* route) {
   QPointer<ModalRoute> guard(route);
+  RouteClosed closed(route);
   route->open();
   route->layoutContent();
-  const auto [result, hasResult] = co_await qCoro(route, &ModalRoute::routeClosed);
+  std::optional<QVariant> result = co_await closed.wait();
   if (guard) guard->deleteLater();
-  if (!hasResult) co_return std::nullopt;
   co_return result;
 }
 

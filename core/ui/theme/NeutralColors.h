@@ -33,6 +33,7 @@ inline QColor red() { return QColor(0xF44336); }
 inline QColor orange700() { return QColor(0xF57C00); }
 inline QColor grey700() { return QColor(0x616161); }
 inline QColor grey() { return QColor(0x9E9E9E); }
+inline QColor green800() { return QColor(0x2E7D32); }
 inline QColor blue300() { return QColor(0x64B5F6); }
 inline QColor blue400() { return QColor(0x42A5F5); }
 }  // namespace material

@@ -172,7 +172,8 @@ QCoro::Task<std::vector<LeaseRecord>> LeaseRepositoryImpl::robustFetch(std::stri
   LedgerData remote = unwrap(co_await remote_->fetchLeaseData(ownerId));
   const Actor actor = requireUser();
   if (!actor.user.isLandlord()) {
-    const auto visible = unwrap(properties_->localAccessiblePropertyIds(actor.user.userId));
+    auto visibleTask = properties_->localAccessiblePropertyIds(actor.user.userId);
+    const auto visible = unwrap(co_await std::move(visibleTask));
     if (visible.empty()) {
       const auto pending = pendingOperationIds();
       if (!pending) {

@@ -2,6 +2,8 @@
 
 #include <unordered_map>
 
+#include "features/property/domain/PropertyRepository.h"
+
 namespace tenvora {
 
 Result<std::set<std::string>> LocalPropertyAccess::grantedPropertyIds(const std::string& userId) {
@@ -13,7 +15,16 @@ Result<std::set<std::string>> LocalPropertyAccess::grantedPropertyIds(const std:
   return ids;
 }
 
-Result<std::set<std::string>> LocalPropertyAccess::localAccessiblePropertyIds(const std::string& userId) {
+QCoro::Task<Result<std::set<std::string>>> LocalPropertyAccess::localAccessiblePropertyIds(std::string userId) {
+  co_return accessibleIds(userId);
+}
+
+QCoro::Task<Result<std::set<std::string>>> PropertyRepositoryAccess::localAccessiblePropertyIds(std::string userId) {
+  auto ids = co_await properties_->localAccessiblePropertyIds(std::move(userId));
+  co_return ids;
+}
+
+Result<std::set<std::string>> LocalPropertyAccess::accessibleIds(const std::string& userId) {
   auto granted = grantedPropertyIds(userId);
   if (!granted) return granted.failure();
   if (granted.value().empty()) return granted;

@@ -163,9 +163,10 @@ using AgreementEntity = AgreementModel;
 using PaymentEntity = PaymentModel;
 using TenantEntity = TenantModel;
 
-// The months a payment covers where payments are summed: unset (and below 1) count as 1.
+// The months a payment covers where payments are summed: 1 when unset, never below 0.
 inline std::int64_t monthsCovered(const PaymentModel& payment) {
-  return payment.paidForCycle && *payment.paidForCycle >= 1 ? *payment.paidForCycle : 1;
+  if (!payment.paidForCycle) return 1;
+  return *payment.paidForCycle > 0 ? *payment.paidForCycle : 0;
 }
 
 // Every record the signed-in user may see: agreements, contracts, payments, tenants, in this order.

@@ -1,4 +1,6 @@
 #pragma once
+#include <QCoroTask>
+
 #include <set>
 #include <string>
 #include <vector>
@@ -14,7 +16,7 @@ class PropertyAccessSource {
  public:
   virtual ~PropertyAccessSource() = default;
   // Each property granted to the user and all its ancestors; empty without grants.
-  virtual Result<std::set<std::string>> localAccessiblePropertyIds(const std::string& userId) = 0;
+  virtual QCoro::Task<Result<std::set<std::string>>> localAccessiblePropertyIds(std::string userId) = 0;
   // The user's own granted property ids (no ancestors).
   virtual Result<std::set<std::string>> grantedPropertyIds(const std::string& userId) = 0;
   // The local property of an id, or none.

@@ -17,7 +17,7 @@ const std::vector<TenantModel>& UnitOccupancy::tenantsOn(const std::optional<std
 
 UnitOccupancy computeUnitOccupancy(const std::vector<AgreementModel>& agreements,
                                    const std::vector<ContractModel>& contracts,
-                                   const std::vector<PaymentModel>& payments, const std::vector<Property>& properties,
+                                   const std::vector<PaymentModel>& payments, const std::vector<PropertyModel>& properties,
                                    const std::vector<TenantModel>& tenants) {
   static const std::string kUnknown = "unknown";
   UnitOccupancy out;

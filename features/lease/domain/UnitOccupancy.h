@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/data/models/Property.h"
+#include "features/property/domain/PropertyModel.h"
 #include "features/lease/domain/LeaseModels.h"
 
 namespace tenvora {
@@ -16,7 +16,7 @@ struct UnitLease {
   AgreementModel agreement;
   PaymentModel payment;  // the agreement's latest payment, or emptyPayment()
   std::optional<TenantModel> tenant;  // none when the ledger has no tenant of that id
-  Property property;
+  PropertyModel property;
 
   LeaseRecord asLeaseRecord() const { return {agreement, contract, payment, tenant}; }
   bool operator==(const UnitLease&) const = default;
@@ -24,7 +24,7 @@ struct UnitLease {
 
 // Which lease runs on each unit, derived from a ledger and the property list; never stored.
 struct UnitOccupancy {
-  std::unordered_map<std::string, Property> propertiesById;
+  std::unordered_map<std::string, PropertyModel> propertiesById;
   // Tenants by the unit they occupy (none: unassigned), in ledger order.
   std::map<std::optional<std::string>, std::vector<TenantModel>> tenantsByProperty;
   // One entry per unit with a running lease, in the order of the property list.
@@ -41,7 +41,7 @@ struct UnitOccupancy {
 
  private:
   friend UnitOccupancy computeUnitOccupancy(const std::vector<AgreementModel>&, const std::vector<ContractModel>&,
-                                            const std::vector<PaymentModel>&, const std::vector<Property>&,
+                                            const std::vector<PaymentModel>&, const std::vector<PropertyModel>&,
                                             const std::vector<TenantModel>&);
   std::unordered_map<std::string, std::size_t> leaseIndex_;
 };
@@ -50,7 +50,7 @@ struct UnitOccupancy {
 // agreement. Pure: missing links give no lease, no tenant or emptyPayment, never a failure.
 UnitOccupancy computeUnitOccupancy(const std::vector<AgreementModel>& agreements,
                                    const std::vector<ContractModel>& contracts,
-                                   const std::vector<PaymentModel>& payments, const std::vector<Property>& properties,
+                                   const std::vector<PaymentModel>& payments, const std::vector<PropertyModel>& properties,
                                    const std::vector<TenantModel>& tenants);
 
 // The running leases in property-list order: where the due schedule starts.

@@ -46,7 +46,7 @@ void showLeaseActionMessage(QWidget* context, LeaseAction action) {
   showToast(context, message->text, options);
 }
 
-std::optional<LeaseRecord> findActiveLeaseForProperty(const LeaseState& state, const Property& property) {
+std::optional<LeaseRecord> findActiveLeaseForProperty(const LeaseState& state, const PropertyModel& property) {
   const auto* loaded = std::get_if<LeasesLoaded>(&state);
   if (!loaded || !property.propertyId) return std::nullopt;
   const LeaseRecord* last = nullptr;

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "core/data/models/Property.h"
+#include "features/property/domain/PropertyModel.h"
 #include "core/foundation/Enums.h"
 #include "core/ui/icons/UiIcon.h"
 #include "features/lease/presentation/LeaseState.h"
@@ -24,7 +24,7 @@ std::optional<LeaseActionMessage> leaseActionMessage(LeaseAction action);
 void showLeaseActionMessage(QWidget* context, LeaseAction action);
 
 // With LeasesLoaded and a property with an id: the first open lease of the property, else its last lease.
-std::optional<LeaseRecord> findActiveLeaseForProperty(const LeaseState& state, const Property& property);
+std::optional<LeaseRecord> findActiveLeaseForProperty(const LeaseState& state, const PropertyModel& property);
 
 // Opens an https, tel, sms or mailto address outside the application; any other address, or a refusal, shows
 // the "cannotOpenUrl" toast.

@@ -18,7 +18,7 @@ struct FetchLedgerEvent {
   std::optional<std::string> propertyId;  // one unit's screens give it; none for the whole portfolio
 };
 struct UpdateLedgerProperties {
-  std::vector<Property> properties;
+  std::vector<PropertyModel> properties;
 };
 struct ResetLedgerEvent {};
 using LedgerEvent = std::variant<FetchLedgerEvent, UpdateLedgerProperties, ResetLedgerEvent>;
@@ -60,7 +60,7 @@ class LedgerBloc final : public Bloc<LedgerEvent, LedgerState> {
   explicit LedgerBloc(std::shared_ptr<LeaseRepository> repository, std::shared_ptr<UserSession> session = nullptr);
   ~LedgerBloc() override;
 
-  const std::vector<Property>& properties() const { return properties_; }
+  const std::vector<PropertyModel>& properties() const { return properties_; }
 
  protected:
   QCoro::Task<> onEvent(LedgerEvent event) override;
@@ -70,7 +70,7 @@ class LedgerBloc final : public Bloc<LedgerEvent, LedgerState> {
 
   std::shared_ptr<LeaseRepository> repository_;
   std::shared_ptr<UserSession> session_;
-  std::vector<Property> properties_;
+  std::vector<PropertyModel> properties_;
   std::optional<std::string> userId_;
   QMetaObject::Connection userConnection_;
 };

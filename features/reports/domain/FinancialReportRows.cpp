@@ -29,9 +29,11 @@ ReportLookups reportLookupsOf(const ReportRecords& records) {
 const ReportLookups::Node& ReportLookups::node(const std::optional<std::string>& propertyId) const {
   static const Node none;
   if (!propertyId) return none;
-  auto it = nodes_.find(*propertyId);
+  const auto known = properties.find(*propertyId);
+  if (known == properties.end()) return none;  // no ancestors, no owner
+  auto it = nodes_.find(known->first);
   if (it == nodes_.end())
-    it = nodes_.emplace(*propertyId, Node{ancestorChain(propertyId, properties), reportOwnerName(propertyId, properties)}).first;
+    it = nodes_.emplace(known->first, Node{ancestorChain(propertyId, properties), reportOwnerName(propertyId, properties)}).first;
   return it->second;
 }
 
@@ -84,7 +86,7 @@ FinancialExpenseRow expenseRow(const PropertyLog& log, bool resolved, const Repo
 // The expense logs of each listed property, in list order, then log order.
 template <class Fn>
 void forEachListedExpense(const ReportRecords& records, Fn&& fn) {
-  std::unordered_map<std::string, std::vector<const PropertyLog*>> byProperty;
+  std::unordered_map<std::string_view, std::vector<const PropertyLog*>> byProperty;
   for (const PropertyLog& log : records.logs)
     if (log.logType == "expense" && log.propertyId) byProperty[*log.propertyId].push_back(&log);
   for (const Property& p : records.properties) {
@@ -118,10 +120,10 @@ std::vector<FinancialPaymentRow> collectPaymentRows(const ReportPeriod& period, 
 std::vector<FinancialDueRow> collectDueRows(const ReportPeriod& period, const ReportRecords& records,
                                             const ReportLookups& l, const DateTime& now) {
   // Months paid per agreement, counted once over all payments.
-  std::unordered_map<std::string, std::int64_t> monthsPaidByAgreement;
+  std::unordered_map<std::string_view, std::int64_t> monthsPaidByAgreement;
   for (const Payment& p : records.payments)
     if (p.actualPayedDate && p.agreementId) monthsPaidByAgreement[*p.agreementId] += p.paidForCycle.value_or(1);
-  std::unordered_map<std::string, std::vector<const Agreement*>> agreementsByContract;
+  std::unordered_map<std::string_view, std::vector<const Agreement*>> agreementsByContract;
   for (const Agreement& a : records.agreements)
     if (a.contractId) agreementsByContract[*a.contractId].push_back(&a);
 

@@ -27,9 +27,9 @@ struct ReportPeriod {
 // Records by id; a later record with the same id replaces an earlier one.
 struct ReportLookups {
   PropertyMap properties;
-  std::unordered_map<std::string, const Agreement*> agreements;
-  std::unordered_map<std::string, const Contract*> contracts;
-  std::unordered_map<std::string, const Tenant*> tenants;
+  std::unordered_map<std::string_view, const Agreement*> agreements;
+  std::unordered_map<std::string_view, const Contract*> contracts;
+  std::unordered_map<std::string_view, const Tenant*> tenants;
 
   // The ancestors and owner of a property, worked out once per property.
   struct Node {
@@ -39,7 +39,7 @@ struct ReportLookups {
   const Node& node(const std::optional<std::string>& propertyId) const;
 
  private:
-  mutable std::unordered_map<std::string, Node> nodes_;
+  mutable std::unordered_map<std::string_view, Node> nodes_;
 };
 ReportLookups reportLookupsOf(const ReportRecords& records);
 

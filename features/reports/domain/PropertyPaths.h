@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -10,8 +11,9 @@
 
 namespace tenvora {
 
-// Properties by id; a later record with the same id replaces an earlier one.
-using PropertyMap = std::unordered_map<std::string, const Property*>;
+// Properties by id; a later record with the same id replaces an earlier one. The keys view the
+// records' own ids, so the map lives no longer than the records.
+using PropertyMap = std::unordered_map<std::string_view, const Property*>;
 PropertyMap propertyMapOf(const std::vector<Property>& properties);
 
 // The property and its ancestors through parentId, root first; the walk ends at an id the map

@@ -5,7 +5,7 @@
 #include "core/calendar/DateArithmetic.h"
 #include "core/calendar/DateDisplay.h"
 #include "core/calendar/EthiopianDate.h"
-#include "tests/core/calendar/CalendarTestSupport.h"
+#include "tests/support/CalendarScopes.h"
 #include "tests/support/FakeClock.h"
 
 namespace tenvora {

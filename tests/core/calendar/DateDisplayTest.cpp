@@ -3,7 +3,7 @@
 #include "core/calendar/DateDisplay.h"
 #include "core/calendar/EthiopianDate.h"
 #include "core/calendar/MonthNames.h"
-#include "tests/core/calendar/CalendarTestSupport.h"
+#include "tests/support/CalendarScopes.h"
 
 namespace tenvora {
 namespace {

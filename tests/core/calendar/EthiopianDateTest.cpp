@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/calendar/EthiopianDate.h"
-#include "tests/core/calendar/CalendarTestSupport.h"
+#include "tests/support/CalendarScopes.h"
 
 namespace tenvora {
 namespace {

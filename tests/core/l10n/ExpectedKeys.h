@@ -168,5 +168,5 @@ inline constexpr auto kExpectedKeys = std::to_array<const char*>({
     "deletePropertyConfirmation", "perMonth", "every", "unknownProperty", "reminder", "reminders", "manage",
     "management", "error", "retry", "unknown", "month", "annum",
     "exportFailed", "fileAlreadyExists", "replaceExistingFile", "replace", "keepBoth",
-    "cannotOpenUrl",
+    "cannotOpenUrl", "pleaseSelectDate", "dateMustBeAfterCurrent",
 });

@@ -25,6 +25,11 @@ class BottomSheetTest : public test::UiFixture {
     w->setFixedHeight(height);
     return w;
   }
+  static QCoro::Task<> awaitSheet(QWidget* host, std::optional<std::optional<QVariant>>& ended) {
+    SheetOptions options;
+    auto value = co_await showAppBottomSheet(body(), host, options);
+    ended.emplace(std::move(value));
+  }
   static AppBottomSheetFrame* openFrame() {
     ModalRoute* route = ModalRoute::topmost();
     return route ? qobject_cast<AppBottomSheetFrame*>(route->content()) : nullptr;
@@ -98,6 +103,21 @@ TEST_F(BottomSheetTest, ClosingOneAndOpeningAnotherInOneTurnEndsOnFalse) {
   EXPECT_NE(ModalRoute::topmost(), nullptr);
   closeTopRoute(nullptr);
   test::runTask(std::move(second));
+}
+
+// The app quitting or a page torn down under an open sheet once left the sheet's caller waiting for good.
+TEST_F(BottomSheetTest, ASheetWhoseWindowGoesAwayWhileOpenEndsItsCallerWithoutAValue) {
+  auto host = std::make_unique<QWidget>();
+  host->resize(420, 700);
+  show(*host);
+  std::optional<std::optional<QVariant>> ended;
+  auto caller = awaitSheet(host.get(), ended);
+  ASSERT_NE(ModalRoute::topmost(), nullptr);
+  host.reset();
+  test::drainEvents();
+  ASSERT_TRUE(ended.has_value());
+  EXPECT_FALSE(ended->has_value());
+  EXPECT_EQ(ModalRoute::topmost(), nullptr);
 }
 
 TEST_F(BottomSheetTest, HeaderForms) {

@@ -7,7 +7,7 @@
 #include "core/ui/pickers/CalendarPickerDialog.h"
 #include "core/ui/pickers/CraftedDatePicker.h"
 #include "core/ui/pickers/PickerRequest.h"
-#include "tests/core/calendar/CalendarTestSupport.h"
+#include "tests/support/CalendarScopes.h"
 #include "tests/core/ui/UiFixture.h"
 #include "tests/core/ui2/RecordingPickerLauncher.h"
 #include "tests/support/FakeClock.h"

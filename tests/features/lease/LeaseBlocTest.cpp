@@ -168,7 +168,7 @@ TEST(LeaseActions, MessagesAndTheActiveLeaseOfAUnit) {
     if (ended) r.contract.contractEndedOn = DateTime::utc(2026, 1, 1);
     return r;
   };
-  Property unit;
+  PropertyModel unit;
   unit.propertyId = "room-1";
   const auto found = [&](LeaseState state) {
     auto r = findActiveLeaseForProperty(state, unit);
@@ -214,7 +214,7 @@ TEST_F(LedgerBlocTest, PropertiesFillTheOccupancyWithoutANewFetchAndSurviveARese
   ASSERT_TRUE(std::holds_alternative<LedgerLoaded>(ledger->state()));
   EXPECT_EQ(std::get<LedgerLoaded>(ledger->state()).contracts().size(), 1u);
   EXPECT_EQ(unitLeases(), 0u);
-  send(UpdateLedgerProperties{{property("room-1")}}, 1);
+  send(UpdateLedgerProperties{{PropertyModel::fromStoredRecord(property("room-1"))}}, 1);
   EXPECT_EQ(unitLeases(), 1u);
 
   send(ResetLedgerEvent{}, 1);
@@ -227,7 +227,7 @@ TEST_F(LedgerBlocTest, PropertiesFillTheOccupancyWithoutANewFetchAndSurviveARese
 }
 
 TEST_F(LedgerBlocTest, PropertiesWhileNotLoadedEmitNothingAndAFailureIsAnError) {
-  send(UpdateLedgerProperties{{property("room-1")}}, 0);
+  send(UpdateLedgerProperties{{PropertyModel::fromStoredRecord(property("room-1"))}}, 0);
   EXPECT_TRUE(states.empty());
   session->setUser(std::nullopt);
   send(FetchLedgerEvent{std::string("room-1")}, 2);

@@ -88,7 +88,7 @@ TEST(LeaseRecords, AnUnsetCycleCountsOneMonthAndTheEmptyPaymentIsZero) {
   PaymentModel p;
   EXPECT_EQ(monthsCovered(p), 1);
   p.paidForCycle = 0;
-  EXPECT_EQ(monthsCovered(p), 1);
+  EXPECT_EQ(monthsCovered(p), 0);
   p.paidForCycle = 3;
   EXPECT_EQ(monthsCovered(p), 3);
   EXPECT_EQ(emptyPayment().paidAmount, 0.0);

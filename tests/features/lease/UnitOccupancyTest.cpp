@@ -5,11 +5,11 @@
 namespace tenvora {
 namespace {
 
-Property unit(const std::string& id) {
-  Property p;
+PropertyModel unit(const std::string& id) {
+  PropertyModel p;
   p.propertyId = id;
   p.propertyName = id;
-  p.propertyType = PropertyType::room;
+  p.propertyType = "room";
   return p;
 }
 ContractModel contract(const std::string& id, const std::string& unitId, std::optional<std::string> tenant,
@@ -73,7 +73,7 @@ TEST(UnitOccupancy, LatestPaymentTenantAndOrder) {
   const auto occupancy =
       computeUnitOccupancy({agreement("a1", "c1"), agreement("a2", "c2")},
                            {contract("c1", "r1", "t1"), contract("c2", "r2", "missing")}, payments,
-                           {unit("r2"), Property{}, unit("r1")}, {placed, free});
+                           {unit("r2"), PropertyModel{}, unit("r1")}, {placed, free});
   ASSERT_EQ(unitLeasesOf(occupancy).size(), 2u);
   EXPECT_EQ(unitLeasesOf(occupancy)[0].property.propertyId, "r2");  // the property list's order
   EXPECT_EQ(occupancy.leaseOf("r1")->payment.paymentId, "p2");

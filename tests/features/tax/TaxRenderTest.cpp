@@ -47,6 +47,12 @@ TEST_F(TaxRenders, InputSummaryAndExpenseDialogInBothThemesAndLanguages) {
       auto byDefault = screen();
       render(byDefault.get(), "tax-input-default" + suffix);
 
+      // A country with a flat rate and no allowance: the chip and the notes.
+      test::TaxSettings tanzania{.country = "TZ"};
+      TaxCalculationScreen flat({.yearDate = DateTime::local(2024, 7, 1), .payments = payments,
+                                 .propertyLogs = logs, .settings = tanzania.reader(), .clock = clock});
+      render(&flat, "tax-input-flat-rate" + suffix);
+
       auto custom = screen();
       choose(custom->inputView()->modeToggle(), 1);
       choose(custom->inputView()->deductionToggle(), 0);

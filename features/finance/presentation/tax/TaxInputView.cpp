@@ -255,7 +255,7 @@ QWidget* TaxInputView::deductionBlock() {
   } else {
     itemizedOnlyChip_ = new RoundedContainer({.text = translate(QStringLiteral("itemizedOnly")),
                                               .backgroundColor = [] { return chipSurfaceColor(); },
-                                              .textColor = [] { return material::grey700(); },
+                                              .textColor = [] { return withOpacity(theme().onSurface, 0.6); },
                                               .fontSize = 13,
                                               .fontWeight = 600,
                                               .padding = {12, 6, 12, 6}});

@@ -12,9 +12,6 @@
 
 namespace tenvora {
 namespace {
-// The net income's green; the other accents are the kit's red and orange.
-QColor netIncomeGreen() { return QColor(0x2E7D32); }
-
 TextView* line(const QString& text, QFont font, std::function<QColor()> color) {
   auto* view = new TextView(text, font, std::move(color));
   view->setWordWrap(true);
@@ -40,7 +37,7 @@ TaxSummaryView::TaxSummaryView(const TaxWorksheet& sheet, QWidget* parent) : QWi
 
   formula_ = line(sheet.appliedFormula(), appFont(14, 500), text);
   tax_ = line(money(sheet.calculatedTax()), appFont(24, 700), [] { return material::red700(); });
-  net_ = line(money(sheet.netIncome()), appFont(24, 700), [] { return netIncomeGreen(); });
+  net_ = line(money(sheet.netIncome()), appFont(24, 700), [] { return material::green800(); });
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);

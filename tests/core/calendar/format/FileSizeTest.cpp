@@ -7,7 +7,7 @@
 #include "core/calendar/format/FileSize.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/RecordingCrashReporter.h"
-#include "tests/core/calendar/CalendarTestSupport.h"
+#include "tests/support/CalendarScopes.h"
 
 namespace tenvora {
 namespace {

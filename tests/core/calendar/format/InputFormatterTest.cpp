@@ -2,7 +2,7 @@
 
 #include "core/calendar/format/AmountInputFormatter.h"
 #include "core/calendar/format/BoundedIntegerInputFormatter.h"
-#include "tests/core/calendar/CalendarTestSupport.h"
+#include "tests/support/CalendarScopes.h"
 
 namespace tenvora {
 

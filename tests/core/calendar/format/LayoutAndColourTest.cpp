@@ -6,7 +6,7 @@
 #include "core/calendar/format/ThemeColors.h"
 #include "core/calendar/format/WidthClasses.h"
 #include "tests/support/RecordingCrashReporter.h"
-#include "tests/core/calendar/CalendarTestSupport.h"
+#include "tests/support/CalendarScopes.h"
 
 namespace tenvora {
 namespace {
@@ -56,7 +56,7 @@ TEST_F(BottomPaddingTest, SystemPaddingIsMemoisedPerInset) {
   EXPECT_EQ(reporter->breadcrumbs.size(), logged);
   EXPECT_EQ(systemNavPadding(0), 8);
   EXPECT_EQ(reporter->breadcrumbs.size(), logged + 1);
-  EXPECT_EQ(reporter->breadcrumbs.back().level, BreadcrumbLevel::debug);
+  EXPECT_EQ(reporter->breadcrumbs.back().level, CrashBreadcrumbLevel::debug);
 }
 
 TEST(ThemeColors, LightAndDarkColumns) {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/calendar/format/Money.h"
-#include "tests/core/calendar/CalendarTestSupport.h"
+#include "tests/support/CalendarScopes.h"
 
 namespace tenvora {
 namespace {
