@@ -1,5 +1,6 @@
 #include "app/router/RegisterPages.h"
 
+#include "app/accounts/AccountPages.h"
 #include "app/providers/AppProviders.h"
 #include "app/settings/CountryCurrencyService.h"
 #include "app/settings/SettingsBloc.h"
@@ -12,8 +13,7 @@ namespace tenvora {
 // One line per feature, in any order: `registerXPages(pages, {providers.lazy<XBloc>(), ...});`
 // Builders take their holders through the getters they capture, never from the service registry.
 void registerPages(PageRegistry& pages, AppProviders& providers) {
-  (void)pages;
-  (void)providers;
+  registerAccountPages(pages, providers);
   // The tax sheet is no page: its openers (reminders, period export) read the settings through this.
   installTaxSettingsReader(
       taxSettingsReaderOf(providers.lazy<SettingsBloc>(), providers.registry().get<CountryCurrencyService>()));
