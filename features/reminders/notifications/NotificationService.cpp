@@ -56,7 +56,9 @@ bool NotificationService::initialize() {
 void NotificationService::cancelAll() {
   if (!initialized_) return;
   for (const auto& [id, p] : pending_) notifier_->close(id);
+  for (const std::int32_t id : shown_) notifier_->close(id);
   pending_.clear();
+  shown_.clear();
   timer_.stop();
   console_("Cancelled all notifications");
 }
@@ -99,6 +101,7 @@ bool NotificationService::showReminderNow(std::int32_t id, const QString& title,
     failurePrinted_ = true;
     return false;
   }
+  shown_.insert(id);
   console_("IMMEDIATE NOTIFICATION SHOWN: " + title);
   return true;
 }
@@ -118,7 +121,9 @@ void NotificationService::fireDue() {
     }
     const Pending p = it->second;
     it = pending_.erase(it);
-    if (!notifier_->show(p.id, p.title, p.body, p.payload) && !failurePrinted_) {
+    if (notifier_->show(p.id, p.title, p.body, p.payload)) {
+      shown_.insert(p.id);
+    } else if (!failurePrinted_) {
       console_("No notification service answered; reminders stay in the application.");
       failurePrinted_ = true;
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,6 +60,7 @@ class NotificationService {
   bool failurePrinted_ = false;
   QString zone_;
   std::map<std::int32_t, Pending> pending_;
+  std::set<std::int32_t> shown_;  // closed again by cancelAll
   QTimer timer_;
 };
 

@@ -136,6 +136,8 @@ TEST(RentReminders, ImmediateShowsAtOnceWithoutPayloadAndAMissingServiceIsSaidOn
   ASSERT_EQ(r.notifier->shown.size(), 2u);
   EXPECT_EQ(r.notifier->shown[0].title, "Overdue Payment!");
   EXPECT_FALSE(r.notifier->shown[0].payload);
+  r.service->cancelAll();  // shown ones are taken down too
+  EXPECT_EQ(r.notifier->closed.size(), 2u);
 
   r.notifier->answers = false;
   r.lines.clear();
