@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "app/crash/CrashReporting.h"
+#include "app/links/InviteSignOutPrompt.h"
+#include "app/links/SingleInstanceLinks.h"
 #include "app/lifecycle/AppStartup.h"
 #include "app/providers/AppProviders.h"
 #include "app/registry/ServiceRegistry.h"
@@ -13,6 +15,8 @@
 #include "app/version/VersionBlockedApp.h"
 #include "core/foundation/AppLog.h"
 #include "core/foundation/CrashReport.h"
+#include "core/platform/ProductFolder.h"
+#include "features/auth/presentation/AuthBloc.h"
 
 namespace tenvora {
 namespace {
@@ -44,6 +48,20 @@ int runAppBody(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Tenvora");
   QApplication::setApplicationVersion(TENVORA_VERSION);
+
+  // One instance per user and product folder: a later start hands its link over and ends.
+  // "--forward-only" (scripts/run) ends with 3 instead of starting when no instance runs.
+  const QString instanceName = SingleInstanceLinks::serverName(productFolder());
+  const std::optional<std::string> startLink = SingleInstanceLinks::startLinkFrom(app.arguments());
+  if (app.arguments().contains(QStringLiteral("--forward-only"))) {
+    return SingleInstanceLinks::forward(instanceName, startLink) ? 0 : 3;
+  }
+  SingleInstanceLinks::Role role = SingleInstanceLinks::Role::primary;
+  std::shared_ptr<SingleInstanceLinks> links = SingleInstanceLinks::claim(instanceName, startLink, role);
+  if (role == SingleInstanceLinks::Role::forwarded) {
+    std::printf("Tenvora is already running: handed over to it\n");
+    return 0;
+  }
   CrashOptions options;
   configureCrashReporting(options, qEnvironmentVariable("TENVORA_CRASH_DSN", TENVORA_CRASH_DSN));
   setCrashReporter(std::make_shared<CrashReportSender>(options));
@@ -58,6 +76,7 @@ int runAppBody(int argc, char** argv) {
     blocked.show();
     return app.exec();
   }
+  serviceRegistry().registerSingleton<IncomingLinkSource>(links);
   AppProviders providers(serviceRegistry());
   RootApp::Options rootOptions;
   // Bench-only settings: the splash's hold and the route whose first painted frame ends the run.
@@ -70,6 +89,12 @@ int runAppBody(int argc, char** argv) {
     benchStop = std::make_unique<ExitOnFirstPaint>(root, qEnvironmentVariable("TENVORA_BENCH_EXIT_ON_PAINT").toStdString());
     app.installEventFilter(benchStop.get());
   }
+  InviteSignOutPrompt invitePrompt(root.inviteLinks(), providers.get<AuthBloc>(), &root);
+  links->setOnRaise([&root] {
+    root.showNormal();
+    root.raise();
+    root.activateWindow();
+  });
   root.resize(1100, 760);
   root.show();
   const int code = app.exec();

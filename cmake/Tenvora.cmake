@@ -1,4 +1,11 @@
-option(TENVORA_PCH "Precompile the common heavy headers per target" ON)
+# Unity batches already share the headers among few translation units per target, where a ~170 MB
+# precompiled header per target costs more than it saves; it pays off in file-by-file builds.
+if(TENVORA_UNITY)
+  set(_pch_default OFF)
+else()
+  set(_pch_default ON)
+endif()
+option(TENVORA_PCH "Precompile the common heavy headers per target" ${_pch_default})
 
 # The shared header list is compiled once per target (flags differ between targets, so one
 # precompiled header cannot be reused across them).

@@ -140,8 +140,8 @@ QWidget* AppRouter::errorView(const std::string& path, const std::string& reason
 QWidget* AppRouter::build(const std::string& location, const RouteExtra& extra, std::string& path) {
   ParsedLocation parsed = parseLocation(location);
   path = parsed.path;
-  const RouteSpec* spec = findRoute(path);
-  if (!spec) {
+  const RouteEntry* entry = findRoute(path);
+  if (!entry) {
     appLog("Navigation error: no route for " + path, LogLevel::warning);
     return errorView(path, "no such route");
   }
@@ -169,8 +169,8 @@ QWidget* AppRouter::build(const std::string& location, const RouteExtra& extra, 
 
 void AppRouter::apply(Op op, QWidget* page, const std::string& location, const std::string& path) {
   markAsRoute(page);
-  const RouteSpec* spec = findRoute(path);
-  const TransitionType transition = spec ? spec->transition : TransitionType::cupertino;
+  const RouteEntry* route = findRoute(path);
+  const TransitionType transition = route ? route->transition : TransitionType::cupertino;
   const std::string from = currentPath();
   QWidget* below = view_->top();
   PageStack::Entry entry{page, location, path, transition};

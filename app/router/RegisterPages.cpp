@@ -1,22 +1,29 @@
 #include "app/router/RegisterPages.h"
 
+#include "app/accounts/AccountPages.h"
 #include "app/providers/AppProviders.h"
 #include "app/settings/CountryCurrencyService.h"
 #include "app/settings/SettingsBloc.h"
 #include "app/tax/TaxSheetWiring.h"
 #include "core/ui/navigation/PageRegistry.h"
 #include "features/finance/presentation/tax/ShowTaxCalculationSheet.h"
+#include "features/auth/domain/UserSession.h"
+#include "features/property/presentation/PropertyBloc.h"
+#include "features/property/presentation/catalogue/RegisterCatalogue.h"
+#include "features/sync/presentation/SyncBloc.h"
 
 namespace tenvora {
 
 // One line per feature, in any order: `registerXPages(pages, {providers.lazy<XBloc>(), ...});`
 // Builders take their holders through the getters they capture, never from the service registry.
 void registerPages(PageRegistry& pages, AppProviders& providers) {
-  (void)pages;
-  (void)providers;
+  registerAccountPages(pages, providers);
   // The tax sheet is no page: its openers (reminders, period export) read the settings through this.
   installTaxSettingsReader(
       taxSettingsReaderOf(providers.lazy<SettingsBloc>(), providers.registry().get<CountryCurrencyService>()));
+  registerCataloguePages(pages, {.propertyBloc = providers.lazy<PropertyBloc>(),
+                                 .syncBloc = providers.lazy<SyncBloc>(),
+                                 .session = providers.userSession()});
 }
 
 }  // namespace tenvora

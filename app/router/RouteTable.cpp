@@ -18,8 +18,8 @@ namespace tenvora {
 //  /create-password     the extra itself when it is a UserModel, else none
 //  /reset-password      email (string, "")
 //  /blocked             the query parameter "message", decoded once; "Your account has been suspended." without it
-const std::vector<RouteSpec>& routeTable() {
-  static const std::vector<RouteSpec> table{
+const std::vector<RouteEntry>& routeTable() {
+  static const std::vector<RouteEntry> table{
       {"/splash", std::nullopt, TransitionType::fadeIn},
       {"/login", "login", TransitionType::cupertino},
       {"/signup", "signup", TransitionType::cupertino},
@@ -48,7 +48,7 @@ const std::vector<RouteSpec>& routeTable() {
   return table;
 }
 
-const RouteSpec* findRoute(const std::string& path) {
+const RouteEntry* findRoute(const std::string& path) {
   for (const auto& r : routeTable())
     if (r.path == path) return &r;
   return nullptr;

@@ -8,14 +8,14 @@
 namespace tenvora {
 
 // One row of the route table. Paths match exactly; arguments travel in the extra (see the table).
-struct RouteSpec {
+struct RouteEntry {
   std::string path;
   std::optional<std::string> name;  // declared; every navigation goes by path
   TransitionType transition;
 };
 
 // The application's routes in their declared order.
-const std::vector<RouteSpec>& routeTable();
-const RouteSpec* findRoute(const std::string& path);
+const std::vector<RouteEntry>& routeTable();
+const RouteEntry* findRoute(const std::string& path);
 
 }  // namespace tenvora

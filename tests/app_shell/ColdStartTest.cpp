@@ -5,6 +5,7 @@
 #include "app/router/RouterViews.h"
 #include "app/splash/SplashScreen.h"
 #include "features/auth/presentation/AuthBloc.h"
+#include "features/auth/presentation/pages/LoginPage.h"
 #include "tests/support/AppHarness.h"
 
 using namespace tenvora;
@@ -16,10 +17,7 @@ TEST(ColdStart, SignedOutTheSplashLeadsToTheSignInRoute) {
   ASSERT_NE(app.page<SplashScreen>(), nullptr);
   app.passSplash();
   EXPECT_EQ(app.path(), "/login");
-  // No sign-in page in this build yet: the router's own view stands in.
-  auto* view = app.page<RouterMessageView>();
-  ASSERT_NE(view, nullptr);
-  EXPECT_EQ(view->kind(), RouterMessageView::Kind::notInBuild);
+  EXPECT_NE(app.page<LoginPage>(), nullptr);
   EXPECT_TRUE(std::holds_alternative<AuthUnauthenticated>(app.authBloc()->state()));
 }
 

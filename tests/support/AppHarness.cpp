@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 
+#include "app/links/InviteSignOutPrompt.h"
 #include "app/lifecycle/AppLifecycleHandler.h"
 #include "app/lifecycle/AppStartup.h"
 #include "app/providers/AppProviders.h"
@@ -52,11 +53,13 @@ bool AppHarness::start() {
   platform.makeDataRepository = [](DataRepositoryConfig config) { return DataRepository::create(std::move(config)); };
   const StartupOutcome started = runTask(startApplication(*registry_, std::move(platform)));
   if (!started.configured || started.gate.blocked) return false;
+  if (options_.links) registry_->registerSingleton<IncomingLinkSource>(options_.links);
   providers_ = std::make_unique<AppProviders>(*registry_);
   RootApp::Options rootOptions;
   rootOptions.isPlatformDark = [] { return std::optional<bool>(false); };
   rootOptions.extraPages = options_.pages;
   root_ = std::make_unique<RootApp>(*providers_, rootOptions);
+  invitePrompt_ = std::make_unique<InviteSignOutPrompt>(root_->inviteLinks(), providers_->get<AuthBloc>(), root_.get());
   root_->setAttribute(Qt::WA_DontShowOnScreen);
   root_->resize(options_.windowSize);
   root_->show();
@@ -65,6 +68,7 @@ bool AppHarness::start() {
 
 void AppHarness::stop() {
   if (!root_) return;
+  invitePrompt_.reset();
   root_.reset();
   providers_.reset();
   drainEvents();

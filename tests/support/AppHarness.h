@@ -16,6 +16,8 @@ namespace tenvora {
 class AppProviders;
 class AppRouter;
 class AuthBloc;
+class IncomingLinkSource;
+class InviteSignOutPrompt;
 class MemorySecureStore;
 class RootApp;
 class ServiceRegistry;
@@ -49,6 +51,8 @@ class AppHarness {
     bool keychainBacked = false;  // the in-memory store answers as an operating-system keychain
     // Pages the test plugs in before the features' own (a later registration replaces them).
     std::function<void(PageRegistry&)> pages;
+    // The links the platform hands the application (none: no link source is registered).
+    std::shared_ptr<IncomingLinkSource> links;
     // Runs on the fresh registry before start-up fills it (services a feature would register).
     std::function<void(ServiceRegistry&)> beforeStart;
   };
@@ -127,6 +131,7 @@ class AppHarness {
   std::unique_ptr<ServiceRegistry> registry_;
   std::unique_ptr<AppProviders> providers_;
   std::unique_ptr<RootApp> root_;
+  std::unique_ptr<InviteSignOutPrompt> invitePrompt_;
 };
 
 }  // namespace tenvora::test

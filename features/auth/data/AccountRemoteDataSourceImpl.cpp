@@ -170,7 +170,11 @@ QCoro::Task<> AccountRemoteDataSourceImpl::changePassword(std::string currentPas
   if (!session || session->user.id.empty() || session->user.email.empty()) {
     fail("User not authenticated. Please log in again.");
   }
-  const std::string email = session->user.email;
+  // The session's copy of the address is stale after an e-mail change: ask the backend for it.
+  std::string email = session->user.email;
+  if (const auto current = co_await client_->fetchUser(); current.ok() && !current.value().email.empty()) {
+    email = current.value().email;
+  }
   auto signedIn = co_await client_->signInWithPassword(email, std::move(currentPassword));
   if (!signedIn.ok()) throwPasswordChangeError(signedIn.error());
   if (signedIn.value().user.id.empty()) fail("Invalid current password.");

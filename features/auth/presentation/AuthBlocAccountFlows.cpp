@@ -208,11 +208,15 @@ QCoro::Task<> AuthBloc::handle(const AuthEvent& ev, const EmailChangeOtpSubmitte
 }
 
 QCoro::Task<> AuthBloc::handle(const AuthEvent& ev, const PasswordChangeRequested& e) {
+  std::optional<AuthSuccess> signedIn;
+  if (const auto* s = std::get_if<AuthSuccess>(&state())) signedIn = *s;
   emitFor(ev, AuthLoading{});
   const auto r = co_await c_.changePassword(e.currentPassword, e.newPassword);
   if (isClosed()) co_return;
   if (!r.ok()) {
     emitFor(ev, AuthError{r.failure().message});
+    // A refused change leaves the user signed in: the router must not read the error as a sign-out.
+    if (signedIn) emitFor(ev, *signedIn);
     co_return;
   }
   if (c_.session->user() && c_.session->user()->email) {

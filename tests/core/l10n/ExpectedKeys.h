@@ -169,4 +169,8 @@ inline constexpr auto kExpectedKeys = std::to_array<const char*>({
     "management", "error", "retry", "unknown", "month", "annum",
     "exportFailed", "fileAlreadyExists", "replaceExistingFile", "replace", "keepBoth",
     "cannotOpenUrl", "pleaseSelectDate", "dateMustBeAfterCurrent",
+    "propertyCreated", "propertyFetchedSuccessfully", "propertyUpdated", "propertyDeleted", "propertiesLoaded",
+    "fetchingAccessRights", "syncing", "buildingNameRequired", "bulkNotSupported", "unitWord", "unitsWord",
+    "refreshTourDescription", "propertyTourDescription", "syncResult_none", "syncResult_fetch", "syncResult_sync",
+    "syncResult_clearQue", "syncResult_rebuildQue",
 });

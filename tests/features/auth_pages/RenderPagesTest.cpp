@@ -32,7 +32,15 @@ TEST_F(RenderPages, EveryPageInBothThemesAndLanguages) {
   member.firstName = "Kebede";
   member.email = "member@example.com";
   const std::vector<std::pair<QString, std::function<QWidget*()>>> pages{
-      {"login", [&] { return new LoginPage(context(false)); }},
+      {"login",
+       [&] {
+         AuthPageContext c = context(false);
+         c.services.appearance.language = [] {
+           return LocaleController::instance().locale() == AppLocale::am ? std::string("am") : std::string("en");
+         };
+         c.services.appearance.themeMode = [] { return theme().dark ? ThemeMode::dark : ThemeMode::light; };
+         return new LoginPage(c);
+       }},
       {"signup", [&] { return new SignUpPage(context()); }},
       {"email-verification",
        [&] {

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QSvgRenderer>
 #include <QVBoxLayout>
 
 #include "core/l10n/Translate.h"
@@ -24,32 +25,32 @@
 namespace tenvora {
 namespace {
 
-constexpr auto kLogoPath = ":/assets/images/splash.png";
+// The application's logo (bundled with the application's own pictures).
+constexpr auto kLogoPath = ":/tenvora/images/splash.svg";
 
-// The application's picture, 200 wide, fitted whole.
+// The logo, 200 wide, fitted whole.
 class LogoPicture : public QWidget {
  public:
-  explicit LogoPicture(QWidget* parent = nullptr) : QWidget(parent), image_(QString::fromLatin1(kLogoPath)) {
+  explicit LogoPicture(QWidget* parent = nullptr) : QWidget(parent), logo_(QString::fromLatin1(kLogoPath)) {
     setAttribute(Qt::WA_TranslucentBackground);
   }
   QSize sizeHint() const override {
-    if (image_.isNull()) return {200, 120};
-    return {200, std::max(1, 200 * image_.height() / std::max(1, image_.width()))};
+    const QSize size = logo_.isValid() ? logo_.defaultSize() : QSize(200, 120);
+    return {200, std::max(1, 200 * size.height() / std::max(1, size.width()))};
   }
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    if (image_.isNull()) return;
+    if (!logo_.isValid()) return;
     QPainter p(this);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    QSizeF size = image_.size();
+    p.setRenderHint(QPainter::Antialiasing);
+    QSizeF size = logo_.defaultSize();
     size.scale(QSizeF(this->size()), Qt::KeepAspectRatio);
-    p.drawImage(QRectF((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(), size.height()),
-                image_);
+    logo_.render(&p, QRectF((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(), size.height()));
   }
 
  private:
-  QImage image_;
+  mutable QSvgRenderer logo_;
 };
 
 QWidget* gap(int height) {
@@ -202,10 +203,10 @@ QWidget* LoginPage::buildCorner() {
        .itemBuilder = [](const std::optional<ThemeMode>& mode, bool, std::function<void()>) -> QWidget* {
          return mode ? themeRow(*mode) : nullptr;
        },
-       .look = {.width = 120, .borderRadius = CornerRadii::all(16)}},
+       .look = {.width = 136, .borderRadius = CornerRadii::all(16)}},
       corner);
   // Wide enough for the longest mode name next to its icon.
-  selector->setFixedSize(120, 40);
+  selector->setFixedSize(136, 40);
   themeSelector_ = selector;
   shownLanguage_ = a.language ? a.language() : "en";
   language_ = new CraftedButton({.label = shownLanguage_ == "en" ? QStringLiteral("አማ") : QStringLiteral("EN"),

@@ -52,7 +52,7 @@ SignUpPage::SignUpPage(AuthPageContext context, QWidget* parent) : AuthPage(std:
   ensureControlAssets();
   const AuthPageServices& services = AuthPage::context().services;
   if (services.countries) countries_ = services.countries();
-  selected_ = services.countryByCode ? services.countryByCode(kPreselectedCountry) : CountryInfo::unitedStates();
+  if (services.countryByCode) selected_ = services.countryByCode(kPreselectedCountry);
 
   auto* title = new BoldTitleText({});
   title->setTextKey("createAnAccount");

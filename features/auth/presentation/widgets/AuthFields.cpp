@@ -41,20 +41,20 @@ CaptionedField* captioned(const QString& captionKey, QWidget* field) {
   return view;
 }
 
-CraftedTextField* textInput(const TextInputSpec& spec, QWidget* parent) {
+CraftedTextField* textInput(const TextInputOptions& entry, QWidget* parent) {
   ensureAuthAssets();
   QValidator* filter = nullptr;
-  if (spec.digitsOnly) filter = new CharacterFilter(CharacterFilter::Kind::digitsOnly);
-  else if (spec.noWhitespace) filter = new CharacterFilter(CharacterFilter::Kind::noWhitespace);
-  CraftedTextField::Options o{.controller = spec.controller,
-                              .hint = translate(spec.hintKey),
-                              .prefixIcon = spec.prefix ? UiIcon{} : spec.icon,
-                              .prefix = spec.prefix,
-                              .keyboardType = spec.keyboard,
+  if (entry.digitsOnly) filter = new CharacterFilter(CharacterFilter::Kind::digitsOnly);
+  else if (entry.noWhitespace) filter = new CharacterFilter(CharacterFilter::Kind::noWhitespace);
+  CraftedTextField::Options o{.controller = entry.controller,
+                              .hint = translate(entry.hintKey),
+                              .prefixIcon = entry.prefix ? UiIcon{} : entry.icon,
+                              .prefix = entry.prefix,
+                              .keyboardType = entry.keyboard,
                               .inputFormatter = filter,
-                              .validator = spec.rule};
+                              .validator = entry.rule};
   auto* field = new CraftedTextField(std::move(o), parent);
-  new HintFollower(field->lineEdit(), spec.hintKey);
+  new HintFollower(field->lineEdit(), entry.hintKey);
   return field;
 }
 

@@ -18,7 +18,7 @@ class TextController;
 // A caption (a text key, re-read on a language change) over its field.
 CaptionedField* captioned(const QString& captionKey, QWidget* field);
 
-struct TextInputSpec {
+struct TextInputOptions {
   TextController* controller = nullptr;
   QString hintKey{};
   UiIcon icon{};
@@ -28,7 +28,7 @@ struct TextInputSpec {
   bool digitsOnly = false;    // only 0-9 are taken as typed
   QWidget* prefix = nullptr;  // replaces the icon
 };
-CraftedTextField* textInput(const TextInputSpec& spec, QWidget* parent = nullptr);
+CraftedTextField* textInput(const TextInputOptions& entry, QWidget* parent = nullptr);
 
 // The filled primary button of a form; the caption is a text key (a finished text passes unchanged).
 CraftedButton* primaryButton(const QString& captionKey, std::function<void()> onPressed, int height,

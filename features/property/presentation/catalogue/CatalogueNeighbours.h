@@ -1,0 +1,68 @@
+#pragma once
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/foundation/Broadcast.h"
+#include "core/foundation/Enums.h"
+#include "features/property/domain/PropertyModel.h"
+
+class QWidget;
+
+namespace tenvora {
+
+class BreadcrumbHolder;
+class CatalogueFilterHolder;
+class PropertyBloc;
+class SyncBloc;
+class UserSession;
+
+// What the catalogue asks of features that are built beside it (leases, ledger, team access, summary
+// counts, ads). Each is optional: an unset hook means the feature is not in this build and the catalogue
+// skips that step.
+struct CatalogueNeighbours {
+  // Team access: load the grants of one user, and of the owner's whole team.
+  std::function<void(const std::string& userId)> requestUserAccess;
+  std::function<void()> requestTeamGrants;
+  // Whether the signed-in user's grants are loaded, and their arrival (the set, or an error: the wait ends
+  // either way, with the set it has).
+  std::function<bool()> userAccessLoaded;
+  std::function<Subscription(std::function<void(const std::set<std::string>&)>)> onUserAccessSettled;
+  // Leases and the ledger.
+  std::function<void(bool sync)> fetchLeases;
+  std::function<void()> fetchLedger;
+  std::function<void(const std::vector<PropertyModel>&)> updateLedgerProperties;
+  std::function<Subscription(std::function<void()>)> onLeasesSettled;
+  // Summary counts of one node type, and the totals cache.
+  std::function<void(PropertyType)> requestPropertyCounts;
+  std::function<void()> clearTotalCounts;
+  // Offers an interstitial and calls back when its flow has ended (at once when none is due).
+  std::function<void(QWidget* context, std::function<void()> done)> showInterstitial;
+  // Opens "/team-management" (landlords only).
+  std::function<void(QWidget* context)> openTeamManagement;
+};
+
+// The catalogue's waits, as named values so tests can shorten them.
+struct CatalogueTimings {
+  std::chrono::milliseconds reaction{100};      // state results before they touch toasts
+  std::chrono::milliseconds dialogReturn{250};  // a confirmed dialog answers after this
+  std::chrono::milliseconds trailFollow{300};   // the page view follows the trail
+  std::chrono::milliseconds crumbTap{400};      // a tap on a crumb animates the levels
+};
+
+// Everything the catalogue page reads, handed down by the page's registration.
+struct CatalogueDeps {
+  std::function<std::shared_ptr<PropertyBloc>()> propertyBloc;
+  std::function<std::shared_ptr<SyncBloc>()> syncBloc;
+  std::shared_ptr<UserSession> session;
+  std::shared_ptr<BreadcrumbHolder> breadcrumbs;
+  std::shared_ptr<CatalogueFilterHolder> filters;
+  CatalogueNeighbours neighbours;
+  CatalogueTimings timings;
+};
+
+}  // namespace tenvora

@@ -1,0 +1,454 @@
+#include "features/property/presentation/catalogue/PropertyCataloguePage.h"
+
+#include <QKeyEvent>
+#include <QPointer>
+#include <QProgressBar>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/foundation/AppLog.h"
+#include "core/foundation/DataChangeNotifier.h"
+#include "core/foundation/EnumNames.h"
+#include "core/l10n/Translate.h"
+#include "core/ui/appbar/MainAppBar.h"
+#include "core/ui/assets/ControlAssets.h"
+#include "core/ui/messages/ToastView.h"
+#include "core/ui/navigation/NavigationService.h"
+#include "core/ui/routes/ModalOpenStream.h"
+#include "core/ui/theme/PropertyTypeColor.h"
+#include "core/ui/theme/ThemeColors.h"
+#include "core/ui/widgets/LoadingAnimation.h"
+#include "features/auth/domain/UserSession.h"
+#include "features/property/presentation/PropertyBloc.h"
+#include "features/property/presentation/catalogue/BreadcrumbBar.h"
+#include "features/property/presentation/catalogue/BreadcrumbHolder.h"
+#include "features/property/presentation/catalogue/CatalogueAppBarActions.h"
+#include "features/property/presentation/catalogue/CatalogueFilterHolder.h"
+#include "features/property/presentation/catalogue/CatalogueLevelList.h"
+#include "features/property/presentation/catalogue/ConfirmationDialog.h"
+#include "features/property/presentation/catalogue/LevelPager.h"
+#include "features/property/presentation/catalogue/PropertyEmptyState.h"
+#include "features/sync/presentation/SyncBloc.h"
+
+namespace tenvora {
+namespace {
+
+constexpr int kNarrowWidth = 600;
+
+QEasingCurve bezier(double x1, double y1, double x2, double y2) {
+  QEasingCurve c(QEasingCurve::BezierSpline);
+  c.addCubicBezierSegment({x1, y1}, {x2, y2}, {1.0, 1.0});
+  return c;
+}
+
+}  // namespace
+
+PropertyCataloguePage::PropertyCataloguePage(CatalogueDeps deps, QWidget* parent) : QWidget(parent), d_(std::move(deps)) {
+  ensureControlAssets();
+  setObjectName("propertyCataloguePage");
+  setFocusPolicy(Qt::StrongFocus);
+  lastUserId_ = userId();
+  currentLevel_ = std::max(0, int(d_.breadcrumbs->state().trail.size()) - 1);
+
+  frame_ = new QVBoxLayout(this);
+  frame_->setContentsMargins(0, 0, 0, 0);
+  frame_->setSpacing(0);
+  appBarSlot_ = new QWidget;
+  new QVBoxLayout(appBarSlot_);
+  appBarSlot_->layout()->setContentsMargins(0, 0, 0, 0);
+  frame_->addWidget(appBarSlot_);
+  progress_ = new QProgressBar;
+  progress_->setRange(0, 0);
+  progress_->setTextVisible(false);
+  progress_->setFixedHeight(4);
+  progress_->setVisible(false);
+  frame_->addWidget(progress_);
+  crumbs_ = new CollapsibleBreadcrumbBar(d_.breadcrumbs, d_.filters, [this](int i) { navigateToLevel(i); });
+  frame_->addWidget(crumbs_);
+  auto* contentBox = new QWidget;
+  content_ = new QStackedLayout(contentBox);
+  loading_ = new LoadingAnimation(140);
+  content_->addWidget(loading_);
+  pager_ = new LevelPager;
+  pager_->jumpTo(currentLevel_);
+  pager_->onPageChanged = [this](int i) { onPageChanged(i); };
+  pager_->onFling = [this](double vx, double vy) { onRootFling(vx, vy); };
+  content_->addWidget(pager_);
+  frame_->addWidget(contentBox, 1);
+
+  listener_ = std::make_unique<CatalogueStateListener>(hooks(), d_.neighbours, d_.timings);
+  QPointer<PropertyCataloguePage> self(this);
+  if (auto bloc = d_.propertyBloc ? d_.propertyBloc() : nullptr)
+    subscriptions_.push_back(bloc->listen([this](const PropertyState& s) { listener_->onPropertyState(s); }));
+  if (auto sync = d_.syncBloc ? d_.syncBloc() : nullptr)
+    subscriptions_.push_back(sync->listen([this](const SyncState& s) { listener_->onSyncState(s); }));
+  subscriptions_.push_back(d_.breadcrumbs->listen([this](const BreadcrumbState& s) {
+    listener_->onTrailState(s);
+    rebuildAppBar();
+    rebuildLevels();
+  }));
+  subscriptions_.push_back(d_.filters->listen([this](const CatalogueFilterState& s) {
+    listener_->onFilterState(s);
+    rebuildAppBar();
+  }));
+  if (d_.neighbours.onUserAccessSettled)
+    subscriptions_.push_back(d_.neighbours.onUserAccessSettled(
+        [this](const std::set<std::string>& ids) { listener_->onUserAccessSettled(ids); }));
+  if (d_.neighbours.onLeasesSettled)
+    subscriptions_.push_back(d_.neighbours.onLeasesSettled([this] {
+      auto bloc = d_.propertyBloc ? d_.propertyBloc() : nullptr;
+      listener_->onLeasesSettled(bloc && std::holds_alternative<PropertyLoading>(bloc->state()));
+    }));
+  subscriptions_.push_back(DataChangeNotifier::instance().stream([this](const DataType& type) {
+    if (type == DataType::lease && d_.neighbours.fetchLedger) d_.neighbours.fetchLedger();
+    if (type == DataType::property || type == DataType::lease || type == DataType::tenant) refreshAll();
+  }));
+  if (d_.session) {
+    connect(d_.session.get(), &UserSession::userChanged, this, [this] {
+      const auto id = userId();
+      if (id != lastUserId_) {
+        lastUserId_ = id;
+        onUserSessionChanged();
+      }
+      rebuildAppBar();
+    });
+  }
+  rebuildAppBar();
+  rebuildContent();
+  // The first load, once the page is in place (its dependencies are all given at construction).
+  QTimer::singleShot(0, this, [this] {
+    if (needsInitialLoad_) {
+      needsInitialLoad_ = false;
+      refreshAll();
+    }
+  });
+}
+
+PropertyCataloguePage::~PropertyCataloguePage() { *alive_ = false; }
+
+bool PropertyCataloguePage::isLandlord() const { return d_.session && d_.session->role() == UserRole::landlord; }
+
+std::optional<std::string> PropertyCataloguePage::userId() const {
+  if (!d_.session || !d_.session->user()) return std::nullopt;
+  return d_.session->user()->userId;
+}
+
+CataloguePageHooks PropertyCataloguePage::hooks() {
+  CataloguePageHooks h;
+  std::weak_ptr<bool> alive = alive_;
+  h.isShown = [alive] { return !alive.expired(); };
+  h.isOnTop = [this] { return isOnTop_; };
+  h.awaitingRemote = [this] { return awaitingRemote_; };
+  h.currentProperties = [this]() -> const std::vector<PropertyModel>& { return allProperties_; };
+  h.isLandlord = [this] { return isLandlord(); };
+  h.userId = [this] { return userId(); };
+  h.setRefreshing = [this](bool on) { setRefreshing(on); };
+  h.applyProperties = [this](std::vector<PropertyModel> list, DescendantsMap map) {
+    allProperties_ = std::move(list);
+    descendants_ = std::move(map);
+    hasLoaded_ = true;
+    awaitingRemote_ = false;
+    rebuildContent();
+  };
+  h.clearAwaitingRemote = [this] { awaitingRemote_ = false; };
+  h.setAccessibleIds = [this](std::set<std::string> ids) {
+    accessibleIds_ = std::move(ids);
+    rebuildLevels();
+  };
+  h.refreshAll = [this] { refreshAll(); };
+  h.onTrailChanged = [this] { onTrailChanged(); };
+  h.maybeStartTour = [] {};
+  h.recomputeSearchResults = [] {};
+  h.showToast = [this](const QString& text, CataloguePageHooks::Toast kind) {
+    showToast(this, text, {.isError = kind == CataloguePageHooks::Toast::error,
+                           .isLoading = kind == CataloguePageHooks::Toast::loading});
+  };
+  h.dismissToast = [] { dismissActiveToast(); };
+  h.showSyncResult = [this](SyncAction action) {
+    showToast(this, translate(QString("syncResult_") + QString::fromUtf8(enumName(action).data(), int(enumName(action).size()))));
+  };
+  h.later = [alive](std::chrono::milliseconds delay, std::function<void()> fn) {
+    QTimer::singleShot(delay, QCoreApplication::instance(), [alive, fn = std::move(fn)] {
+      if (!alive.expired()) fn();
+    });
+  };
+  return h;
+}
+
+void PropertyCataloguePage::setRefreshing(bool on) {
+  if (isRefreshing_ == on) return;
+  isRefreshing_ = on;
+  progress_->setVisible(on);
+  rebuildAppBar();
+}
+
+QString PropertyCataloguePage::titleText() const {
+  const auto& trail = d_.breadcrumbs->state().trail;
+  if (trail.size() >= 2 && !d_.filters->state().searchActive) {
+    const QVariant type = trail.back().arguments.value("propertyType");
+    if (const auto child = childTypeOf(type.isNull() ? std::nullopt : std::optional<std::string>(type.toString().toStdString())))
+      return translate(QString::fromUtf8(enumName(*child).data(), int(enumName(*child).size())));
+  }
+  return translate("properties");
+}
+
+void PropertyCataloguePage::rebuildAppBar() {
+  const bool narrow = width() > 0 && width() < kNarrowWidth;
+  if (appBar_) appBar_->deleteLater();
+  actions_ = new CatalogueAppBarActions({.isBusy = isRefreshing_,
+                                        .role = d_.session ? d_.session->role() : std::nullopt,
+                                        .narrow = narrow,
+                                        .onBackup = [this] { (void)requestBackup(); },
+                                        .onFetch = [this] { (void)fetchFromBackend(); },
+                                        .onTeamManagement = [this] {
+                                          if (d_.neighbours.openTeamManagement) d_.neighbours.openTeamManagement(this);
+                                        }});
+  UiIcon icon = icons::building();
+  std::optional<QColor> color;
+  const auto& trail = d_.breadcrumbs->state().trail;
+  if (trail.size() >= 2 && !d_.filters->state().searchActive) {
+    const QString type = trail.back().arguments.value("propertyType").toString();
+    if (const auto child = childTypeOf(type.toStdString())) color = propertyTypeColor(*child);
+  }
+  appBar_ = new MainAppBar({.title = titleText(), .titleIcon = icon,
+                            .iconColor = color ? color : std::optional<QColor>(theme().primaryColor),
+                            .actions = {actions_}});
+  appBarSlot_->layout()->addWidget(appBar_);
+  lastNarrow_ = narrow;
+}
+
+void PropertyCataloguePage::rebuildContent() {
+  if (!hasLoaded_) {
+    content_->setCurrentWidget(loading_);
+    return;
+  }
+  if (empty_) {
+    content_->removeWidget(empty_);
+    empty_->deleteLater();
+    empty_ = nullptr;
+  }
+  if (allProperties_.empty() && !d_.filters->state().unresolvedExpensesMode) {
+    if (userId()) {
+      auto* box = new QWidget;
+      auto* l = new QVBoxLayout(box);
+      l->addStretch(1);
+      l->addWidget(new PropertyEmptyState(std::nullopt), 0, Qt::AlignHCenter);
+      l->addStretch(2);
+      empty_ = box;
+    } else {
+      empty_ = new QWidget;
+    }
+    content_->addWidget(empty_);
+    content_->setCurrentWidget(empty_);
+    return;
+  }
+  rebuildLevels();
+  content_->setCurrentWidget(pager_);
+}
+
+void PropertyCataloguePage::rebuildLevels() {
+  if (!hasLoaded_ || allProperties_.empty()) return;
+  const auto& trail = d_.breadcrumbs->state().trail;
+  std::vector<QWidget*> pages;
+  for (int n = 0; n < int(trail.size()); ++n) {
+    const auto parent = n == 0 ? std::nullopt : crumbParentId(trail[std::size_t(n)]);
+    CatalogueLevelInputs in;
+    in.key = QString("level-%1-%2").arg(n).arg(parent ? QString::fromStdString(*parent) : QString("null"));
+    in.parentId = parent;
+    in.allProperties = &allProperties_;
+    in.accessibleIds = accessibleIds_;
+    in.isLandlord = isLandlord();
+    in.searchActive = d_.filters->state().searchActive;
+    in.unresolvedExpensesMode = d_.filters->state().unresolvedExpensesMode;
+    in.onOpenNode = [this](const PropertyModel& node) { openNode(node); };
+    in.onDeleteNode = [this](const PropertyModel& node, bool allowed) { (void)requestDeleteProperty(node, allowed); };
+    in.onLeaveUnresolvedMode = [this] { d_.filters->toggleUnresolvedExpenseFilter(false); };
+    pages.push_back(new CatalogueLevelList(std::move(in)));
+  }
+  pager_->setPages(std::move(pages));
+  pager_->setScrollable(trail.size() >= 2);
+}
+
+CatalogueLevelList* PropertyCataloguePage::levelPage(int index) const {
+  if (index < 0 || index >= int(pager_->pages().size())) return nullptr;
+  return qobject_cast<CatalogueLevelList*>(pager_->pages()[std::size_t(index)]);
+}
+
+void PropertyCataloguePage::refreshAll() {
+  const auto user = userId();
+  if (user) {
+    if (!isLandlord() && d_.neighbours.requestUserAccess) d_.neighbours.requestUserAccess(*user);
+    if (auto bloc = d_.propertyBloc ? d_.propertyBloc() : nullptr)
+      bloc->add(FetchProperties{std::nullopt, std::string(kMainCatalogueSource), false});
+    if (d_.neighbours.fetchLeases) d_.neighbours.fetchLeases(false);
+    if (d_.neighbours.fetchLedger) d_.neighbours.fetchLedger();
+  } else if (isRefreshing_) {
+    setRefreshing(false);
+  }
+}
+
+QCoro::Task<> PropertyCataloguePage::fetchFromBackend() {
+  QPointer<PropertyCataloguePage> self(this);
+  if (!userId()) {
+    setRefreshing(false);
+    co_return;
+  }
+  if (isRefreshing_) co_return;
+  const bool ok = co_await showConfirmationDialog(this, fetchConfirmation(), d_.timings.dialogReturn);
+  if (!ok || !self) co_return;
+  setRefreshing(true);
+  awaitingRemote_ = true;
+  if (d_.neighbours.clearTotalCounts) d_.neighbours.clearTotalCounts();
+  if (d_.neighbours.requestTeamGrants) d_.neighbours.requestTeamGrants();
+  if (auto bloc = d_.propertyBloc ? d_.propertyBloc() : nullptr)
+    bloc->add(FetchProperties{std::nullopt, std::string(kMainCatalogueSource), true});
+  if (d_.neighbours.fetchLeases) d_.neighbours.fetchLeases(true);
+  setRefreshing(false);
+}
+
+QCoro::Task<> PropertyCataloguePage::requestBackup() {
+  QPointer<PropertyCataloguePage> self(this);
+  if (isRefreshing_) co_return;
+  const bool ok = co_await showConfirmationDialog(this, backupConfirmation(), d_.timings.dialogReturn);
+  if (!ok || !self) co_return;
+  setRefreshing(true);
+  if (auto sync = d_.syncBloc ? d_.syncBloc() : nullptr) sync->add(SyncRequested{});
+}
+
+QCoro::Task<> PropertyCataloguePage::requestDeleteProperty(PropertyModel node, bool allowed) {
+  QPointer<PropertyCataloguePage> self(this);
+  if (!allowed || !node.propertyId) co_return;
+  const bool ok = co_await showConfirmationDialog(this, deleteConfirmation(), d_.timings.dialogReturn);
+  if (!ok || !self) co_return;
+  if (auto bloc = d_.propertyBloc ? d_.propertyBloc() : nullptr)
+    bloc->add(DeleteProperty{*node.propertyId, std::string(kMainCatalogueSource)});
+}
+
+void PropertyCataloguePage::openNode(const PropertyModel& node) {
+  // Rooms are leaves: their page is the per-unit tab view, which is not in this build yet.
+  if (propertyTypeFromText(node.propertyType) == PropertyType::room) return;
+  auto trail = buildBreadcrumbTrail(node, allProperties_);
+  const auto& f = d_.filters->state();
+  if (f.searchActive || f.unresolvedExpensesMode) {
+    currentLevel_ = std::clamp(int(trail.size()) - 1, 0, 999);
+    if (f.searchActive) d_.filters->setSearchActive(false);
+    if (f.unresolvedExpensesMode) {
+      d_.filters->toggleUnresolvedExpenseFilter(false);
+      modalOpenStream().publish(false);
+    }
+    d_.filters->clearAdvancedFilters();
+  }
+  d_.breadcrumbs->setBreadcrumbTrail(std::move(trail));
+}
+
+void PropertyCataloguePage::navigateToLevel(int index) {
+  if (isNavigating_) return;
+  const auto& f = d_.filters->state();
+  if (f.searchActive) d_.filters->setSearchActive(false);
+  if (f.unresolvedExpensesMode) {
+    d_.filters->toggleUnresolvedExpenseFilter(false);
+    modalOpenStream().publish(false);
+  }
+  isNavigating_ = true;
+  std::weak_ptr<bool> alive = alive_;
+  pager_->animateTo(index, d_.timings.crumbTap, bezier(0.645, 0.045, 0.355, 1.0), [this, alive, index] {
+    if (alive.expired()) return;
+    d_.breadcrumbs->truncateTrail(index);
+    currentLevel_ = index;
+    isNavigating_ = false;
+  });
+}
+
+void PropertyCataloguePage::onPageChanged(int index) {
+  currentLevel_ = index;
+  if (isNavigating_) return;
+  if (int(d_.breadcrumbs->state().trail.size()) != index + 1) d_.breadcrumbs->truncateTrail(index);
+}
+
+void PropertyCataloguePage::onRootFling(double vx, double vy) {
+  if (d_.breadcrumbs->state().trail.size() >= 2) return;
+  if (std::abs(vx) <= 300 || std::abs(vx) <= std::abs(vy)) return;
+  auto& nav = NavigationService::instance();
+  const int current = nav.bottomNavController() ? nav.bottomNavController()->currentIndex() : 1;
+  // The controller counts the add slot; the switchable tabs are 0..3.
+  const int tab = current > 2 ? current - 1 : current;
+  if (vx > 0 && tab > 0) nav.goToTab(tab - 1);
+  else if (vx <= 0 && tab < NavigationService::kLastSwitchableTab) nav.goToTab(tab + 1);
+}
+
+void PropertyCataloguePage::onTrailChanged() {
+  std::weak_ptr<bool> alive = alive_;
+  QTimer::singleShot(0, this, [this, alive] {
+    if (alive.expired()) return;
+    syncPageToTrail();
+    repairBreadcrumbTrail();
+  });
+}
+
+void PropertyCataloguePage::syncPageToTrail() {
+  if (isNavigating_ || d_.filters->state().unresolvedExpensesMode) return;
+  const int target = std::max(0, int(d_.breadcrumbs->state().trail.size()) - 1);
+  if (pager_->page() == target) return;
+  isNavigating_ = true;
+  std::weak_ptr<bool> alive = alive_;
+  pager_->animateTo(target, d_.timings.trailFollow, bezier(0.42, 0.0, 0.58, 1.0), [this, alive, target] {
+    if (alive.expired()) return;
+    currentLevel_ = target;
+    isNavigating_ = false;
+  });
+}
+
+void PropertyCataloguePage::repairBreadcrumbTrail() {
+  if (!hasLoaded_) return;
+  const auto j = firstInvalidCrumbIndex(allProperties_, d_.breadcrumbs->state().trail, isLandlord(), accessibleIds_);
+  if (!j) return;
+  appLog("Invalid breadcrumb detected at index " + std::to_string(*j) + ". Correcting navigation.", LogLevel::warning);
+  d_.breadcrumbs->truncateTrail(*j - 1);
+  std::weak_ptr<bool> alive = alive_;
+  QTimer::singleShot(0, this, [this, alive] {
+    if (!alive.expired()) syncPageToTrail();
+  });
+}
+
+void PropertyCataloguePage::onUserSessionChanged() {
+  appLog("User session changed. Resetting navigation state.", LogLevel::info);
+  d_.breadcrumbs->resetToHome();
+  pager_->jumpTo(0);
+  currentLevel_ = 0;
+  allProperties_.clear();
+  descendants_.clear();
+  accessibleIds_.clear();
+  needsInitialLoad_ = true;
+  hasLoaded_ = false;
+  setRefreshing(false);
+  rebuildContent();
+  std::weak_ptr<bool> alive = alive_;
+  QTimer::singleShot(d_.timings.reaction, this, [this, alive] {
+    if (alive.expired()) return;
+    needsInitialLoad_ = false;
+    refreshAll();
+  });
+}
+
+void PropertyCataloguePage::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  const bool narrow = width() < kNarrowWidth;
+  if (lastNarrow_ != narrow) rebuildAppBar();
+}
+
+void PropertyCataloguePage::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (!d_.filters->state().filteringOrUnresolved() && pager_->page() != currentLevel_ && !isNavigating_)
+    pager_->jumpTo(currentLevel_);
+}
+
+void PropertyCataloguePage::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_F5) {
+    (void)fetchFromBackend();
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}
+
+}  // namespace tenvora

@@ -1,0 +1,114 @@
+#pragma once
+#include <QCoroTask>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/foundation/Broadcast.h"
+#include "features/property/presentation/catalogue/CatalogueNeighbours.h"
+#include "features/property/presentation/catalogue/CatalogueStateListener.h"
+#include "features/property/presentation/catalogue/CatalogueTrail.h"
+
+class QProgressBar;
+class QStackedLayout;
+class QVBoxLayout;
+
+namespace tenvora {
+
+class CatalogueAppBarActions;
+class CatalogueLevelList;
+class CollapsibleBreadcrumbBar;
+class LevelPager;
+class MainAppBar;
+
+// Tab 1 of the home shell: the portfolio one level at a time, one level page per crumb of the app-wide
+// trail. Level pages receive CatalogueLevelInputs (CatalogueLevelList.h).
+class PropertyCataloguePage : public QWidget {
+  Q_OBJECT
+ public:
+  explicit PropertyCataloguePage(CatalogueDeps deps, QWidget* parent = nullptr);
+  ~PropertyCataloguePage() override;
+
+  // Reloads from the local store (leases, ledger and, for an invited user, the grants as well).
+  void refreshAll();
+  // After a warning, reloads properties, grants, leases and totals from the backend.
+  QCoro::Task<> fetchFromBackend();
+  // After a confirmation, sends the queued local changes.
+  QCoro::Task<> requestBackup();
+  void openNode(const PropertyModel& node);
+  QCoro::Task<> requestDeleteProperty(PropertyModel node, bool allowed);
+  void navigateToLevel(int index);
+  void onUserSessionChanged();
+
+  // Read by tests and the level pages.
+  const std::vector<PropertyModel>& allProperties() const { return allProperties_; }
+  const DescendantsMap& descendantsById() const { return descendants_; }
+  const std::set<std::string>& accessiblePropertyIds() const { return accessibleIds_; }
+  bool isRefreshing() const { return isRefreshing_; }
+  bool hasLoaded() const { return hasLoaded_; }
+  bool isNavigating() const { return isNavigating_; }
+  bool awaitingRemote() const { return awaitingRemote_; }
+  int currentLevel() const { return currentLevel_; }
+  LevelPager* pager() const { return pager_; }
+  CollapsibleBreadcrumbBar* breadcrumbBar() const { return crumbs_; }
+  CatalogueAppBarActions* appBarActions() const { return actions_; }
+  QString titleText() const;
+  CatalogueLevelList* levelPage(int index) const;
+  // While another route covers the page.
+  void setOnTop(bool onTop) { isOnTop_ = onTop; }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override;
+  void showEvent(QShowEvent*) override;
+  void keyPressEvent(QKeyEvent*) override;
+
+ private:
+  CataloguePageHooks hooks();
+  bool isLandlord() const;
+  std::optional<std::string> userId() const;
+  void setRefreshing(bool on);
+  void rebuildAppBar();
+  void rebuildContent();
+  void rebuildLevels();
+  void onTrailChanged();
+  void syncPageToTrail();
+  void repairBreadcrumbTrail();
+  void onPageChanged(int index);
+  void onRootFling(double vx, double vy);
+
+  CatalogueDeps d_;
+  std::unique_ptr<CatalogueStateListener> listener_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+  std::vector<PropertyModel> allProperties_;
+  DescendantsMap descendants_;
+  std::set<std::string> accessibleIds_;
+  int currentLevel_ = 0;
+  bool isRefreshing_ = false;
+  bool needsInitialLoad_ = true;
+  bool hasLoaded_ = false;
+  bool isNavigating_ = false;
+  bool awaitingRemote_ = false;
+  bool isOnTop_ = true;
+  std::optional<std::string> lastUserId_;
+  std::optional<bool> lastNarrow_;
+
+  QVBoxLayout* frame_ = nullptr;
+  QWidget* appBarSlot_ = nullptr;
+  MainAppBar* appBar_ = nullptr;
+  CatalogueAppBarActions* actions_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  CollapsibleBreadcrumbBar* crumbs_ = nullptr;
+  QStackedLayout* content_ = nullptr;
+  QWidget* loading_ = nullptr;
+  QWidget* empty_ = nullptr;
+  LevelPager* pager_ = nullptr;
+
+  std::vector<Subscription> subscriptions_;
+};
+
+}  // namespace tenvora

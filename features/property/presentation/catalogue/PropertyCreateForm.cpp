@@ -1,0 +1,386 @@
+#include "features/property/presentation/catalogue/PropertyCreateForm.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include "core/foundation/EnumNames.h"
+#include "core/l10n/Translate.h"
+#include "core/ui/buttons/CraftedButton.h"
+#include "core/ui/cards/AppListTile.h"
+#include "core/ui/cards/SectionCard.h"
+#include "core/ui/icons/UiIcon.h"
+#include "core/ui/messages/ToastView.h"
+#include "core/ui/routes/ModalRoute.h"
+#include "core/ui/sheets/ShowAppBottomSheet.h"
+#include "core/ui/text/TextView.h"
+#include "core/ui/theme/Fonts.h"
+#include "core/ui/theme/PropertyTypeColor.h"
+#include "core/ui/theme/ThemeColors.h"
+#include "features/property/domain/UnitOrdering.h"
+#include "features/property/presentation/PropertyBloc.h"
+
+namespace tenvora {
+namespace {
+
+QPointer<PropertyCreateForm>& lastForm() {
+  static QPointer<PropertyCreateForm> form;
+  return form;
+}
+
+QString typeName(PropertyType t) { return QString::fromUtf8(enumName(t).data(), int(enumName(t).size())); }
+
+TextView* text(const QString& s, int size = 14, int weight = 400) {
+  auto* v = new TextView(s, appFont(size, weight), [] { return theme().onSurface; });
+  v->setTextFormat(Qt::PlainText);
+  v->setWordWrap(true);
+  return v;
+}
+
+// "Caption: value", − and + buttons, and a slider over min..max.
+QWidget* counter(const QString& captionKey, int value, int min, int max, std::function<void(int)> set, bool cutSlider = false) {
+  auto* box = new QWidget;
+  box->setObjectName("counter_" + captionKey);
+  auto* col = new QVBoxLayout(box);
+  col->setContentsMargins(16, 4, 16, 4);
+  auto* row = new QHBoxLayout;
+  row->addWidget(text(translate(captionKey) + ": " + QString::number(value), 14, 600), 1);
+  auto* minus = new CraftedButton({.label = "−", .onPressed = [set, value] { set(value - 1); }, .disabled = value <= min,
+                                   .tooltip = translate("decrease")});
+  auto* plus = new CraftedButton({.label = "+", .onPressed = [set, value] { set(value + 1); }, .disabled = value >= max,
+                                  .tooltip = translate("increase")});
+  minus->setObjectName("decrease");
+  plus->setObjectName("increase");
+  row->addWidget(minus);
+  row->addWidget(plus);
+  col->addLayout(row);
+  auto* slider = new QSlider(Qt::Horizontal);
+  slider->setRange(min, max);
+  slider->setValue(std::clamp(value, min, max));
+  (void)cutSlider;
+  QObject::connect(slider, &QSlider::sliderReleased, slider, [slider, set] { set(slider->value()); });
+  col->addWidget(slider);
+  return box;
+}
+
+}  // namespace
+
+PropertyType bulkFormLevelFor(PropertyType typeToAdd) {
+  switch (typeToAdd) {
+    case PropertyType::site:
+    case PropertyType::building: return PropertyType::site;
+    case PropertyType::floor: return PropertyType::building;
+    case PropertyType::room: return PropertyType::floor;
+  }
+  return PropertyType::site;
+}
+
+namespace {
+
+std::vector<PropertyModel> existingFloorsOf(const std::shared_ptr<PropertyBloc>& bloc, const std::optional<std::string>& building) {
+  std::vector<PropertyModel> out;
+  if (!bloc || !building) return out;
+  if (const auto* loaded = std::get_if<PropertiesLoaded>(&bloc->state()))
+    for (const auto& p : loaded->properties)
+      if (p.propertyType == std::optional<std::string>("floor") && p.parentId == building) out.push_back(p);
+  return out;
+}
+
+}  // namespace
+
+PropertyCreateForm::PropertyCreateForm(std::optional<std::string> parentId, PropertyType level,
+                                       std::shared_ptr<PropertyBloc> bloc,
+                                       std::function<void(QWidget*, std::function<void()>)> showInterstitial, QWidget* parent)
+    : QWidget(parent),
+      model_(parentId, level, level == PropertyType::building ? existingFloorsOf(bloc, parentId) : std::vector<PropertyModel>{}),
+      bloc_(std::move(bloc)),
+      showInterstitial_(std::move(showInterstitial)) {
+  setObjectName("propertyCreateForm");
+  lastForm() = this;
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 8);
+  summaryBox_ = new QWidget;
+  new QVBoxLayout(summaryBox_);
+  outer->addWidget(summaryBox_);
+  auto* scroll = new QScrollArea;
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  buildBody(column);
+  column->addStretch(1);
+  scroll->setWidget(body);
+  outer->addWidget(scroll, 1);
+  createButton_ = new CraftedButton({.label = translate("create"), .onPressed = [this] { create(); }, .icon = icons::add(),
+                                     .fullWidth = true});
+  createButton_->setObjectName("createButton");
+  outer->addWidget(createButton_);
+  setMinimumHeight(560);
+  rebuildSummary();
+
+  std::weak_ptr<bool> alive = alive_;
+  if (bloc_) {
+    subscription_ = bloc_->listen([this, alive](const PropertyState& state) {
+      if (alive.expired() || !busy_) return;
+      if (sourceOf(state) != std::optional<std::string>(kMainCatalogueSource)) return;
+      if (const auto* ok = std::get_if<PropertyOperationSuccess>(&state); ok && ok->operation == OperationType::create) {
+        setBusy(false);
+        QPointer<PropertyCreateForm> self(this);
+        auto close = [self] {
+          if (self) closeTopRoute(self);
+        };
+        if (showInterstitial_) showInterstitial_(this, close);
+        else close();
+      } else if (const auto* failure = std::get_if<PropertyFailure>(&state)) {
+        setBusy(false);
+        showToast(this, QString::fromStdString(failure->message), {.isError = true});
+      }
+    });
+  }
+}
+
+void PropertyCreateForm::buildBody(QVBoxLayout* column) {
+  const PropertyType level = model_.level();
+  const char* description = level == PropertyType::site       ? "scaffoldSiteDescription"
+                            : level == PropertyType::building ? "addBuildingDescription"
+                            : level == PropertyType::floor    ? "createFloorDescription"
+                                                              : nullptr;
+  const PropertyType made = level == PropertyType::site ? PropertyType::building
+                            : level == PropertyType::building ? PropertyType::floor
+                                                              : PropertyType::room;
+  const QColor tint = propertyTypeColor(made);
+  column->addWidget(new IconView(made == PropertyType::building ? icons::building() : icons::room(), 96,
+                                 [tint] { return tint; }), 0, Qt::AlignHCenter);
+  if (description) {
+    auto* d = text(translate(description));
+    d->setAlignment(Qt::AlignCenter);
+    column->addWidget(d);
+  }
+  if (level == PropertyType::room) {
+    column->addWidget(text(translate("bulkNotSupported")));
+    return;
+  }
+  if (level == PropertyType::site) {
+    QList<QWidget*> fields;
+    if (!model_.parentId()) {
+      fields << text(translate("siteName"), 14, 700);
+      siteName_ = new QLineEdit;
+      siteName_->setObjectName("siteName");
+      siteName_->setPlaceholderText(translate("buildingWithoutSite"));
+      connect(siteName_, &QLineEdit::textChanged, this, [this](const QString& t) {
+        model_.setSiteName(t);
+        rebuildSummary();
+      });
+      fields << siteName_;
+    }
+    fields << text(translate("buildingName") + " *", 14, 700);
+    buildingName_ = new QLineEdit;
+    buildingName_->setObjectName("buildingName");
+    buildingName_->setPlaceholderText(translate("enterPropertyName"));
+    connect(buildingName_, &QLineEdit::textChanged, this, [this](const QString& t) {
+      model_.setBuildingName(t);
+      rebuildSummary();
+    });
+    fields << buildingName_;
+    nameError_ = new TextView(QString(), appFont(12, 500), [] { return theme().error; });
+    nameError_->setVisible(false);
+    fields << nameError_;
+    auto* box = new QWidget;
+    auto* l = new QVBoxLayout(box);
+    l->setContentsMargins(16, 0, 16, 12);
+    for (QWidget* w : fields) l->addWidget(w);
+    column->addWidget(new SectionCard({.title = translate(model_.parentId() ? "propertyDetails" : "siteAndBuilding"),
+                                       .body = {box}}));
+  }
+  if (level == PropertyType::floor) {
+    countsBox_ = new QWidget;
+    new QVBoxLayout(countsBox_);
+    column->addWidget(new SectionCard({.title = translate("bulkCreateRooms"), .body = {countsBox_}}));
+    rebuildRows();
+    return;
+  }
+  countsBox_ = new QWidget;
+  new QVBoxLayout(countsBox_);
+  countsBox_->layout()->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(countsBox_);
+  rowsBox_ = countsBox_;
+  rebuildRows();
+}
+
+void PropertyCreateForm::refresh() {
+  rebuildRows();
+  rebuildSummary();
+}
+
+void PropertyCreateForm::rebuildRows() {
+  if (!countsBox_) return;
+  auto* layout = countsBox_->layout();
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (item->widget()) item->widget()->deleteLater();
+    delete item;
+  }
+  if (model_.level() == PropertyType::floor) {
+    layout->addWidget(counter("roomsPerFloor", model_.floorRooms(), 1, 50, [this](int v) {
+      model_.setFloorRooms(v);
+      refresh();
+    }));
+    return;
+  }
+  const LevelCounts& c = model_.counts();
+  auto* floorsBody = new QWidget;
+  auto* fl = new QVBoxLayout(floorsBody);
+  fl->addWidget(counter("floors", c.floors, 1, LevelCounts::kMaxFloors, [this](int v) {
+    model_.setFloors(v);
+    refresh();
+  }));
+  fl->addWidget(counter("basements", c.basements, 0, LevelCounts::kMaxBasements, [this](int v) {
+    model_.setBasements(v);
+    refresh();
+  }));
+  layout->addWidget(new SectionCard({.title = translate("floorsAndBasements"), .body = {floorsBody}}));
+
+  auto* roomsBody = new QWidget;
+  auto* rl = new QVBoxLayout(roomsBody);
+  rl->addWidget(text(translate(c.equal ? "sameRoomCountDescription" : "customRoomCountDescription")));
+  auto* modes = new QHBoxLayout;
+  auto* equal = new CraftedButton({.label = translate("equal"), .onPressed = [this] { model_.setEqual(true); refresh(); },
+                                   .outlined = !c.equal});
+  auto* custom = new CraftedButton({.label = translate("custom"), .onPressed = [this] { model_.setEqual(false); refresh(); },
+                                    .outlined = c.equal});
+  equal->setObjectName("modeEqual");
+  custom->setObjectName("modeCustom");
+  modes->addWidget(equal);
+  modes->addWidget(custom);
+  rl->addLayout(modes);
+  if (c.equal) {
+    rl->addWidget(counter("roomsPerFloor", c.roomsPerFloor, 1, LevelCounts::kMaxRoomsPerFloor, [this](int v) {
+      model_.setRoomsPerFloor(v);
+      refresh();
+    }));
+  } else {
+    const auto rows = model_.rows();
+    for (int i = 0; i < int(rows.size()); ++i) {
+      const auto count = rows[std::size_t(i)].count;
+      auto* rowBox = new QWidget;
+      rowBox->setObjectName(QString("customRow_%1").arg(i));
+      auto* r = new QHBoxLayout(rowBox);
+      r->setContentsMargins(16, 2, 16, 2);
+      r->addWidget(new IconView(icons::room(), 20, [] { return propertyTypeColor(PropertyType::room); }));
+      auto* name = text(localizedFloorName(rows[std::size_t(i)].floorName) + "  (" + QString::number(count) + ")", 14, 600);
+      name->setObjectName("rowName");
+      r->addWidget(name, 1);
+      auto* minus = new CraftedButton({.label = "−", .onPressed = [this, i, count] { model_.setRowCount(i, count - 1); refresh(); },
+                                       .tooltip = translate("decrease")});
+      auto* plus = new CraftedButton({.label = "+", .onPressed = [this, i, count] { model_.setRowCount(i, count + 1); refresh(); },
+                                      .tooltip = translate("increase")});
+      r->addWidget(minus);
+      r->addWidget(plus);
+      rl->addWidget(rowBox);
+    }
+  }
+  layout->addWidget(new SectionCard({.title = translate("roomConfiguration"), .body = {roomsBody}}));
+}
+
+QString PropertyCreateForm::summaryText() const {
+  const auto s = model_.summary();
+  if (!s) return {};
+  return QString::number(s->total) + " " + translate("total").toUpper() + " " + translate(s->total == 1 ? "unitWord" : "unitsWord");
+}
+
+void PropertyCreateForm::rebuildSummary() {
+  auto* layout = summaryBox_->layout();
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (item->widget()) item->widget()->deleteLater();
+    delete item;
+  }
+  const auto s = model_.summary();
+  summaryBox_->setVisible(bool(s));
+  if (!s) return;
+  auto* body = new QWidget;
+  auto* col = new QVBoxLayout(body);
+  col->setContentsMargins(16, 0, 16, 12);
+  auto* total = text(summaryText(), 22, 700);
+  total->setObjectName("summaryTotal");
+  col->addWidget(total);
+  QStringList chips;
+  if (!s->site.isEmpty()) chips << translate("site") + ": " + s->site;
+  if (!s->building.isEmpty()) chips << translate("building") + ": " + s->building;
+  chips << translate("floors") + ": " + QString::number(s->floors);
+  if (s->basements > 0) chips << translate("basements") + ": " + QString::number(s->basements);
+  chips << translate("rooms") + ": " + QString::number(s->rooms);
+  auto* chipLine = text(chips.join("  ·  "), 13, 500);
+  chipLine->setObjectName("summaryChips");
+  col->addWidget(chipLine);
+  layout->addWidget(new SectionCard({.title = translate("summary"), .body = {body}}));
+}
+
+void PropertyCreateForm::setBusy(bool busy) {
+  busy_ = busy;
+  createButton_->setLoading(busy);
+}
+
+void PropertyCreateForm::create() {
+  if (busy_) return;
+  if (model_.level() == PropertyType::site) {
+    const auto error = model_.buildingNameError();
+    nameError_->setVisible(bool(error));
+    if (error) {
+      nameError_->setPlainText(translate("buildingNameRequired"));
+      return;
+    }
+  }
+  const auto request = model_.request();
+  if (!request || !bloc_) return;
+  setBusy(true);
+  std::visit([this](const auto& r) { bloc_->add(r); }, *request);
+}
+
+AddPropertyChooser::AddPropertyChooser(std::optional<std::string> parentId, PropertyType type,
+                                       std::shared_ptr<PropertyBloc> bloc,
+                                       std::function<void(QWidget*, std::function<void()>)> showInterstitial, QWidget* parent)
+    : QWidget(parent), parentId_(std::move(parentId)), type_(type), bloc_(std::move(bloc)), showInterstitial_(std::move(showInterstitial)) {
+  setObjectName("addPropertyChooser");
+  auto* column = new QVBoxLayout(this);
+  const QString label = type_ == PropertyType::site ? translate("property") : [&] {
+    QString t = translate(typeName(type_));
+    if (!t.isEmpty()) t[0] = t[0].toUpper();
+    return t;
+  }();
+  const QColor tint = propertyTypeColor(type_);
+  auto option = [&](const QString& title, const QString& description, std::function<void()> onTap, const QString& name) {
+    auto* tile = new AppListTile({.leading = new IconView(icons::add(), 28, [tint] { return tint; }),
+                                  .title = text(description),
+                                  .trailing = new IconView(icons::chevronRight(), 20, [] { return theme().icon; }),
+                                  .onTap = onTap});
+    auto* card = new SectionCard({.title = title, .onTap = onTap, .body = {tile}});
+    card->setObjectName(name);
+    column->addWidget(card);
+  };
+  option(translate("addSingleProperty", {}, {{"label", label}}), translate("createSinglePropertyDescription"),
+         [this] { chooseSingle(); }, "singleOption");
+  const char* titles[] = {"bulkCreateComplex", "createBuildingHierarchy", "bulkCreateFloors", "bulkCreateRooms"};
+  const char* descriptions[] = {"bulkCreateComplexDescription", "createBuildingHierarchyDescription",
+                                "bulkCreateFloorsDescription", "bulkCreateRoomsDescription"};
+  const int i = int(type_);
+  option(translate(titles[i]), translate(descriptions[i]), [this] { chooseBulk(); }, "bulkOption");
+}
+
+void AddPropertyChooser::chooseSingle() {
+  closeTopRoute(this);
+  if (bloc_) bloc_->add(StartPropertyCreation{parentId_, type_});
+}
+
+void AddPropertyChooser::chooseBulk() {
+  QPointer<QWidget> window = this->window();
+  auto* form = new PropertyCreateForm(parentId_, bulkFormLevelFor(type_), bloc_, showInterstitial_);
+  closeTopRoute(this);
+  (void)showAppBottomSheet(form, window ? window.data() : nullptr);
+}
+
+PropertyCreateForm* AddPropertyChooser::openedForm() const { return lastForm(); }
+
+}  // namespace tenvora

@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include "core/foundation/EventBus.h"
+#include "features/auth/domain/AuthEvents.h"
+#include "features/reminders/notifications/NotificationEventHandler.h"
+#include "features/reminders/notifications/RentReminders.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/FakeClock.h"
+
+namespace tenvora::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class FakeNotifier final : public Notifier {
+ public:
+  struct Shown {
+    std::int32_t id;
+    QString title;
+    QString body;
+    std::optional<QString> payload;
+  };
+  bool answers = true;
+  std::vector<Shown> shown;
+  std::vector<std::int32_t> closed;
+  bool show(std::int32_t id, const QString& title, const QString& body, const std::optional<QString>& payload) override {
+    if (!answers) return false;
+    shown.push_back({id, title, body, payload});
+    return true;
+  }
+  void close(std::int32_t id) override { closed.push_back(id); }
+};
+
+struct Reminders {
+  std::shared_ptr<FakeClock> clock;
+  std::shared_ptr<FakeNotifier> notifier = std::make_shared<FakeNotifier>();
+  QStringList lines;
+  std::shared_ptr<NotificationService> service;
+  explicit Reminders(DateTime now) : clock(std::make_shared<FakeClock>(now)) {
+    service = std::make_shared<NotificationService>(notifier, clock, [this](const QString& l) { lines << l; });
+    EXPECT_TRUE(service->initialize());
+  }
+  int run(const LedgerData& ledger, bool immediate) {
+    return buildRentReminders(ledger, immediate, *service, *clock, [this](const QString& l) { lines << l; });
+  }
+};
+
+// One open contract per (id, start, paid months), each with a tenant named after it but the last.
+LedgerData ledgerOf(std::vector<std::tuple<std::string, DateTime, std::vector<std::optional<std::int64_t>>>> rows) {
+  LedgerData l;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const auto& [id, start, paid] = rows[i];
+    ContractModel c;
+    c.contractId = id;
+    c.tenantId = "t-" + id;
+    c.contractStartDate = start;
+    l.contracts.push_back(c);
+    AgreementModel a;
+    a.agreementId = "a-" + id;
+    a.contractId = id;
+    l.agreements.push_back(a);
+    for (auto months : paid) {
+      PaymentModel p;
+      p.agreementId = a.agreementId;
+      p.actualPayedDate = start;
+      p.paidForCycle = months;
+      l.payments.push_back(p);
+    }
+    if (i + 1 < rows.size()) {
+      TenantModel t;
+      t.tenantId = c.tenantId;
+      t.tenantFirstName = "Name" + id;
+      l.tenants.push_back(t);
+    }
+  }
+  return l;
+}
+
+TEST(RentReminders, DecidesByCalendarDaysFromThePaidMonths) {
+  Reminders r(DateTime::local(2026, 3, 10, 8, 0));
+  const auto ledger = ledgerOf({
+      {"over", DateTime::local(2026, 2, 28), {}},                    // 10 days overdue
+      {"soon", DateTime::local(2026, 3, 12), {}},                    // in 2 days
+      {"three", DateTime::local(2026, 1, 13), {std::nullopt, 1}},    // unset months count one: in 3 days
+      {"four", DateTime::local(2026, 3, 14), {}},                    // in 4 days: nothing
+      {"today", DateTime::local(2026, 3, 10, 23, 30), {}},           // the tenant is missing
+  });
+  EXPECT_EQ(r.run(ledger, false), 4);
+  const auto pending = r.service->pending();
+  auto find = [&](std::int32_t id) {
+    for (const auto& p : pending)
+      if (p.id == id) return std::optional(p);
+    return std::optional<NotificationService::Pending>();
+  };
+  const auto over = reminderIdFor("over");
+  ASSERT_TRUE(find(over) && find(over + 10000));
+  EXPECT_EQ(find(over)->at, DateTime::local(2026, 3, 10, 9, 0));
+  EXPECT_EQ(find(over + 10000)->at, DateTime::local(2026, 3, 10, 21, 0));
+  EXPECT_EQ(find(over)->body, "Payment from Nameover is 10 day(s) overdue.");
+  EXPECT_EQ(find(over)->payload, R"({"viewType":"overdue"})");
+  EXPECT_EQ(find(reminderIdFor("soon"))->body, "A payment from Namesoon is due in 2 day(s).");
+  EXPECT_EQ(find(reminderIdFor("three"))->title, "Payment Due Soon");
+  EXPECT_FALSE(find(reminderIdFor("four")));
+  EXPECT_EQ(find(reminderIdFor("today"))->body, "Payment from A tenant is due today.");
+  EXPECT_EQ(find(reminderIdFor("today"))->payload, R"({"viewType":"dueToday"})");
+  EXPECT_TRUE(r.lines.contains("[SCHEDULED] Overdue Notification for Nameover: Overdue by 10 day(s)"));
+  EXPECT_EQ(r.lines.last(), "--- Processed a total of 4 notifications. ---");
+
+  // The timers show each at its time, never before.
+  r.clock->set(DateTime::local(2026, 3, 10, 8, 59));
+  r.service->fireDue();
+  EXPECT_TRUE(r.notifier->shown.empty());
+  r.clock->set(DateTime::local(2026, 3, 10, 9, 0));
+  r.service->fireDue();
+  EXPECT_EQ(r.notifier->shown.size(), 4u);
+}
+
+TEST(RentReminders, LateRunsSkipPastTimesAndCountOnlyWhatWasScheduled) {
+  Reminders r(DateTime::local(2026, 3, 10, 10, 0));
+  const auto ledger =
+      ledgerOf({{"over", DateTime::local(2026, 3, 5), {}}, {"today", DateTime::local(2026, 3, 10), {}}});
+  EXPECT_EQ(r.run(ledger, false), 1);  // the due-today reminder at 09:00 has passed
+  const auto pending = r.service->pending();
+  ASSERT_EQ(pending.size(), 2u);
+  for (const auto& p : pending) EXPECT_EQ(p.at, DateTime::local(2026, 3, 10, 21, 0));
+  EXPECT_TRUE(r.lines.filter("Skipped notification: Payment Due Today").size() == 1);
+}
+
+TEST(RentReminders, ImmediateShowsAtOnceWithoutPayloadAndAMissingServiceIsSaidOnce) {
+  Reminders r(DateTime::local(2026, 3, 10, 10, 0));
+  const auto ledger =
+      ledgerOf({{"over", DateTime::local(2026, 3, 5), {}}, {"today", DateTime::local(2026, 3, 10), {}}});
+  EXPECT_EQ(r.run(ledger, true), 2);
+  ASSERT_EQ(r.notifier->shown.size(), 2u);
+  EXPECT_EQ(r.notifier->shown[0].title, "Overdue Payment!");
+  EXPECT_FALSE(r.notifier->shown[0].payload);
+  r.service->cancelAll();  // shown ones are taken down too
+  EXPECT_EQ(r.notifier->closed.size(), 2u);
+
+  r.notifier->answers = false;
+  r.lines.clear();
+  EXPECT_EQ(r.run(ledger, true), 0);
+  EXPECT_EQ(r.lines.filter("No notification service answered").size(), 1);
+}
+
+TEST(RentReminders, RepositoryFollowsTheSwitchAndCancelsBeforeScheduling) {
+  Reminders r(DateTime::local(2026, 3, 10, 8, 0));
+  const auto ledger = ledgerOf({{"soon", DateTime::local(2026, 3, 12), {}}});
+  Result<bool> enabled = true;
+  bool ledgerFails = false;
+  ReminderRepositoryImpl repo(
+      r.service,
+      [&]() -> QCoro::Task<Result<LedgerData>> {
+        if (ledgerFails) co_return Failure::network("down");
+        co_return ledger;
+      },
+      [&] { return enabled; }, r.clock, [&](const QString& l) { r.lines << l; });
+  EXPECT_TRUE(runTask(repo.scheduleReminders(false)));
+  EXPECT_EQ(r.service->pending().size(), 1u);
+
+  enabled = false;  // scheduled reminders stay; an immediate run still shows
+  EXPECT_TRUE(runTask(repo.scheduleReminders(false)));
+  EXPECT_TRUE(r.lines.contains("Notifications are disabled in settings - skipping scheduling"));
+  EXPECT_EQ(r.service->pending().size(), 1u);
+  EXPECT_TRUE(runTask(repo.scheduleReminders(true)));
+  EXPECT_EQ(r.notifier->shown.size(), 1u);
+
+  enabled = Failure::cache("unreadable");
+  ledgerFails = true;
+  EXPECT_FALSE(runTask(repo.scheduleReminders(false)));
+  EXPECT_TRUE(r.lines.contains("Could not check notification settings: unreadable - proceeding with scheduling"));
+  EXPECT_TRUE(r.lines.contains("Failed to get ledger data: NetworkFailure"));
+  EXPECT_TRUE(r.service->pending().empty());  // cancelled first
+}
+
+TEST(NotificationEventHandler, LoginSchedulesLogoutCancelsAndAFailureIsSaid) {
+  auto bus = std::make_shared<EventBus>();
+  QStringList lines;
+  int schedules = 0, cancels = 0;
+  bool fail = false;
+  NotificationEventHandler handler(
+      [&]() -> QCoro::Task<VoidResult> {
+        ++schedules;
+        if (fail) co_return Failure::server("no ledger");
+        co_return VoidResult{};
+      },
+      [&] {
+        ++cancels;
+        return VoidResult{};
+      },
+      bus, [&](const QString& l) { lines << l; });
+  handler.start();
+  const auto at = DateTime::local(2026, 3, 10);
+  bus->publishNew<UserLoggedInEvent>("u1", at);
+  drainEvents();
+  EXPECT_EQ(schedules, 1);
+  EXPECT_TRUE(lines.contains("NotificationEventHandler: Notifications scheduled successfully"));
+  fail = true;
+  bus->publishNew<UserLoggedInEvent>("u1", at);
+  drainEvents();
+  EXPECT_TRUE(lines.contains("NotificationEventHandler: Failed to schedule notifications: no ledger"));
+  bus->publishNew<SessionRefreshedEvent>(at);
+  bus->publishNew<UserLoggedOutEvent>(at);
+  drainEvents();
+  EXPECT_EQ(schedules, 3);
+  EXPECT_EQ(cancels, 1);
+}
+
+TEST(NotificationTaps, PayloadsAreNamedOrRefused) {
+  struct Case {
+    std::optional<QString> payload;
+    const char* line;
+  };
+  const Case cases[] = {{QString(R"({"viewType":"dueSoon"})"), "Notification view type: dueSoon"},
+                        {QString(R"({"other":1})"), "Unknown payload structure: {\"other\":1}"},
+                        {QString(R"({"viewType":"weekly"})"), "Error parsing notification payload"},
+                        {QString("not json"), "Error parsing notification payload"},
+                        {std::nullopt, "Notification tapped: "}};
+  for (const auto& c : cases) {
+    QStringList lines;
+    handleNotificationTap(c.payload, [&](const QString& l) { lines << l; });
+    EXPECT_TRUE(lines.last().startsWith(c.line)) << lines.join(" | ").toStdString();
+  }
+  EXPECT_GE(reminderIdFor("x"), 0);
+  EXPECT_EQ(reminderIdFor("contract-1"), reminderIdFor("contract-1"));
+}
+
+}  // namespace
+}  // namespace tenvora::test
