@@ -2,6 +2,7 @@
 
 #include "app/accounts/AccountPages.h"
 #include "app/providers/AppProviders.h"
+#include "app/reminders/ReminderModule.h"
 #include "app/settings/CountryCurrencyService.h"
 #include "app/settings/SettingsBloc.h"
 #include "app/tax/TaxSheetWiring.h"
@@ -9,7 +10,10 @@
 #include "features/finance/presentation/tax/ShowTaxCalculationSheet.h"
 #include "features/auth/domain/UserSession.h"
 #include "features/property/presentation/PropertyBloc.h"
+#include "features/property/presentation/catalogue/BreadcrumbHolder.h"
+#include "features/property/presentation/catalogue/CatalogueFilterHolder.h"
 #include "features/property/presentation/catalogue/RegisterCatalogue.h"
+#include "features/reminders/presentation/page/RegisterReminderPages.h"
 #include "features/sync/presentation/SyncBloc.h"
 
 namespace tenvora {
@@ -21,9 +25,15 @@ void registerPages(PageRegistry& pages, AppProviders& providers) {
   // The tax sheet is no page: its openers (reminders, period export) read the settings through this.
   installTaxSettingsReader(
       taxSettingsReaderOf(providers.lazy<SettingsBloc>(), providers.registry().get<CountryCurrencyService>()));
+  // The catalogue's trail and filters are shared with the reminders page, which jumps into the catalogue.
+  auto breadcrumbs = std::make_shared<BreadcrumbHolder>();
+  auto filters = std::make_shared<CatalogueFilterHolder>();
   registerCataloguePages(pages, {.propertyBloc = providers.lazy<PropertyBloc>(),
                                  .syncBloc = providers.lazy<SyncBloc>(),
-                                 .session = providers.userSession()});
+                                 .session = providers.userSession(),
+                                 .breadcrumbs = breadcrumbs,
+                                 .filters = filters});
+  registerReminderPages(pages, reminderPageDeps(providers, breadcrumbs, filters));
 }
 
 }  // namespace tenvora
