@@ -13,11 +13,11 @@
 
 namespace tenvora {
 namespace {
-QColor mix(const QColor& a, const QColor& b, double t) {
+QColor blendTowards(const QColor& a, const QColor& b, double t) {
   return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
                           a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
 }
-QColor unselectedGrey() { return material::grey(); }
+QColor optionGrey() { return material::grey(); }
 }  // namespace
 
 AdjustmentOptionCard::AdjustmentOptionCard(Options options, QWidget* parent)
@@ -40,9 +40,9 @@ AdjustmentOptionCard::AdjustmentOptionCard(Options options, QWidget* parent)
   connect(&check_, &QVariantAnimation::valueChanged, this, [this] { if (checkIcon_) checkIcon_->update(); });
   setFill([this] {
     const QColor accent = this->accent();
-    return mix(withAlpha(accent, 0), withOpacity(accent, 0.08), selection_.currentValue().toDouble());
+    return blendTowards(withAlpha(accent, 0), withOpacity(accent, 0.08), selection_.currentValue().toDouble());
   });
-  setBorder([this] { return mix(withOpacity(unselectedGrey(), 0.4), accent(), selection_.currentValue().toDouble()); },
+  setBorder([this] { return blendTowards(withOpacity(optionGrey(), 0.4), accent(), selection_.currentValue().toDouble()); },
             1.5);
 
   auto* column = new QVBoxLayout(this);
@@ -75,7 +75,7 @@ AdjustmentOptionCard::AdjustmentOptionCard(Options options, QWidget* parent)
   }
 }
 
-QColor AdjustmentOptionCard::accent() const { return o_.accentColor.valueOr(unselectedGrey()); }
+QColor AdjustmentOptionCard::accent() const { return o_.accentColor.valueOr(optionGrey()); }
 
 void AdjustmentOptionCard::setSelected(bool selected) {
   if (selected == o_.selected) return;
@@ -92,14 +92,14 @@ void AdjustmentOptionCard::setSelected(bool selected) {
 
 QString AdjustmentOptionCard::amountText() const { return amount_->text(); }
 
-QColor AdjustmentOptionCard::subtitleColor() const { return o_.selected ? accent() : unselectedGrey(); }
+QColor AdjustmentOptionCard::subtitleColor() const { return o_.selected ? accent() : optionGrey(); }
 
 void AdjustmentOptionCard::recolor() {
   QPointer<AdjustmentOptionCard> self(this);
-  title_->setColor([self] { return self && self->o_.selected ? self->accent() : unselectedGrey(); });
+  title_->setColor([self] { return self && self->o_.selected ? self->accent() : optionGrey(); });
   amount_->setColor([self] { return self && self->o_.selected ? self->accent() : theme().onSurface; });
   if (!o_.subtitle) return;
-  auto subtitleColour = [self] { return self ? self->subtitleColor() : unselectedGrey(); };
+  auto subtitleColour = [self] { return self ? self->subtitleColor() : optionGrey(); };
   if (auto* text = qobject_cast<TextView*>(o_.subtitle)) text->setColor(subtitleColour);
   for (TextView* text : o_.subtitle->findChildren<TextView*>()) text->setColor(subtitleColour);
   update();

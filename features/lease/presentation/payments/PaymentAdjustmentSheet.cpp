@@ -27,9 +27,9 @@ namespace tenvora {
 namespace {
 
 // The round tinted badge in front of the sheet's title.
-class IconBadge : public QWidget {
+class AdjustmentBadge : public QWidget {
  public:
-  IconBadge(UiIcon icon, QWidget* parent) : QWidget(parent), icon_(std::move(icon)) { setFixedSize(40, 40); }
+  AdjustmentBadge(UiIcon icon, QWidget* parent) : QWidget(parent), icon_(std::move(icon)) { setFixedSize(40, 40); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -45,9 +45,9 @@ class IconBadge : public QWidget {
   UiIcon icon_;
 };
 
-QString cycleText(int cycle, const char* key) { return QString::number(cycle) + ' ' + uiText(key); }
+QString adjustmentCycleText(int cycle, const char* key) { return QString::number(cycle) + ' ' + uiText(key); }
 
-std::optional<int> typedCycle(const QString& text) {
+std::optional<int> typedCycleCount(const QString& text) {
   bool ok = false;
   const int value = text.trimmed().toInt(&ok);
   return ok ? std::optional<int>(value) : std::nullopt;
@@ -126,7 +126,7 @@ QWidget* PaymentAdjustmentSheet::buildHeader() {
 
   auto* head = new QHBoxLayout;
   head->setSpacing(12);
-  head->addWidget(new IconBadge(icons::payments(), box), 0, Qt::AlignTop);
+  head->addWidget(new AdjustmentBadge(icons::payments(), box), 0, Qt::AlignTop);
   auto* titles = new QVBoxLayout;
   titles->setSpacing(2);
   auto* title = new TextView(QString(), textFont(TextRole::titleMedium, 700), [] { return theme().onSurface; }, box);
@@ -201,7 +201,7 @@ QWidget* PaymentAdjustmentSheet::adjustedSubtitle() {
 
 bool PaymentAdjustmentSheet::isOptionSelected(int cycle, double amount) const {
   const double typed = typedAmount(o_.amountController->text()).value_or(-1);
-  const int typedCycleValue = typedCycle(o_.cycleController->text()).value_or(-1);
+  const int typedCycleValue = typedCycleCount(o_.cycleController->text()).value_or(-1);
   return std::fabs(typed - amount) < 1 && typedCycleValue == cycle;
 }
 
@@ -214,8 +214,8 @@ void PaymentAdjustmentSheet::selectAdjustmentOption(int cycle, double amount) {
 void PaymentAdjustmentSheet::rebuild() {
   standard_->setSelected(isOptionSelected(o_.standardCycle, o_.standardAmount));
   adjusted_->setSelected(isOptionSelected(o_.adjustedCycle, o_.adjustedAmount));
-  standardSubtitle_->setPlainText(cycleText(o_.standardCycle, o_.standardCycle == 1 ? "month" : "months"));
-  const QString adjusted = cycleText(o_.adjustedCycle, "month");
+  standardSubtitle_->setPlainText(adjustmentCycleText(o_.standardCycle, o_.standardCycle == 1 ? "month" : "months"));
+  const QString adjusted = adjustmentCycleText(o_.adjustedCycle, "month");
   adjustedCycleText_->setPlainText(o_.durationBreakdown ? QStringLiteral("≈ ") + adjusted : adjusted);
   amountRow_->setValue(o_.amountController->text());
   const QString cycle = o_.cycleController->text();
