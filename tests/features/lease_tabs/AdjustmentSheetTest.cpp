@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoroTask>
+#include <cmath>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
