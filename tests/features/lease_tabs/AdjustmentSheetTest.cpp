@@ -18,11 +18,11 @@ using namespace tenvora;
 
 namespace {
 
-MoneyText birr() {
-  return [](double amount) -> QCoro::Task<QString> { co_return baseAmountFieldText(std::round(amount)) + " Br"; };
+AmountFormatter birr() {
+  return [](double amount, bool) -> QCoro::Task<QString> { co_return baseAmountFieldText(std::round(amount)) + " Br"; };
 }
-MoneyText failingConversion() {
-  return [](double) -> QCoro::Task<QString> { co_return QStringLiteral("---"); };
+AmountFormatter failingConversion() {
+  return [](double, bool) -> QCoro::Task<QString> { co_return QStringLiteral("---"); };
 }
 
 struct SheetFixture {
@@ -31,13 +31,13 @@ struct SheetFixture {
   int confirmed = 0;
   std::unique_ptr<PaymentAdjustmentSheet> sheet;
 
-  explicit SheetFixture(PaymentAdjustmentSheet::Options o, MoneyText money = birr()) {
+  explicit SheetFixture(PaymentAdjustmentSheet::Options o, AmountFormatter money = birr()) {
     amount.setText(baseAmountFieldText(o.adjustedAmount));
     cycle.setText(QString::number(o.adjustedCycle));
     o.amountController = &amount;
     o.cycleController = &cycle;
     o.onConfirm = [this] { ++confirmed; };
-    o.moneyText = std::move(money);
+    o.formatAmount = std::move(money);
     sheet = std::make_unique<PaymentAdjustmentSheet>(o);
     test::drainEvents();
   }

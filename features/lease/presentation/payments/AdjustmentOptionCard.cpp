@@ -68,10 +68,10 @@ AdjustmentOptionCard::AdjustmentOptionCard(Options options, QWidget* parent)
   column->addStretch(1);
   recolor();
 
-  if (!o_.moneyText) {
+  if (!o_.formatAmount) {
     amount_->setPlainText(QStringLiteral("---"));
   } else {
-    QCoro::connect(o_.moneyText(o_.amount), this, [this](const QString& text) { amount_->setPlainText(text); });
+    QCoro::connect(o_.formatAmount(o_.amount, true), this, [this](const QString& text) { amount_->setPlainText(text); });
   }
 }
 

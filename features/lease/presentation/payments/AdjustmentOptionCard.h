@@ -5,7 +5,8 @@
 
 #include "core/ui/theme/ColorRef.h"
 #include "core/ui/widgets/SurfaceBox.h"
-#include "features/lease/presentation/payments/MoneyText.h"
+#include "features/lease/presentation/payments/AmountFieldText.h"
+#include "features/lease/presentation/payments/AmountFormatter.h"
 
 namespace tenvora {
 
@@ -27,7 +28,7 @@ class AdjustmentOptionCard : public SurfaceBox {
     bool selected = false;
     ColorRef accentColor{};
     std::function<void()> onTap{};
-    MoneyText moneyText{};  // none: the amount shows as "---"
+    AmountFormatter formatAmount{};  // none: the amount shows as "---"
   };
 
   explicit AdjustmentOptionCard(Options options, QWidget* parent = nullptr);

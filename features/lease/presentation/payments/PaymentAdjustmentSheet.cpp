@@ -164,7 +164,7 @@ QWidget* PaymentAdjustmentSheet::buildHeader() {
                                         .selected = false,
                                         .accentColor = [] { return material::grey(); },
                                         .onTap = [this] { selectAdjustmentOption(o_.standardCycle, o_.standardAmount); },
-                                        .moneyText = o_.moneyText},
+                                        .formatAmount = o_.formatAmount},
                                        box);
   adjusted_ = new AdjustmentOptionCard({.title = QString(),
                                         .amount = o_.adjustedAmount,
@@ -172,7 +172,7 @@ QWidget* PaymentAdjustmentSheet::buildHeader() {
                                         .selected = false,
                                         .accentColor = [] { return theme().primary; },
                                         .onTap = [this] { selectAdjustmentOption(o_.adjustedCycle, o_.adjustedAmount); },
-                                        .moneyText = o_.moneyText},
+                                        .formatAmount = o_.formatAmount},
                                        box);
   standard_->titleView()->setTextKey("standardCycle");
   adjusted_->titleView()->setTextKey("adjustedTerms");

@@ -5,7 +5,8 @@
 #include <optional>
 
 #include "core/foundation/Broadcast.h"
-#include "features/lease/presentation/payments/MoneyText.h"
+#include "features/lease/presentation/payments/AmountFieldText.h"
+#include "features/lease/presentation/payments/AmountFormatter.h"
 
 namespace tenvora {
 
@@ -33,7 +34,7 @@ class PaymentAdjustmentSheet : public QWidget {
     TextController* amountController = nullptr;  // required
     TextController* cycleController = nullptr;   // required
     std::function<void()> onConfirm{};
-    MoneyText moneyText{};                // the cards' display-currency texts
+    AmountFormatter formatAmount{};       // the cards' display-currency texts
     QString baseCurrencyCode = "ETB";     // the amount field's unit
   };
 

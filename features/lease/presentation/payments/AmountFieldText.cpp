@@ -1,4 +1,4 @@
-#include "features/lease/presentation/payments/MoneyText.h"
+#include "features/lease/presentation/payments/AmountFieldText.h"
 
 #include <cmath>
 
