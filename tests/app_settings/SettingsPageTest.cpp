@@ -220,7 +220,6 @@ TEST(SettingsPage, RendersInBothLayoutsThemesAndLanguages) {
     for (QSize size : {QSize(420, 1500), QSize(900, 720)}) {
       w.app.resize(size);
       w.frame();
-      QWidget* shell = w.shell();
       SettingsPage* shown = w.settingsTab();
       renderToPng(shown, renderName(size.width() < 600 ? "settings-narrow" : "settings-wide", light, locale),
                   pageBackgroundColor());
