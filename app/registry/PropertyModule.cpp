@@ -17,6 +17,8 @@ namespace tenvora {
 QCoro::Task<> registerPropertyModule(ServiceRegistry& registry, std::shared_ptr<Clock> clock) {
   auto* r = &registry;
   const auto data = r->get<DataRepository>();
+  // Pages that need "now" outside a state holder (the tab view's default contract) read it here.
+  if (!r->isRegistered<Clock>()) r->registerSingleton<Clock>(clock);
   r->registerSingleton<PropertyRemoteDataSource>(
       std::make_shared<PropertyRemoteDataSourceImpl>(r->get<BackendClient>()), "remote");
   r->registerSingleton<PropertyRepository>(std::make_shared<PropertyRepositoryImpl>(

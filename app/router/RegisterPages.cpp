@@ -4,12 +4,15 @@
 #include "app/providers/AppProviders.h"
 #include "app/settings/CountryCurrencyService.h"
 #include "app/settings/SettingsBloc.h"
+#include "app/tabview/TabViewPages.h"
 #include "app/tax/TaxSheetWiring.h"
+#include "core/foundation/Clock.h"
 #include "core/ui/navigation/PageRegistry.h"
 #include "features/finance/presentation/tax/ShowTaxCalculationSheet.h"
 #include "features/auth/domain/UserSession.h"
 #include "features/property/presentation/PropertyBloc.h"
 #include "features/property/presentation/catalogue/RegisterCatalogue.h"
+#include "features/property/presentation/tabview/RegisterTabView.h"
 #include "features/sync/presentation/SyncBloc.h"
 
 namespace tenvora {
@@ -24,6 +27,9 @@ void registerPages(PageRegistry& pages, AppProviders& providers) {
   registerCataloguePages(pages, {.propertyBloc = providers.lazy<PropertyBloc>(),
                                  .syncBloc = providers.lazy<SyncBloc>(),
                                  .session = providers.userSession()});
+  registerPropertyTabView(pages, {.asset = {},
+                                  .pages = tabViewPageBuilders(providers),
+                                  .clock = providers.registry().isRegistered<Clock>() ? providers.registry().get<Clock>() : nullptr});
 }
 
 }  // namespace tenvora
