@@ -17,8 +17,6 @@ namespace tenvora {
 QCoro::Task<> registerPropertyModule(ServiceRegistry& registry, std::shared_ptr<Clock> clock) {
   auto* r = &registry;
   const auto data = r->get<DataRepository>();
-  // Pages that need "now" outside a state holder (the tab view's default contract) read it here.
-  if (!r->isRegistered<Clock>()) r->registerSingleton<Clock>(clock);
   r->registerSingleton<PropertyRemoteDataSource>(
       std::make_shared<PropertyRemoteDataSourceImpl>(r->get<BackendClient>()), "remote");
   r->registerSingleton<PropertyRepository>(std::make_shared<PropertyRepositoryImpl>(
@@ -57,6 +55,8 @@ QCoro::Task<> registerPropertyModule(ServiceRegistry& registry, std::shared_ptr<
         clock);
   });
   r->registerSingleton<PropertyLocalQueries>(std::make_shared<PropertyLocalQueries>(data));
+  // Pages that need "now" outside a state holder (new logs, the tab view's default contract) read it here.
+  if (!r->isRegistered<Clock>()) r->registerSingleton<Clock>(clock);
   co_return;
 }
 
