@@ -4,6 +4,7 @@
 #include "app/providers/AppProviders.h"
 #include "app/settings/CountryCurrencyService.h"
 #include "app/settings/SettingsBloc.h"
+#include "app/tabview/DetailsWiring.h"
 #include "app/tabview/TabViewPages.h"
 #include "app/tax/TaxSheetWiring.h"
 #include "core/foundation/Clock.h"
@@ -27,7 +28,7 @@ void registerPages(PageRegistry& pages, AppProviders& providers) {
   registerCataloguePages(pages, {.propertyBloc = providers.lazy<PropertyBloc>(),
                                  .syncBloc = providers.lazy<SyncBloc>(),
                                  .session = providers.userSession()});
-  registerPropertyTabView(pages, {.asset = {},
+  registerPropertyTabView(pages, {.details = detailsDeps(providers),
                                   .pages = tabViewPageBuilders(providers),
                                   .clock = providers.registry().isRegistered<Clock>() ? providers.registry().get<Clock>() : nullptr});
 }
