@@ -71,7 +71,11 @@ PropertyLogSection::PropertyLogSection(std::shared_ptr<PropertyLogBloc> bloc, st
   bloc_->add(LoadPropertyLogs{propertyId_, logType_});
 }
 
-PropertyLogSection::~PropertyLogSection() { states_ = {}; }
+PropertyLogSection::~PropertyLogSection() {
+  states_ = {};
+  // The holder belongs to this page alone and goes with it.
+  if (bloc_ && !bloc_->isClosed()) bloc_->close();
+}
 
 void PropertyLogSection::render(const PropertyLogState& state) {
   if (const auto* error = std::get_if<PropertyLogError>(&state)) {
