@@ -151,7 +151,8 @@ QCoro::Task<std::optional<PropertyOwner>> showOwnerForm(QWidget* context, std::o
     *result = std::move(o);
     if (guard) closeTopRoute(guard, QVariant(true));
   });
-  const std::optional<QVariant> closed = co_await showAppBottomSheet(form, context);
+  SheetOptions options;  // a named local: g++ 12 destroys temporaries inside a co_await twice
+  const std::optional<QVariant> closed = co_await showAppBottomSheet(form, context, options);
   if (!closed) co_return std::nullopt;
   co_return *result;
 }

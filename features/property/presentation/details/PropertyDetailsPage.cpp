@@ -691,7 +691,10 @@ void PropertyDetailsPage::addOwnerFlow() {
   if (!form_.currentProperty || !form_.currentProperty->propertyId) return;
   QPointer<PropertyDetailsPage> self(this);
   auto flow = [](QPointer<PropertyDetailsPage> page) -> QCoro::Task<> {
-    auto owner = co_await showOwnerForm(page, std::nullopt, [page] { return page ? page->deps_.env.makeId() : newUuid(); });
+    // Named locals: g++ 12 destroys temporaries inside a co_await expression twice.
+    std::function<std::string()> makeId = [page] { return page ? page->deps_.env.makeId() : newUuid(); };
+    std::optional<PropertyOwner> none;
+    auto owner = co_await showOwnerForm(page, none, makeId);
     if (!owner || !page || !page->form_.currentProperty) co_return;
     if (auto b = page->bloc())
       b->add(AddPropertyOwner{*page->form_.currentProperty->propertyId, *owner, page->ownersTag_});
@@ -703,7 +706,9 @@ void PropertyDetailsPage::editOwner(const PropertyOwner& owner) {
   if (!form_.currentProperty || !form_.currentProperty->propertyId) return;
   QPointer<PropertyDetailsPage> self(this);
   auto flow = [](QPointer<PropertyDetailsPage> page, PropertyOwner edited) -> QCoro::Task<> {
-    auto changed = co_await showOwnerForm(page, edited, [] { return newUuid(); });
+    std::function<std::string()> makeId = [] { return newUuid(); };
+    std::optional<PropertyOwner> current = edited;
+    auto changed = co_await showOwnerForm(page, current, makeId);
     if (!changed || !page || !page->form_.currentProperty) co_return;
     if (auto b = page->bloc())
       b->add(UpdatePropertyOwner{*page->form_.currentProperty->propertyId, *changed, page->ownersTag_});

@@ -189,7 +189,8 @@ QCoro::Task<std::optional<std::vector<PropertyLogModel>>> showPropertyLogSheet(
     *result = std::move(logs);
     if (guard) closeTopRoute(guard, QVariant(true));
   });
-  const std::optional<QVariant> closed = co_await showAppBottomSheet(sheet, context);
+  SheetOptions options;  // a named local: g++ 12 destroys temporaries inside a co_await twice
+  const std::optional<QVariant> closed = co_await showAppBottomSheet(sheet, context, options);
   if (!closed || !*result) co_return std::nullopt;
   co_return *result;
 }
@@ -198,8 +199,7 @@ QCoro::Task<> submitPropertyLogSheet(std::shared_ptr<PropertyLogBloc> bloc, QWid
                                      std::optional<PropertyLogEntity> entry, LogType logType, std::string propertyId,
                                      std::string userId, LogEnvironment env) {
   const bool edit = entry.has_value();
-  auto logs = co_await showPropertyLogSheet(context, std::move(entry), logType, std::move(propertyId),
-                                            std::move(userId), std::move(env));
+  auto logs = co_await showPropertyLogSheet(context, entry, logType, propertyId, userId, env);
   if (!logs || logs->empty() || !bloc || bloc->isClosed()) co_return;
   for (auto& log : *logs) {
     if (edit) bloc->add(UpdatePropertyLog{std::move(log)});
