@@ -12,6 +12,8 @@
 #include "features/finance/presentation/tax/ShowTaxCalculationSheet.h"
 #include "features/auth/domain/UserSession.h"
 #include "features/property/presentation/PropertyBloc.h"
+#include "features/property/presentation/catalogue/BreadcrumbHolder.h"
+#include "features/property/presentation/catalogue/CatalogueFilterHolder.h"
 #include "features/property/presentation/catalogue/RegisterCatalogue.h"
 #include "features/property/presentation/tabview/RegisterTabView.h"
 #include "features/sync/presentation/SyncBloc.h"
@@ -25,10 +27,19 @@ void registerPages(PageRegistry& pages, AppProviders& providers) {
   // The tax sheet is no page: its openers (reminders, period export) read the settings through this.
   installTaxSettingsReader(
       taxSettingsReaderOf(providers.lazy<SettingsBloc>(), providers.registry().get<CountryCurrencyService>()));
+  // One trail and one filter state for the catalogue and the details page's ancestor chips.
+  const auto crumbs = providers.registry().isRegistered<BreadcrumbHolder>() ? providers.get<BreadcrumbHolder>() : nullptr;
+  const auto filters =
+      providers.registry().isRegistered<CatalogueFilterHolder>() ? providers.get<CatalogueFilterHolder>() : nullptr;
   registerCataloguePages(pages, {.propertyBloc = providers.lazy<PropertyBloc>(),
                                  .syncBloc = providers.lazy<SyncBloc>(),
-                                 .session = providers.userSession()});
-  registerPropertyTabView(pages, {.details = detailsDeps(providers),
+                                 .session = providers.userSession(),
+                                 .breadcrumbs = crumbs,
+                                 .filters = filters});
+  DetailsDeps details = detailsDeps(providers);
+  details.breadcrumbs = crumbs;
+  details.filters = filters;
+  registerPropertyTabView(pages, {.details = details,
                                   .pages = tabViewPageBuilders(providers),
                                   .clock = providers.registry().isRegistered<Clock>() ? providers.registry().get<Clock>() : nullptr});
 }

@@ -11,6 +11,8 @@
 #include "core/ui/routes/ModalRoute.h"
 #include "features/property/presentation/PropertyBloc.h"
 #include "features/property/presentation/PropertyLogBloc.h"
+#include "features/property/presentation/catalogue/BreadcrumbHolder.h"
+#include "app/registry/ServiceRegistry.h"
 #include "features/property/presentation/details/DetailsLowerTabs.h"
 #include "features/property/presentation/details/OwnerForm.h"
 #include "features/property/presentation/details/OwnersCard.h"
@@ -168,6 +170,11 @@ TEST_F(DetailsApp, EditARoomAddAndResolveExpensesAndFollowAnAncestorChip) {
   ASSERT_TRUE(app.waitFor([&] { return app.path() != "/tabview"; }));
   app.settle();
   EXPECT_EQ(app.path(), "/home");
+  const BreadcrumbState& trail = app.registry().get<BreadcrumbHolder>()->state();
+  ASSERT_EQ(trail.trail.size(), 3u);
+  EXPECT_EQ(trail.trail[1].label, "Bole Site");
+  EXPECT_EQ(trail.trail[2].label, "Block A");
+  EXPECT_EQ(trail.currentRoute, "/floors");
 }
 
 TEST_F(DetailsApp, OwnersOfASiteAddAFailureIsReportedAndAMissingIdIsReadOnly) {
