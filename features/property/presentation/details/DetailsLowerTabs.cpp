@@ -60,6 +60,14 @@ DetailsLowerTabs::DetailsLowerTabs(Inputs inputs, QWidget* parent) : QWidget(par
   ensurePage(in_.selected);
 }
 
+void DetailsLowerTabs::retranslate() {
+  const char* keys[] = {"expenses", "issues", "owners"};
+  for (int i = 0; i < pageCount(); ++i) buttons_[size_t(i)]->setLabel(uiText(keys[i]));
+  for (int i = 0; i < 2; ++i)
+    if (auto* section = logSection(i)) section->retranslate();
+  if (owners_) owners_->retranslate();
+}
+
 void DetailsLowerTabs::select(int index) {
   if (index < 0 || index >= pageCount()) return;
   in_.selected = index;

@@ -43,6 +43,8 @@ class DetailsLowerTabs : public QWidget {
   int pageCount() const { return in_.isRoot ? 3 : 2; }
   int selected() const { return in_.selected; }
   void select(int index);
+  // Texts anew after a language change.
+  void retranslate();
   void setOwners(std::vector<PropertyOwner> owners, bool addEnabled);
   PropertyLogSection* logSection(int index) const;
   OwnersCard* ownersCard() const { return owners_; }

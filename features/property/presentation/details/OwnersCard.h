@@ -23,6 +23,7 @@ class OwnersCard : public QWidget {
 
   void setOwners(std::vector<PropertyOwner> owners);
   void setAddEnabled(bool enabled);
+  void retranslate() { rebuild(); }
   CraftedButton* addButton() const { return add_; }
   const std::vector<PropertyOwner>& owners() const { return owners_; }
 

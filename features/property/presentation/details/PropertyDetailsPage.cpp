@@ -107,6 +107,7 @@ PropertyDetailsPage::PropertyDetailsPage(Inputs inputs, DetailsDeps deps, QWidge
       if (self && !self->closing_) self->onState(state);
     });
   }
+  language_ = onUiLanguageChanged([this] { retranslate(); });
   render();
   QPointer<PropertyDetailsPage> self(this);
   QTimer::singleShot(0, this, [self] {
@@ -117,6 +118,26 @@ PropertyDetailsPage::PropertyDetailsPage(Inputs inputs, DetailsDeps deps, QWidge
 PropertyDetailsPage::~PropertyDetailsPage() {
   closing_ = true;
   states_ = {};
+  language_ = {};
+}
+
+void PropertyDetailsPage::retranslate() {
+  // The card is built from translated texts: build it anew; the inputs keep their text.
+  if (card_) {
+    delete card_;
+    card_ = nullptr;
+    summary_ = nullptr;
+    panel_ = nullptr;
+    sectionsBox_ = nullptr;
+    action_ = moreButton_ = expandButton_ = nullptr;
+    typeError_ = nullptr;
+    sections_.clear();
+    shownSections_.clear();
+    if (QLayoutItem* stretch = content_->layout()->itemAt(content_->layout()->count() - 1); stretch && stretch->spacerItem())
+      delete content_->layout()->takeAt(content_->layout()->count() - 1);
+  }
+  if (lower_) lower_->retranslate();
+  render();
 }
 
 std::shared_ptr<PropertyBloc> PropertyDetailsPage::bloc() const {
@@ -331,8 +352,9 @@ void PropertyDetailsPage::renderBody() {
   scroll_->show();
   if (!card_) {
     card_ = buildCardWidget();
-    content_->layout()->addWidget(card_);
-    static_cast<QVBoxLayout*>(content_->layout())->addStretch(1);
+    auto* layout = static_cast<QVBoxLayout*>(content_->layout());
+    layout->insertWidget(0, card_);
+    if (layout->count() == 1 || !layout->itemAt(layout->count() - 1)->spacerItem()) layout->addStretch(1);
   }
 }
 

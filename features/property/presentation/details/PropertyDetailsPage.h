@@ -104,6 +104,7 @@ class PropertyDetailsPage : public QWidget {
   bool isShown() const;
   std::shared_ptr<PropertyBloc> bloc() const;
   void afterCreate(PropertyModel created);
+  void retranslate();
 
   Inputs in_;
   DetailsDeps deps_;
@@ -113,6 +114,7 @@ class PropertyDetailsPage : public QWidget {
   std::unique_ptr<LoadedProperties> loaded_;
   PropertyState builderState_;
   Subscription states_;
+  Subscription language_;
   bool closing_ = false;
   bool syncing_ = false;
 

@@ -217,11 +217,13 @@ void PropertySummaryView::rebuildOverlays() {
     const bool hasArea = !in_.areaText.isEmpty() && in_.areaText != notSet;
     column->addWidget(new InfoChip({.icon = hasAddress ? icons::home() : icons::info(),
                                     .text = hasAddress ? address : notSet,
-                                    .label = uiText("address")},
+                                    .label = uiText("address"),
+                                    .backgroundColor = QColor(Qt::transparent)},
                                    band));
     column->addWidget(new InfoChip({.icon = hasArea ? icons::tune() : icons::info(),
                                     .text = hasArea ? in_.areaText + " " + uiText("sqm") : in_.areaText,
-                                    .label = uiText("area")},
+                                    .label = uiText("area"),
+                                    .backgroundColor = QColor(Qt::transparent)},
                                    band));
     PropertyModel subject = in_.property.value_or(PropertyModel{});
     const UnitRoomCounts counts = roomCountsOf(subject, loaded);
@@ -232,6 +234,7 @@ void PropertySummaryView::rebuildOverlays() {
       if (counts.bathrooms > 0) parts << uiText("bathroom") + " " + countText(counts.bathrooms);
       column->addWidget(new InfoChip({.icon = icons::room(),
                                       .text = uiText("roomDetails") + ":  " + parts.join(" | "),
+                                      .backgroundColor = QColor(Qt::transparent),
                                       .textColor = derived ? ColorRef([] { return theme().tertiary; }) : ColorRef()},
                                      band));
     }
@@ -248,10 +251,13 @@ void PropertySummaryView::rebuildOverlays() {
                                   ? uiText("owner") + " " + uiText("and") + " " + uiText("primaryContact")
                                   : uiText("owner");
       column->addWidget(
-          new InfoChip({.icon = icons::account(), .text = QString::fromStdString(owner->name), .label = caption}, band));
+          new InfoChip({.icon = icons::account(), .text = QString::fromStdString(owner->name), .label = caption,
+                        .backgroundColor = QColor(Qt::transparent)},
+                       band));
       if (owners.size() >= 2)
         column->addWidget(new InfoChip(
-            {.icon = icons::people(), .text = "+ " + QString::number(owners.size() - 1) + " " + uiText("otherOwner")},
+            {.icon = icons::people(), .text = "+ " + QString::number(owners.size() - 1) + " " + uiText("otherOwner"),
+             .backgroundColor = QColor(Qt::transparent)},
             band));
     }
   } else {

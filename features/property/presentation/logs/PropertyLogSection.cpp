@@ -77,6 +77,10 @@ PropertyLogSection::~PropertyLogSection() {
   if (bloc_ && !bloc_->isClosed()) bloc_->close();
 }
 
+void PropertyLogSection::retranslate() {
+  if (bloc_ && !std::holds_alternative<PropertyLogError>(bloc_->state())) render(bloc_->state());
+}
+
 void PropertyLogSection::render(const PropertyLogState& state) {
   if (const auto* error = std::get_if<PropertyLogError>(&state)) {
     CraftedFlush::show(this, QString::fromStdString(error->message),

@@ -27,6 +27,7 @@ class PropertyLogSection : public QWidget {
   // Opens the log sheet, for new entries or the given one.
   void openSheet(std::optional<PropertyLogEntity> entry);
   void onMenu(const PropertyLogEntity& log, const QString& value);
+  void retranslate();
 
  private:
   void render(const PropertyLogState& state);
