@@ -219,7 +219,8 @@ TEST(SettingsPage, RendersInBothLayoutsThemesAndLanguages) {
   inEveryLook([&](bool light, AppLocale locale) {
     for (QSize size : {QSize(420, 1500), QSize(900, 720)}) {
       w.app.resize(size);
-      w.frame();
+      w.app.settle();
+      drainEvents();
       SettingsPage* shown = w.settingsTab();
       renderToPng(shown, renderName(size.width() < 600 ? "settings-narrow" : "settings-wide", light, locale),
                   pageBackgroundColor());
