@@ -45,8 +45,9 @@ inline void click(QWidget* w) {
 // The landlord's stand-in application with records written straight into the local store.
 class LeaseTabsApp : public ::testing::Test {
  protected:
-  void startApp(std::function<void(PageRegistry&)> pages = {}) {
-    app = std::make_unique<AppHarness>(AppHarness::Options{.pages = std::move(pages)});
+  void startApp(std::function<void(PageRegistry&)> pages = {}, std::function<void(ServiceRegistry&)> beforeStart = {}) {
+    app = std::make_unique<AppHarness>(
+        AppHarness::Options{.pages = std::move(pages), .beforeStart = std::move(beforeStart)});
     ASSERT_TRUE(app->start());
     app->passSplash();
     ASSERT_TRUE(app->signInAsLandlord());

@@ -8,6 +8,7 @@
 #include "features/lease/presentation/tenant/TenantMediaEditor.h"
 #include "features/lease/presentation/tenant/TenantProfileCard.h"
 #include "features/lease/presentation/tenant/TenantTab.h"
+#include "features/property/presentation/tabview/PropertyTabView.h"
 #include "tests/features/lease_tabs/LeaseTabsFixture.h"
 
 using namespace tenvora;
@@ -18,16 +19,8 @@ class TenantTabApp : public test::LeaseTabsApp {
  protected:
   void SetUp() override {
     picker = std::make_shared<test::ScriptedImagePicker>();
-    startApp([this](PageRegistry& pages) {
-      // The unit's tab view on its tenant page; the application's own tab view replaces this stand-in.
-      pages.registerPage("/tabview", [this](RouteArgs& args) -> QWidget* {
-        return new TenantTab(args.optional<std::string>("propertyId").value_or(""), PropertyType::room,
-                             [this](int index) { requestedTabs.push_back(index); },
-                             {.leaseBloc = app->registry().get<LeaseBloc>(),
-                              .ledgerBloc = app->registry().get<LedgerBloc>(),
-                              .picker = picker,
-                              .clock = nullptr});
-      });
+    startApp({}, [this](ServiceRegistry& registry) {
+      registry.registerSingleton<ImageFilePicker>(picker);
     });
     storeProperty("unit-1", "Room 1");
   }
@@ -38,6 +31,7 @@ class TenantTabApp : public test::LeaseTabsApp {
     EXPECT_TRUE(app->settle());
     TenantTab* tab = app->find<TenantTab>();
     if (!tab) return nullptr;
+    tabView = app->page<PropertyTabView>();
     ledger()->add(FetchLedgerEvent{unit});
     EXPECT_TRUE(app->waitFor([&] { return !tab->state().isLoading && !tab->state().tenantsLoading; }));
     test::drainEvents();
@@ -59,7 +53,7 @@ class TenantTabApp : public test::LeaseTabsApp {
   }
 
   std::shared_ptr<test::ScriptedImagePicker> picker;
-  std::vector<int> requestedTabs;
+  PropertyTabView* tabView = nullptr;
 };
 
 TEST_F(TenantTabApp, AddingATenantStoresTheTrimmedNameAndMovesOnToTheLeaseTab) {
@@ -84,8 +78,7 @@ TEST_F(TenantTabApp, AddingATenantStoresTheTrimmedNameAndMovesOnToTheLeaseTab) {
   type(editorOf(tab, TenantTab::kPhone), "0911-22 33 44");
   EXPECT_EQ(tab->phone().text(), "0911223344");
   test::click(tab->mainButton());
-  ASSERT_TRUE(app->waitFor([&] { return !requestedTabs.empty(); }));
-  EXPECT_EQ(requestedTabs, std::vector<int>{2});
+  ASSERT_TRUE(app->waitFor([&] { return tabView->currentTab() == 2; }));
   EXPECT_EQ(toastTitle(), "Tenant created successfully");
   ASSERT_TRUE(app->waitFor([&] { return tab->state().hasTenant; }));
   const auto created = storedTenant(*tab->state().currentTenant->tenantId);
@@ -111,7 +104,8 @@ TEST_F(TenantTabApp, AssigningAFreeTenantLinksItAsStoredWithoutTheFormsValues) {
   test::click(tab->mainButton());
   ASSERT_TRUE(app->waitFor([&] { return tab->state().hasTenant; }));
   EXPECT_EQ(toastTitle(), "Tenant assigned successfully");
-  EXPECT_TRUE(requestedTabs.empty());
+  test::drainEvents();
+  EXPECT_EQ(tabView->currentTab(), 1);
   const auto linked = storedTenant("t-free");
   ASSERT_TRUE(linked);
   EXPECT_EQ(linked->propertyId, "unit-1");
