@@ -177,4 +177,5 @@ inline constexpr auto kExpectedKeys = std::to_array<const char*>({
     "syncResult_clearQue", "syncResult_rebuildQue",
     "currencyChangeTitle", "currencyChangeMessage", "changeDisplayCurrencyOnly", "recordedAmountsInNewCurrency",
     "copied", "close",
+    "errorLoadingData", "imageCouldNotBeRead",
 });
