@@ -115,7 +115,10 @@ void OwnerForm::setPrimary(bool primary) {
 void OwnerForm::refreshSwitch() {
   auto* layout = switchRow_->layout();
   while (QLayoutItem* item = layout->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
     delete item;
   }
   // The star is filled while the owner is the primary contact.

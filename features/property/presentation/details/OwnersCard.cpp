@@ -36,7 +36,10 @@ void OwnersCard::setAddEnabled(bool enabled) {
 }
 
 void OwnersCard::rebuild() {
-  if (content_) content_->deleteLater();
+  if (content_) {
+    content_->hide();
+    content_->deleteLater();
+  }
   add_ = new CraftedButton({.label = uiText("addOwner"),
                             .onPressed = [this] {
                               if (addEnabled_ && actions_.add) actions_.add();

@@ -435,7 +435,10 @@ void PropertyDetailsPage::renderSections() {
   if (visible != shownSections_ || pictureSig != pictureSignature_ || sections_.empty()) {
     auto* layout = sectionsBox_->layout();
     while (QLayoutItem* item = layout->takeAt(0)) {
-      if (item->widget()) item->widget()->deleteLater();
+      if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
       delete item;
     }
     sections_.clear();
@@ -588,6 +591,7 @@ QWidget* PropertyDetailsPage::buildPictureEditor() {
 void PropertyDetailsPage::renderLowerTabs() {
   if (!form_.hasLowerTabs()) {
     if (lower_) {
+      lower_->hide();
       lower_->deleteLater();
       lower_ = nullptr;
     }
