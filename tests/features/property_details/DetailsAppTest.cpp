@@ -23,6 +23,7 @@
 #include "features/property/presentation/tabview/PropertyTabView.h"
 #include "app/providers/AppProviders.h"
 #include "tests/support/AppHarness.h"
+#include "tools/local_backend/LocalBackendHarness.h"
 
 using namespace tenvora;
 
@@ -97,6 +98,9 @@ TEST_F(DetailsApp, CreateABuildingUnderASiteAndLandOnItsTenantTab) {
   EXPECT_EQ(page->section(section::kType), nullptr);  // the type is fixed by the opener
 
   page->nameInput()->setText("Block A");
+  // The backend hangs and fails: the save lands locally and waits in the queue, nothing waits on it.
+  app.backend().delay("/rest/v1/", std::chrono::seconds(60));
+  app.backend().failNext("/rest/v1/properties", local::FaultRule::Action::respond, 3, 503);
   QTest::mouseClick(page->actionButton(), Qt::LeftButton);
   ASSERT_TRUE(app.waitFor([&] { return view->currentTab() == 1; }));
   const std::string created = view->propertyId();
