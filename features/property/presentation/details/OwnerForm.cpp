@@ -20,6 +20,7 @@
 #include "core/ui/theme/ThemeColors.h"
 #include "features/property/domain/WholeNumber.h"
 #include "features/property/presentation/details/DetailsForm.h"
+#include "features/property/presentation/details/DetailsIcons.h"
 
 namespace tenvora {
 
@@ -122,7 +123,7 @@ void OwnerForm::refreshSwitch() {
     delete item;
   }
   // The star is filled while the owner is the primary contact.
-  auto* star = new IconView(primary_ ? icons::check() : icons::info(), 20,
+  auto* star = new IconView(primary_ ? detailsIcons::star() : detailsIcons::starOutline(), 20,
                             [this] { return primary_ ? QColor(0xFFA000) : theme().onSurface; });
   layout->addWidget(star);
   layout->addWidget(new TextView(uiText("primaryContact"), appFont(14, 600), [] { return theme().onSurface; }));
