@@ -111,6 +111,17 @@ TEST_F(DetailsApp, CreateABuildingUnderASiteAndLandOnItsTenantTab) {
   ASSERT_TRUE(app.waitFor([&] { return stored(created).has_value(); }));
   EXPECT_EQ(stored(created)->parentId, site);
   EXPECT_EQ(stored(created)->propertyName, "Block A");
+
+  // A new floor under a building with a ground and a first floor is offered the next name; a typed name stays.
+  seed("Ground Floor", "floor", created);
+  seed("1st Floor", "floor", created);
+  app.pop();
+  app.settle();
+  PropertyTabView* floorView = open(ExtraMap{{"parentId", created}, {"propertyType", PropertyType::floor}});
+  PropertyDetailsPage* floorPage = assetOf(floorView);
+  ASSERT_NE(floorPage, nullptr);
+  ASSERT_TRUE(app.waitFor([&] { return !floorPage->nameInput()->text().isEmpty(); }));
+  EXPECT_EQ(floorPage->nameInput()->text(), "2nd Floor");
 }
 
 TEST_F(DetailsApp, EditARoomAddAndResolveExpensesAndFollowAnAncestorChip) {
