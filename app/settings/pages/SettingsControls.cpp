@@ -33,10 +33,10 @@ namespace {
 QWidget* themeEntryRow(ThemeMode mode, bool current) {
   auto* row = new QWidget;
   auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(8, 0, 4, 0);
-  layout->setSpacing(6);
-  layout->addWidget(new IconView(themeModeIcon(mode), 18, [] { return theme().primary; }));
-  auto* name = new TextView(themeModeName(mode), appFont(13, current ? 700 : 500), [] { return theme().onSurface; });
+  layout->setContentsMargins(6, 0, 2, 0);
+  layout->setSpacing(4);
+  layout->addWidget(new IconView(themeModeIcon(mode), 16, [] { return theme().primary; }));
+  auto* name = new TextView(themeModeName(mode), appFont(12, current ? 700 : 500), [] { return theme().onSurface; });
   name->setElided(true);
   layout->addWidget(name, 1);
   return row;

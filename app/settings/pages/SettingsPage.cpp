@@ -7,6 +7,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/settings/SettingsBloc.h"
@@ -140,7 +141,9 @@ SettingsPage::SettingsPage(SettingsPageDeps deps, bool pushed, QWidget* parent)
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  appBar_ = new MainAppBar({.title = translate("settings"), .titleIcon = icons::settings(),
+  auto* title = new TextView({}, appFont(18, 600), [] { return theme().appBarTitle.isValid() ? theme().appBarTitle : theme().onSurface; });
+  title->setTextKey("settings");
+  appBar_ = new MainAppBar({.title = translate("settings"), .titleView = title, .titleIcon = icons::settings(),
                             .showMenuButton = false, .isFirst = !pushed_});
   column->addWidget(appBar_);
   stack_ = new QStackedWidget;
@@ -191,11 +194,19 @@ bool SettingsPage::useTwoPanes() const {
 
 void SettingsPage::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (built_ && useTwoPanes() != twoPanes_) rebuild();
+  scheduleLayoutCheck();
 }
 
-void SettingsPage::showEvent(QShowEvent*) {
-  if (built_ && useTwoPanes() != twoPanes_) rebuild();
+void SettingsPage::showEvent(QShowEvent*) { scheduleLayoutCheck(); }
+
+// Resize and show events can arrive while the stack switches pages; the switch is redone afterwards.
+void SettingsPage::scheduleLayoutCheck() {
+  if (layoutCheckPending_) return;
+  layoutCheckPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    layoutCheckPending_ = false;
+    if (built_ && useTwoPanes() != twoPanes_) rebuild();
+  });
 }
 
 void SettingsPage::onAuthState(const AuthState& state) {
@@ -209,6 +220,7 @@ void SettingsPage::onAuthState(const AuthState& state) {
     rebuild();
   }
   stack_->setCurrentWidget(content_);
+  stack_->setUpdatesEnabled(true);
 }
 
 void SettingsPage::onSettings(const SettingsState& state) {
@@ -239,6 +251,7 @@ void SettingsPage::rebuild() {
   content_ = next;
   stack_->addWidget(content_);
   if (wasShown || built_ == false) stack_->setCurrentWidget(content_);
+  stack_->setUpdatesEnabled(true);
   built_ = true;
 }
 

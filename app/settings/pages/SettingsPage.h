@@ -92,6 +92,7 @@ class SettingsPage : public QWidget {
   QWidget* currencyControl();
   void refreshControls(const Settings& previous, const Settings& next, bool force);
   bool useTwoPanes() const;
+  void scheduleLayoutCheck();
   // Asks whether recorded amounts follow a currency change; none: cancelled.
   QCoro::Task<std::optional<bool>> askRecordsFollow();
 
@@ -102,6 +103,7 @@ class SettingsPage : public QWidget {
   Settings shown_;
   bool twoPanes_ = false;
   bool built_ = false;
+  bool layoutCheckPending_ = false;
   MainAppBar* appBar_ = nullptr;
   QStackedWidget* stack_ = nullptr;
   QWidget* signingOut_ = nullptr;
