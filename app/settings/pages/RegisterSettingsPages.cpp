@@ -1,6 +1,9 @@
 #include "app/settings/pages/RegisterSettingsPages.h"
 
 #include "app/accounts/AccountPages.h"
+#include "app/profile/UserBloc.h"
+#include "app/profile/pages/EditProfilePage.h"
+#include "app/profile/pages/PersonalInfoSheet.h"
 #include "app/providers/AppProviders.h"
 #include "app/settings/CountryCurrencyService.h"
 #include "app/settings/SettingsBloc.h"
@@ -15,6 +18,8 @@
 #include "features/auth/domain/UserSession.h"
 #include "features/auth/presentation/AuthBloc.h"
 #include "features/auth/presentation/pages/AccountSheets.h"
+#include "features/support/presentation/AboutAppView.h"
+#include "features/support/presentation/RegisterSupportPages.h"
 
 namespace tenvora {
 namespace {
@@ -36,9 +41,41 @@ bool localStoreHoldsAmounts() {
 
 }  // namespace
 
+SupportPageDeps supportDeps(ServiceRegistry& registry) {
+  SupportPageDeps d;
+  d.push = [](const std::string& path) {
+    if (Navigator* nav = appNavigator()) nav->push(path);
+  };
+  d.canPop = [] { return appNavigator() && appNavigator()->canPop(); };
+  d.pop = [] {
+    if (Navigator* nav = appNavigator()) nav->pop();
+  };
+  if (registry.isRegistered<Clock>()) d.clock = registry.get<Clock>();
+  return d;
+}
+
+ProfileFormDeps profileDeps(AppProviders& p) {
+  ProfileFormDeps d;
+  ServiceRegistry* registry = &p.registry();
+  // A fresh holder for every form: the registry makes one per lookup.
+  d.newUserBloc = [registry] { return registry->get<UserBloc>(); };
+  d.auth = p.lazy<AuthBloc>();
+  d.settings = p.lazy<SettingsBloc>();
+  d.countries = registry->get<CountryCurrencyService>();
+  d.hasRecordedAmounts = localStoreHoldsAmounts;
+  return d;
+}
+
 void registerSettingsPages(PageRegistry& pages, AppProviders& providers) {
   AppProviders* p = &providers;
-  auto deps = [p] {
+  const SupportPageDeps support = supportDeps(providers.registry());
+  registerSupportPages(pages, support);
+  if (!pages.page("/edit-profile")) {
+    pages.registerPage("/edit-profile", [p, support](RouteArgs&) {
+      return new EditProfilePage(profileDeps(*p), support.pop, true);
+    });
+  }
+  auto deps = [p, support] {
     SettingsPageDeps d;
     d.settings = p->lazy<SettingsBloc>();
     d.auth = p->lazy<AuthBloc>();
@@ -52,6 +89,8 @@ void registerSettingsPages(PageRegistry& pages, AppProviders& providers) {
       if (Navigator* nav = appNavigator()) nav->push(path);
     };
     d.hasRecordedAmounts = localStoreHoldsAmounts;
+    d.openPersonalInfo = [p](QWidget* host) { showPersonalInfoSheet(host, profileDeps(*p)); };
+    d.openAbout = [support](QWidget* host) { showAboutAppDialog(host, support); };
     return d;
   };
   // A page or seam a test plugged in beforehand stays in place.

@@ -156,6 +156,8 @@ TEST_F(AppFlows, ChangesEmailAndPasswordFromTheAccountMenu) {
   // The settings tab's account rows open the sheets.
   auto* settings = dynamic_cast<SettingsPage*>(shell->page(4));
   ASSERT_NE(settings, nullptr);
+  settings->selectCategory(SettingsCategory::accountSettings);  // the wide window shows one category
+  app.settle();
   auto rowSurface = [settings](const char* key) {
     auto* tile = dynamic_cast<AppListTile*>(settings->row(key));
     for (QWidget* p = tile ? tile->parentWidget() : nullptr; p; p = p->parentWidget())
