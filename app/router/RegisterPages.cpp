@@ -1,11 +1,16 @@
 #include "app/router/RegisterPages.h"
 
 #include "app/accounts/AccountPages.h"
+#include "app/lease/LedgerPagesWiring.h"
 #include "app/providers/AppProviders.h"
 #include "app/reminders/ReminderModule.h"
 #include "app/settings/CountryCurrencyService.h"
 #include "app/settings/SettingsBloc.h"
+#include "app/settings/pages/RegisterSettingsPages.h"
+#include "app/tabview/DetailsWiring.h"
+#include "app/tabview/TabViewPages.h"
 #include "app/tax/TaxSheetWiring.h"
+#include "core/foundation/Clock.h"
 #include "core/ui/navigation/PageRegistry.h"
 #include "features/finance/presentation/tax/ShowTaxCalculationSheet.h"
 #include "features/auth/domain/UserSession.h"
@@ -13,6 +18,7 @@
 #include "features/property/presentation/catalogue/BreadcrumbHolder.h"
 #include "features/property/presentation/catalogue/CatalogueFilterHolder.h"
 #include "features/property/presentation/catalogue/RegisterCatalogue.h"
+#include "features/property/presentation/tabview/RegisterTabView.h"
 #include "features/reminders/presentation/page/RegisterReminderPages.h"
 #include "features/sync/presentation/SyncBloc.h"
 
@@ -22,18 +28,27 @@ namespace tenvora {
 // Builders take their holders through the getters they capture, never from the service registry.
 void registerPages(PageRegistry& pages, AppProviders& providers) {
   registerAccountPages(pages, providers);
+  registerLedgerPages(pages, ledgerPageDeps(providers));
   // The tax sheet is no page: its openers (reminders, period export) read the settings through this.
   installTaxSettingsReader(
       taxSettingsReaderOf(providers.lazy<SettingsBloc>(), providers.registry().get<CountryCurrencyService>()));
-  // The catalogue's trail and filters are shared with the reminders page, which jumps into the catalogue.
-  auto breadcrumbs = std::make_shared<BreadcrumbHolder>();
-  auto filters = std::make_shared<CatalogueFilterHolder>();
+  registerSettingsPages(pages, providers);
+  // One trail and one filter state for the catalogue and the details page's ancestor chips.
+  const auto crumbs = providers.registry().isRegistered<BreadcrumbHolder>() ? providers.get<BreadcrumbHolder>() : nullptr;
+  const auto filters =
+      providers.registry().isRegistered<CatalogueFilterHolder>() ? providers.get<CatalogueFilterHolder>() : nullptr;
   registerCataloguePages(pages, {.propertyBloc = providers.lazy<PropertyBloc>(),
                                  .syncBloc = providers.lazy<SyncBloc>(),
                                  .session = providers.userSession(),
-                                 .breadcrumbs = breadcrumbs,
+                                 .breadcrumbs = crumbs,
                                  .filters = filters});
-  registerReminderPages(pages, reminderPageDeps(providers, breadcrumbs, filters));
+  DetailsDeps details = detailsDeps(providers);
+  details.breadcrumbs = crumbs;
+  details.filters = filters;
+  registerPropertyTabView(pages, {.details = details,
+                                  .pages = tabViewPageBuilders(providers),
+                                  .clock = providers.registry().isRegistered<Clock>() ? providers.registry().get<Clock>() : nullptr});
+  registerReminderPages(pages, reminderPageDeps(providers, crumbs, filters));
 }
 
 }  // namespace tenvora
