@@ -214,7 +214,12 @@ QWidget* PropertyDetailsPage::buildTypeEditor() {
     wrap->addWidget(tile);
   }
   column->addWidget(tiles);
-  auto* error = new TextView(uiText("propertyTypeRequired"), appFont(12), [] { return theme().error; });
+  auto* error = new QWidget;
+  auto* errorRow = new QHBoxLayout(error);
+  errorRow->setContentsMargins(4, 2, 4, 2);
+  errorRow->setSpacing(4);
+  errorRow->addWidget(new IconView(icons::error(), 16, [] { return theme().error; }));
+  errorRow->addWidget(new TextView(uiText("propertyTypeRequired"), appFont(12), [] { return theme().error; }), 1);
   error->setObjectName("typeError");
   error->hide();
   typeError_ = error;
