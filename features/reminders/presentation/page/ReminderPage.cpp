@@ -213,8 +213,6 @@ ReminderPage::ReminderPage(ReminderPageDeps deps, Args args, QWidget* parent)
       self->rebuild();
     });
   }
-  // After the first frame: the portfolio, the properties and the expense logs.
-  QTimer::singleShot(0, this, [self] { if (self) self->fetchAll(); });
   NavigationService::instance().registerReminderPage([self](const NavigationParams& p) {
     if (self) self->applyNavigationParams(p);
   }, this);
@@ -573,6 +571,15 @@ void ReminderPage::layoutDueList() {
     list_->setFixedHeight(count * kDueItemExtent + 4);
   }
   list_->doItemsLayout();
+}
+
+void ReminderPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (shownOnce_) return;
+  shownOnce_ = true;
+  // The shell builds every tab at once; the first load waits until this one is first on screen.
+  QPointer<ReminderPage> self(this);
+  QTimer::singleShot(0, this, [self] { if (self) self->fetchAll(); });
 }
 
 void ReminderPage::resizeEvent(QResizeEvent* event) {

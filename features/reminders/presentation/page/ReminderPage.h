@@ -92,6 +92,7 @@ class ReminderPage : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent*) override;
+  void showEvent(QShowEvent*) override;
 
  private:
   void onLedgerState(const LedgerState& state);
@@ -151,6 +152,7 @@ class ReminderPage : public QWidget {
   DueCardDelegate* delegate_ = nullptr;
   TextView* empty_ = nullptr;
   int amountGeneration_ = 0;
+  bool shownOnce_ = false;
 
   Subscription ledgerSub_, leaseSub_, propertySub_, settingsSub_, dataSub_;
 };
