@@ -350,3 +350,42 @@ TEST_F(LedgerTabApp, DeletingAContractBusiesOnlyItsOwnCardAndAFailedWriteShowsTh
 }
 
 }  // namespace
+
+#include "features/lease/presentation/ledger/LedgerTourOverlay.h"
+
+namespace {
+
+TEST_F(LedgerTabApp, TheTourRunsOnceOverTheFirstSectionsThreeParts) {
+  ASSERT_NE(open("unit-1"), nullptr);
+  ContractHistoryPage* page = tab->page();
+  ASSERT_TRUE(app->waitFor([&] { return page->tour() != nullptr; }));
+  LedgerTourOverlay* tour = page->tour();
+  EXPECT_EQ(tour->textView()->text(), "This section shows the contract details and summary");
+  test::renderToPng(tab, "ledger-tour-light-en", theme().surface, 1.0);
+  test::click(tour->nextButton());
+  EXPECT_EQ(tour->textView()->text(), "Here you can record payments and manage the contract");
+  test::click(tour->nextButton());
+  EXPECT_EQ(tour->textView()->text(), "This table lists all the payments made");
+  test::click(tour->nextButton());
+  ASSERT_TRUE(app->waitFor([&] { return !page->tour() || !page->tour()->isVisible(); }));
+
+  app->pop();
+  ASSERT_TRUE(app->settle());
+  ASSERT_NE(open("unit-1"), nullptr);
+  test::drainEvents();
+  EXPECT_EQ(tab->page()->tour(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LedgerTabApp, TheCardsExportOpensTheLedgerExportSheet) {
+  ASSERT_NE(open("unit-1"), nullptr);
+  auto cards = tab->page()->findChildren<ContractCard*>();
+  ASSERT_FALSE(cards.empty());
+  test::click(cards.front()->exportButton());
+  ASSERT_TRUE(app->waitFor([] { return ModalRoute::topmost() != nullptr; }));
+}
+
+}  // namespace
