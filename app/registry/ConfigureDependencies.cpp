@@ -47,7 +47,6 @@ QCoro::Task<VoidResult> configureDependencies(ServiceRegistry& registry, Platfor
     }
     const auto clock = platform.clock ? platform.clock : systemClock();
     registry.registerSingleton<Preferences>(platform.preferences);
-    registry.registerSingleton<Clock>(clock);
     registry.registerLazySingleton<SecureStore>([store = platform.secureStore] { return store; });
 
     // The data layer. The queue reads the signed-in account and the last one on this device; the
