@@ -3,6 +3,7 @@
 #include "app/accounts/AccountPages.h"
 #include "app/providers/AppProviders.h"
 #include "app/settings/CountryCurrencyService.h"
+#include "app/router/TeamAccessNeighbours.h"
 #include "app/settings/SettingsBloc.h"
 #include "app/tax/TaxSheetWiring.h"
 #include "core/ui/navigation/PageRegistry.h"
@@ -11,6 +12,9 @@
 #include "features/property/presentation/PropertyBloc.h"
 #include "features/property/presentation/catalogue/RegisterCatalogue.h"
 #include "features/sync/presentation/SyncBloc.h"
+#include "features/team/presentation/TeamAccessBloc.h"
+#include "features/team/presentation/TeamMembersBloc.h"
+#include "features/team/presentation/pages/RegisterTeamPages.h"
 
 namespace tenvora {
 
@@ -23,7 +27,13 @@ void registerPages(PageRegistry& pages, AppProviders& providers) {
       taxSettingsReaderOf(providers.lazy<SettingsBloc>(), providers.registry().get<CountryCurrencyService>()));
   registerCataloguePages(pages, {.propertyBloc = providers.lazy<PropertyBloc>(),
                                  .syncBloc = providers.lazy<SyncBloc>(),
-                                 .session = providers.userSession()});
+                                 .session = providers.userSession(),
+                                 .neighbours = teamAccessNeighbours(providers)});
+  registerTeamPages(pages, {.teamMembersBloc = providers.lazy<TeamMembersBloc>(),
+                            .newTeamAccessBloc = [&providers] { return providers.registry().get<TeamAccessBloc>(); },
+                            .propertyBloc = providers.lazy<PropertyBloc>(),
+                            .syncBloc = providers.lazy<SyncBloc>(),
+                            .session = providers.userSession()});
 }
 
 }  // namespace tenvora

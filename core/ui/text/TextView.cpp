@@ -7,7 +7,7 @@
 
 namespace tenvora {
 
-TextView::TextView(QWidget* parent) : TextView(QString(), font(), [] { return theme().onSurface; }, parent) {}
+TextView::TextView(QWidget* parent) : TextView(QString(), QFont(), [] { return theme().onSurface; }, parent) {}
 
 TextView::TextView(const QString& text, QFont font, std::function<QColor()> color, QWidget* parent)
     : QLabel(parent), color_(std::move(color)) {
