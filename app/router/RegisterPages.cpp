@@ -5,12 +5,18 @@
 #include "app/settings/CountryCurrencyService.h"
 #include "app/router/TeamAccessNeighbours.h"
 #include "app/settings/SettingsBloc.h"
+#include "app/tabview/DetailsWiring.h"
+#include "app/tabview/TabViewPages.h"
 #include "app/tax/TaxSheetWiring.h"
+#include "core/foundation/Clock.h"
 #include "core/ui/navigation/PageRegistry.h"
 #include "features/finance/presentation/tax/ShowTaxCalculationSheet.h"
 #include "features/auth/domain/UserSession.h"
 #include "features/property/presentation/PropertyBloc.h"
+#include "features/property/presentation/catalogue/BreadcrumbHolder.h"
+#include "features/property/presentation/catalogue/CatalogueFilterHolder.h"
 #include "features/property/presentation/catalogue/RegisterCatalogue.h"
+#include "features/property/presentation/tabview/RegisterTabView.h"
 #include "features/sync/presentation/SyncBloc.h"
 #include "features/team/presentation/TeamAccessBloc.h"
 #include "features/team/presentation/TeamMembersBloc.h"
@@ -25,10 +31,22 @@ void registerPages(PageRegistry& pages, AppProviders& providers) {
   // The tax sheet is no page: its openers (reminders, period export) read the settings through this.
   installTaxSettingsReader(
       taxSettingsReaderOf(providers.lazy<SettingsBloc>(), providers.registry().get<CountryCurrencyService>()));
+  // One trail and one filter state for the catalogue and the details page's ancestor chips.
+  const auto crumbs = providers.registry().isRegistered<BreadcrumbHolder>() ? providers.get<BreadcrumbHolder>() : nullptr;
+  const auto filters =
+      providers.registry().isRegistered<CatalogueFilterHolder>() ? providers.get<CatalogueFilterHolder>() : nullptr;
   registerCataloguePages(pages, {.propertyBloc = providers.lazy<PropertyBloc>(),
                                  .syncBloc = providers.lazy<SyncBloc>(),
                                  .session = providers.userSession(),
+                                 .breadcrumbs = crumbs,
+                                 .filters = filters,
                                  .neighbours = teamAccessNeighbours(providers)});
+  DetailsDeps details = detailsDeps(providers);
+  details.breadcrumbs = crumbs;
+  details.filters = filters;
+  registerPropertyTabView(pages, {.details = details,
+                                  .pages = tabViewPageBuilders(providers),
+                                  .clock = providers.registry().isRegistered<Clock>() ? providers.registry().get<Clock>() : nullptr});
   registerTeamPages(pages, {.teamMembersBloc = providers.lazy<TeamMembersBloc>(),
                             .newTeamAccessBloc = [&providers] { return providers.registry().get<TeamAccessBloc>(); },
                             .propertyBloc = providers.lazy<PropertyBloc>(),
