@@ -93,12 +93,11 @@ QCoro::Task<VoidResult> AccessGrantRepositoryImpl::grant(std::string userId, std
   std::optional<UserPropertyAccess> record;
   auto prepared = guarded([&]() -> VoidResult {
     if (isRepeat("grant", userId, propertyId)) return VoidResult{};
+    // Already granted: the queued upsert, if any, is what still has to reach the backend; it stays.
+    if (!grantsOfPair(*data_, userId, propertyId).empty()) return VoidResult{};
     cancelConflictingQueuedRequests(userId, propertyId);
-    if (grantsOfPair(*data_, userId, propertyId).empty()) {
-      UserPropertyAccessModel model{UserPropertyAccess::defaultId(userId, propertyId), userId, propertyId,
-                                    clock_->now()};
-      record = model.toStored();
-    }
+    UserPropertyAccessModel model{UserPropertyAccess::defaultId(userId, propertyId), userId, propertyId, clock_->now()};
+    record = model.toStored();
     return VoidResult{};
   });
   if (!prepared.ok() || !record) co_return prepared;
@@ -111,9 +110,11 @@ QCoro::Task<VoidResult> AccessGrantRepositoryImpl::revoke(std::string userId, st
   std::optional<UserPropertyAccess> record;
   auto prepared = guarded([&]() -> VoidResult {
     if (isRepeat("revoke", userId, propertyId)) return VoidResult{};
-    cancelConflictingQueuedRequests(userId, propertyId);
+    // Not granted: a queued delete, if any, still has to reach the backend; it stays.
     auto found = grantsOfPair(*data_, userId, propertyId);
-    if (!found.empty()) record = std::move(found.front());
+    if (found.empty()) return VoidResult{};
+    cancelConflictingQueuedRequests(userId, propertyId);
+    record = std::move(found.front());
     return VoidResult{};
   });
   if (!prepared.ok() || !record) co_return prepared;

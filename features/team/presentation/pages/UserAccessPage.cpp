@@ -260,6 +260,12 @@ void UserAccessPage::onPropertyState() {
   if (std::holds_alternative<PropertyLoading>(s)) {
     content_->setCurrentWidget(loading_);
   } else if (const auto* loaded = std::get_if<PropertiesLoaded>(&s)) {
+    // The same list again keeps the tree, with its expansion and running toggles.
+    if (tree_ && loaded->properties == shownProperties_) {
+      content_->setCurrentWidget(tree_);
+      return;
+    }
+    shownProperties_ = loaded->properties;
     if (tree_) {
       content_->removeWidget(tree_);
       tree_->deleteLater();

@@ -7,6 +7,7 @@
 
 #include "core/foundation/Broadcast.h"
 #include "features/auth/domain/UserEntity.h"
+#include "features/property/domain/PropertyModel.h"
 
 class QProgressBar;
 class QStackedLayout;
@@ -77,6 +78,7 @@ class UserAccessPage : public QWidget {
   QWidget* loading_ = nullptr;
   TextView* message_ = nullptr;
   PropertyAccessTree* tree_ = nullptr;
+  std::vector<PropertyModel> shownProperties_;
   Subscription accessStates_, propertyStates_, syncStates_;
 };
 
