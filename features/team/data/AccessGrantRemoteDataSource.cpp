@@ -8,7 +8,7 @@
 namespace tenvora {
 namespace {
 
-[[noreturn]] void failWith(const std::string& message) { throw std::runtime_error(message); }
+[[noreturn]] void failTeamRead(const std::string& message) { throw std::runtime_error(message); }
 
 }  // namespace
 
@@ -19,7 +19,7 @@ QCoro::Task<std::vector<UserPropertyAccessModel>> AccessGrantRemoteDataSourceImp
     RestQuery members("users");
     members.select("user_id").eq("created_by", landlordId);
     auto memberRows = co_await client_->rest().select(members);
-    if (!memberRows.ok()) failWith(memberRows.error().toString());
+    if (!memberRows.ok()) failTeamRead(memberRows.error().toString());
     std::vector<std::string> ids;
     for (const Json& row : memberRows.value())
       if (row.is_object() && row.contains("user_id") && row["user_id"].is_string())
@@ -29,11 +29,11 @@ QCoro::Task<std::vector<UserPropertyAccessModel>> AccessGrantRemoteDataSourceImp
     RestQuery grants("user_property_access");
     grants.select("user_id, property_id").in("user_id", ids);
     auto grantRows = co_await client_->rest().select(grants);
-    if (!grantRows.ok()) failWith(grantRows.error().toString());
+    if (!grantRows.ok()) failTeamRead(grantRows.error().toString());
     std::vector<UserPropertyAccessModel> out;
     for (const Json& row : grantRows.value()) {
       auto grant = UserPropertyAccessModel::fromJson(row);
-      if (!grant.ok()) failWith(grant.failure().message);
+      if (!grant.ok()) failTeamRead(grant.failure().message);
       out.push_back(std::move(grant).value());
     }
     appLog("Fetched " + std::to_string(out.size()) + " total access grants for team of landlord " + landlordId,

@@ -16,7 +16,7 @@ constexpr const char* kGrantTable = "user_property_access";
 
 // Every exception becomes a ServerFailure with its text; the guard logs nothing itself.
 template <class F>
-auto guarded(F&& body) -> decltype(body()) {
+auto grantGuarded(F&& body) -> decltype(body()) {
   try {
     return body();
   } catch (const std::exception& e) {
@@ -27,12 +27,12 @@ auto guarded(F&& body) -> decltype(body()) {
 }
 
 template <class T>
-T valueOrThrow(Result<T> result) {
+T grantValueOrThrow(Result<T> result) {
   if (!result.ok()) throw std::runtime_error(result.failure().message);
   return std::move(result).value();
 }
 
-void throwIfFailed(const VoidResult& result) {
+void throwIfGrantWriteFailed(const VoidResult& result) {
   if (!result.ok()) throw std::runtime_error(result.failure().message);
 }
 
@@ -41,7 +41,7 @@ std::vector<UserPropertyAccess> grantsOfPair(DataRepository& data, const std::st
   RecordQuery query;
   query.where = {Condition::eq("userId", userId), Condition::eq("propertyId", propertyId)};
   query.limit = 1;
-  return valueOrThrow(data.get<UserPropertyAccess>(query));
+  return grantValueOrThrow(data.get<UserPropertyAccess>(query));
 }
 
 }  // namespace
@@ -91,7 +91,7 @@ int AccessGrantRepositoryImpl::cancelConflictingQueuedRequests(const std::string
 
 QCoro::Task<VoidResult> AccessGrantRepositoryImpl::grant(std::string userId, std::string propertyId) {
   std::optional<UserPropertyAccess> record;
-  auto prepared = guarded([&]() -> VoidResult {
+  auto prepared = grantGuarded([&]() -> VoidResult {
     if (isRepeat("grant", userId, propertyId)) return VoidResult{};
     // Already granted: the queued upsert, if any, is what still has to reach the backend; it stays.
     if (!grantsOfPair(*data_, userId, propertyId).empty()) return VoidResult{};
@@ -108,7 +108,7 @@ QCoro::Task<VoidResult> AccessGrantRepositoryImpl::grant(std::string userId, std
 
 QCoro::Task<VoidResult> AccessGrantRepositoryImpl::revoke(std::string userId, std::string propertyId) {
   std::optional<UserPropertyAccess> record;
-  auto prepared = guarded([&]() -> VoidResult {
+  auto prepared = grantGuarded([&]() -> VoidResult {
     if (isRepeat("revoke", userId, propertyId)) return VoidResult{};
     // Not granted: a queued delete, if any, still has to reach the backend; it stays.
     auto found = grantsOfPair(*data_, userId, propertyId);
@@ -124,9 +124,9 @@ QCoro::Task<VoidResult> AccessGrantRepositoryImpl::revoke(std::string userId, st
 }
 
 QCoro::Task<Result<std::vector<std::string>>> AccessGrantRepositoryImpl::userPropertyIds(std::string userId) {
-  co_return guarded([&]() -> Result<std::vector<std::string>> {
+  co_return grantGuarded([&]() -> Result<std::vector<std::string>> {
     std::vector<std::string> ids;
-    for (const auto& g : valueOrThrow(data_->get<UserPropertyAccess>({Condition::eq("userId", userId)})))
+    for (const auto& g : grantValueOrThrow(data_->get<UserPropertyAccess>({Condition::eq("userId", userId)})))
       if (!g.propertyId.empty()) ids.push_back(g.propertyId);
     return ids;
   });
@@ -148,15 +148,15 @@ std::vector<UserPropertyAccessModel> AccessGrantRepositoryImpl::localFallback() 
   if (!user) return {};
   std::vector<UserPropertyAccessModel> out;
   if (!user->isLandlord()) {
-    for (const auto& g : valueOrThrow(data_->get<UserPropertyAccess>({Condition::eq("userId", user->userId)})))
+    for (const auto& g : grantValueOrThrow(data_->get<UserPropertyAccess>({Condition::eq("userId", user->userId)})))
       out.push_back(UserPropertyAccessModel::fromStored(g));
     return out;
   }
   // A landlord sees the grants of the own properties and the own ones; other accounts' grants stay out.
   std::set<std::string> owned;
-  for (const auto& p : valueOrThrow(data_->get<Property>({Condition::eq("userId", user->userId)})))
+  for (const auto& p : grantValueOrThrow(data_->get<Property>({Condition::eq("userId", user->userId)})))
     if (p.propertyId) owned.insert(*p.propertyId);
-  for (const auto& g : valueOrThrow(data_->get<UserPropertyAccess>()))
+  for (const auto& g : grantValueOrThrow(data_->get<UserPropertyAccess>()))
     if (owned.count(g.propertyId) || g.userId == user->userId) out.push_back(UserPropertyAccessModel::fromStored(g));
   return out;
 }
@@ -164,7 +164,7 @@ std::vector<UserPropertyAccessModel> AccessGrantRepositoryImpl::localFallback() 
 void AccessGrantRepositoryImpl::replaceLocalGrants(const std::string& landlordId,
                                                    const std::vector<UserPropertyAccessModel>& fetched) {
   std::vector<sqlite::Value> owned;
-  for (const auto& p : valueOrThrow(data_->get<Property>({Condition::eq("userId", landlordId)})))
+  for (const auto& p : grantValueOrThrow(data_->get<Property>({Condition::eq("userId", landlordId)})))
     if (p.propertyId) owned.push_back(*p.propertyId);
   // What the signed-in account changed and has not sent yet wins over the backend's copy.
   std::map<std::string, std::optional<UserPropertyAccess>> pending;  // grant id to the grant, none: revoked
@@ -187,22 +187,22 @@ void AccessGrantRepositoryImpl::replaceLocalGrants(const std::string& landlordId
       if (grant.ok()) pending[*id] = grant.value().toStored();
     }
   }
-  throwIfFailed(data_->localOnlyBatch([&]() -> VoidResult {
+  throwIfGrantWriteFailed(data_->localOnlyBatch([&]() -> VoidResult {
     if (!owned.empty()) {
-      for (const auto& g : valueOrThrow(data_->get<UserPropertyAccess>({Condition::in("propertyId", owned)})))
-        (void)valueOrThrow(data_->deleteLocalOnly(g));
+      for (const auto& g : grantValueOrThrow(data_->get<UserPropertyAccess>({Condition::in("propertyId", owned)})))
+        (void)grantValueOrThrow(data_->deleteLocalOnly(g));
     }
     for (const auto& grant : fetched) {
       if (pending.count(grant.id)) continue;
-      (void)valueOrThrow(data_->upsertLocalOnly(grant.toStored()));
+      (void)grantValueOrThrow(data_->upsertLocalOnly(grant.toStored()));
     }
     for (const auto& [id, grant] : pending) {
       if (grant) {
-        (void)valueOrThrow(data_->upsertLocalOnly(*grant));
+        (void)grantValueOrThrow(data_->upsertLocalOnly(*grant));
       } else {
         RecordQuery q;
         q.where = {Condition::eq("id", id)};
-        for (const auto& g : valueOrThrow(data_->get<UserPropertyAccess>(q))) (void)valueOrThrow(data_->deleteLocalOnly(g));
+        for (const auto& g : grantValueOrThrow(data_->get<UserPropertyAccess>(q))) (void)grantValueOrThrow(data_->deleteLocalOnly(g));
       }
     }
     return VoidResult{};
@@ -217,14 +217,14 @@ QCoro::Task<Result<std::vector<UserPropertyAccessModel>>> AccessGrantRepositoryI
   } catch (...) {
   }
   if (!fetched) {
-    co_return guarded([&]() -> Result<std::vector<UserPropertyAccessModel>> {
+    co_return grantGuarded([&]() -> Result<std::vector<UserPropertyAccessModel>> {
       auto local = localFallback();
       appLog("Team grants read from the local store (" + std::to_string(local.size()) + " rows): the backend could not be read",
              LogLevel::warning);
       return local;
     });
   }
-  co_return guarded([&]() -> Result<std::vector<UserPropertyAccessModel>> {
+  co_return grantGuarded([&]() -> Result<std::vector<UserPropertyAccessModel>> {
     replaceLocalGrants(landlordId, *fetched);
     return visibleTo(std::move(*fetched));
   });

@@ -175,5 +175,11 @@ inline constexpr auto kExpectedKeys = std::to_array<const char*>({
     "fetchingAccessRights", "syncing", "buildingNameRequired", "bulkNotSupported", "unitWord", "unitsWord",
     "refreshTourDescription", "propertyTourDescription", "syncResult_none", "syncResult_fetch", "syncResult_sync",
     "syncResult_clearQue", "syncResult_rebuildQue",
+    "fetchedSuccessfully", "syncedSuccessfully", "offlineQueueCleared", "queueRebuilt", "operationCompleted",
+    "noRoleAssigned", "roleLabel", "removeMember", "removeMemberMessage", "cannotBeEmpty", "enterEmailAddress",
+    "emailAddress", "sendInvite", "inviteNewMember", "loadingTeamMembers", "failedToLoadTeamMembers",
+    "noTeamMembersYet", "inviteFirstTeamMemberHint", "processingPermissions", "processingPermissionsHint",
+    "permissionsUpdated", "accessRightsModified", "managePermission", "propertyAccess", "expandAll", "collapseAll",
+    "noPropertiesAvailable", "startAddingPropertiesForAccess",
     "errorLoadingData", "imageCouldNotBeRead",
 });

@@ -32,7 +32,7 @@ const std::string kP1 = "aaaaaaaa-aaaa-4aaa-8aaa-aaaaaaaaaaa1";
 const std::string kP2 = "aaaaaaaa-aaaa-4aaa-8aaa-aaaaaaaaaaa2";
 const std::string kForeign = "bbbbbbbb-bbbb-4bbb-8bbb-bbbbbbbbbbb1";
 
-UserModel user(const std::string& id, UserRole role) {
+UserModel grantUser(const std::string& id, UserRole role) {
   UserModel u;
   u.userId = id;
   u.role = role;
@@ -76,7 +76,7 @@ class AccessGrants : public ::testing::Test {
   TempHome home;
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
   local::LocalBackendHarness backend{clock};
-  std::shared_ptr<UserSession> session = std::make_shared<UserSession>(user(kLandlord, UserRole::landlord));
+  std::shared_ptr<UserSession> session = std::make_shared<UserSession>(grantUser(kLandlord, UserRole::landlord));
   std::shared_ptr<DataRepository> data;
   std::shared_ptr<ScriptedGrants> remote = std::make_shared<ScriptedGrants>();
   std::shared_ptr<AccessGrantRepositoryImpl> repo;
@@ -154,7 +154,7 @@ TEST_F(AccessGrants, ATeamReadReplacesTheLandlordsGrantsButKeepsWhatIsNotSentYet
   EXPECT_EQ(seen, (std::vector<std::string>{kLandlord + "_" + kP2, kMember + "_" + kP1}));
 
   // A manager sees only the own grants, online and offline.
-  session->setUser(user(kMember, UserRole::manager));
+  session->setUser(grantUser(kMember, UserRole::manager));
   seen.clear();
   const auto own = runTask(repo->fetchTeamGrants(kLandlord));
   for (const auto& g : own.value()) seen.push_back(g.id);

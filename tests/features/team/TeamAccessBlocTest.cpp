@@ -59,7 +59,7 @@ QCoro::Task<> HeldGrants::nextTurn() {
   co_await timer;
 }
 
-struct Fixture {
+struct AccessFixture {
   std::shared_ptr<HeldGrants> repo = std::make_shared<HeldGrants>();
   std::shared_ptr<UserSession> session = std::make_shared<UserSession>();
   std::shared_ptr<TeamAccessBloc> bloc = std::make_shared<TeamAccessBloc>(
@@ -79,18 +79,18 @@ struct Fixture {
 };
 
 TEST(TeamAccessBloc, AFailureInTheMiddleTakesBackOnlyItsPropertyFromTheCurrentSet) {
-  Fixture f;
+  AccessFixture f;
   f.load("u1", {"A"});
   using Set = std::set<std::string>;
   struct Case {
     const char* name;
-    std::function<void(Fixture&)> run;
+    std::function<void(AccessFixture&)> run;
     Set end;
     bool error;
   };
   const std::vector<Case> cases{
       {"grant B fails after C was granted",
-       [](Fixture& x) {
+       [](AccessFixture& x) {
          x.bloc->add(PropertyAccessGrantRequested{"u1", "B"});
          x.bloc->add(PropertyAccessGrantRequested{"u1", "C"});
          EXPECT_EQ(x.loadedSet(), (Set{"A", "B", "C"}));  // optimistic, in the order sent
@@ -99,7 +99,7 @@ TEST(TeamAccessBloc, AFailureInTheMiddleTakesBackOnlyItsPropertyFromTheCurrentSe
        },
        Set{"A", "C"}, true},
       {"revoke A fails after D was granted",
-       [](Fixture& x) {
+       [](AccessFixture& x) {
          x.bloc->add(PropertyAccessRevokeRequested{"u1", "A"});
          x.bloc->add(PropertyAccessGrantRequested{"u1", "D"});
          x.repo->release("revoke A", Failure::server("disk full"));
@@ -107,7 +107,7 @@ TEST(TeamAccessBloc, AFailureInTheMiddleTakesBackOnlyItsPropertyFromTheCurrentSe
        },
        Set{"A", "D"}, true},
       {"repeats and another user's events change nothing",
-       [](Fixture& x) {
+       [](AccessFixture& x) {
          x.bloc->add(PropertyAccessGrantRequested{"u1", "A"});
          x.bloc->add(PropertyAccessRevokeRequested{"u1", "Z"});
          x.bloc->add(PropertyAccessGrantRequested{"u2", "Q"});
@@ -144,7 +144,7 @@ TEST(TeamAccessBloc, AFailureInTheMiddleTakesBackOnlyItsPropertyFromTheCurrentSe
 }
 
 TEST(TeamAccessBloc, RollbackLeavesTheOtherChangeInTheSet) {
-  Fixture f;
+  AccessFixture f;
   f.load("u1", {"A"});
   std::vector<std::set<std::string>> sets;
   auto sub = f.bloc->listen([&](const TeamAccessState& s) {
@@ -161,7 +161,7 @@ TEST(TeamAccessBloc, RollbackLeavesTheOtherChangeInTheSet) {
 }
 
 TEST(TeamAccessBloc, TeamReadWithoutAUserIsRefused) {
-  Fixture f;
+  AccessFixture f;
   std::vector<std::string> seen;
   auto sub = f.bloc->listen([&](const TeamAccessState& s) { seen.push_back(describeValue(s)); });
   f.bloc->add(TeamAccessGrantsRequested{});

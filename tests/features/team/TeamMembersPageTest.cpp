@@ -37,7 +37,7 @@ class ScriptedTeam final : public TeamMembersRepository {
   int loads = 0;
 };
 
-UserModel member(std::string id, std::string first, std::string last, std::optional<std::string> email) {
+UserModel scriptedMember(std::string id, std::string first, std::string last, std::optional<std::string> email) {
   UserModel m;
   m.userId = std::move(id);
   m.firstName = std::move(first);
@@ -47,15 +47,15 @@ UserModel member(std::string id, std::string first, std::string last, std::optio
   return m;
 }
 
-bool shows(QWidget* root, const QString& text) {
+bool showsLabel(QWidget* root, const QString& text) {
   for (auto* label : root->findChildren<QLabel*>())
     if (label->isVisibleTo(root) && label->text() == text) return true;
   return false;
 }
 
-struct Fixture {
+struct MembersFixture {
   std::shared_ptr<ScriptedTeam> team = std::make_shared<ScriptedTeam>();
-  std::shared_ptr<UserSession> session = std::make_shared<UserSession>(member("landlord", "L", "L", "l@x"));
+  std::shared_ptr<UserSession> session = std::make_shared<UserSession>(scriptedMember("landlord", "L", "L", "l@x"));
   std::shared_ptr<TeamMembersBloc> bloc = std::make_shared<TeamMembersBloc>(
       TeamMemberUseCases{std::make_shared<GetTeamMembersUseCase>(team), std::make_shared<InviteTeamMemberUseCase>(team),
                          std::make_shared<RemoveTeamMemberUseCase>(team)},
@@ -63,27 +63,27 @@ struct Fixture {
 };
 
 TEST(TeamMembersPage, ErrorViewRetriesAndCardsFollowTheRemoval) {
-  Fixture f;
+  MembersFixture f;
   f.team->loadFailure = Failure::network("No internet connection. Could not fetch team members.");
   TeamManagementPage page(f.bloc, {});
   page.resize(420, 700);
   page.show();
-  ASSERT_TRUE(waitUntil([&] { return shows(&page, "Failed to load team members"); }));
-  EXPECT_TRUE(shows(&page, "No internet connection. Could not fetch team members."));
+  ASSERT_TRUE(waitUntil([&] { return showsLabel(&page, "Failed to load team members"); }));
+  EXPECT_TRUE(showsLabel(&page, "No internet connection. Could not fetch team members."));
 
   f.team->loadFailure.reset();
-  f.team->members = {member("m1", "Abebe", "Kebede", "a@x"), member("m2", "Sara", "", "")};
+  f.team->members = {scriptedMember("m1", "Abebe", "Kebede", "a@x"), scriptedMember("m2", "Sara", "", "")};
   auto* dialog = page.body()->findChild<AppDialog*>();
   ASSERT_NE(dialog, nullptr);
   QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton, {}, dialog->confirmButton()->rect().center());
   ASSERT_TRUE(waitUntil([&] { return page.memberCards().size() == 2; }));
   EXPECT_EQ(MemberCard::initialsOf(page.memberCards()[0]->member()), "AK");
   EXPECT_EQ(MemberCard::initialsOf(page.memberCards()[1]->member()), "S");
-  // A member without an e-mail shows only the role line.
-  EXPECT_FALSE(shows(page.memberCards()[1], ""));
-  EXPECT_TRUE(shows(page.memberCards()[1], "Role: manager"));
+  // A member without an e-mail showsLabel only the role line.
+  EXPECT_FALSE(showsLabel(page.memberCards()[1], ""));
+  EXPECT_TRUE(showsLabel(page.memberCards()[1], "Role: manager"));
 
-  // Only the member being removed shows the progress mark; a failed removal gives the button back.
+  // Only the member being removed showsLabel the progress mark; a failed removal gives the button back.
   f.team->removeFailure = Failure::server("Exception: Failed to remove team member.");
   f.bloc->add(RemoveTeamMember{"m2"});
   drainEvents();
@@ -95,7 +95,7 @@ TEST(TeamMembersPage, ErrorViewRetriesAndCardsFollowTheRemoval) {
 }
 
 TEST(TeamMembersBloc, OutcomesInOrderAndEqualFailuresBothDelivered) {
-  Fixture f;
+  MembersFixture f;
   std::vector<std::string> seen;
   auto sub = f.bloc->listen([&](const TeamMembersState& s) { seen.push_back(describeValue(s)); });
   f.bloc->add(RemoveTeamMember{"m1"});

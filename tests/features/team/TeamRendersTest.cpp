@@ -21,7 +21,7 @@ class FixedTeam final : public TeamMembersRepository {
   std::optional<Failure> failure;
 };
 
-UserModel person(const char* id, const char* first, const char* last, std::optional<std::string> email) {
+UserModel renderedPerson(const char* id, const char* first, const char* last, std::optional<std::string> email) {
   UserModel m;
   m.userId = id;
   m.firstName = first;
@@ -31,23 +31,23 @@ UserModel person(const char* id, const char* first, const char* last, std::optio
   return m;
 }
 
-std::shared_ptr<TeamMembersBloc> blocOver(std::shared_ptr<FixedTeam> team) {
+std::shared_ptr<TeamMembersBloc> renderedBloc(std::shared_ptr<FixedTeam> team) {
   return std::make_shared<TeamMembersBloc>(
       TeamMemberUseCases{std::make_shared<GetTeamMembersUseCase>(team), std::make_shared<InviteTeamMemberUseCase>(team),
                          std::make_shared<RemoveTeamMemberUseCase>(team)},
-      std::make_shared<UserSession>(person("l", "L", "L", "l@x")));
+      std::make_shared<UserSession>(renderedPerson("l", "L", "L", "l@x")));
 }
 
 TEST(TeamRenders, TeamPageStatesAndTheInviteSheet) {
   auto listed = std::make_shared<FixedTeam>();
-  listed->members = {person("m1", "Abebe", "Kebede", "abebe@example.com"), person("m2", "Sara", "Tesfaye", "")};
+  listed->members = {renderedPerson("m1", "Abebe", "Kebede", "abebe@example.com"), renderedPerson("m2", "Sara", "Tesfaye", "")};
   auto empty = std::make_shared<FixedTeam>();
   auto failing = std::make_shared<FixedTeam>();
   failing->failure = Failure::network("No internet connection. Could not fetch team members.");
   std::vector<std::unique_ptr<QWidget>> keep;
   for (auto [name, team] : {std::pair{"team-list", listed}, std::pair{"team-empty", empty}, std::pair{"team-error", failing}}) {
     renderFourWays(name, [&, team = team]() -> QWidget* {
-      auto* page = new TeamManagementPage(blocOver(team), {});
+      auto* page = new TeamManagementPage(renderedBloc(team), {});
       page->resize(420, 640);
       keep.emplace_back(page);
       waitUntil([] { return false; }, 50);
@@ -55,7 +55,7 @@ TEST(TeamRenders, TeamPageStatesAndTheInviteSheet) {
     });
   }
   renderFourWays("invite-sheet", [&]() -> QWidget* {
-    auto* form = new InviteMemberForm(blocOver(empty));
+    auto* form = new InviteMemberForm(renderedBloc(empty));
     form->resize(420, form->sizeHint().height());
     keep.emplace_back(form);
     return form;
