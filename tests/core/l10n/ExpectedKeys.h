@@ -181,5 +181,7 @@ inline constexpr auto kExpectedKeys = std::to_array<const char*>({
     "noTeamMembersYet", "inviteFirstTeamMemberHint", "processingPermissions", "processingPermissionsHint",
     "permissionsUpdated", "accessRightsModified", "managePermission", "propertyAccess", "expandAll", "collapseAll",
     "noPropertiesAvailable", "startAddingPropertiesForAccess",
+    "currencyChangeTitle", "currencyChangeMessage", "changeDisplayCurrencyOnly", "recordedAmountsInNewCurrency",
+    "copied", "close",
     "errorLoadingData", "imageCouldNotBeRead",
 });
