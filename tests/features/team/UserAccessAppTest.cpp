@@ -119,7 +119,12 @@ TEST_F(UserAccessApp, ToggleABuildingSendItAndTheManagerSeesOnlyThoseProperties)
   page->backup();
   ASSERT_TRUE(confirmTopDialog());
   ASSERT_TRUE(app.waitFor([&] { return !page->syncInProgress(); }, 15000));
-  ASSERT_TRUE(app.waitFor([&] { return activeToast() && activeToast()->title() == "Synced successfully"; }));
+  // The catalogue below answers the same sync with its own toast a little later: collect what showed.
+  std::set<QString> titles;
+  ASSERT_TRUE(app.waitFor([&] {
+    if (activeToast()) titles.insert(activeToast()->title());
+    return titles.count("Synced successfully") > 0;
+  }));
   EXPECT_EQ(backendGrants(manager.userId), expected);
   ASSERT_TRUE(app.waitFor([&] { return std::holds_alternative<UserAccessLoaded>(page->teamAccess()->state()); }));
 
