@@ -6,6 +6,7 @@
 #include "app/registry/AuthModule.h"
 #include "app/registry/PropertyModule.h"
 #include "app/registry/ReportsModule.h"
+#include "app/reminders/NotificationsModule.h"
 #include "app/registry/TeamModule.h"
 #include "app/settings/SettingsModule.h"
 #include "app/sync/SyncModule.h"
@@ -95,6 +96,7 @@ QCoro::Task<VoidResult> configureDependencies(ServiceRegistry& registry, Platfor
     co_await registerSettingsModule(registry, platform.httpClient);
     registerSyncModule(registry, clock);
     registerReportsModule(registry);
+    registerNotificationsModule(registry, clock);
     startBackgroundServices(registry);
   } catch (const std::exception& e) {
     appLog(std::string("configureDependencies failed: ") + e.what(), LogLevel::error);

@@ -133,7 +133,10 @@ TEST(ConfigureDependencies, RegistersWhatExistsInTheFixedOrder) {
       "CountryCurrencyService", "ExchangeRateService", "SettingsLocalDataSource", "ShowcaseFlags", "SettingsRepository",
       "CurrencyDisplayService", "GetSettingsUseCase", "SaveSettingsUseCase", "SettingsBloc",
       // sync
-      "SyncRepository", "SyncUseCase", "QuarantineQueueUseCase", "RestoreQueueUseCase", "SyncBloc"};
+      "SyncRepository", "SyncUseCase", "QuarantineQueueUseCase", "RestoreQueueUseCase", "SyncBloc",
+      // rent reminders
+      "DbusNotifier", "NotificationService", "ReminderRepositoryImpl", "ReminderControls", "NotificationEventHandler",
+      "StartupNotifications", "ReminderRefresh"};
   EXPECT_EQ(order, expected);
   EXPECT_EQ(registry.get<Preferences>(), platform.preferences);
   EXPECT_TRUE(registry.isRegistered<AuthRemoteDataSource>("remote"));
