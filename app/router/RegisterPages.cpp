@@ -1,6 +1,7 @@
 #include "app/router/RegisterPages.h"
 
 #include "app/accounts/AccountPages.h"
+#include "app/ads/AdsPages.h"
 #include "app/lease/LedgerPagesWiring.h"
 #include "app/providers/AppProviders.h"
 #include "app/settings/CountryCurrencyService.h"
@@ -31,6 +32,7 @@ void registerPages(PageRegistry& pages, AppProviders& providers) {
   installTaxSettingsReader(
       taxSettingsReaderOf(providers.lazy<SettingsBloc>(), providers.registry().get<CountryCurrencyService>()));
   registerSettingsPages(pages, providers);
+  registerAdsPages(pages, providers.registry());
   // One trail and one filter state for the catalogue and the details page's ancestor chips.
   const auto crumbs = providers.registry().isRegistered<BreadcrumbHolder>() ? providers.get<BreadcrumbHolder>() : nullptr;
   const auto filters =

@@ -1,0 +1,25 @@
+#include "features/ads/presentation/ShowInterstitial.h"
+
+#include "features/ads/presentation/InterstitialAdManager.h"
+
+namespace tenvora {
+namespace {
+std::shared_ptr<InterstitialAdManager>& installedManager() {
+  static std::shared_ptr<InterstitialAdManager> manager;
+  return manager;
+}
+}  // namespace
+
+void installInterstitialAdManager(std::shared_ptr<InterstitialAdManager> manager) {
+  installedManager() = std::move(manager);
+}
+
+std::shared_ptr<InterstitialAdManager> interstitialAdManager() { return installedManager(); }
+
+QCoro::Task<> showInterstitialAd(QWidget* context) {
+  // Held for the whole show, so a replaced manager stays alive until its dialog is over.
+  const auto manager = installedManager();
+  if (manager) co_await manager->showInterstitial(context);
+}
+
+}  // namespace tenvora

@@ -1,0 +1,19 @@
+#pragma once
+#include <QCoroTask>
+#include <QWidget>
+
+#include <memory>
+
+namespace tenvora {
+
+class InterstitialAdManager;
+
+// The one entry the create flows await after their action: the paced full-screen ad, or nothing
+// when none is due or no manager is installed. Never fails.
+QCoro::Task<> showInterstitialAd(QWidget* context);
+
+// The application's manager (start-up installs it; null removes it).
+void installInterstitialAdManager(std::shared_ptr<InterstitialAdManager> manager);
+std::shared_ptr<InterstitialAdManager> interstitialAdManager();
+
+}  // namespace tenvora
