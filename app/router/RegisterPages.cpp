@@ -2,6 +2,7 @@
 
 #include "app/accounts/AccountPages.h"
 #include "app/ads/AdsPages.h"
+#include "features/ads/presentation/ShowInterstitial.h"
 #include "app/lease/LedgerPagesWiring.h"
 #include "app/providers/AppProviders.h"
 #include "app/settings/CountryCurrencyService.h"
@@ -37,14 +38,18 @@ void registerPages(PageRegistry& pages, AppProviders& providers) {
   const auto crumbs = providers.registry().isRegistered<BreadcrumbHolder>() ? providers.get<BreadcrumbHolder>() : nullptr;
   const auto filters =
       providers.registry().isRegistered<CatalogueFilterHolder>() ? providers.get<CatalogueFilterHolder>() : nullptr;
+  CatalogueNeighbours neighbours;
+  neighbours.showInterstitial = showInterstitialThen;
   registerCataloguePages(pages, {.propertyBloc = providers.lazy<PropertyBloc>(),
                                  .syncBloc = providers.lazy<SyncBloc>(),
                                  .session = providers.userSession(),
                                  .breadcrumbs = crumbs,
-                                 .filters = filters});
+                                 .filters = filters,
+                                 .neighbours = neighbours});
   DetailsDeps details = detailsDeps(providers);
   details.breadcrumbs = crumbs;
   details.filters = filters;
+  details.showInterstitial = showInterstitialThen;
   registerPropertyTabView(pages, {.details = details,
                                   .pages = tabViewPageBuilders(providers),
                                   .clock = providers.registry().isRegistered<Clock>() ? providers.registry().get<Clock>() : nullptr});

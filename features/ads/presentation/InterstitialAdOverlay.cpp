@@ -52,6 +52,7 @@ InterstitialAdOverlay::InterstitialAdOverlay(Ad ad, int countdown, std::function
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(24, 24, 24, 24);
   auto* topRow = new QHBoxLayout;
+  topRow->setContentsMargins(34, 0, 0, 0);  // room for the pill's ring left of the seconds
   counter_ = new TextView({}, appFont(14, 700), [] { return QColor(Qt::black); });
   topRow->addWidget(counter_);
   topRow->addStretch(1);
@@ -61,7 +62,8 @@ InterstitialAdOverlay::InterstitialAdOverlay(Ad ad, int countdown, std::function
                               .backgroundColor = [] { return QColor(Qt::white); },
                               .height = 40,
                               .padding = {8, 8, 8, 8},
-                              .radius = 20});
+                              .radius = 20,
+                              .keepColorsWhenDisabled = true});
   close_->setFixedSize(40, 40);
   topRow->addWidget(close_);
   column->addLayout(topRow);
@@ -71,7 +73,7 @@ InterstitialAdOverlay::InterstitialAdOverlay(Ad ad, int countdown, std::function
   card->setFill([] { return QColor(Qt::white); });
   card->setRadii(CornerRadii::all(12));
   card->setOnTap([this] { openClickUrl(); });
-  card->setMaximumWidth(420);
+  card->setFixedWidth(340);
   auto* cardColumn = new QVBoxLayout(card);
   cardColumn->setContentsMargins(0, 0, 0, 20);
   cardColumn->setSpacing(0);

@@ -22,4 +22,11 @@ QCoro::Task<> showInterstitialAd(QWidget* context) {
   if (manager) co_await manager->showInterstitial(context);
 }
 
+void showInterstitialThen(QWidget* context, std::function<void()> done) {
+  [](QWidget* c, std::function<void()> then) -> QCoro::Task<> {
+    co_await showInterstitialAd(c);
+    if (then) then();
+  }(context, std::move(done));
+}
+
 }  // namespace tenvora

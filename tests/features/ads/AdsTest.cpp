@@ -9,6 +9,7 @@
 #include "features/ads/presentation/InterstitialAdManager.h"
 #include "features/ads/presentation/InterstitialAdOverlay.h"
 #include "features/ads/presentation/ShowInterstitial.h"
+#include "tests/features/ads/AdTestSupport.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/RenderToPng.h"
@@ -16,13 +17,6 @@
 
 namespace tenvora::test {
 namespace {
-
-// Fires a pending timer now.
-void fire(QTimer& timer) {
-  timer.start(0);
-  drainEvents();
-}
-void fire(QTimer* timer) { fire(*timer); }
 
 Json adRow(int id, std::string format, Json extra = Json::object()) {
   Json row{{"id", id}, {"ad_type", "manual_image"}, {"ad_format", format}, {"title", "Ad " + std::to_string(id)},

@@ -6,6 +6,7 @@
 #include "features/ads/data/AdDataSource.h"
 #include "features/ads/presentation/BannerAdSlot.h"
 #include "features/ads/presentation/BannerAdViews.h"
+#include "tests/features/ads/AdTestSupport.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/RenderToPng.h"
@@ -13,13 +14,6 @@
 
 namespace tenvora::test {
 namespace {
-
-// Fires a pending timer now.
-void fire(QTimer& timer) {
-  timer.start(0);
-  drainEvents();
-}
-void fire(QTimer* timer) { fire(*timer); }
 
 class RecordingLauncher final : public UrlLauncher {
  public:
