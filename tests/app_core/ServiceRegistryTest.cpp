@@ -122,6 +122,8 @@ TEST(ConfigureDependencies, RegistersWhatExistsInTheFixedOrder) {
       "LeaseRemoteDataSource", "LeaseRepository", "LeaseBloc", "LedgerBloc",
       // profile
       "UserProfileRemoteDataSource", "UserProfileRepository", "UpdateUserProfileUseCase", "UserBloc",
+      // ads
+      "AdDataSource", "InterstitialAdManager",
       // application version
       "AppVersionRemoteDataSource", "AppVersionRepository", "CheckAppVersionUseCase",
       // settings
