@@ -6,6 +6,7 @@
 #include "app/lease/LedgerPagesWiring.h"
 #include "app/providers/AppProviders.h"
 #include "app/settings/CountryCurrencyService.h"
+#include "app/router/TeamAccessNeighbours.h"
 #include "app/settings/SettingsBloc.h"
 #include "app/settings/pages/RegisterSettingsPages.h"
 #include "app/tabview/DetailsWiring.h"
@@ -21,6 +22,9 @@
 #include "features/property/presentation/catalogue/RegisterCatalogue.h"
 #include "features/property/presentation/tabview/RegisterTabView.h"
 #include "features/sync/presentation/SyncBloc.h"
+#include "features/team/presentation/TeamAccessBloc.h"
+#include "features/team/presentation/TeamMembersBloc.h"
+#include "features/team/presentation/pages/RegisterTeamPages.h"
 
 namespace tenvora {
 
@@ -38,7 +42,7 @@ void registerPages(PageRegistry& pages, AppProviders& providers) {
   const auto crumbs = providers.registry().isRegistered<BreadcrumbHolder>() ? providers.get<BreadcrumbHolder>() : nullptr;
   const auto filters =
       providers.registry().isRegistered<CatalogueFilterHolder>() ? providers.get<CatalogueFilterHolder>() : nullptr;
-  CatalogueNeighbours neighbours;
+  CatalogueNeighbours neighbours = teamAccessNeighbours(providers);
   neighbours.showInterstitial = showInterstitialThen;
   registerCataloguePages(pages, {.propertyBloc = providers.lazy<PropertyBloc>(),
                                  .syncBloc = providers.lazy<SyncBloc>(),
@@ -53,6 +57,11 @@ void registerPages(PageRegistry& pages, AppProviders& providers) {
   registerPropertyTabView(pages, {.details = details,
                                   .pages = tabViewPageBuilders(providers),
                                   .clock = providers.registry().isRegistered<Clock>() ? providers.registry().get<Clock>() : nullptr});
+  registerTeamPages(pages, {.teamMembersBloc = providers.lazy<TeamMembersBloc>(),
+                            .newTeamAccessBloc = [&providers] { return providers.registry().get<TeamAccessBloc>(); },
+                            .propertyBloc = providers.lazy<PropertyBloc>(),
+                            .syncBloc = providers.lazy<SyncBloc>(),
+                            .session = providers.userSession()});
 }
 
 }  // namespace tenvora

@@ -120,12 +120,17 @@ TEST(ConfigureDependencies, RegistersWhatExistsInTheFixedOrder) {
       "PropertyLocalQueries", "BreadcrumbHolder", "CatalogueFilterHolder", "Clock",
       // leases and ledger
       "LeaseRemoteDataSource", "LeaseRepository", "LeaseBloc", "LedgerBloc",
+      // team
+      "TeamMembersBloc",
       // profile
       "UserProfileRemoteDataSource", "UserProfileRepository", "UpdateUserProfileUseCase", "UserBloc",
       // ads
       "AdDataSource", "InterstitialAdManager",
       // application version
       "AppVersionRemoteDataSource", "AppVersionRepository", "CheckAppVersionUseCase",
+      // access grants
+      "AccessGrantRemoteDataSource", "AccessGrantRepository", "GetUserAccessUseCase", "GrantPropertyAccessUseCase",
+      "RevokePropertyAccessUseCase", "GetTeamAccessGrantsUseCase", "TeamAccessBloc",
       // settings
       "CountryCurrencyService", "ExchangeRateService", "SettingsLocalDataSource", "ShowcaseFlags", "SettingsRepository",
       "CurrencyDisplayService", "GetSettingsUseCase", "SaveSettingsUseCase", "SettingsBloc",
