@@ -86,7 +86,7 @@ QCoro::Task<VoidResult> configureDependencies(ServiceRegistry& registry, Platfor
     *sessionSlot = registry.get<UserSession>();
     co_await registerAuthModule(registry, clock);
     co_await registerPropertyModule(registry, clock);
-    registerLeaseModule(registry);
+    registerLeaseModule(registry, clock);
     co_await registerProfileModule(registry);
     co_await registerAppVersionModule(registry);
     co_await registerSettingsModule(registry, platform.httpClient);
