@@ -29,6 +29,8 @@
 
 namespace tenvora {
 
+using namespace taxview;
+
 namespace {
 constexpr int kSliderSteps = 12;  // 0..60 in steps of 5
 constexpr int kSliderStep = 5;

@@ -11,6 +11,8 @@
 #include "features/finance/presentation/tax/TaxViewParts.h"
 
 namespace tenvora {
+
+using namespace taxview;
 namespace {
 TextView* line(const QString& text, QFont font, std::function<QColor()> color) {
   auto* view = new TextView(text, font, std::move(color));

@@ -11,7 +11,7 @@
 #include "core/ui/theme/ThemeColors.h"
 #include "core/ui/widgets/SurfaceBox.h"
 
-namespace tenvora {
+namespace tenvora::taxview {
 
 QWidget* taxCard(const QString& title, const QList<QWidget*>& body, const QList<QWidget*>& headerTrailing) {
   return new SectionCard({.title = title,
@@ -92,4 +92,4 @@ CraftedButton* iconButton(const UiIcon& icon, std::function<QColor()> color, std
                             .transparent = true});
 }
 
-}  // namespace tenvora
+}  // namespace tenvora::taxview

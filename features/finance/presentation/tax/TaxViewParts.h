@@ -8,9 +8,11 @@
 #include "core/ui/icons/UiIcon.h"
 
 namespace tenvora {
-
 class CraftedButton;
 class TextView;
+}  // namespace tenvora
+
+namespace tenvora::taxview {
 
 // Small building blocks shared by the tax views.
 QWidget* taxCard(const QString& title, const QList<QWidget*>& body, const QList<QWidget*>& headerTrailing = {});
@@ -25,4 +27,4 @@ TextView* bodyText(const QString& text);
 TextView* valueText(int weight = 600, std::function<QColor()> color = {});
 CraftedButton* iconButton(const UiIcon& icon, std::function<QColor()> color, std::function<void()> onPressed);
 
-}  // namespace tenvora
+}  // namespace tenvora::taxview
