@@ -1,3 +1,4 @@
+#include <QPointer>
 #include "tests/support/RenderToPng.h"
 
 #include <QAbstractAnimation>
@@ -17,11 +18,15 @@ QString renderFolder() {
 }
 
 void settleAnimations(QObject* root) {
-  for (auto* animation : root->findChildren<QAbstractAnimation*>()) {
+  // An animation that ends may delete others (a rebuilt child and its animations): each is guarded.
+  QList<QPointer<QAbstractAnimation>> animations;
+  for (auto* animation : root->findChildren<QAbstractAnimation*>()) animations.append(animation);
+  for (const auto& animation : animations) {
+    if (!animation) continue;
     const int total = animation->totalDuration();
     if (total < 0) continue;  // repeating forever: leave at its current frame
     animation->setCurrentTime(total);
-    animation->stop();
+    if (animation) animation->stop();
   }
 }
 

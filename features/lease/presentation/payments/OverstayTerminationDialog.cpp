@@ -109,6 +109,7 @@ OverstayTerminationDialog::OverstayTerminationDialog(Options options, LeaseViewS
                               .borderColor = [] { return material::grey(); },
                               .labelColor = [] { return theme().onSurface; },
                               .height = 44,
+                              .fullWidth = true,
                               .outlined = true,
                               .transparent = true},
                              this);
@@ -118,7 +119,8 @@ OverstayTerminationDialog::OverstayTerminationDialog(Options options, LeaseViewS
                                 .iconColor = [] { return QColor(Qt::white); },
                                 .backgroundColor = [] { return QColor(0xE64A19); },
                                 .labelColor = [] { return QColor(Qt::white); },
-                                .height = 44},
+                                .height = 44,
+                                .fullWidth = true},
                                this);
   buttons->addWidget(waive_, 1);
   buttons->addWidget(collect_, 2);

@@ -73,6 +73,7 @@ CraftedButton* textToggle(QWidget* parent, std::function<void()> onPressed) {
 DimVeil::DimVeil(QWidget* parent) : QWidget(parent) {
   parent->installEventFilter(this);
   setGeometry(parent->rect());
+  connect(&fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setStrength(v.toReal()); });
 }
 
 void DimVeil::setStrength(qreal strength) {
@@ -85,12 +86,11 @@ void DimVeil::setStrength(qreal strength) {
 void DimVeil::fadeTo(qreal target, int durationMs) {
   if (qFuzzyCompare(target + 1, target_ + 1)) return;
   target_ = target;
-  auto* fade = new QVariantAnimation(this);
-  fade->setDuration(durationMs);
-  fade->setStartValue(strength_);
-  fade->setEndValue(target);
-  connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setStrength(v.toReal()); });
-  fade->start(QAbstractAnimation::DeleteWhenStopped);
+  fade_.stop();
+  fade_.setDuration(durationMs);
+  fade_.setStartValue(strength_);
+  fade_.setEndValue(target);
+  fade_.start();
 }
 
 bool DimVeil::eventFilter(QObject* watched, QEvent* event) {
@@ -233,7 +233,8 @@ void LeaseTab::build() {
   terminate_ = new CraftedButton({.onPressed = [self] { if (self) self->terminateOrDelete(); },
                                   .backgroundColor = [] { return material::red700(); },
                                   .labelColor = [] { return QColor(Qt::white); },
-                                  .height = 44},
+                                  .height = 44,
+                                  .fullWidth = true},
                                  footer);
   footerGap_ = new QWidget(footer);
   footerGap_->setFixedWidth(12);
@@ -246,7 +247,8 @@ void LeaseTab::build() {
                                 },
                                 .backgroundColor = [] { return theme().primary; },
                                 .labelColor = [] { return theme().onPrimary; },
-                                .height = 44},
+                                .height = 44,
+                                .fullWidth = true},
                                footer);
   footerRow->addWidget(terminate_, 1);
   footerRow->addWidget(footerGap_);

@@ -1,5 +1,6 @@
 #pragma once
 #include <QPointer>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <functional>
@@ -46,6 +47,7 @@ class DimVeil : public QWidget {
 
  private:
   void setStrength(qreal strength);
+  QVariantAnimation fade_{this};
   qreal strength_ = 0;
   qreal target_ = 0;
 };
