@@ -2,15 +2,22 @@
 
 #include "app/accounts/AccountPages.h"
 #include "app/lease/LeasePages.h"
+#include "app/lease/LedgerPagesWiring.h"
 #include "app/providers/AppProviders.h"
 #include "app/settings/CountryCurrencyService.h"
 #include "app/settings/SettingsBloc.h"
+#include "app/tabview/DetailsWiring.h"
+#include "app/tabview/TabViewPages.h"
 #include "app/tax/TaxSheetWiring.h"
+#include "core/foundation/Clock.h"
 #include "core/ui/navigation/PageRegistry.h"
 #include "features/finance/presentation/tax/ShowTaxCalculationSheet.h"
 #include "features/auth/domain/UserSession.h"
 #include "features/property/presentation/PropertyBloc.h"
+#include "features/property/presentation/catalogue/BreadcrumbHolder.h"
+#include "features/property/presentation/catalogue/CatalogueFilterHolder.h"
 #include "features/property/presentation/catalogue/RegisterCatalogue.h"
+#include "features/property/presentation/tabview/RegisterTabView.h"
 #include "features/sync/presentation/SyncBloc.h"
 
 namespace tenvora {
@@ -19,13 +26,26 @@ namespace tenvora {
 // Builders take their holders through the getters they capture, never from the service registry.
 void registerPages(PageRegistry& pages, AppProviders& providers) {
   registerAccountPages(pages, providers);
+  registerLedgerPages(pages, ledgerPageDeps(providers));
   // The tax sheet is no page: its openers (reminders, period export) read the settings through this.
   installTaxSettingsReader(
       taxSettingsReaderOf(providers.lazy<SettingsBloc>(), providers.registry().get<CountryCurrencyService>()));
   registerLeaseScreens(pages, providers);
+  // One trail and one filter state for the catalogue and the details page's ancestor chips.
+  const auto crumbs = providers.registry().isRegistered<BreadcrumbHolder>() ? providers.get<BreadcrumbHolder>() : nullptr;
+  const auto filters =
+      providers.registry().isRegistered<CatalogueFilterHolder>() ? providers.get<CatalogueFilterHolder>() : nullptr;
   registerCataloguePages(pages, {.propertyBloc = providers.lazy<PropertyBloc>(),
                                  .syncBloc = providers.lazy<SyncBloc>(),
-                                 .session = providers.userSession()});
+                                 .session = providers.userSession(),
+                                 .breadcrumbs = crumbs,
+                                 .filters = filters});
+  DetailsDeps details = detailsDeps(providers);
+  details.breadcrumbs = crumbs;
+  details.filters = filters;
+  registerPropertyTabView(pages, {.details = details,
+                                  .pages = tabViewPageBuilders(providers),
+                                  .clock = providers.registry().isRegistered<Clock>() ? providers.registry().get<Clock>() : nullptr});
 }
 
 }  // namespace tenvora

@@ -165,11 +165,11 @@ QCoro::Task<> confirmContractDeletion(QWidget* context, std::optional<ContractMo
   const bool confirmed = co_await confirm(screen, "deleteContract", "deleteContractConfirmation", "delete", accent);
   if (!confirmed || !screen) co_return;
   if (!contract || !contract->contractId || contract->contractId->empty()) {
-    if (refuse) refuse(QStringLiteral("Cannot delete a contract without an ID."));
+    if (refuse) refuse(translate(QStringLiteral("Cannot delete a contract without an ID.")));
     co_return;
   }
   if (hasPayment) {
-    if (refuse) refuse(QStringLiteral("Cannot delete a contract with payment history. Please terminate it instead."));
+    if (refuse) refuse(translate(QStringLiteral("Cannot delete a contract with payment history. Please terminate it instead.")));
     co_return;
   }
   auto bloc = services.leaseBloc ? services.leaseBloc() : nullptr;

@@ -65,7 +65,7 @@ QString leaseEndText(bool durationMode, const QString& durationText, const std::
     if (m >= 1) text += " " + QString::number(m) + " " + translate("months");
     return text;
   }
-  return QStringLiteral("Ends on ") + formatAppDate(*endDate);
+  return translate(QStringLiteral("Ends on ")) + formatAppDate(*endDate);
 }
 
 QString leaseRentTitle(const QString& cycleText) {

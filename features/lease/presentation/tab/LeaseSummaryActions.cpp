@@ -79,7 +79,7 @@ QWidget* previewContent(const std::optional<QByteArray>& bytes, const QString& e
   } else {
     column->addWidget(new IconView(icons::block(), 100, [] { return material::grey(); }, box), 0, Qt::AlignCenter);
     column->addSpacing(16);
-    auto* note = new TextView(QStringLiteral("Error loading image: ") + error, textFont(TextRole::bodyMedium),
+    auto* note = new TextView(translate(QStringLiteral("Error loading image: ")) + error, textFont(TextRole::bodyMedium),
                               [] { return material::red(); }, box);
     note->setWordWrap(true);
     note->setAlignment(Qt::AlignCenter);
@@ -167,7 +167,7 @@ QCoro::Task<> LeaseSummaryCard::downloadContractDocument() {
     auto read = co_await source->read(*inputs_.documentPath);
     if (!self) co_return;
     if (!read) {
-      showSnack(QStringLiteral("Download failed: ") + QString::fromStdString(read.failure().message));
+      showSnack(translate(QStringLiteral("Download failed: ")) + QString::fromStdString(read.failure().message));
       co_return;
     }
     bytes = read.value();
@@ -190,7 +190,7 @@ QCoro::Task<> LeaseSummaryCard::downloadContractDocument() {
   const QStringList folder = leaseFolder(rootName(), tenantName, year);
   auto saved = co_await saveReportFile(*kind, baseName, *bytes, self, folder);
   if (!self) co_return;
-  if (!saved) showSnack(QStringLiteral("Download failed: ") + QString::fromStdString(saved.failure().message));
+  if (!saved) showSnack(translate(QStringLiteral("Download failed: ")) + QString::fromStdString(saved.failure().message));
 }
 
 QCoro::Task<> LeaseSummaryCard::generateRentalAgreement() {
@@ -238,7 +238,7 @@ QCoro::Task<> LeaseSummaryCard::generateRentalAgreement() {
   if (progressView)
     if (auto* top = ModalRoute::topmost(); top && top->content() == progressView) top->closeWith({});
   co_await std::move(shown);
-  if (self && !error.isEmpty()) showSnack(QStringLiteral("Error: ") + error);
+  if (self && !error.isEmpty()) showSnack(translate(QStringLiteral("Error: ")) + error);
 }
 
 }  // namespace tenvora

@@ -180,11 +180,11 @@ void LeaseTab::build() {
   auto* errorColumn = new QVBoxLayout(errorView_);
   errorColumn->setAlignment(Qt::AlignCenter);
   errorColumn->addWidget(new IconView(icons::error(), 48, [] { return theme().error; }, errorView_), 0, Qt::AlignCenter);
-  errorColumn->addWidget(new TextView(QStringLiteral("Error loading data"), textFont(TextRole::titleMedium, 600),
+  errorColumn->addWidget(new TextView(translate("errorLoadingData"), textFont(TextRole::titleMedium, 600),
                                       [] { return theme().onSurface; }, errorView_),
                          0, Qt::AlignCenter);
   QPointer<LeaseTab> self(this);
-  errorColumn->addWidget(new CraftedButton({.label = QStringLiteral("Retry"),
+  errorColumn->addWidget(new CraftedButton({.label = translate("retry"),
                                             .onPressed = [self] { if (self) self->reloadLeaseData(); },
                                             .backgroundColor = [] { return theme().primary; },
                                             .labelColor = [] { return theme().onPrimary; },
@@ -728,7 +728,7 @@ bool LeaseTab::validateForm() {
 
 void LeaseTab::saveLease() {
   if (propertyId_.empty()) {
-    showSnack(QStringLiteral("Please select a property before saving a lease."));
+    showSnack(translate(QStringLiteral("Please select a property before saving a lease.")));
     return;
   }
   if (!validateForm()) {
@@ -740,7 +740,7 @@ void LeaseTab::saveLease() {
   }
   if (!startDate_) {
     setEditMode(kStartDateKey, true);
-    showSnack(QStringLiteral("Start date is required"));
+    showSnack(translate(QStringLiteral("Start date is required")));
     refresh();
     return;
   }
@@ -767,7 +767,7 @@ void LeaseTab::saveLease() {
     refresh();
     QPointer<AppDialog> dialog;
     dialog = new AppDialog({.title = translate("leaseValidation"),
-                            .message = result.message.value_or(QStringLiteral("Invalid Configuration")),
+                            .message = result.message.value_or(translate(QStringLiteral("Invalid Configuration"))),
                             .confirmLabel = "ok",
                             .cancelLabel = "cancel",
                             .onConfirm = [&dialog] { if (dialog) closeTopRoute(dialog); },
