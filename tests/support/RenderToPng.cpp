@@ -1,5 +1,6 @@
-#include <QPointer>
 #include "tests/support/RenderToPng.h"
+
+#include <QPointer>
 
 #include <QAbstractAnimation>
 #include <QCoreApplication>
@@ -18,10 +19,10 @@ QString renderFolder() {
 }
 
 void settleAnimations(QObject* root) {
-  // An animation that ends may delete others (a rebuilt child and its animations): each is guarded.
+  // An animation's finish may delete others (an effect that owns its fade): hold them weakly.
   QList<QPointer<QAbstractAnimation>> animations;
   for (auto* animation : root->findChildren<QAbstractAnimation*>()) animations.append(animation);
-  for (const auto& animation : animations) {
+  for (const QPointer<QAbstractAnimation>& animation : animations) {
     if (!animation) continue;
     const int total = animation->totalDuration();
     if (total < 0) continue;  // repeating forever: leave at its current frame
