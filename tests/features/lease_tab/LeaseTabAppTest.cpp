@@ -3,7 +3,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "app/providers/AppProviders.h"
 #include "app/registry/ServiceRegistry.h"
+#include "features/lease/presentation/LeaseBloc.h"
+#include "features/lease/presentation/LedgerBloc.h"
 #include "core/calendar/DateArithmetic.h"
 #include "core/data/repository/DataRepository.h"
 #include "core/l10n/Translate.h"
@@ -84,6 +87,14 @@ class LeaseTabApp : public ::testing::Test {
     EXPECT_NE(tab, nullptr);
     if (tab) {
       EXPECT_TRUE(app.waitFor([tab] { return !tab->firstLoadPending(); }));
+      // The start's ledger and lease loads have refilled the form before the test types into it.
+      auto ledger = app.providers().get<LedgerBloc>();
+      auto leases = app.providers().get<LeaseBloc>();
+      EXPECT_TRUE(app.waitFor([&] {
+        return tab->pendingSyncs() == 0 && std::holds_alternative<LedgerLoaded>(ledger->state()) &&
+               std::holds_alternative<LeasesLoaded>(leases->state());
+      }));
+      test::drainEvents();
     }
     return tab;
   }

@@ -546,8 +546,11 @@ void LeaseTab::onLedgerState() {
   auto ledger = ledgerBloc();
   if (!ledger || !std::holds_alternative<LedgerLoaded>(ledger->state()) || saving_) return;
   QPointer<LeaseTab> self(this);
+  ++pendingSyncs_;
   QTimer::singleShot(deps_.view.timings.ledgerSync, this, [self] {
-    if (self) self->syncWithLedger();
+    if (!self) return;
+    --self->pendingSyncs_;
+    self->syncWithLedger();
   });
 }
 

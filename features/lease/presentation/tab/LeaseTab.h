@@ -87,6 +87,8 @@ class LeaseTab : public QWidget {
   bool leaseActive() const { return leaseActive_; }
   bool isSaving() const { return saving_; }
   bool firstLoadPending() const { return firstLoadPending_; }
+  // Ledger loads whose refill of the form is still to come.
+  int pendingSyncs() const { return pendingSyncs_; }
   bool isDimmed() const;
   bool showsErrorView() const;
   bool editMode(const std::string& key) const;
@@ -162,6 +164,7 @@ class LeaseTab : public QWidget {
   std::map<std::string, bool> fieldEditModes_;
   std::map<std::string, QString> fieldErrors_;
   bool shownOnce_ = false;
+  int pendingSyncs_ = 0;
   QString documentEditorKey_;
 
   QProgressBar* progress_ = nullptr;
