@@ -5,6 +5,7 @@
 #include "app/lease/LedgerPagesWiring.h"
 #include "app/providers/AppProviders.h"
 #include "app/settings/CountryCurrencyService.h"
+#include "app/router/TeamAccessNeighbours.h"
 #include "app/settings/SettingsBloc.h"
 #include "app/settings/pages/RegisterSettingsPages.h"
 #include "app/tabview/DetailsWiring.h"
@@ -20,6 +21,9 @@
 #include "features/property/presentation/catalogue/RegisterCatalogue.h"
 #include "features/property/presentation/tabview/RegisterTabView.h"
 #include "features/sync/presentation/SyncBloc.h"
+#include "features/team/presentation/TeamAccessBloc.h"
+#include "features/team/presentation/TeamMembersBloc.h"
+#include "features/team/presentation/pages/RegisterTeamPages.h"
 
 namespace tenvora {
 
@@ -27,7 +31,7 @@ namespace tenvora {
 // Builders take their holders through the getters they capture, never from the service registry.
 void registerPages(PageRegistry& pages, AppProviders& providers) {
   registerAccountPages(pages, providers);
-  registerLedgerPages(pages, ledgerPageDeps(providers));
+  registerLedgerPages(pages, [&providers] { return ledgerPageDeps(providers); });
   // The tax sheet is no page: its openers (reminders, period export) read the settings through this.
   installTaxSettingsReader(
       taxSettingsReaderOf(providers.lazy<SettingsBloc>(), providers.registry().get<CountryCurrencyService>()));
@@ -41,13 +45,19 @@ void registerPages(PageRegistry& pages, AppProviders& providers) {
                                  .syncBloc = providers.lazy<SyncBloc>(),
                                  .session = providers.userSession(),
                                  .breadcrumbs = crumbs,
-                                 .filters = filters});
+                                 .filters = filters,
+                                 .neighbours = teamAccessNeighbours(providers)});
   DetailsDeps details = detailsDeps(providers);
   details.breadcrumbs = crumbs;
   details.filters = filters;
   registerPropertyTabView(pages, {.details = details,
                                   .pages = tabViewPageBuilders(providers),
                                   .clock = providers.registry().isRegistered<Clock>() ? providers.registry().get<Clock>() : nullptr});
+  registerTeamPages(pages, {.teamMembersBloc = providers.lazy<TeamMembersBloc>(),
+                            .newTeamAccessBloc = [&providers] { return providers.registry().get<TeamAccessBloc>(); },
+                            .propertyBloc = providers.lazy<PropertyBloc>(),
+                            .syncBloc = providers.lazy<SyncBloc>(),
+                            .session = providers.userSession()});
 }
 
 }  // namespace tenvora
