@@ -28,11 +28,11 @@ void registerLeaseModule(ServiceRegistry& registry, std::shared_ptr<Clock> clock
     return std::make_shared<LeaseBloc>(registry.get<UserSession>(), LeaseUseCases::over(registry.get<LeaseRepository>()),
                                        clock);
   });
+  registry.registerLazySingleton<LedgerBloc>(
+      [&registry] { return std::make_shared<LedgerBloc>(registry.get<LeaseRepository>(), registry.get<UserSession>()); });
   if (!registry.isRegistered<ContractDocumentSource>())
     registry.registerSingleton<ContractDocumentSource>(
         std::make_shared<StorageContractDocuments>(registry.get<BackendClient>(), registry.get<UserSession>()));
-  registry.registerLazySingleton<LedgerBloc>(
-      [&registry] { return std::make_shared<LedgerBloc>(registry.get<LeaseRepository>(), registry.get<UserSession>()); });
 }
 
 }  // namespace tenvora
