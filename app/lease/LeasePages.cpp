@@ -7,6 +7,7 @@
 #include "app/settings/CurrencyDisplayService.h"
 #include "app/settings/SettingsRepository.h"
 #include "core/ui/tour/ShowcaseFlags.h"
+#include "features/ads/presentation/ShowInterstitial.h"
 #include "features/auth/domain/UserSession.h"
 #include "features/lease/domain/ContractDocuments.h"
 #include "features/lease/presentation/LeaseBloc.h"
@@ -53,6 +54,7 @@ LeaseTabDeps leaseTabDeps(AppProviders& providers) {
   if (registry.isRegistered<ShowcaseFlags>()) deps.showcase = registry.get<ShowcaseFlags>();
   deps.documentPicker = std::make_shared<DialogContractPicker>();
   if (registry.isRegistered<ContractDocumentSource>()) deps.documents = registry.get<ContractDocumentSource>();
+  deps.showInterstitial = showInterstitialAd;
   return deps;
 }
 

@@ -1,6 +1,8 @@
 #include "app/router/RegisterPages.h"
 
 #include "app/accounts/AccountPages.h"
+#include "app/ads/AdsPages.h"
+#include "features/ads/presentation/ShowInterstitial.h"
 #include "app/lease/LeasePages.h"
 #include "app/lease/LedgerPagesWiring.h"
 #include "app/providers/AppProviders.h"
@@ -39,19 +41,23 @@ void registerPages(PageRegistry& pages, AppProviders& providers) {
       taxSettingsReaderOf(providers.lazy<SettingsBloc>(), providers.registry().get<CountryCurrencyService>()));
   registerLeaseScreens(pages, providers);
   registerSettingsPages(pages, providers);
+  registerAdsPages(pages, providers.registry());
   // One trail and one filter state for the catalogue and the details page's ancestor chips.
   const auto crumbs = providers.registry().isRegistered<BreadcrumbHolder>() ? providers.get<BreadcrumbHolder>() : nullptr;
   const auto filters =
       providers.registry().isRegistered<CatalogueFilterHolder>() ? providers.get<CatalogueFilterHolder>() : nullptr;
+  CatalogueNeighbours neighbours = teamAccessNeighbours(providers);
+  neighbours.showInterstitial = showInterstitialThen;
   registerCataloguePages(pages, {.propertyBloc = providers.lazy<PropertyBloc>(),
                                  .syncBloc = providers.lazy<SyncBloc>(),
                                  .session = providers.userSession(),
                                  .breadcrumbs = crumbs,
                                  .filters = filters,
-                                 .neighbours = teamAccessNeighbours(providers)});
+                                 .neighbours = neighbours});
   DetailsDeps details = detailsDeps(providers);
   details.breadcrumbs = crumbs;
   details.filters = filters;
+  details.showInterstitial = showInterstitialThen;
   registerPropertyTabView(pages, {.details = details,
                                   .pages = tabViewPageBuilders(providers),
                                   .clock = providers.registry().isRegistered<Clock>() ? providers.registry().get<Clock>() : nullptr});
