@@ -98,7 +98,9 @@ void registerNotificationsModule(ServiceRegistry& registry, std::shared_ptr<Cloc
       registry.get<EventBus>(), console);
   handler->start();
   registry.registerSingleton<NotificationEventHandler>(handler);
-  registry.registerSingleton<StartupNotifications>(std::make_shared<StartupNotifications>(StartupNotifications{
+  // Steps a test put in the registry stay.
+  if (!registry.isRegistered<StartupNotifications>())
+    registry.registerSingleton<StartupNotifications>(std::make_shared<StartupNotifications>(StartupNotifications{
       .initialize = [repository]() -> QCoro::Task<bool> { co_return repository->initialize().ok(); },
       .scheduleReminders = [repository]() -> QCoro::Task<> { (void)co_await repository->scheduleReminders(false); }}));
   registry.registerSingleton<ReminderRefresh>(
