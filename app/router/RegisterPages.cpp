@@ -1,6 +1,7 @@
 #include "app/router/RegisterPages.h"
 
 #include "app/accounts/AccountPages.h"
+#include "app/catalogue/CatalogueWiring.h"
 #include "app/providers/AppProviders.h"
 #include "app/settings/CountryCurrencyService.h"
 #include "app/settings/SettingsBloc.h"
@@ -21,9 +22,7 @@ void registerPages(PageRegistry& pages, AppProviders& providers) {
   // The tax sheet is no page: its openers (reminders, period export) read the settings through this.
   installTaxSettingsReader(
       taxSettingsReaderOf(providers.lazy<SettingsBloc>(), providers.registry().get<CountryCurrencyService>()));
-  registerCataloguePages(pages, {.propertyBloc = providers.lazy<PropertyBloc>(),
-                                 .syncBloc = providers.lazy<SyncBloc>(),
-                                 .session = providers.userSession()});
+  registerCataloguePages(pages, catalogueDeps(providers));
 }
 
 }  // namespace tenvora

@@ -19,19 +19,10 @@
 #include "features/property/domain/UnitOrdering.h"
 #include "features/property/presentation/catalogue/CatalogueTrail.h"
 #include "features/property/presentation/catalogue/PropertyEmptyState.h"
+#include "features/property/presentation/catalogue/widgets/PropertyTypeIcon.h"
 
 namespace tenvora {
 namespace {
-
-UiIcon levelIconOf(const std::optional<std::string>& type) {
-  switch (propertyTypeFromText(type).value_or(PropertyType::room)) {
-    case PropertyType::site: return icons::levelBuilding();
-    case PropertyType::building: return icons::building();
-    case PropertyType::floor: return icons::levelFloor();
-    case PropertyType::room: return icons::levelRoom();
-  }
-  return icons::levelOther();
-}
 
 // Whether the node or one below it is granted (depth first, stopping at the first grant).
 bool grantedOrAbove(const std::string& id, const std::unordered_map<std::string, std::vector<const PropertyModel*>>& kids,
@@ -106,7 +97,7 @@ CatalogueLevelList::CatalogueLevelList(CatalogueLevelInputs inputs, QWidget* par
                                       .onSelected = [this, node, canManage](const QString&) {
                                         if (in_.onDeleteNode) in_.onDeleteNode(node, canManage);
                                       }});
-    auto* tile = new AppListTile({.leading = new IconView(levelIconOf(node.propertyType), 28, [tint] { return tint; }),
+    auto* tile = new AppListTile({.leading = new IconView(propertyTypeIcon(node.propertyType), 28, [tint] { return tint; }),
                                   .title = title,
                                   .subtitle = subtitle,
                                   .trailing = menu,

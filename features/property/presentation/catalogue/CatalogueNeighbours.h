@@ -1,5 +1,7 @@
 #pragma once
+#include <any>
 #include <chrono>
+#include <map>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -42,6 +44,9 @@ struct CatalogueNeighbours {
   std::function<void()> clearTotalCounts;
   // Offers an interstitial and calls back when its flow has ended (at once when none is due).
   std::function<void(QWidget* context, std::function<void()> done)> showInterstitial;
+  // The lease facts of a room for the per-unit tab view: its "contract", "agreement" and "payment" (the
+  // room's open lease, else its first one); nothing when it has none or the leases are not loaded.
+  std::function<void(const PropertyModel& room, std::map<std::string, std::any>& arguments)> addLeaseArguments;
   // Opens "/team-management" (landlords only).
   std::function<void(QWidget* context)> openTeamManagement;
 };

@@ -14,8 +14,12 @@
 #include "core/ui/appbar/MainAppBar.h"
 #include "core/ui/assets/ControlAssets.h"
 #include "core/ui/messages/ToastView.h"
+#include "core/ui/navigation/HomeTabVisibility.h"
 #include "core/ui/navigation/NavigationService.h"
+#include "core/ui/navigation/Navigator.h"
+#include "core/ui/navigation/RouteArgs.h"
 #include "core/ui/routes/ModalOpenStream.h"
+#include "core/ui/text/UiText.h"
 #include "core/ui/theme/PropertyTypeColor.h"
 #include "core/ui/theme/ThemeColors.h"
 #include "core/ui/widgets/LoadingAnimation.h"
@@ -114,6 +118,11 @@ PropertyCataloguePage::PropertyCataloguePage(CatalogueDeps deps, QWidget* parent
       rebuildAppBar();
     });
   }
+  subscriptions_.push_back(onUiLanguageChanged([self] {
+    if (!self) return;
+    self->rebuildAppBar();
+    self->rebuildContent();
+  }));
   rebuildAppBar();
   rebuildContent();
   // The first load, once the page is in place (its dependencies are all given at construction).
@@ -125,7 +134,10 @@ PropertyCataloguePage::PropertyCataloguePage(CatalogueDeps deps, QWidget* parent
   });
 }
 
-PropertyCataloguePage::~PropertyCataloguePage() { *alive_ = false; }
+PropertyCataloguePage::~PropertyCataloguePage() {
+  *alive_ = false;
+  appRouteObserver().unsubscribe(this);
+}
 
 bool PropertyCataloguePage::isLandlord() const { return d_.session && d_.session->role() == UserRole::landlord; }
 
@@ -326,8 +338,12 @@ QCoro::Task<> PropertyCataloguePage::requestDeleteProperty(PropertyModel node, b
 }
 
 void PropertyCataloguePage::openNode(const PropertyModel& node) {
-  // Rooms are leaves: their page is the per-unit tab view, which is not in this build yet.
-  if (propertyTypeFromText(node.propertyType) == PropertyType::room) return;
+  // Rooms are leaves: their page is the per-unit tab view, on the ledger tab.
+  if (node.propertyType && *node.propertyType == "room") {
+    const bool allowed = isLandlord() || (node.propertyId && accessibleIds_.count(*node.propertyId));
+    openPropertyTab(node, 3, allowed);
+    return;
+  }
   auto trail = buildBreadcrumbTrail(node, allProperties_);
   const auto& f = d_.filters->state();
   if (f.searchActive || f.unresolvedExpensesMode) {
@@ -340,6 +356,59 @@ void PropertyCataloguePage::openNode(const PropertyModel& node) {
     d_.filters->clearAdvancedFilters();
   }
   d_.breadcrumbs->setBreadcrumbTrail(std::move(trail));
+}
+
+void PropertyCataloguePage::openPropertyTab(const PropertyModel& node, int initialTab, bool allowed) {
+  if (!allowed) return;
+  const auto& f = d_.filters->state();
+  const bool filterActive = f.searchActive || f.unresolvedExpensesMode;
+  ExtraMap args{{"contract", std::any()}, {"agreement", std::any()}, {"payment", std::any()},
+                {"propertyId", node.propertyId ? std::any(*node.propertyId) : std::any()},
+                {"initialTab", std::any(initialTab)}};
+  const auto type = propertyTypeFromText(node.propertyType);
+  args["propertyType"] = type ? std::any(*type) : std::any();
+  if (node.propertyType && *node.propertyType == "room" && d_.neighbours.addLeaseArguments)
+    d_.neighbours.addLeaseArguments(node, args);
+  Navigator* nav = appNavigator();
+  if (!nav) return;
+  tabViewFilterActive_ = filterActive;
+  HomeTabVisibility::instance().setCovered(true);
+  nav->push("/tabview", args);
+}
+
+void PropertyCataloguePage::didPushNext() {
+  isOnTop_ = false;
+  modalOpenStream().publish(true);
+}
+
+void PropertyCataloguePage::didPopNext() {
+  isOnTop_ = true;
+  modalOpenStream().publish(false);
+  if (tabViewFilterActive_) {
+    const bool filterActive = *tabViewFilterActive_;
+    tabViewFilterActive_.reset();
+    HomeTabVisibility::instance().setCovered(false);
+    if (filterActive) {
+      if (d_.neighbours.fetchLedger) d_.neighbours.fetchLedger();
+      if (d_.neighbours.fetchLeases) d_.neighbours.fetchLeases(false);
+    } else {
+      std::weak_ptr<bool> alive = alive_;
+      QTimer::singleShot(d_.timings.reaction, this, [this, alive] {
+        if (!alive.expired()) delayedRefresh();
+      });
+    }
+    return;
+  }
+  refreshAll();
+}
+
+void PropertyCataloguePage::delayedRefresh() {
+  const auto user = userId();
+  if (user && d_.session && d_.session->role() && !isLandlord() && d_.neighbours.requestUserAccess)
+    d_.neighbours.requestUserAccess(*user);
+  if (auto bloc = d_.propertyBloc ? d_.propertyBloc() : nullptr)
+    bloc->add(FetchProperties{std::nullopt, std::string(kMainCatalogueSource), false});
+  if (d_.neighbours.fetchLedger) d_.neighbours.fetchLedger();
 }
 
 void PropertyCataloguePage::navigateToLevel(int index) {
@@ -396,6 +465,8 @@ void PropertyCataloguePage::syncPageToTrail() {
     if (alive.expired()) return;
     currentLevel_ = target;
     isNavigating_ = false;
+    // The trail may have moved on while the view was moving (a second node opened meanwhile).
+    if (int(d_.breadcrumbs->state().trail.size()) - 1 != target) syncPageToTrail();
   });
 }
 
@@ -439,6 +510,7 @@ void PropertyCataloguePage::resizeEvent(QResizeEvent* e) {
 
 void PropertyCataloguePage::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
+  if (QWidget* route = routeOf(this)) appRouteObserver().subscribe(this, route);
   if (!d_.filters->state().filteringOrUnresolved() && pager_->page() != currentLevel_ && !isNavigating_)
     pager_->jumpTo(currentLevel_);
 }

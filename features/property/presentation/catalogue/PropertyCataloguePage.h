@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/foundation/Broadcast.h"
+#include "core/ui/navigation/AppRouteObserver.h"
 #include "features/property/presentation/catalogue/CatalogueNeighbours.h"
 #include "features/property/presentation/catalogue/CatalogueStateListener.h"
 #include "features/property/presentation/catalogue/CatalogueTrail.h"
@@ -27,7 +28,7 @@ class MainAppBar;
 
 // Tab 1 of the home shell: the portfolio one level at a time, one level page per crumb of the app-wide
 // trail. Level pages receive CatalogueLevelInputs (CatalogueLevelList.h).
-class PropertyCataloguePage : public QWidget {
+class PropertyCataloguePage : public QWidget, public RouteAware {
   Q_OBJECT
  public:
   explicit PropertyCataloguePage(CatalogueDeps deps, QWidget* parent = nullptr);
@@ -40,6 +41,8 @@ class PropertyCataloguePage : public QWidget {
   // After a confirmation, sends the queued local changes.
   QCoro::Task<> requestBackup();
   void openNode(const PropertyModel& node);
+  // Opens "/tabview" on the node's tab `initialTab` (3: ledger), only when allowed.
+  void openPropertyTab(const PropertyModel& node, int initialTab, bool allowed);
   QCoro::Task<> requestDeleteProperty(PropertyModel node, bool allowed);
   void navigateToLevel(int index);
   void onUserSessionChanged();
@@ -58,8 +61,10 @@ class PropertyCataloguePage : public QWidget {
   CatalogueAppBarActions* appBarActions() const { return actions_; }
   QString titleText() const;
   CatalogueLevelList* levelPage(int index) const;
-  // While another route covers the page.
-  void setOnTop(bool onTop) { isOnTop_ = onTop; }
+  bool isOnTop() const { return isOnTop_; }
+  // Route hooks: another route covers the page, or it shows again.
+  void didPushNext() override;
+  void didPopNext() override;
 
  protected:
   void resizeEvent(QResizeEvent*) override;
@@ -79,6 +84,7 @@ class PropertyCataloguePage : public QWidget {
   void repairBreadcrumbTrail();
   void onPageChanged(int index);
   void onRootFling(double vx, double vy);
+  void delayedRefresh();
 
   CatalogueDeps d_;
   std::unique_ptr<CatalogueStateListener> listener_;
@@ -96,6 +102,8 @@ class PropertyCataloguePage : public QWidget {
   bool isOnTop_ = true;
   std::optional<std::string> lastUserId_;
   std::optional<bool> lastNarrow_;
+  // Set while the per-unit tab view opened from here is up: whether a search or filter was on then.
+  std::optional<bool> tabViewFilterActive_;
 
   QVBoxLayout* frame_ = nullptr;
   QWidget* appBarSlot_ = nullptr;
