@@ -5,12 +5,18 @@
 #include "app/providers/AppProviders.h"
 #include "app/settings/CountryCurrencyService.h"
 #include "app/settings/SettingsBloc.h"
+#include "app/tabview/DetailsWiring.h"
+#include "app/tabview/TabViewPages.h"
 #include "app/tax/TaxSheetWiring.h"
+#include "core/foundation/Clock.h"
 #include "core/ui/navigation/PageRegistry.h"
 #include "features/finance/presentation/tax/ShowTaxCalculationSheet.h"
 #include "features/auth/domain/UserSession.h"
 #include "features/property/presentation/PropertyBloc.h"
+#include "features/property/presentation/catalogue/BreadcrumbHolder.h"
+#include "features/property/presentation/catalogue/CatalogueFilterHolder.h"
 #include "features/property/presentation/catalogue/RegisterCatalogue.h"
+#include "features/property/presentation/tabview/RegisterTabView.h"
 #include "features/sync/presentation/SyncBloc.h"
 
 namespace tenvora {
@@ -22,7 +28,20 @@ void registerPages(PageRegistry& pages, AppProviders& providers) {
   // The tax sheet is no page: its openers (reminders, period export) read the settings through this.
   installTaxSettingsReader(
       taxSettingsReaderOf(providers.lazy<SettingsBloc>(), providers.registry().get<CountryCurrencyService>()));
-  registerCataloguePages(pages, catalogueDeps(providers));
+  // One trail and one filter state for the catalogue and the details page's ancestor chips.
+  const auto crumbs = providers.registry().isRegistered<BreadcrumbHolder>() ? providers.get<BreadcrumbHolder>() : nullptr;
+  const auto filters =
+      providers.registry().isRegistered<CatalogueFilterHolder>() ? providers.get<CatalogueFilterHolder>() : nullptr;
+  CatalogueDeps catalogue = catalogueDeps(providers);
+  catalogue.breadcrumbs = crumbs;
+  catalogue.filters = filters;
+  registerCataloguePages(pages, std::move(catalogue));
+  DetailsDeps details = detailsDeps(providers);
+  details.breadcrumbs = crumbs;
+  details.filters = filters;
+  registerPropertyTabView(pages, {.details = details,
+                                  .pages = tabViewPageBuilders(providers),
+                                  .clock = providers.registry().isRegistered<Clock>() ? providers.registry().get<Clock>() : nullptr});
 }
 
 }  // namespace tenvora

@@ -117,7 +117,7 @@ TEST(ConfigureDependencies, RegistersWhatExistsInTheFixedOrder) {
       // properties
       "PropertyRemoteDataSource", "PropertyRepository", "PropertyBloc", "PropertyLogRepository", "GetPropertyLogsUseCase", "AddPropertyLogUseCase", "UpdatePropertyLogUseCase",
       "DeletePropertyLogUseCase", "ResolvePropertyLogUseCase", "ReopenPropertyLogUseCase", "PropertyLogBloc",
-      "PropertyLocalQueries",
+      "PropertyLocalQueries", "BreadcrumbHolder", "CatalogueFilterHolder", "Clock",
       // leases and ledger
       "LeaseRemoteDataSource", "LeaseRepository", "LeaseBloc", "LedgerBloc",
       // profile
