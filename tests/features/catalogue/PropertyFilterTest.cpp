@@ -6,7 +6,7 @@ using namespace tenvora;
 
 namespace {
 
-PropertyModel node(const std::string& id, const std::string& type, std::optional<std::string> parent = std::nullopt,
+PropertyModel fnode(const std::string& id, const std::string& type, std::optional<std::string> parent = std::nullopt,
                    std::optional<double> beds = std::nullopt, std::optional<double> baths = std::nullopt) {
   PropertyModel p;
   p.propertyId = id;
@@ -18,7 +18,7 @@ PropertyModel node(const std::string& id, const std::string& type, std::optional
   return p;
 }
 
-Contract contract(const std::string& property, std::optional<std::string> tenant, bool open = true) {
+Contract fcontract(const std::string& property, std::optional<std::string> tenant, bool open = true) {
   Contract c;
   c.propertyId = property;
   c.tenantId = std::move(tenant);
@@ -26,7 +26,7 @@ Contract contract(const std::string& property, std::optional<std::string> tenant
   return c;
 }
 
-Tenant tenant(const std::string& id, std::optional<std::string> property, const std::string& first = "Abebe",
+Tenant ftenant(const std::string& id, std::optional<std::string> property, const std::string& first = "Abebe",
               std::optional<std::string> last = "Kebede") {
   Tenant t;
   t.tenantId = id;
@@ -37,26 +37,26 @@ Tenant tenant(const std::string& id, std::optional<std::string> property, const 
 }
 
 // S > B > F1 (R1, R2), F2
-std::vector<PropertyModel> portfolio() {
-  return {node("S", "site"), node("B", "building", "S"), node("F1", "floor", "B"), node("F2", "floor", "B"),
-          node("R1", "room", "F1", 2, 1), node("R2", "room", "F1", 1, 1)};
+std::vector<PropertyModel> fportfolio() {
+  return {fnode("S", "site"), fnode("B", "building", "S"), fnode("F1", "floor", "B"), fnode("F2", "floor", "B"),
+          fnode("R1", "room", "F1", 2, 1), fnode("R2", "room", "F1", 1, 1)};
 }
 
 }  // namespace
 
 TEST(PropertyFilter, DescendantsInGroupOrderAndLoopsEnd) {
-  const auto nodes = portfolio();
+  const auto nodes = fportfolio();
   std::vector<std::string> ids;
   for (const auto& d : descendantsOf(nodes[1], nodes)) ids.push_back(*d.propertyId);
   EXPECT_EQ(ids, (std::vector<std::string>{"F1", "F2", "R1", "R2"}));
   // A loop: A's parent is C, C's parent is A.
-  const std::vector<PropertyModel> loop{node("A", "floor", "C"), node("C", "room", "A")};
+  const std::vector<PropertyModel> loop{fnode("A", "floor", "C"), fnode("C", "room", "A")};
   EXPECT_EQ(descendantsOf(loop[0], loop).size(), 1u);
   EXPECT_TRUE(descendantsOf(PropertyModel{}, nodes).empty());
 }
 
 TEST(PropertyFilter, OccupancyStatusByStep) {
-  const auto nodes = portfolio();
+  const auto nodes = fportfolio();
   struct Case {
     const char* what;
     std::string nodeId;
@@ -66,15 +66,15 @@ TEST(PropertyFilter, OccupancyStatusByStep) {
   };
   const std::vector<Case> cases{
       {"nothing", "R1", {}, kVacant, false},
-      {"own contract", "R1", {{contract("R1", "t1")}, {tenant("t1", "R1")}}, kRentedSp, true},
-      {"tenant, no contract", "R1", {{}, {tenant("t1", "R1")}}, kPending, false},
-      {"tenant, contract of another", "R1", {{contract("R1", "t2")}, {tenant("t1", "R1"), tenant("t2", std::nullopt)}}, kPending, false},
-      {"contract without an assigned tenant", "R1", {{contract("R1", "t9")}, {}}, kRentedSp, true},
-      {"ended contract", "R1", {{contract("R1", "t1", false)}, {}}, kVacant, false},
-      {"contract without tenant id", "R1", {{contract("R1", std::nullopt)}, {}}, kVacant, false},
-      {"through the building", "R2", {{contract("B", "t1")}, {}}, kRentedSp, false},
-      {"through a room below", "F1", {{contract("R2", "t1")}, {}}, kRentedSp, false},
-      {"tenant assigned below", "B", {{}, {tenant("t1", "R1")}}, kRentedSp, false},
+      {"own contract", "R1", {{fcontract("R1", "t1")}, {ftenant("t1", "R1")}}, kRentedSp, true},
+      {"tenant, no contract", "R1", {{}, {ftenant("t1", "R1")}}, kPending, false},
+      {"tenant, contract of another", "R1", {{fcontract("R1", "t2")}, {ftenant("t1", "R1"), ftenant("t2", std::nullopt)}}, kPending, false},
+      {"contract without an assigned tenant", "R1", {{fcontract("R1", "t9")}, {}}, kRentedSp, true},
+      {"ended contract", "R1", {{fcontract("R1", "t1", false)}, {}}, kVacant, false},
+      {"contract without tenant id", "R1", {{fcontract("R1", std::nullopt)}, {}}, kVacant, false},
+      {"through the building", "R2", {{fcontract("B", "t1")}, {}}, kRentedSp, false},
+      {"through a room below", "F1", {{fcontract("R2", "t1")}, {}}, kRentedSp, false},
+      {"tenant assigned below", "B", {{}, {ftenant("t1", "R1")}}, kRentedSp, false},
   };
   for (const auto& c : cases) {
     const PropertyModel* n = nullptr;
@@ -85,22 +85,22 @@ TEST(PropertyFilter, OccupancyStatusByStep) {
   }
   EXPECT_EQ(occupancyStatus(PropertyModel{}, {}, nodes), kVacant);
   // A parent chain that loops ends the walk up.
-  const std::vector<PropertyModel> loop{node("A", "floor", "C"), node("C", "room", "A")};
+  const std::vector<PropertyModel> loop{fnode("A", "floor", "C"), fnode("C", "room", "A")};
   EXPECT_EQ(occupancyStatus(loop[0], {}, loop), kVacant);
 }
 
 TEST(PropertyFilter, PartialOccupancy) {
-  const auto nodes = portfolio();
+  const auto nodes = fportfolio();
   const PropertyModel& f1 = nodes[2];
-  EXPECT_TRUE(isPartiallyOccupied(f1, {{contract("R1", "t1")}, {}}, nodes));
-  EXPECT_FALSE(isPartiallyOccupied(f1, {{contract("R1", "t1"), contract("R2", "t2")}, {}}, nodes));
+  EXPECT_TRUE(isPartiallyOccupied(f1, {{fcontract("R1", "t1")}, {}}, nodes));
+  EXPECT_FALSE(isPartiallyOccupied(f1, {{fcontract("R1", "t1"), fcontract("R2", "t2")}, {}}, nodes));
   EXPECT_FALSE(isPartiallyOccupied(f1, {}, nodes));
-  const std::vector<PropertyModel> single{node("F", "floor"), node("R", "room", "F")};
-  EXPECT_FALSE(isPartiallyOccupied(single[0], {{contract("R", "t1")}, {}}, single));  // one descendant never is
+  const std::vector<PropertyModel> single{fnode("F", "floor"), fnode("R", "room", "F")};
+  EXPECT_FALSE(isPartiallyOccupied(single[0], {{fcontract("R", "t1")}, {}}, single));  // one descendant never is
 }
 
 TEST(PropertyFilter, RoomCounts) {
-  auto nodes = portfolio();
+  auto nodes = fportfolio();
   EXPECT_EQ(roomCountsOf(nodes[2], nodes), (RoomCounts{2, 3}));  // F1: (1,2) + (1,1)
   EXPECT_EQ(roomCountsOf(nodes[1], nodes), (RoomCounts{2, 3}));  // B sums through F1
   EXPECT_EQ(roomCountsOf(nodes[0], nodes), (RoomCounts{0, 0}));  // a site never sums
@@ -110,24 +110,24 @@ TEST(PropertyFilter, RoomCounts) {
   PropertyModel noId = nodes[2];
   noId.propertyId.reset();
   EXPECT_EQ(roomCountsOf(noId, nodes), (RoomCounts{0, 0}));
-  const std::vector<PropertyModel> loop{node("A", "floor", "C"), node("C", "floor", "A")};
+  const std::vector<PropertyModel> loop{fnode("A", "floor", "C"), fnode("C", "floor", "A")};
   EXPECT_EQ(roomCountsOf(loop[0], loop), (RoomCounts{0, 0}));
 }
 
 TEST(PropertyFilter, OrphanLease) {
-  const auto nodes = portfolio();
+  const auto nodes = fportfolio();
   struct Case {
     const char* what;
     PropertyLedger ledger;
     bool orphan;
   };
   const std::vector<Case> cases{
-      {"tenant known", {{contract("R1", "t1")}, {tenant("t1", "R1")}}, false},
-      {"tenant unknown", {{contract("R1", "t9")}, {tenant("t1", "R1")}}, true},
-      {"no tenant id", {{contract("R2", std::nullopt)}, {}}, true},
-      {"empty tenant id", {{contract("R2", std::string())}, {}}, true},
-      {"ended, unknown tenant", {{contract("R1", "t9", false)}, {}}, false},
-      {"elsewhere", {{contract("X", "t9")}, {}}, false},
+      {"tenant known", {{fcontract("R1", "t1")}, {ftenant("t1", "R1")}}, false},
+      {"tenant unknown", {{fcontract("R1", "t9")}, {ftenant("t1", "R1")}}, true},
+      {"no tenant id", {{fcontract("R2", std::nullopt)}, {}}, true},
+      {"empty tenant id", {{fcontract("R2", std::string())}, {}}, true},
+      {"ended, unknown tenant", {{fcontract("R1", "t9", false)}, {}}, false},
+      {"elsewhere", {{fcontract("X", "t9")}, {}}, false},
   };
   for (const auto& c : cases) EXPECT_EQ(hasOrphanLease(nodes[1], c.ledger, nodes), c.orphan) << c.what;
 }
@@ -137,12 +137,12 @@ TEST(PropertyFilter, NumberTextAndSearch) {
       {2.0, "2.0"}, {120.0, "120.0"}, {1.5, "1.5"}, {0.25, "0.25"}, {0.1, "0.1"}, {std::nullopt, ""}, {-3.0, "-3.0"}};
   for (const auto& [v, text] : numbers) EXPECT_EQ(numberText(v), text);
 
-  auto room = node("R1", "room", "F1", 12, 1);
+  auto room = fnode("R1", "room", "F1", 12, 1);
   room.propertyName = "Suite ÀB";
   room.owners = std::vector<PropertyOwner>{{.id = "o1", .name = "ALMAZ TESFAYE"}};
   room.propertyArea = 45.5;
-  const std::vector<Contract> contracts{contract("R1", "t1"), contract("R2", "t2", false)};
-  const std::vector<Tenant> tenants{tenant("t1", "R1", "Sara", std::nullopt), tenant("t2", "R2", "Hana", "Bekele")};
+  const std::vector<Contract> contracts{fcontract("R1", "t1"), fcontract("R2", "t2", false)};
+  const std::vector<Tenant> tenants{ftenant("t1", "R1", "Sara", std::nullopt), ftenant("t2", "R2", "Hana", "Bekele")};
   struct Case {
     std::string query;
     PropertySearchType type;
@@ -166,12 +166,12 @@ TEST(PropertyFilter, NumberTextAndSearch) {
 }
 
 TEST(PropertyFilter, AncestorMatchWalksUpForTextTypesOnly) {
-  auto nodes = portfolio();
+  auto nodes = fportfolio();
   nodes[1].propertyName = "Tower";
   nodes[1].propertyArea = 500;
   EXPECT_TRUE(matchesSearchOrAncestor(nodes, {}, nodes[4], "tow", PropertySearchType::propertyName, {}));
   EXPECT_FALSE(matchesSearchOrAncestor(nodes, {}, nodes[4], "500", PropertySearchType::propertyArea, {}));
   EXPECT_FALSE(matchesSearchOrAncestor(nodes, {}, nodes[0], "tow", PropertySearchType::propertyName, {}));
-  std::vector<PropertyModel> loop{node("A", "floor", "C"), node("C", "room", "A")};
+  std::vector<PropertyModel> loop{fnode("A", "floor", "C"), fnode("C", "room", "A")};
   EXPECT_FALSE(matchesSearchOrAncestor(loop, {}, loop[0], "zzz", PropertySearchType::all, {}));
 }
