@@ -218,7 +218,8 @@ TEST(CatalogueApp, LandlordBuildsWalksFetchesAndBacksUp) {
   ASSERT_TRUE(w.answer("Backup", true));
   ASSERT_TRUE(w.app.waitFor([&] { return syncStates.size() >= 2 && !page->isRefreshing(); }, 10000));
   EXPECT_EQ(syncStates, (std::vector<std::string>{"progress:" + translate("syncing").toStdString(), "succeeded"}));
-  EXPECT_NE(CatalogueWorld::toastTitle(), translate("syncing").toStdString());
+  // The result replaces the loading toast (a background sync may still be running a moment longer).
+  EXPECT_TRUE(w.app.waitFor([] { return CatalogueWorld::toastTitle() != translate("syncing").toStdString(); }, 10000));
   EXPECT_EQ(w.stored("properties"), 11);
 
   // Fetch: declining sends nothing; confirming reloads from the backend and says so.
