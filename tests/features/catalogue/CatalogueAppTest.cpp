@@ -20,7 +20,7 @@
 #include "features/property/presentation/catalogue/BreadcrumbHolder.h"
 #include "features/property/presentation/catalogue/CatalogueFilterHolder.h"
 #include "features/property/presentation/catalogue/CatalogueAppBarActions.h"
-#include "features/property/presentation/catalogue/CatalogueLevelList.h"
+#include "features/property/presentation/catalogue/PropertyListView.h"
 #include "features/property/presentation/catalogue/LevelPager.h"
 #include "features/property/presentation/catalogue/PropertyCataloguePage.h"
 #include "features/property/presentation/catalogue/PropertyCreateForm.h"

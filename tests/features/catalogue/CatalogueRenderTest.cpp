@@ -18,7 +18,7 @@
 #include "core/ui/theme/ThemeColors.h"
 #include "features/property/presentation/PropertyBloc.h"
 #include "features/property/presentation/catalogue/CatalogueAppBarActions.h"
-#include "features/property/presentation/catalogue/CatalogueLevelList.h"
+#include "features/property/presentation/catalogue/PropertyListView.h"
 #include "features/property/presentation/catalogue/PropertyCataloguePage.h"
 #include "features/property/presentation/catalogue/PropertyCreateForm.h"
 #include "features/property/presentation/catalogue/widgets/PropertyTypeOption.h"

@@ -20,7 +20,10 @@ LevelPager::LevelPager(QWidget* parent) : QWidget(parent) {
 
 void LevelPager::setPages(std::vector<QWidget*> pages) {
   for (QWidget* old : pages_)
-    if (std::find(pages.begin(), pages.end(), old) == pages.end()) old->deleteLater();
+    if (std::find(pages.begin(), pages.end(), old) == pages.end()) {
+      old->hide();  // out of the picture now, deleted once the event loop is back
+      old->deleteLater();
+    }
   pages_ = std::move(pages);
   for (QWidget* p : pages_) {
     p->setParent(this);

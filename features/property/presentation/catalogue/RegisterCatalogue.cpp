@@ -21,7 +21,7 @@ void registerCataloguePages(PageRegistry& pages, CatalogueDeps deps) {
     };
   auto filters = deps.filters;
   NavigationService::instance().setCatalogueTarget(
-      {.toggleUnresolvedExpenseFilter = [filters](bool on) { filters->toggleUnresolvedExpenseFilter(on); },
+      {.toggleUnresolvedExpenseFilter = [filters](bool on) { (void)filters->toggleUnresolvedExpenseFilter(on); },
        .resetToHome = [crumbs = deps.breadcrumbs] { crumbs->resetToHome(); }});
 
   // A page or seam a test plugged in beforehand stays in place.
