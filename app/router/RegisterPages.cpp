@@ -6,6 +6,7 @@
 #include "app/providers/AppProviders.h"
 #include "app/settings/CountryCurrencyService.h"
 #include "app/settings/SettingsBloc.h"
+#include "app/settings/pages/RegisterSettingsPages.h"
 #include "app/tabview/DetailsWiring.h"
 #include "app/tabview/TabViewPages.h"
 #include "app/tax/TaxSheetWiring.h"
@@ -26,10 +27,11 @@ namespace tenvora {
 // Builders take their holders through the getters they capture, never from the service registry.
 void registerPages(PageRegistry& pages, AppProviders& providers) {
   registerAccountPages(pages, providers);
-  registerLedgerPages(pages, ledgerPageDeps(providers));
+  registerLedgerPages(pages, [&providers] { return ledgerPageDeps(providers); });
   // The tax sheet is no page: its openers (reminders, period export) read the settings through this.
   installTaxSettingsReader(
       taxSettingsReaderOf(providers.lazy<SettingsBloc>(), providers.registry().get<CountryCurrencyService>()));
+  registerSettingsPages(pages, providers);
   // One trail and one filter state for the catalogue and the details page's ancestor chips.
   const auto crumbs = providers.registry().isRegistered<BreadcrumbHolder>() ? providers.get<BreadcrumbHolder>() : nullptr;
   const auto filters =

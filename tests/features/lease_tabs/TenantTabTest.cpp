@@ -284,16 +284,17 @@ TEST_F(TenantTabApp, RendersWithoutPropertyWithoutTenantAndWithTenant) {
   };
   for (const Shot shot : {Shot{"", "tenant-tab-no-property"}, Shot{"unit-1", "tenant-tab-no-tenant"},
                           Shot{"unit-2", "tenant-tab-with-tenant"}}) {
-    TenantTab* tab = open(shot.unit);
-    ASSERT_NE(tab, nullptr);
-    if (std::string(shot.unit) == "unit-2") tab->pressMore();
+    // Drawn outside the window, which follows the settings' language on its own.
+    TenantTab tab(shot.unit, PropertyType::room, {},
+                  {.leaseBloc = app->registry().get<LeaseBloc>(), .ledgerBloc = ledger(), .picker = picker, .showInterstitial = {}});
+    ledger()->add(FetchLedgerEvent{std::string(shot.unit)});
+    ASSERT_TRUE(app->waitFor([&] { return !tab.state().isLoading && !tab.state().tenantsLoading; }));
+    if (std::string(shot.unit) == "unit-2") tab.pressMore();
     test::forEachLook([&](const QString& suffix) {
       test::drainEvents();
-      tab->resize(640, 1100);
-      test::renderToPng(tab, QString::fromLatin1(shot.name) + suffix, theme().surface, 1.0);
+      tab.resize(640, 1100);
+      test::renderToPng(&tab, QString::fromLatin1(shot.name) + suffix, theme().surface, 1.0);
     });
-    app->pop();
-    ASSERT_TRUE(app->settle());
   }
 }
 
