@@ -99,8 +99,10 @@ void RangeSlider::paintEvent(QPaintEvent*) {
     p.drawEllipse(knob);
     p.setPen(theme().onSurface);
     const QString text = o_.label ? o_.label(v) : QString::number(v);
-    const QRectF box(x - 60, 0, 120, kLabelH);
-    p.drawText(box, Qt::AlignHCenter | Qt::AlignTop, text);
+    // Centred on the thumb, kept inside the widget at both ends.
+    const qreal w = std::min<qreal>(QFontMetricsF(p.font()).horizontalAdvance(text) + 4, width());
+    const qreal left = std::clamp<qreal>(x - w / 2, 0, width() - w);
+    p.drawText(QRectF(left, 0, w, kLabelH), Qt::AlignHCenter | Qt::AlignTop, text);
     p.setPen(Qt::NoPen);
   }
 }

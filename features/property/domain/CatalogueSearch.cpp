@@ -1,6 +1,7 @@
 #include "features/property/domain/CatalogueSearch.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <map>

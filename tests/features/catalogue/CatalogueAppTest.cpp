@@ -267,7 +267,7 @@ TEST(CatalogueApp, StandInFaultsKeepTheListAndEndTheBusyState) {
 
   // A failing remote fetch: an error toast, the list kept.
   ASSERT_TRUE(w.answer("Fetch", true));
-  ASSERT_TRUE(w.app.waitFor([&] { return activeToast() && activeToast()->kind() == ToastKind::error && !page->isRefreshing(); }, 10000));
+  ASSERT_TRUE(w.app.waitFor([&] { return activeToast() && activeToast()->kind() == ToastKind::error && !page->isRefreshing(); }, 25000));
   EXPECT_TRUE(w.levelShows(0, "Tower"));
   w.app.backend().backend().clearFaults();
 

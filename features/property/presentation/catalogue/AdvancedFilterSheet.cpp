@@ -216,7 +216,10 @@ void AdvancedFilterSheet::rebuild() {
     clearAllButton->setObjectName("clearAll");
     row->addWidget(clearAllButton);
   }
-  auto* applyButton = new CraftedButton({.label = translate("applyFilters"), .onPressed = [this] { apply(); }, .fullWidth = true});
+  auto* applyButton = new CraftedButton({.label = translate("applyFilters"), .onPressed = [this] { apply(); },
+                                         .backgroundColor = ColorRef([] { return theme().primaryColor; }),
+                                         .labelColor = ColorRef([] { return QColor(Qt::white); }),
+                                         .fullWidth = true});
   applyButton->setObjectName("applyFilters");
   row->addWidget(applyButton, 1);
   body_->addWidget(actions);

@@ -15,6 +15,7 @@
 #include "core/ui/search/AppSearchField.h"
 #include "core/ui/sheets/ShowAppBottomSheet.h"
 #include "core/ui/text/TextView.h"
+#include "core/ui/text/UiText.h"
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/ThemeColors.h"
 #include "features/property/presentation/catalogue/AdvancedFilterSheet.h"
@@ -97,6 +98,9 @@ CatalogueSearchBar::CatalogueSearchBar(TextController* controller, std::shared_p
   row_->setSpacing(6);
   QPointer<CatalogueSearchBar> self(this);
   subscription_ = filters_->listen([self](const CatalogueFilterState&) {
+    if (self) self->rebuild();
+  });
+  languageSubscription_ = onUiLanguageChanged([self] {
     if (self) self->rebuild();
   });
   rebuild();

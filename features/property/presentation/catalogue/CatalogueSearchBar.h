@@ -48,6 +48,7 @@ class CatalogueSearchBar : public QWidget {
   AppSearchField* field_ = nullptr;
   bool typeTextShown_ = false;
   Subscription subscription_;
+  Subscription languageSubscription_;
 };
 
 // The text and hint key of a search type.
