@@ -30,7 +30,7 @@ std::vector<PropertyModel> sportfolio() {
           snode("S2", "site", std::nullopt, "Hill"),      snode("X", "room", "gone", "Lost room")};
 }
 
-std::vector<std::string> ids(const std::vector<PropertyModel>& list) {
+std::vector<std::string> sids(const std::vector<PropertyModel>& list) {
   std::vector<std::string> out;
   for (const auto& n : list) out.push_back(*n.propertyId);
   return out;
@@ -43,7 +43,7 @@ TEST(CatalogueSearch, RunMatchesAncestorsBlanksAndTheLedger) {
   const auto defaults = defaultAdvancedFilters();
   const auto run = [&](const std::string& text, PropertySearchType type, const PropertyLedger* ledger = nullptr,
                        const AdvancedPropertyFilters* filters = nullptr) {
-    return ids(runCatalogueSearch(nodes, {.text = text, .type = type, .filters = filters ? filters : &defaults, .ledger = ledger}));
+    return sids(runCatalogueSearch(nodes, {.text = text, .type = type, .filters = filters ? filters : &defaults, .ledger = ledger}));
   };
   EXPECT_TRUE(run("   ", PropertySearchType::all).empty());
   // A name matching the building returns it and everything below it, in list order.
@@ -63,7 +63,7 @@ TEST(CatalogueSearch, RunMatchesAncestorsBlanksAndTheLedger) {
   EXPECT_EQ(run("hana", PropertySearchType::tenantName, &ledger), std::vector<std::string>{"R01"});
   AdvancedPropertyFilters rooms = defaults;
   rooms.propertyTypes = {"room"};
-  EXPECT_EQ(run("", PropertySearchType::all, nullptr, &rooms), ids(nodes));  // ledger not loaded: not filtered
+  EXPECT_EQ(run("", PropertySearchType::all, nullptr, &rooms), sids(nodes));  // ledger not loaded: not filtered
   EXPECT_EQ(run("", PropertySearchType::all, &ledger, &rooms), (std::vector<std::string>{"R11", "R01", "X"}));
   // A loop in the parents ends the walk.
   std::vector<PropertyModel> loop{snode("A", "floor", "C", "a"), snode("C", "floor", "A", "c")};
@@ -89,7 +89,7 @@ TEST(CatalogueSearch, GroupsRankAndOrder) {
   EXPECT_EQ(keys, (std::vector<std::string>{"root_General", "Sunrise_parent_S", "Sunrise  >  Tower_parent_B",
                                             "Sunrise  >  Tower  >  Ground Floor_parent_F0",
                                             "Sunrise  >  Tower  >  1st Floor_parent_F1", "_parent_gone"}));
-  EXPECT_EQ(ids(groups[2].results), (std::vector<std::string>{"F0", "F1"}));  // by floor order
+  EXPECT_EQ(sids(groups[2].results), (std::vector<std::string>{"F0", "F1"}));  // by floor order
   EXPECT_TRUE(groups.back().chain.empty());
   EXPECT_TRUE(compareResultGroups("A_parent_S", "A  >  B_parent_S", nodes));  // the shorter path first
 }
