@@ -5,6 +5,7 @@
 #include "app/lease/LedgerPagesWiring.h"
 #include "app/providers/AppProviders.h"
 #include "app/settings/CountryCurrencyService.h"
+#include "app/router/TeamAccessNeighbours.h"
 #include "app/settings/SettingsBloc.h"
 #include "app/settings/pages/RegisterSettingsPages.h"
 #include "app/tabview/DetailsWiring.h"
@@ -20,6 +21,9 @@
 #include "features/property/presentation/catalogue/RegisterCatalogue.h"
 #include "features/property/presentation/tabview/RegisterTabView.h"
 #include "features/sync/presentation/SyncBloc.h"
+#include "features/team/presentation/TeamAccessBloc.h"
+#include "features/team/presentation/TeamMembersBloc.h"
+#include "features/team/presentation/pages/RegisterTeamPages.h"
 
 namespace tenvora {
 
@@ -39,6 +43,13 @@ void registerPages(PageRegistry& pages, AppProviders& providers) {
   CatalogueDeps catalogue = catalogueDeps(providers);
   catalogue.breadcrumbs = crumbs;
   catalogue.filters = filters;
+  // The team's grants: who may see and act on which nodes.
+  const CatalogueNeighbours team = teamAccessNeighbours(providers);
+  catalogue.neighbours.requestUserAccess = team.requestUserAccess;
+  catalogue.neighbours.requestTeamGrants = team.requestTeamGrants;
+  catalogue.neighbours.userAccessLoaded = team.userAccessLoaded;
+  catalogue.neighbours.onUserAccessSettled = team.onUserAccessSettled;
+  if (team.openTeamManagement) catalogue.neighbours.openTeamManagement = team.openTeamManagement;
   registerCataloguePages(pages, std::move(catalogue));
   DetailsDeps details = detailsDeps(providers);
   details.breadcrumbs = crumbs;
@@ -46,6 +57,11 @@ void registerPages(PageRegistry& pages, AppProviders& providers) {
   registerPropertyTabView(pages, {.details = details,
                                   .pages = tabViewPageBuilders(providers),
                                   .clock = providers.registry().isRegistered<Clock>() ? providers.registry().get<Clock>() : nullptr});
+  registerTeamPages(pages, {.teamMembersBloc = providers.lazy<TeamMembersBloc>(),
+                            .newTeamAccessBloc = [&providers] { return providers.registry().get<TeamAccessBloc>(); },
+                            .propertyBloc = providers.lazy<PropertyBloc>(),
+                            .syncBloc = providers.lazy<SyncBloc>(),
+                            .session = providers.userSession()});
 }
 
 }  // namespace tenvora
