@@ -3,7 +3,9 @@
 #include <QLabel>
 #include <QScrollBar>
 
+#include "core/l10n/Translate.h"
 #include "core/ui/buttons/CraftedButton.h"
+#include "features/property/domain/UnitOrdering.h"
 #include "core/ui/widgets/LazyGrid.h"
 #include "features/property/presentation/catalogue/CatalogueLogFigures.h"
 #include "features/property/presentation/catalogue/PropertyCardFacts.h"
@@ -186,7 +188,9 @@ TEST(PropertyStatChips, HeaderChipsRebuildRuleAndCardRow) {
     for (const auto& c : chips) out.push_back(c.label.toStdString() + "=" + c.value.toStdString() + (c.loading ? "~" : ""));
     return out;
   };
-  EXPECT_EQ(texts(headerChipsFor(loaded, std::string("B"))), (std::vector<std::string>{"Tenant=1", "Floors=3", "Rooms=12"}));
+  const auto label = [](const char* key, const char* value) { return translate(key).toStdString() + "=" + value; };
+  EXPECT_EQ(texts(headerChipsFor(loaded, std::string("B"))),
+            (std::vector<std::string>{label("tenant", "1"), label("floors", "3"), label("rooms", "12")}));
   CatalogueCounts zeros;
   zeros.byId["B"] = {{"tenants", 0}};
   EXPECT_TRUE(headerChipsFor(zeros, std::string("B")).empty());
@@ -243,8 +247,8 @@ TEST(PropertyCards, CardShowsTaskModeBadgeAreaAndRestrictedFooter) {
   PropertyCard card(in);
   EXPECT_TRUE(card.taskMode());
   EXPECT_TRUE(card.showsMainChip());
-  EXPECT_EQ(card.mainChipText().toStdString(), "Task");
-  EXPECT_EQ(card.title().toStdString(), "Ground Floor");
+  EXPECT_EQ(card.mainChipText(), translate("task"));
+  EXPECT_EQ(card.title(), localizedFloorName("ground floor"));
   EXPECT_EQ(card.badge()->text().toStdString(), "1|3");
   ASSERT_NE(card.findChild<QWidget*>("areaChip"), nullptr);
   card.chooseQuickAction("lease");
