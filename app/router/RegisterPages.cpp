@@ -4,6 +4,7 @@
 #include "app/catalogue/CatalogueWiring.h"
 #include "app/lease/LedgerPagesWiring.h"
 #include "app/providers/AppProviders.h"
+#include "app/reminders/ReminderModule.h"
 #include "app/settings/CountryCurrencyService.h"
 #include "app/router/TeamAccessNeighbours.h"
 #include "app/settings/SettingsBloc.h"
@@ -20,6 +21,7 @@
 #include "features/property/presentation/catalogue/CatalogueFilterHolder.h"
 #include "features/property/presentation/catalogue/RegisterCatalogue.h"
 #include "features/property/presentation/tabview/RegisterTabView.h"
+#include "features/reminders/presentation/page/RegisterReminderPages.h"
 #include "features/sync/presentation/SyncBloc.h"
 #include "features/team/presentation/TeamAccessBloc.h"
 #include "features/team/presentation/TeamMembersBloc.h"
@@ -62,6 +64,7 @@ void registerPages(PageRegistry& pages, AppProviders& providers) {
                             .propertyBloc = providers.lazy<PropertyBloc>(),
                             .syncBloc = providers.lazy<SyncBloc>(),
                             .session = providers.userSession()});
+  registerReminderPages(pages, reminderPageDeps(providers, crumbs, filters));
 }
 
 }  // namespace tenvora
