@@ -137,10 +137,10 @@ int resultGroupRank(const std::string& key, const std::vector<PropertyModel>& no
   return 99;
 }
 
-bool compareResultGroups(const std::string& a, const std::string& b, const std::vector<PropertyModel>& nodes) {
-  const int ra = resultGroupRank(a, nodes), rb = resultGroupRank(b, nodes);
-  if (ra != rb) return ra < rb;
-  const auto pa = pathParts(a), pb = pathParts(b);
+namespace {
+
+// Paths compared part by part: floor names by their level, other names as texts; a shorter path first.
+bool pathBefore(const std::vector<std::string>& pa, const std::vector<std::string>& pb) {
   for (std::size_t i = 0; i < std::min(pa.size(), pb.size()); ++i) {
     if (pa[i] == pb[i]) continue;
     const auto oa = UnitOrdering::parseFloorName(pa[i]).order, ob = UnitOrdering::parseFloorName(pb[i]).order;
@@ -148,6 +148,19 @@ bool compareResultGroups(const std::string& a, const std::string& b, const std::
     return oa < ob;
   }
   return pa.size() < pb.size();
+}
+
+int rankOfType(const std::optional<std::string>& type) {
+  const std::string t = QString::fromStdString(type.value_or("")).toLower().toStdString();
+  return t == "site" ? 1 : t == "building" ? 2 : t == "floor" ? 3 : 4;
+}
+
+}  // namespace
+
+bool compareResultGroups(const std::string& a, const std::string& b, const std::vector<PropertyModel>& nodes) {
+  const int ra = resultGroupRank(a, nodes), rb = resultGroupRank(b, nodes);
+  if (ra != rb) return ra < rb;
+  return pathBefore(pathParts(a), pathParts(b));
 }
 
 std::vector<ResultGroup> groupSearchResults(const std::vector<PropertyModel>& results, const std::vector<PropertyModel>& nodes) {
@@ -175,12 +188,25 @@ std::vector<ResultGroup> groupSearchResults(const std::vector<PropertyModel>& re
     g.results = UnitOrdering::sortUnits(g.results);
     out.push_back(std::move(g));
   }
-  // Ranks looked up once per group, not per comparison.
-  std::unordered_map<std::string, int> ranks;
-  for (const auto& g : out) ranks[g.key] = resultGroupRank(g.key, nodes);
+  // Ranks and path parts worked out once per group, not per comparison.
+  struct Order {
+    int rank;
+    std::vector<std::string> parts;
+  };
+  std::unordered_map<std::string, Order> order;
+  for (const auto& g : out) {
+    int rank = 0;
+    if (g.parentId) {
+      auto it = byId.find(*g.parentId);
+      rank = it == byId.end() ? 99 : rankOfType(it->second->propertyType);
+    }
+    order.emplace(g.key, Order{rank, pathParts(g.key)});
+  }
   std::stable_sort(out.begin(), out.end(), [&](const ResultGroup& x, const ResultGroup& y) {
-    if (ranks[x.key] != ranks[y.key]) return ranks[x.key] < ranks[y.key];
-    return compareResultGroups(x.key, y.key, nodes);
+    const Order& a = order.at(x.key);
+    const Order& b = order.at(y.key);
+    if (a.rank != b.rank) return a.rank < b.rank;
+    return pathBefore(a.parts, b.parts);
   });
   return out;
 }

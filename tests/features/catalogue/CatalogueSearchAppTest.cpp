@@ -103,7 +103,7 @@ TEST(CatalogueSearchApp, TypingTypesTheSheetClearButtonsAndTheUnresolvedToggle) 
   w.type("  TOW");
   EXPECT_TRUE(w.filters()->state().searchActive);
   EXPECT_EQ(w.resultIds(), (std::vector<std::string>{"B", "F0", "F1", "R01", "R11"}));  // sorted
-  ASSERT_NE(page->searchTree(), nullptr);
+  ASSERT_TRUE(w.app.waitFor([&] { return page->searchTree() != nullptr; }));
   const auto& groups = page->searchTree()->groups();
   ASSERT_EQ(groups.size(), 4u);
   EXPECT_EQ(groups[0].key, "Sunrise_parent_S");
@@ -161,7 +161,7 @@ TEST(CatalogueSearchApp, TypingTypesTheSheetClearButtonsAndTheUnresolvedToggle) 
   EXPECT_EQ(bar->filterBadge().toStdString(), "2");
 
   // A header chip opens its level: the filters go, the trail ends at the node.
-  ASSERT_NE(page->searchTree(), nullptr);
+  ASSERT_TRUE(w.app.waitFor([&] { return page->searchTree() && page->searchTree()->groups().size() == 1; }));
   const auto& g = page->searchTree()->groups();
   ASSERT_EQ(g.size(), 1u);
   page->searchTree()->openChainNode(0, 1);  // Sunrise > Tower > 1st Floor: "Tower"
@@ -172,7 +172,7 @@ TEST(CatalogueSearchApp, TypingTypesTheSheetClearButtonsAndTheUnresolvedToggle) 
 
   // A filter without matches shows the empty view; its button clears the filters, the text stays.
   w.type("zzz");
-  ASSERT_NE(page->searchTree(), nullptr);
+  ASSERT_TRUE(w.app.waitFor([&] { return page->searchTree() && page->searchTree()->findChild<TextView*>("noResultsText"); }));
   auto* message = page->searchTree()->findChild<TextView*>("noResultsText");
   ASSERT_NE(message, nullptr);
   EXPECT_EQ(message->text(), translate("noSearchResults"));
