@@ -1,7 +1,9 @@
 #include "app/router/RegisterPages.h"
 
 #include "app/accounts/AccountPages.h"
+#include "app/ads/AdsPages.h"
 #include "app/catalogue/CatalogueWiring.h"
+#include "features/ads/presentation/ShowInterstitial.h"
 #include "app/lease/LedgerPagesWiring.h"
 #include "app/providers/AppProviders.h"
 #include "app/reminders/ReminderModule.h"
@@ -38,6 +40,7 @@ void registerPages(PageRegistry& pages, AppProviders& providers) {
   installTaxSettingsReader(
       taxSettingsReaderOf(providers.lazy<SettingsBloc>(), providers.registry().get<CountryCurrencyService>()));
   registerSettingsPages(pages, providers);
+  registerAdsPages(pages, providers.registry());
   // One trail and one filter state for the catalogue and the details page's ancestor chips.
   const auto crumbs = providers.registry().isRegistered<BreadcrumbHolder>() ? providers.get<BreadcrumbHolder>() : nullptr;
   const auto filters =
@@ -45,17 +48,19 @@ void registerPages(PageRegistry& pages, AppProviders& providers) {
   CatalogueDeps catalogue = catalogueDeps(providers);
   catalogue.breadcrumbs = crumbs;
   catalogue.filters = filters;
-  // The team's grants: who may see and act on which nodes.
+  // The team's grants: who may see and act on which nodes; the interstitial after a bulk create.
   const CatalogueNeighbours team = teamAccessNeighbours(providers);
   catalogue.neighbours.requestUserAccess = team.requestUserAccess;
   catalogue.neighbours.requestTeamGrants = team.requestTeamGrants;
   catalogue.neighbours.userAccessLoaded = team.userAccessLoaded;
   catalogue.neighbours.onUserAccessSettled = team.onUserAccessSettled;
   if (team.openTeamManagement) catalogue.neighbours.openTeamManagement = team.openTeamManagement;
+  catalogue.neighbours.showInterstitial = showInterstitialThen;
   registerCataloguePages(pages, std::move(catalogue));
   DetailsDeps details = detailsDeps(providers);
   details.breadcrumbs = crumbs;
   details.filters = filters;
+  details.showInterstitial = showInterstitialThen;
   registerPropertyTabView(pages, {.details = details,
                                   .pages = tabViewPageBuilders(providers),
                                   .clock = providers.registry().isRegistered<Clock>() ? providers.registry().get<Clock>() : nullptr});
