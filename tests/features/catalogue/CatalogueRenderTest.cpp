@@ -19,6 +19,7 @@
 #include "features/property/presentation/PropertyBloc.h"
 #include "features/property/presentation/catalogue/CatalogueAppBarActions.h"
 #include "features/property/presentation/catalogue/PropertyListView.h"
+#include "features/property/presentation/catalogue/LevelPager.h"
 #include "features/property/presentation/catalogue/PropertyCataloguePage.h"
 #include "features/property/presentation/catalogue/PropertyCreateForm.h"
 #include "features/property/presentation/catalogue/widgets/PropertyTypeOption.h"
@@ -93,8 +94,11 @@ TEST(CatalogueRenders, PageLevelsChooserFormDialogAndActions) {
   ASSERT_TRUE(app.waitFor([&] { return page()->levelPage(1) != nullptr; }));
   ASSERT_TRUE(page()->levelPage(1)->open("Block A"));
   ASSERT_TRUE(app.waitFor([&] { return page()->levelPage(2) != nullptr; }));
-  test::settleAnimations(page());
-  ASSERT_TRUE(app.waitFor([&] { return !page()->isNavigating(); }));
+  // Each move of the levels ends at once; a move that follows the trail further starts after it.
+  ASSERT_TRUE(app.waitFor([&] {
+    test::settleAnimations(page());
+    return !page()->isNavigating() && page()->currentLevel() == 2;
+  }));
   dismissActiveToast();
 
   for (const auto& [light, locale] : looks) {

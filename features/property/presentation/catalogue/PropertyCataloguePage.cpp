@@ -566,7 +566,10 @@ void PropertyCataloguePage::syncPageToTrail() {
     currentLevel_ = target;
     isNavigating_ = false;
     // The trail may have moved on while the view was moving (a second node opened meanwhile).
-    if (int(d_.breadcrumbs->state().trail.size()) - 1 != target) syncPageToTrail();
+    if (int(d_.breadcrumbs->state().trail.size()) - 1 != target)
+      QTimer::singleShot(0, this, [this, alive] {
+        if (!alive.expired()) syncPageToTrail();
+      });
   });
 }
 
