@@ -46,6 +46,7 @@ void registerPages(PageRegistry& pages, AppProviders& providers) {
       providers.registry().isRegistered<CatalogueFilterHolder>() ? providers.get<CatalogueFilterHolder>() : nullptr;
   CatalogueNeighbours neighbours = teamAccessNeighbours(providers);
   neighbours.showInterstitial = showInterstitialThen;
+  neighbours.openDrawer = [registry = &pages](QWidget* page) { registry->openDrawer(page); };
   registerCataloguePages(pages, {.propertyBloc = providers.lazy<PropertyBloc>(),
                                  .syncBloc = providers.lazy<SyncBloc>(),
                                  .session = providers.userSession(),

@@ -44,6 +44,8 @@ struct CatalogueNeighbours {
   std::function<void(QWidget* context, std::function<void()> done)> showInterstitial;
   // Opens "/team-management" (landlords only).
   std::function<void(QWidget* context)> openTeamManagement;
+  // Opens the application's side drawer over the page (narrow windows offer its button).
+  std::function<void(QWidget* page)> openDrawer;
 };
 
 // The catalogue's waits, as named values so tests can shorten them.
