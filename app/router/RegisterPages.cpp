@@ -2,6 +2,7 @@
 
 #include "app/accounts/AccountPages.h"
 #include "app/ads/AdsPages.h"
+#include "app/catalogue/CatalogueWiring.h"
 #include "features/ads/presentation/ShowInterstitial.h"
 #include "app/lease/LeasePages.h"
 #include "app/lease/LedgerPagesWiring.h"
@@ -46,15 +47,19 @@ void registerPages(PageRegistry& pages, AppProviders& providers) {
   const auto crumbs = providers.registry().isRegistered<BreadcrumbHolder>() ? providers.get<BreadcrumbHolder>() : nullptr;
   const auto filters =
       providers.registry().isRegistered<CatalogueFilterHolder>() ? providers.get<CatalogueFilterHolder>() : nullptr;
-  CatalogueNeighbours neighbours = teamAccessNeighbours(providers);
-  neighbours.showInterstitial = showInterstitialThen;
-  neighbours.openDrawer = [registry = &pages](QWidget* page) { registry->openDrawer(page); };
-  registerCataloguePages(pages, {.propertyBloc = providers.lazy<PropertyBloc>(),
-                                 .syncBloc = providers.lazy<SyncBloc>(),
-                                 .session = providers.userSession(),
-                                 .breadcrumbs = crumbs,
-                                 .filters = filters,
-                                 .neighbours = neighbours});
+  CatalogueDeps catalogue = catalogueDeps(providers);
+  catalogue.breadcrumbs = crumbs;
+  catalogue.filters = filters;
+  // The team's grants: who may see and act on which nodes; the interstitial after a bulk create.
+  const CatalogueNeighbours team = teamAccessNeighbours(providers);
+  catalogue.neighbours.requestUserAccess = team.requestUserAccess;
+  catalogue.neighbours.requestTeamGrants = team.requestTeamGrants;
+  catalogue.neighbours.userAccessLoaded = team.userAccessLoaded;
+  catalogue.neighbours.onUserAccessSettled = team.onUserAccessSettled;
+  if (team.openTeamManagement) catalogue.neighbours.openTeamManagement = team.openTeamManagement;
+  catalogue.neighbours.showInterstitial = showInterstitialThen;
+  catalogue.neighbours.openDrawer = [registry = &pages](QWidget* page) { registry->openDrawer(page); };
+  registerCataloguePages(pages, std::move(catalogue));
   DetailsDeps details = detailsDeps(providers);
   details.breadcrumbs = crumbs;
   details.filters = filters;
