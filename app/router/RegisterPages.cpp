@@ -58,6 +58,7 @@ void registerPages(PageRegistry& pages, AppProviders& providers) {
   catalogue.neighbours.onUserAccessSettled = team.onUserAccessSettled;
   if (team.openTeamManagement) catalogue.neighbours.openTeamManagement = team.openTeamManagement;
   catalogue.neighbours.showInterstitial = showInterstitialThen;
+  catalogue.neighbours.openDrawer = [registry = &pages](QWidget* page) { registry->openDrawer(page); };
   registerCataloguePages(pages, std::move(catalogue));
   DetailsDeps details = detailsDeps(providers);
   details.breadcrumbs = crumbs;
