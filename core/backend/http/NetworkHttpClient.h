@@ -6,6 +6,7 @@ class QNetworkAccessManager;
 namespace tenvora {
 
 // The client that really sends, over QNetworkAccessManager, with the request's timeout.
+// Requests still open when it goes end at once as cancelled, so no caller waits forever.
 class NetworkHttpClient final : public HttpClient {
  public:
   NetworkHttpClient();
@@ -14,6 +15,7 @@ class NetworkHttpClient final : public HttpClient {
 
  private:
   QNetworkAccessManager* manager_;
+  bool closing_ = false;
 };
 
 }  // namespace tenvora
