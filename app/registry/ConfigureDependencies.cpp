@@ -6,6 +6,7 @@
 #include "app/registry/AuthModule.h"
 #include "app/registry/PropertyModule.h"
 #include "app/registry/ReportsModule.h"
+#include "app/registry/SummaryModule.h"
 #include "app/settings/SettingsModule.h"
 #include "app/sync/SyncModule.h"
 #include "app/version/AppVersionModule.h"
@@ -92,6 +93,8 @@ QCoro::Task<VoidResult> configureDependencies(ServiceRegistry& registry, Platfor
     co_await registerSettingsModule(registry, platform.httpClient);
     registerSyncModule(registry, clock);
     registerReportsModule(registry);
+    registerTotalSummaryModule(registry);
+    registerSummaryModule(registry);
     startBackgroundServices(registry);
   } catch (const std::exception& e) {
     appLog(std::string("configureDependencies failed: ") + e.what(), LogLevel::error);
