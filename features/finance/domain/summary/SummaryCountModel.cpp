@@ -6,7 +6,7 @@
 
 namespace tenvora {
 namespace {
-std::string upper(std::string_view name) { return QString::fromUtf8(name.data(), int(name.size())).toUpper().toStdString(); }
+std::string upperCaseName(std::string_view name) { return QString::fromUtf8(name.data(), int(name.size())).toUpper().toStdString(); }
 }  // namespace
 
 Json SummaryCountModel::toJson() const {
@@ -14,7 +14,7 @@ Json SummaryCountModel::toJson() const {
   for (const auto& [key, value] : propertyCounts) counts[key] = value;
   Json j = Json::object();
   j["property_id"] = propertyId;
-  j["property_type"] = upper(enumName(propertyType));
+  j["property_type"] = upperCaseName(enumName(propertyType));
   j["property_counts"] = counts;
   j["parent_id"] = parentId ? Json(*parentId) : Json(nullptr);
   return j;
@@ -27,7 +27,7 @@ Json SummaryCountTotalModel::toJson() const {
   j["total_floors"] = totalFloors;
   j["total_rooms"] = totalRooms;
   j["total_tenants"] = totalTenants;
-  j["total_count_type"] = upper(enumName(totalCountType));
+  j["total_count_type"] = upperCaseName(enumName(totalCountType));
   return j;
 }
 
