@@ -7,7 +7,12 @@
 
 namespace tenvora {
 
-TextView::TextView(QWidget* parent) : TextView(QString(), font(), [] { return theme().onSurface; }, parent) {}
+// The font is read once the label exists: before that the widget has none.
+TextView::TextView(QWidget* parent) : QLabel(parent), color_([] { return theme().onSurface; }) {
+  setTextFormat(Qt::PlainText);
+  applyColor();
+  connect(&UiTheme::instance(), &UiTheme::changed, this, &TextView::applyColor);
+}
 
 TextView::TextView(const QString& text, QFont font, std::function<QColor()> color, QWidget* parent)
     : QLabel(parent), color_(std::move(color)) {

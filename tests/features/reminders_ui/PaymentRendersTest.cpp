@@ -1,0 +1,66 @@
+#include "core/calendar/DateArithmetic.h"
+#include "core/ui/theme/NeutralColors.h"
+#include "features/lease/presentation/payments/PaymentConfirmationBody.h"
+#include "features/lease/presentation/payments/PaymentDateDialog.h"
+#include "features/lease/presentation/payments/PaymentsTable.h"
+#include "tests/features/reminders_ui/WidgetFixture.h"
+#include "tests/support/RenderToPng.h"
+
+using namespace tenvora;
+
+namespace {
+
+class PaymentRenders : public test::WidgetFixture {};
+
+std::vector<PaymentModel> sampleRows(DateTime start) {
+  std::vector<PaymentModel> rows;
+  for (int i = 0; i < 3; ++i) {
+    PaymentModel p;
+    p.paymentId = "p" + std::to_string(i);
+    p.actualPayedDate = addMonths(start, i * 3);
+    p.paidForCycle = 3;
+    p.paidAmount = 4500;
+    rows.push_back(p);
+  }
+  PaymentModel expected;
+  expected.paidForCycle = 3;
+  expected.paidAmount = 4500;
+  rows.push_back(expected);
+  return rows;
+}
+
+TEST_F(PaymentRenders, TablesAndSheetsInBothThemesAndLanguages) {
+  const DateTime start = DateTime::local(2025, 3, 1);
+  ContractModel open;
+  open.contractId = "c1";
+  open.contractStartDate = start;
+  open.contractEndDate = DateTime::local(2026, 3, 1);
+  ContractModel closed = open;
+  closed.contractEndedOn = DateTime::local(2025, 12, 1);
+  for (AppLocale locale : {AppLocale::en, AppLocale::am}) {
+    test::runTask(LocaleController::instance().switchLocale(locale));
+    for (bool light : {true, false}) {
+      applyTheme(*qApp, light);
+      const QString suffix = QStringLiteral("_%1_%2").arg(locale == AppLocale::en ? "en" : "am", light ? "light" : "dark");
+      PaymentsTable table({.rows = sampleRows(start), .contract = open, .onRecordPayment = [] {}, .clock = clock});
+      table.resize(560, table.sizeHint().height());
+      test::drainEvents();
+      test::renderToPng(&table, "payments_table_open" + suffix, pageBackgroundColor());
+      PaymentsTable done({.rows = sampleRows(start), .contract = closed, .isOpen = false, .clock = clock});
+      done.resize(560, done.sizeHint().height());
+      test::drainEvents();
+      test::renderToPng(&done, "payments_table_closed" + suffix, pageBackgroundColor());
+      PaymentDateDialog date({.dueDate = DateTime::local(2026, 3, 1), .clock = clock});
+      date.resize(480, date.sizeHint().height());
+      test::renderToPng(&date, "payment_date_sheet" + suffix, cardSurfaceColor());
+      PaymentConfirmationBody confirm({.cycleCount = 3,
+                                       .amountText = "2,333 Br",
+                                       .durationBreakdown = std::string("2 months 10 days"),
+                                       .showBreakdown = true});
+      confirm.resize(480, confirm.sizeHint().height());
+      test::renderToPng(&confirm, "payment_confirmation" + suffix, cardSurfaceColor());
+    }
+  }
+}
+
+}  // namespace
