@@ -128,7 +128,11 @@ TEST(ConfigureDependencies, RegistersWhatExistsInTheFixedOrder) {
       "CountryCurrencyService", "ExchangeRateService", "SettingsLocalDataSource", "ShowcaseFlags", "SettingsRepository",
       "CurrencyDisplayService", "GetSettingsUseCase", "SaveSettingsUseCase", "SettingsBloc",
       // sync
-      "SyncRepository", "SyncUseCase", "QuarantineQueueUseCase", "RestoreQueueUseCase", "SyncBloc"};
+      "SyncRepository", "SyncUseCase", "QuarantineQueueUseCase", "RestoreQueueUseCase", "SyncBloc",
+      // unit counts
+      "TotalCountsLocalSource", "TotalCountsRemoteSource", "TotalCountsSource", "GetTotalAssetCountsUseCase",
+      "TotalSummaryBloc", "SummaryCountRemoteSource", "SummaryCountLocalSource", "SummaryCountSource",
+      "GetPropertyCountsUseCase", "SummaryBloc"};
   EXPECT_EQ(order, expected);
   EXPECT_EQ(registry.get<Preferences>(), platform.preferences);
   EXPECT_TRUE(registry.isRegistered<AuthRemoteDataSource>("remote"));
