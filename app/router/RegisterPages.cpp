@@ -1,6 +1,7 @@
 #include "app/router/RegisterPages.h"
 
 #include "app/accounts/AccountPages.h"
+#include "app/home/DashboardWiring.h"
 #include "app/providers/AppProviders.h"
 #include "app/settings/CountryCurrencyService.h"
 #include "app/settings/SettingsBloc.h"
@@ -8,6 +9,7 @@
 #include "core/ui/navigation/PageRegistry.h"
 #include "features/finance/presentation/tax/ShowTaxCalculationSheet.h"
 #include "features/auth/domain/UserSession.h"
+#include "features/finance/presentation/dashboard/RegisterDashboard.h"
 #include "features/property/presentation/PropertyBloc.h"
 #include "features/property/presentation/catalogue/RegisterCatalogue.h"
 #include "features/sync/presentation/SyncBloc.h"
@@ -21,9 +23,11 @@ void registerPages(PageRegistry& pages, AppProviders& providers) {
   // The tax sheet is no page: its openers (reminders, period export) read the settings through this.
   installTaxSettingsReader(
       taxSettingsReaderOf(providers.lazy<SettingsBloc>(), providers.registry().get<CountryCurrencyService>()));
-  registerCataloguePages(pages, {.propertyBloc = providers.lazy<PropertyBloc>(),
-                                 .syncBloc = providers.lazy<SyncBloc>(),
-                                 .session = providers.userSession()});
+  registerCataloguePages(pages, withUnitCounts({.propertyBloc = providers.lazy<PropertyBloc>(),
+                                                .syncBloc = providers.lazy<SyncBloc>(),
+                                                .session = providers.userSession()},
+                                               providers));
+  registerDashboardPages(pages, dashboardDepsOf(providers));
 }
 
 }  // namespace tenvora

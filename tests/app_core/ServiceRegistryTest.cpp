@@ -129,8 +129,8 @@ TEST(ConfigureDependencies, RegistersWhatExistsInTheFixedOrder) {
       "CurrencyDisplayService", "GetSettingsUseCase", "SaveSettingsUseCase", "SettingsBloc",
       // sync
       "SyncRepository", "SyncUseCase", "QuarantineQueueUseCase", "RestoreQueueUseCase", "SyncBloc",
-      // unit counts
-      "TotalCountsLocalSource", "TotalCountsRemoteSource", "TotalCountsSource", "GetTotalAssetCountsUseCase",
+      // the clock, then the unit counts
+      "Clock", "TotalCountsLocalSource", "TotalCountsRemoteSource", "TotalCountsSource", "GetTotalAssetCountsUseCase",
       "TotalSummaryBloc", "SummaryCountRemoteSource", "SummaryCountLocalSource", "SummaryCountSource",
       "GetPropertyCountsUseCase", "SummaryBloc"};
   EXPECT_EQ(order, expected);

@@ -1,0 +1,244 @@
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "app/providers/AppProviders.h"
+#include "tools/local_backend/LocalBackendHarness.h"
+#include "app/registry/ServiceRegistry.h"
+#include "core/calendar/CalendarMode.h"
+#include "core/calendar/EthiopianDate.h"
+#include "core/data/repository/DataRepository.h"
+#include "core/ui/buttons/CraftedButton.h"
+#include "core/ui/navigation/NavigationService.h"
+#include "core/ui/pickers/DatePickerLauncher.h"
+#include "features/finance/presentation/dashboard/DashboardPage.h"
+#include "features/finance/presentation/dashboard/ExpenseStatCard.h"
+#include "features/finance/presentation/dashboard/IncomeExpenseChartCard.h"
+#include "features/finance/presentation/dashboard/OverviewCards.h"
+#include "features/finance/presentation/dashboard/PeriodHeader.h"
+#include "features/property/presentation/PropertyBloc.h"
+#include "tests/support/AppHarness.h"
+#include "tests/support/CalendarScopes.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/FakeClock.h"
+
+#include <QLineSeries>
+
+namespace tenvora {
+namespace {
+
+// Hands back one date and remembers what it was asked.
+class RecordingLauncher final : public DatePickerLauncher {
+ public:
+  std::optional<DateTime> answer;
+  std::vector<SingleDatePickerRequest> asked;
+  QCoro::Task<std::optional<DateTime>> pickDate(QWidget*, SingleDatePickerRequest request) override {
+    asked.push_back(request);
+    co_return answer;
+  }
+  QCoro::Task<std::optional<DateRange>> pickRange(QWidget*, DateRangePickerRequest) override { co_return std::nullopt; }
+};
+
+class DashboardApp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app_.clock().set(DateTime::local(2026, 1, 15, 10, 0));
+    ASSERT_TRUE(app_.start());
+    app_.passSplash();
+    ASSERT_TRUE(app_.signInAsLandlord());
+    ASSERT_TRUE(app_.waitFor([&] { return page() != nullptr; }));
+  }
+  void TearDown() override {
+    setEthiopianCalendarEnabled(false);
+    setDatePickerLauncher(nullptr);
+  }
+
+  DashboardPage* page() const { return app_.find<DashboardPage>(); }
+  bool waitOverview() {
+    return app_.waitFor([&] { return page() && page()->shown() == DashboardPage::Shown::overview; });
+  }
+
+  // Five rooms, each with a tenant and an open lease begun five months ago and never paid: five overdue
+  // cycles; one unresolved expense of January.
+  void seed() {
+    auto data = app_.registry().get<DataRepository>();
+    const std::string owner = app_.landlord().userId;
+    Property site;
+    site.propertyId = "site-1";
+    site.userId = owner;
+    site.propertyName = "Sunrise";
+    site.propertyType = PropertyType::site;
+    ASSERT_TRUE(data->upsertLocalOnly(site).ok());
+    for (int i = 0; i < 5; ++i) {
+      const std::string n = std::to_string(i);
+      Property room;
+      room.propertyId = "room-" + n;
+      room.parentId = "site-1";
+      room.userId = owner;
+      room.propertyName = "10" + n;
+      room.propertyType = PropertyType::room;
+      ASSERT_TRUE(data->upsertLocalOnly(room).ok());
+      Tenant t;
+      t.tenantId = "tenant-" + n;
+      t.userId = owner;
+      t.tenantFirstName = "T" + n;
+      t.propertyId = room.propertyId;
+      ASSERT_TRUE(data->upsertLocalOnly(t).ok());
+      Contract c;
+      c.contractId = "contract-" + n;
+      c.userId = owner;
+      c.tenantId = t.tenantId;
+      c.propertyId = room.propertyId;
+      c.propertyType = PropertyType::room;
+      c.contractStartDate = DateTime::local(2025, 8, 10);
+      c.contractEndDate = DateTime::local(2026, 8, 10);
+      ASSERT_TRUE(data->upsertLocalOnly(c).ok());
+      Agreement a;
+      a.agreementId = "agreement-" + n;
+      a.contractId = c.contractId;
+      a.userId = owner;
+      a.propertyId = room.propertyId;
+      a.paymentCycle = 1;
+      a.rentPrice = 1000;
+      ASSERT_TRUE(data->upsertLocalOnly(a).ok());
+    }
+    PropertyLog log;
+    log.logId = "log-1";
+    log.propertyId = "room-0";
+    log.userId = owner;
+    log.logType = "expense";
+    log.title = "Pipe";
+    log.amount = 300;
+    log.createdAt = DateTime::local(2026, 1, 5);
+    ASSERT_TRUE(data->upsertLocalOnly(log).ok());
+    page()->loadDashboardData();
+  }
+
+  test::AppHarness app_;
+};
+
+TEST_F(DashboardApp, ShowsTheMonthsFiguresAndFollowsTheLedgerAndRetry) {
+  seed();
+  ASSERT_TRUE(app_.waitFor([&] { return page()->totals() && page()->totals()->overdueCount == 5; }));
+  EXPECT_EQ(page()->totals()->pendingRooms + page()->totals()->leasedRooms, 5);
+  EXPECT_EQ(page()->totals()->unresolvedExpenseCount, 1);
+  EXPECT_EQ(page()->reminderCard(0)->valueText(), "5");
+  EXPECT_DOUBLE_EQ(*page()->reminderCard(0)->progress(), 0.2);
+  ASSERT_TRUE(app_.waitFor([&] { return page()->moneyCard(3)->valueText() != "..."; }));
+  EXPECT_TRUE(page()->moneyCard(3)->valueText().contains("300")) << page()->moneyCard(3)->valueText().toStdString();
+  ASSERT_TRUE(app_.waitFor([&] { return !page()->chart()->isLoadingShown(); }));
+  EXPECT_EQ(page()->chart()->bottomAxisLabels().size(), 12);
+
+  // Before the ledger is loaded again: the loading animation, not zeros.
+  auto ledger = app_.providers().get<LedgerBloc>();
+  ledger->add(ResetLedgerEvent{});
+  ASSERT_TRUE(app_.waitFor([&] { return page()->shown() == DashboardPage::Shown::loading; }));
+
+  // A failing remote refresh shows its message; "Retry" sends the three loads and the overview returns.
+  app_.backend().failNext("/rest/v1/properties", local::FaultRule::Action::respond, 1, 500,
+                          R"({"code":"XX000","message":"boom","details":null,"hint":null})");
+  page()->refreshDashboardData();
+  ASSERT_TRUE(app_.waitFor([&] { return page()->shown() == DashboardPage::Shown::error; }));
+  EXPECT_FALSE(page()->errorText().isEmpty());
+  std::vector<std::string> sent;
+  auto a = ledger->listen([&](const LedgerState& s) {
+    if (std::holds_alternative<LedgerLoading>(s)) sent.push_back("ledger");
+  });
+  auto b = app_.providers().get<TotalSummaryBloc>()->listen([&](const TotalSummaryState& s) {
+    if (std::holds_alternative<TotalSummaryLoading>(s)) sent.push_back("totals");
+  });
+  auto c = app_.providers().get<PropertyBloc>()->listen([&](const PropertyState& s) {
+    if (const auto* l = std::get_if<PropertyLoading>(&s); l && l->remoteRefresh) sent.push_back("properties");
+  });
+  auto* retry = page()->findChild<CraftedButton*>("dashboardRetry");
+  ASSERT_NE(retry, nullptr);
+  QTest::mouseClick(retry, Qt::LeftButton, {}, retry->rect().center());
+  ASSERT_TRUE(waitOverview());
+  std::sort(sent.begin(), sent.end());
+  EXPECT_EQ(sent, (std::vector<std::string>{"ledger", "properties", "totals"}));
+}
+
+TEST_F(DashboardApp, StepsAndPicksMonthsInBothCalendarsAndFollowsChartTaps) {
+  seed();
+  ASSERT_TRUE(waitOverview());
+  PeriodHeader* month = page()->monthHeader();
+  EXPECT_EQ(month->labelText(), "January 2026");
+  month->pressPrevious();
+  EXPECT_EQ(month->labelText(), "December 2025");
+  EXPECT_EQ(page()->yearHeader()->labelText(), "2026");
+
+  auto launcher = std::make_shared<RecordingLauncher>();
+  setDatePickerLauncher(launcher);
+  launcher->answer = DateTime::local(2025, 1, 20);
+  month->pressLabel();
+  ASSERT_TRUE(app_.waitFor([&] { return page()->selectedMonth() == DateTime::local(2025, 1, 1); }));
+  ASSERT_EQ(launcher->asked.size(), 1u);
+  EXPECT_EQ(launcher->asked[0].initial, DateTime::local(2025, 12, 1));
+  launcher->answer.reset();
+  month->pressLabel();
+  test::drainEvents();
+  EXPECT_EQ(page()->selectedMonth(), DateTime::local(2025, 1, 1)) << "a cancelled pick changes nothing";
+
+  ASSERT_TRUE(app_.waitFor([&] { return !page()->chart()->isLoadingShown(); }));
+  page()->chart()->line(0)->clicked(QPointF(2, 0));
+  EXPECT_EQ(page()->selectedMonth(), DateTime::local(2026, 3, 1));
+  EXPECT_EQ(page()->yearHeader()->labelText(), "2026");
+
+  setEthiopianCalendarEnabled(true);
+  page()->setSelectedMonth(EthiopianDate{2018, 1, 1}.toDateTime());
+  month->pressPrevious();
+  EXPECT_EQ(month->labelText(), QString::fromUtf8("ጷጉሜን 2017"));
+  month->pressPrevious();
+  EXPECT_EQ(month->labelText(), QString::fromUtf8("ነሐሴ 2017"));
+  // 20 January 2025 lies in Tir 2017; the month becomes day 1 of Tir, not of the Gregorian month.
+  launcher->answer = DateTime::local(2025, 1, 20);
+  month->pressLabel();
+  ASSERT_TRUE(app_.waitFor([&] { return page()->selectedMonth() == EthiopianDate{2017, 5, 1}.toDateTime(); }));
+  EXPECT_EQ(month->labelText(), QString::fromUtf8("ጥር 2017"));
+  page()->setSelectedYear(DateTime::local(2025, 10, 1));
+  ASSERT_TRUE(app_.waitFor([&] { return page()->chart()->bottomAxisLabels().size() == 13; }));
+}
+
+TEST_F(DashboardApp, CardsOpenTheirTabsWithTheirParametersAndTheLayoutTurnsAt600) {
+  seed();
+  ASSERT_TRUE(waitOverview());
+  std::vector<NavigationParams> reminders;
+  NavigationService::instance().registerReminderPage([&](const NavigationParams& p) { reminders.push_back(p); });
+  int filtered = 0, reset = 0;
+  NavigationService::instance().setCatalogueTarget({.toggleUnresolvedExpenseFilter = [&](bool on) { filtered += on; },
+                                                   .resetToHome = [&] { ++reset; }});
+  auto tap = [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); };
+  tap(page()->reminderCard(0));
+  tap(page()->reminderCard(1));
+  tap(page()->reminderCard(2));
+  page()->openMonthlyPanel();
+  page()->yearHeader()->pressLabel();
+  test::drainEvents();
+  NavigationParams overdue, dueToday, dueSoon, monthly, yearly;
+  overdue.initialViewType = ReminderViewType::overdue;
+  dueToday.initialViewType = ReminderViewType::dueToday;
+  dueSoon.initialViewType = ReminderViewType::dueSoon;
+  monthly.initialViewType = ReminderViewType::monthly;
+  monthly.initialSelectedMonth = DateTime::local(2026, 1, 1);
+  yearly.initialViewType = ReminderViewType::yearly;
+  yearly.initialSelectedYear = page()->selectedYear();
+  EXPECT_EQ(reminders, (std::vector<NavigationParams>{overdue, dueToday, dueSoon, monthly, yearly}));
+  tap(page()->reminderCard(3));
+  test::drainEvents();
+  EXPECT_EQ(filtered, 1);
+  EXPECT_EQ(reset, 1);
+  EXPECT_FALSE(page()->moneyCard(3)->hasTap()) << "the monthly card of the same title has no tap of its own";
+  NavigationService::instance().unregisterReminderPage();
+
+  ExpenseStatCard full({.titleKey = "overdue", .accent = Qt::red, .count = 30});
+  EXPECT_DOUBLE_EQ(*full.progress(), 1.0);
+
+  app_.resize(QSize(599, 720));
+  ASSERT_TRUE(app_.waitFor([&] { return !page()->isWideLayout(); }));
+  EXPECT_EQ(page()->bottomSpace(), DashboardPage::kNarrowBottomSpace);
+  app_.resize(QSize(600, 720));
+  ASSERT_TRUE(app_.waitFor([&] { return page()->isWideLayout(); }));
+  EXPECT_EQ(page()->bottomSpace(), 0);
+}
+
+}  // namespace
+}  // namespace tenvora
