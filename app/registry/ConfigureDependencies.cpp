@@ -93,7 +93,6 @@ QCoro::Task<VoidResult> configureDependencies(ServiceRegistry& registry, Platfor
     co_await registerSettingsModule(registry, platform.httpClient);
     registerSyncModule(registry, clock);
     registerReportsModule(registry);
-    registry.registerSingleton<Clock>(clock);
     registerTotalSummaryModule(registry);
     registerSummaryModule(registry);
     startBackgroundServices(registry);

@@ -11,6 +11,8 @@
 #include "features/property/data/PropertyLocalQueries.h"
 #include "features/property/data/PropertyLogRepositoryImpl.h"
 #include "features/property/presentation/PropertyLogBloc.h"
+#include "features/property/presentation/catalogue/BreadcrumbHolder.h"
+#include "features/property/presentation/catalogue/CatalogueFilterHolder.h"
 
 namespace tenvora {
 
@@ -55,6 +57,11 @@ QCoro::Task<> registerPropertyModule(ServiceRegistry& registry, std::shared_ptr<
         clock);
   });
   r->registerSingleton<PropertyLocalQueries>(std::make_shared<PropertyLocalQueries>(data));
+  // The catalogue's trail and filters, shared by the catalogue and the pages that open a node in it.
+  r->registerLazySingleton<BreadcrumbHolder>([] { return std::make_shared<BreadcrumbHolder>(); });
+  r->registerLazySingleton<CatalogueFilterHolder>([] { return std::make_shared<CatalogueFilterHolder>(); });
+  // Pages that need "now" outside a state holder (new logs, the tab view's default contract) read it here.
+  if (!r->isRegistered<Clock>()) r->registerSingleton<Clock>(clock);
   co_return;
 }
 

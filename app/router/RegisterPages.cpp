@@ -5,13 +5,19 @@
 #include "app/providers/AppProviders.h"
 #include "app/settings/CountryCurrencyService.h"
 #include "app/settings/SettingsBloc.h"
+#include "app/tabview/DetailsWiring.h"
+#include "app/tabview/TabViewPages.h"
 #include "app/tax/TaxSheetWiring.h"
+#include "core/foundation/Clock.h"
 #include "core/ui/navigation/PageRegistry.h"
 #include "features/finance/presentation/tax/ShowTaxCalculationSheet.h"
 #include "features/auth/domain/UserSession.h"
 #include "features/finance/presentation/dashboard/RegisterDashboard.h"
 #include "features/property/presentation/PropertyBloc.h"
+#include "features/property/presentation/catalogue/BreadcrumbHolder.h"
+#include "features/property/presentation/catalogue/CatalogueFilterHolder.h"
 #include "features/property/presentation/catalogue/RegisterCatalogue.h"
+#include "features/property/presentation/tabview/RegisterTabView.h"
 #include "features/sync/presentation/SyncBloc.h"
 
 namespace tenvora {
@@ -23,10 +29,22 @@ void registerPages(PageRegistry& pages, AppProviders& providers) {
   // The tax sheet is no page: its openers (reminders, period export) read the settings through this.
   installTaxSettingsReader(
       taxSettingsReaderOf(providers.lazy<SettingsBloc>(), providers.registry().get<CountryCurrencyService>()));
+  // One trail and one filter state for the catalogue and the details page's ancestor chips.
+  const auto crumbs = providers.registry().isRegistered<BreadcrumbHolder>() ? providers.get<BreadcrumbHolder>() : nullptr;
+  const auto filters =
+      providers.registry().isRegistered<CatalogueFilterHolder>() ? providers.get<CatalogueFilterHolder>() : nullptr;
   registerCataloguePages(pages, withUnitCounts({.propertyBloc = providers.lazy<PropertyBloc>(),
                                                 .syncBloc = providers.lazy<SyncBloc>(),
-                                                .session = providers.userSession()},
+                                                .session = providers.userSession(),
+                                                .breadcrumbs = crumbs,
+                                                .filters = filters},
                                                providers));
+  DetailsDeps details = detailsDeps(providers);
+  details.breadcrumbs = crumbs;
+  details.filters = filters;
+  registerPropertyTabView(pages, {.details = details,
+                                  .pages = tabViewPageBuilders(providers),
+                                  .clock = providers.registry().isRegistered<Clock>() ? providers.registry().get<Clock>() : nullptr});
   registerDashboardPages(pages, dashboardDepsOf(providers));
 }
 

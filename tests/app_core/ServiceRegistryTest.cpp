@@ -117,7 +117,7 @@ TEST(ConfigureDependencies, RegistersWhatExistsInTheFixedOrder) {
       // properties
       "PropertyRemoteDataSource", "PropertyRepository", "PropertyBloc", "PropertyLogRepository", "GetPropertyLogsUseCase", "AddPropertyLogUseCase", "UpdatePropertyLogUseCase",
       "DeletePropertyLogUseCase", "ResolvePropertyLogUseCase", "ReopenPropertyLogUseCase", "PropertyLogBloc",
-      "PropertyLocalQueries",
+      "PropertyLocalQueries", "BreadcrumbHolder", "CatalogueFilterHolder", "Clock",
       // leases and ledger
       "LeaseRemoteDataSource", "LeaseRepository", "LeaseBloc", "LedgerBloc",
       // profile
@@ -129,8 +129,8 @@ TEST(ConfigureDependencies, RegistersWhatExistsInTheFixedOrder) {
       "CurrencyDisplayService", "GetSettingsUseCase", "SaveSettingsUseCase", "SettingsBloc",
       // sync
       "SyncRepository", "SyncUseCase", "QuarantineQueueUseCase", "RestoreQueueUseCase", "SyncBloc",
-      // the clock, then the unit counts
-      "Clock", "TotalCountsLocalSource", "TotalCountsRemoteSource", "TotalCountsSource", "GetTotalAssetCountsUseCase",
+      // unit counts
+      "TotalCountsLocalSource", "TotalCountsRemoteSource", "TotalCountsSource", "GetTotalAssetCountsUseCase",
       "TotalSummaryBloc", "SummaryCountRemoteSource", "SummaryCountLocalSource", "SummaryCountSource",
       "GetPropertyCountsUseCase", "SummaryBloc"};
   EXPECT_EQ(order, expected);

@@ -33,6 +33,8 @@ RealtimeHub::RealtimeHub(CallerResolver resolver, std::function<bool(const std::
       server_(QStringLiteral("tenvora-local-realtime"), QWebSocketServer::NonSecureMode) {
   connect(&server_, &QWebSocketServer::newConnection, this, [this] {
     while (QWebSocket* ws = server_.nextPendingConnection()) {
+      // Owned by the hub, so sockets still open when it goes are freed with it.
+      ws->setParent(this);
       std::string apikey, vsn;
       for (const auto& [k, v] : parseQuery(ws->requestUrl().query(QUrl::FullyEncoded).toStdString())) {
         if (k == "apikey") apikey = v;

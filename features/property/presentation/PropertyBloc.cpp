@@ -146,20 +146,26 @@ QCoro::Task<> PropertyBloc::onDelete(PropertyEvent event, DeleteProperty e) {
 
 QCoro::Task<> PropertyBloc::onOwner(PropertyEvent event) {
   std::optional<Result<PropertyModel>> result;
-  if (auto* a = std::get_if<AddPropertyOwner>(&event)) result.emplace(co_await (*useCases_.addOwner)(a->propertyId, a->owner));
-  else if (auto* u = std::get_if<UpdatePropertyOwner>(&event))
+  std::optional<std::string> source;
+  if (auto* a = std::get_if<AddPropertyOwner>(&event)) {
+    source = a->source;
+    result.emplace(co_await (*useCases_.addOwner)(a->propertyId, a->owner));
+  } else if (auto* u = std::get_if<UpdatePropertyOwner>(&event)) {
+    source = u->source;
     result.emplace(co_await (*useCases_.updateOwner)(u->propertyId, u->owner));
-  else if (auto* r = std::get_if<RemovePropertyOwner>(&event))
+  } else if (auto* r = std::get_if<RemovePropertyOwner>(&event)) {
+    source = r->source;
     result.emplace(co_await (*useCases_.removeOwner)(r->propertyId, r->ownerId));
+  }
   if (!result) co_return;
   if (!*result) {
-    emitFor(event, PropertyFailure{result->failure().message, std::nullopt});
+    emitFor(event, PropertyFailure{result->failure().message, source});
     co_return;
   }
   publish();
   PropertyModel stored = std::move(*result).value();
   std::optional<std::string> id = stored.propertyId;
-  emitFor(event, PropertyOperationSuccess{OperationType::update, id, std::nullopt, std::move(stored), std::nullopt});
+  emitFor(event, PropertyOperationSuccess{OperationType::update, id, std::nullopt, std::move(stored), source});
 }
 
 }  // namespace tenvora

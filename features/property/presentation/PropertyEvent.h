@@ -44,19 +44,23 @@ struct StartPropertyCreation {
   PropertyType propertyType = PropertyType::site;
   bool operator==(const StartPropertyCreation&) const = default;
 };
+// Owner changes answer with their source when one is given (none: untagged answers).
 struct AddPropertyOwner {
   std::string propertyId;
   PropertyOwner owner;
+  std::optional<std::string> source;
   bool operator==(const AddPropertyOwner&) const = default;
 };
 struct UpdatePropertyOwner {
   std::string propertyId;
   PropertyOwner owner;
+  std::optional<std::string> source;
   bool operator==(const UpdatePropertyOwner&) const = default;
 };
 struct RemovePropertyOwner {
   std::string propertyId;
   std::string ownerId;
+  std::optional<std::string> source;
   bool operator==(const RemovePropertyOwner&) const = default;
 };
 

@@ -98,6 +98,8 @@ inline constexpr auto kExpectedKeys = std::to_array<const char*>({
     "requeue", "clearAll", "pushAll", "fetch", "push", "backup", "confirmRepush", "repushWarningMessage", "repushAll",
     "contactSupport", "contactOnTelegram", "chatOnWhatsApp", "callSupport", "couldNotOpenLink",
     "propertyIssueDescription", "expenseDescription", "propertyName", "propertyPicture", "propertyPictureDescription",
+    "item", "items", "issueTitle", "nameIsRequired", "propertyDetailsUnavailableOrPullToRefresh", "propertyNotFound",
+    "notAnImageFile",
     "enterPropertyName", "propertiesOverview", "roomsOverview", "selectPropertyType", "autoCreateParent",
     "autoCreateParentDescription", "selectParent", "parentStructure", "chooseParentEntity", "noneStandalone",
     "create", "dontForgetToPushAfterChanges", "propertyCondition", "propertyConditionDescription",

@@ -157,6 +157,11 @@ TEST_F(PropertyBlocFlows, RequestsAnswerWithTheirTagAndPublishBeforeSuccess) {
   EXPECT_EQ(run({AddPropertyOwner{id, PropertyOwner{"o1", "Almaz"}}}), (V{"published", "success update -"}));
   EXPECT_TRUE(stateCarries(bloc->state(), id));
   EXPECT_EQ(run({RemovePropertyOwner{"missing", "o1"}}), (V{"failure Failed to remove owner from property -"}));
+  // An owner change sent with a source is answered with it, success and failure alike.
+  EXPECT_EQ(run({UpdatePropertyOwner{id, PropertyOwner{"o1", "Almaz K"}, "page_owners"}}),
+            (V{"published", "success update page_owners"}));
+  EXPECT_EQ(run({RemovePropertyOwner{"missing", "o1", "page_owners"}}),
+            (V{"failure Failed to remove owner from property page_owners"}));
   EXPECT_EQ(run({DeleteProperty{id, "anything"}}),
             (V{"loading Deleting Properties delete main_catalogue", "published", "success delete main_catalogue"}));
   EXPECT_TRUE(data->get<Property>().value().empty());

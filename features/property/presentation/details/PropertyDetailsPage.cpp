@@ -1,0 +1,754 @@
+#include "features/property/presentation/details/PropertyDetailsPage.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/calendar/format/PatternInputFormatter.h"
+#include "core/foundation/AppLog.h"
+#include "core/foundation/EnumNames.h"
+#include "core/foundation/Uuid.h"
+#include "core/l10n/Translate.h"
+#include "core/ui/buttons/CraftedButton.h"
+#include "core/ui/cards/OptionChip.h"
+#include "core/ui/cards/SectionCard.h"
+#include "core/ui/expansion/AppExpansionTile.h"
+#include "core/ui/expansion/FlagNotifier.h"
+#include "core/ui/expansion/TitledValueField.h"
+#include "core/ui/fields/CraftedTextField.h"
+#include "core/ui/fields/FormatterValidator.h"
+#include "core/ui/fields/TextController.h"
+#include "core/ui/images/CraftedThumbnail.h"
+#include "core/ui/messages/ToastView.h"
+#include "core/ui/navigation/NavigationService.h"
+#include "core/ui/navigation/Navigator.h"
+#include "core/ui/text/TextView.h"
+#include "core/ui/text/UiText.h"
+#include "core/ui/theme/Fonts.h"
+#include "core/ui/theme/NeutralColors.h"
+#include "core/ui/theme/ThemeColors.h"
+#include "core/ui/widgets/LoadingAnimation.h"
+#include "core/ui/widgets/WrapLayout.h"
+#include "features/property/domain/UnitOrdering.h"
+#include "features/property/presentation/PropertyBloc.h"
+#include "features/property/presentation/catalogue/BreadcrumbHolder.h"
+#include "features/property/presentation/catalogue/CatalogueFilterHolder.h"
+#include "features/property/presentation/catalogue/CatalogueStateListener.h"
+#include "features/property/presentation/details/DetailsLowerTabs.h"
+#include "features/property/presentation/details/OwnerForm.h"
+#include "features/property/presentation/details/PropertySummaryView.h"
+#include "features/property/presentation/details/UnitIcons.h"
+
+namespace tenvora {
+namespace {
+constexpr int kLoadingHeight = 140;
+constexpr const char* kOwnersSuffix = "_owners";
+
+QString typeKeyOf(const std::optional<std::string>& type) { return type ? QString::fromStdString(*type) : QString(); }
+
+void showErrorMessage(QWidget* context, const QString& message) {
+  showToast(context, message, {.icon = icons::error(), .isError = true});
+}
+
+}  // namespace
+
+PropertyDetailsPage::PropertyDetailsPage(Inputs inputs, DetailsDeps deps, QWidget* parent)
+    : QWidget(parent),
+      in_(std::move(inputs)),
+      deps_(std::move(deps)),
+      form_(DetailsForm::start(in_.propertyId, in_.propertyType, in_.parentId)),
+      loaded_(std::make_unique<LoadedProperties>()),
+      builderState_(PropertyInitial{}) {
+  sourceTag_ = "property_details_" + newUuid();
+  ownersTag_ = sourceTag_ + kOwnersSuffix;
+  if (!deps_.chooser) deps_.chooser = desktopPictureChooser();
+  setFocusPolicy(Qt::StrongFocus);
+  name_ = new TextController({}, this);
+  address_ = new TextController({}, this);
+  area_ = new TextController({}, this);
+  bedrooms_ = new TextController({}, this);
+  bathrooms_ = new TextController({}, this);
+  for (TextController* c : {name_, address_, area_, bedrooms_, bathrooms_})
+    connect(c, &TextController::textChanged, this, [this] { onTyped(); });
+  expansion_ = new FlagNotifier(!form_.isEditMode, this);
+  connect(expansion_, &FlagNotifier::changed, this, [this](bool open) {
+    if (syncing_) return;
+    setSectionExpanded(section::kDetails, open);
+  });
+
+  column_ = new QVBoxLayout(this);
+  column_->setContentsMargins(0, 0, 0, 0);
+  column_->setSpacing(0);
+  progress_ = new QProgressBar(this);
+  progress_->setRange(0, 0);
+  progress_->setFixedHeight(3);
+  progress_->setTextVisible(false);
+  column_->addWidget(progress_);
+  scroll_ = new QScrollArea(this);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(true);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  content_ = new QWidget;
+  auto* contentColumn = new QVBoxLayout(content_);
+  contentColumn->setContentsMargins(8, 8, 8, 8);
+  contentColumn->setSpacing(8);
+  scroll_->setWidget(content_);
+  column_->addWidget(scroll_, 1);
+
+  if (auto b = bloc()) {
+    QPointer<PropertyDetailsPage> self(this);
+    states_ = b->listen([self](const PropertyState& state) {
+      if (self && !self->closing_) self->onState(state);
+    });
+  }
+  language_ = onUiLanguageChanged([this] { retranslate(); });
+  render();
+  QPointer<PropertyDetailsPage> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (self) self->afterFirstFrame();
+  });
+}
+
+PropertyDetailsPage::~PropertyDetailsPage() {
+  closing_ = true;
+  states_ = {};
+  language_ = {};
+}
+
+void PropertyDetailsPage::retranslate() {
+  // The card is built from translated texts: build it anew; the inputs keep their text.
+  if (card_) {
+    delete card_;
+    card_ = nullptr;
+    summary_ = nullptr;
+    panel_ = nullptr;
+    sectionsBox_ = nullptr;
+    action_ = moreButton_ = expandButton_ = nullptr;
+    typeError_ = nullptr;
+    sections_.clear();
+    shownSections_.clear();
+    if (QLayoutItem* stretch = content_->layout()->itemAt(content_->layout()->count() - 1); stretch && stretch->spacerItem())
+      delete content_->layout()->takeAt(content_->layout()->count() - 1);
+  }
+  if (lower_) lower_->retranslate();
+  render();
+}
+
+std::shared_ptr<PropertyBloc> PropertyDetailsPage::bloc() const {
+  return deps_.propertyBloc ? deps_.propertyBloc() : nullptr;
+}
+
+bool PropertyDetailsPage::isShown() const { return !closing_; }
+
+bool PropertyDetailsPage::listenerTakes(const PropertyState& state, const DetailsForm& form,
+                                        const std::string& sourceTag) {
+  if (stateCarries(state, sourceTag) || stateCarries(state, sourceTag + kOwnersSuffix)) return true;
+  const auto* loaded = std::get_if<PropertiesLoaded>(&state);
+  if (!loaded) return false;
+  if (!form.isEditMode) return true;
+  for (const auto& p : loaded->properties)
+    if (form.propertyId && p.propertyId == form.propertyId) return true;
+  return false;
+}
+
+bool PropertyDetailsPage::builderTakes(const PropertyState& state, const std::string& sourceTag) {
+  if (std::holds_alternative<PropertiesLoaded>(state)) return true;
+  const bool own = sourceOf(state) == std::optional<std::string>(sourceTag);
+  return own && (std::holds_alternative<PropertyLoading>(state) ||
+                 std::holds_alternative<PropertyOperationSuccess>(state) ||
+                 std::holds_alternative<PropertyFailure>(state));
+}
+
+void PropertyDetailsPage::onState(const PropertyState& state) {
+  if (builderTakes(state, sourceTag_)) builderState_ = state;
+  if (listenerTakes(state, form_, sourceTag_)) listen(state);
+  render();
+}
+
+void PropertyDetailsPage::afterFirstFrame() {
+  if (form_.isEditMode) refresh();
+  if (auto b = bloc()) b->add(FetchProperties{std::nullopt, std::string(kParentOptionsSource), false});
+  prefillNames();
+}
+
+void PropertyDetailsPage::refresh() {
+  if (!isShown()) return;
+  form_.isLoading = true;
+  if (auto b = bloc()) b->add(FetchProperties{std::nullopt, sourceTag_, false});
+  render();
+}
+
+void PropertyDetailsPage::prefillNames() {
+  if (form_.isEditMode || !form_.parentId || !name_->text().isEmpty() || !isShown()) return;
+  auto b = bloc();
+  if (!b) return;
+  const auto* loaded = std::get_if<PropertiesLoaded>(&b->state());
+  if (!loaded) return;
+  std::string suggestion;
+  if (form_.selectedType == std::optional<std::string>("floor"))
+    suggestion = nextFloorName(loaded->properties, *form_.parentId);
+  else if (form_.selectedType == std::optional<std::string>("room"))
+    suggestion = nextRoomNumber(loaded->properties, *form_.parentId);
+  if (!suggestion.empty()) name_->setText(QString::fromStdString(suggestion));
+}
+
+void PropertyDetailsPage::populate(const PropertyModel& node) {
+  form_.populateFrom(node);
+  syncing_ = true;
+  // The missing-node placeholder shows under its translated name.
+  name_->setText(form_.notFound ? translate("propertyNotFound") : form_.name);
+  address_->setText(form_.address);
+  area_->setText(form_.area);
+  bedrooms_->setText(form_.bedrooms);
+  bathrooms_->setText(form_.bathrooms);
+  syncing_ = false;
+}
+
+void PropertyDetailsPage::listen(const PropertyState& state) {
+  const bool ownLoading = std::holds_alternative<PropertyLoading>(state) && stateCarries(state, sourceTag_);
+  if (!ownLoading) {
+    form_.isSaving = false;
+    form_.isLoading = false;
+  }
+  const bool ownerAnswer = stateCarries(state, ownersTag_);
+  if (const auto* success = std::get_if<PropertyOperationSuccess>(&state); success && stateCarries(state, sourceTag_)) {
+    if (success->operation == OperationType::create && success->createdProperty) {
+      afterCreate(*success->createdProperty);
+    } else if (success->operation == OperationType::update && success->updatedProperty) {
+      showToast(this, operationSnackText(OperationType::update), {});
+      populate(*success->updatedProperty);
+    }
+    return;
+  }
+  if (const auto* success = std::get_if<PropertyOperationSuccess>(&state); success && ownerAnswer) {
+    // Only the owners change: what the user typed stays.
+    if (success->updatedProperty && form_.currentProperty &&
+        success->updatedProperty->propertyId == form_.currentProperty->propertyId) {
+      form_.owners = success->updatedProperty->owners.value_or(std::vector<PropertyOwner>{});
+      form_.currentProperty->owners = success->updatedProperty->owners;
+    }
+    return;
+  }
+  if (const auto* failure = std::get_if<PropertyFailure>(&state);
+      failure && (stateCarries(state, sourceTag_) || ownerAnswer)) {
+    showErrorMessage(this, QString::fromStdString(failure->message));
+    return;
+  }
+  if (const auto* loaded = std::get_if<PropertiesLoaded>(&state)) {
+    loaded_ = std::make_unique<LoadedProperties>(loaded->properties);
+    if (form_.isEditMode && form_.propertyId) {
+      const PropertyModel* found = loaded_->index().find(*form_.propertyId);
+      if (found) {
+        form_.notFound = false;
+        form_.currentProperty = *found;
+        populate(*found);
+      } else if (!form_.currentProperty) {
+        PropertyModel placeholder;
+        placeholder.propertyId = form_.propertyId;
+        placeholder.propertyName = kNotFoundName;
+        placeholder.propertyType = std::string(enumName(form_.propertyType.value_or(PropertyType::site)));
+        form_.notFound = true;
+        populate(placeholder);
+      }
+    }
+    prefillNames();
+  }
+}
+
+void PropertyDetailsPage::afterCreate(PropertyModel created) {
+  showToast(this, operationSnackText(OperationType::create), {});
+  form_.propertyId = created.propertyId;
+  if (created.propertyType)
+    if (auto t = propertyTypeOfText(*created.propertyType)) form_.propertyType = t;
+  form_.isEditMode = true;
+  form_.currentProperty = created;
+  form_.newImage.reset();
+  form_.removedPictureUrls.clear();
+  populate(created);
+  form_.typeLocked = false;
+  render();
+  QPointer<PropertyDetailsPage> self(this);
+  auto next = [self] {
+    if (!self || !self->isShown() || !self->in_.onRequestTab || !self->form_.propertyId || !self->form_.propertyType)
+      return;
+    self->in_.onRequestTab(1, TabRequest{.propertyId = *self->form_.propertyId, .propertyType = *self->form_.propertyType});
+  };
+  if (deps_.showInterstitial) deps_.showInterstitial(this, next);
+  else next();
+}
+
+void PropertyDetailsPage::fromInputs() {
+  form_.name = form_.notFound ? QString::fromStdString(kNotFoundName) : name_->text();
+  form_.address = address_->text();
+  form_.area = area_->text();
+  form_.bedrooms = bedrooms_->text();
+  form_.bathrooms = bathrooms_->text();
+}
+
+void PropertyDetailsPage::onTyped() {
+  if (syncing_) return;
+  fromInputs();
+  renderCard();
+}
+
+QString PropertyDetailsPage::valueOf(const QString& key) const {
+  const QString notSet = uiText("notSet");
+  auto orNotSet = [&](const QString& t) { return t.isEmpty() ? notSet : t; };
+  if (key == section::kName) return orNotSet(name_->text());
+  if (key == section::kType) return form_.nodeType() ? uiText(typeKeyOf(form_.nodeType())) : notSet;
+  if (key == section::kAddress) return orNotSet(address_->text());
+  if (key == section::kArea) return orNotSet(area_->text());
+  if (key == section::kRooms) {
+    if (bedrooms_->text().isEmpty() && bathrooms_->text().isEmpty()) return notSet;
+    const QString beds = bedrooms_->text().isEmpty() ? "0" : bedrooms_->text();
+    const QString baths = bathrooms_->text().isEmpty() ? "0" : bathrooms_->text();
+    return beds + " " + uiText("beds") + ", " + baths + " " + uiText("baths");
+  }
+  if (key == section::kPicture) return uiText(form_.pictureValueKey());
+  return notSet;
+}
+
+TitledValueField* PropertyDetailsPage::section(const QString& key) const {
+  const auto it = sections_.find(key);
+  return it == sections_.end() ? nullptr : it->second;
+}
+
+void PropertyDetailsPage::render() {
+  renderBody();
+  renderCard();
+  renderLowerTabs();
+}
+
+void PropertyDetailsPage::renderBody() {
+  const bool edit = form_.isEditMode;
+  const bool haveNode = form_.currentProperty.has_value();
+  progress_->setVisible(edit && form_.isLoading && !form_.isSaving);
+  delete stateView_;
+  stateView_ = nullptr;
+  if (edit && !haveNode) {
+    scroll_->hide();
+    if (std::holds_alternative<PropertyLoading>(builderState_) && sourceOf(builderState_) == sourceTag_) {
+      stateView_ = new LoadingAnimation(kLoadingHeight, this);
+    } else {
+      const auto* failure = std::get_if<PropertyFailure>(&builderState_);
+      const QString text = failure && sourceOf(builderState_) == sourceTag_
+                               ? QString::fromStdString(failure->message)
+                               : uiText("propertyDetailsUnavailableOrPullToRefresh");
+      auto* message = new TextView(text, appFont(14), [] { return material::grey(); }, this);
+      message->setAlignment(Qt::AlignCenter);
+      message->setWordWrap(true);
+      stateView_ = message;
+    }
+    stateView_->setObjectName("detailsStateView");
+    column_->addWidget(stateView_, 1);
+    return;
+  }
+  scroll_->show();
+  if (!card_) {
+    card_ = buildCardWidget();
+    auto* layout = static_cast<QVBoxLayout*>(content_->layout());
+    layout->insertWidget(0, card_);
+    if (layout->count() == 1 || !layout->itemAt(layout->count() - 1)->spacerItem()) layout->addStretch(1);
+  }
+}
+
+QWidget* PropertyDetailsPage::buildCardWidget() {
+  moreButton_ = new CraftedButton({.label = uiText("more"), .onPressed = [this] { toggleShowMore(); },
+                                   .icon = icons::add(), .iconColor = [] { return theme().primary; },
+                                   .labelColor = [] { return theme().primary; }, .transparent = true});
+  expandButton_ = new CraftedButton({.label = uiText("expand"), .onPressed = [this] { toggleAllExpanded(); },
+                                     .icon = icons::expandMore(), .iconColor = [] { return theme().primary; },
+                                     .labelColor = [] { return theme().primary; }, .transparent = true});
+  action_ = new CraftedButton({.onPressed = [] {},
+                               .icon = icons::check(),
+                               .iconColor = [] { return theme().onPrimary; },
+                               .backgroundColor = [] { return theme().primary; },
+                               .labelColor = [] { return theme().onPrimary; },
+                               .height = 44,
+                               .fullWidth = true});
+  action_->setObjectName("detailsAction");
+  summary_ = new PropertySummaryView({});
+  sectionsBox_ = new QWidget;
+  auto* sectionsColumn = new QVBoxLayout(sectionsBox_);
+  sectionsColumn->setContentsMargins(0, 0, 0, 0);
+  sectionsColumn->setSpacing(2);
+  panel_ = new AppExpansionTile({.children = {sectionsBox_},
+                                 .initiallyExpanded = expansion_->value(),
+                                 .controller = expansion_,
+                                 .hideToggle = true,
+                                 .headerPadding = {0, 0, 0, 0}});
+  return new SectionCard({.title = uiText("propertyDetails"),
+                          .icon = icons::building(),
+                          .showDivider = true,
+                          .headerTrailing = {moreButton_, expandButton_},
+                          .actionRow = {action_},
+                          .body = {summary_, panel_},
+                          .bodyPadding = {4, 0, 4, 8}});
+}
+
+void PropertyDetailsPage::renderCard() {
+  if (!card_) return;
+  const QString notSet = uiText("notSet");
+  auto orNotSet = [&](const QString& t) { return t.isEmpty() ? notSet : t; };
+  PropertySummaryView::Inputs s;
+  if (form_.isEditMode) s.property = form_.currentProperty;
+  s.loaded = loaded_.get();
+  s.nameText = orNotSet(name_->text());
+  s.addressText = orNotSet(address_->text());
+  s.areaText = orNotSet(area_->text());
+  s.typeText = typeKeyOf(form_.nodeType());
+  s.condition = form_.condition;
+  if (form_.isEditMode && !form_.storedPictures().empty()) s.picture = QString::fromStdString(form_.storedPictures().front());
+  s.detailsExpansion = form_.isReadOnly() ? nullptr : expansion_;
+  s.onNavigateToNode = [this](const PropertyModel& node) { navigateToNode(node); };
+  summary_->setInputs(std::move(s));
+
+  moreButton_->setLabel(uiText(form_.showMore ? "less" : "more"));
+  expandButton_->setLabel(uiText(form_.allExpanded ? "collapse" : "expand"));
+  const bool readOnly = form_.isReadOnly();
+  moreButton_->setVisible(!readOnly);
+  expandButton_->setVisible(!readOnly);
+  action_->setVisible(!readOnly);
+  panel_->setVisible(!readOnly);
+  const bool editingClosed = form_.isEditMode && !form_.isSectionOpen(section::kDetails);
+  if (editingClosed) {
+    action_->setLabel(uiText("editDetails"));
+    action_->setOnPressed([this] { expansion_->raise(); });
+    action_->setLoading(false);
+  } else {
+    action_->setLabel(uiText(form_.isEditMode ? "save" : "create"));
+    action_->setOnPressed([this] { savePropertyForm(); });
+    action_->setLoading(form_.isSaving);
+  }
+  renderSections();
+}
+
+void PropertyDetailsPage::renderSections() {
+  const std::vector<QString> visible = form_.visibleSections();
+  std::string pictureSig = std::to_string(form_.newImage.has_value()) + "|" + std::to_string(form_.remainingPictures().size());
+  if (visible != shownSections_ || pictureSig != pictureSignature_ || sections_.empty()) {
+    auto* layout = sectionsBox_->layout();
+    while (QLayoutItem* item = layout->takeAt(0)) {
+      if (item->widget()) item->widget()->deleteLater();
+      delete item;
+    }
+    sections_.clear();
+    typeError_ = nullptr;
+    const bool busy = form_.isEditMode && form_.isLoading;
+    for (const QString& key : visible) {
+      TitledEditor editor = static_cast<QWidget*>(nullptr);
+      QString title, description;
+      UiIcon icon;
+      if (key == section::kName) {
+        title = "name", description = "propertyNameDescription", icon = icons::building();
+        editor = CraftedTextField::Options{.controller = name_, .hint = uiText("enterPropertyName"), .isLoading = busy,
+                                           .validator = [](const QString& t) -> std::optional<QString> {
+                                             if (t.isEmpty()) return uiText("propertyNameRequired");
+                                             return std::nullopt;
+                                           }};
+      } else if (key == section::kType) {
+        title = "type", description = "selectPropertyType", icon = icons::levelOther();
+        editor = buildTypeEditor();
+      } else if (key == section::kAddress) {
+        title = "address", description = "propertyAddressDescription", icon = icons::home();
+        editor = CraftedTextField::Options{.controller = address_, .hint = uiText("enterPropertyAddress"), .isLoading = busy};
+      } else if (key == section::kArea) {
+        title = "area", description = "propertyAreaDescription", icon = icons::tune();
+        editor = CraftedTextField::Options{.controller = area_, .hint = uiText("enterPropertyArea"),
+                                           .suffixText = uiText("sqm"), .isLoading = busy,
+                                           .keyboardType = Qt::ImhFormattedNumbersOnly,
+                                           .inputFormatter = formatterValidator<LeadingMatchInputFormatter>(
+                                               QStringLiteral("^\\d+\\.?\\d{0,2}"))};
+      } else if (key == section::kRooms) {
+        title = "roomDetails", description = "bedAndBathCountInfo", icon = icons::room();
+        editor = buildRoomsEditor();
+      } else if (key == section::kPicture) {
+        title = "picture", description = "propertyPictureDescription", icon = icons::visibility();
+        editor = buildPictureEditor();
+      }
+      auto* field = new TitledValueField({.title = uiText(title),
+                                          .description = uiText(description),
+                                          .value = valueOf(key),
+                                          .icon = icon,
+                                          .editor = editor,
+                                          .isEditing = form_.isSectionOpen(key),
+                                          .onEditingChanged = [this, key](bool open) {
+                                            if (!syncing_) setSectionExpanded(key, open);
+                                          }});
+      field->setObjectName(QStringLiteral("section_%1").arg(key));
+      sections_[key] = field;
+      layout->addWidget(field);
+    }
+    shownSections_ = visible;
+    pictureSignature_ = pictureSig;
+    return;
+  }
+  syncing_ = true;
+  for (const auto& [key, field] : sections_) {
+    field->setValue(valueOf(key));
+    if (field->isEditing() != form_.isSectionOpen(key)) field->setEditing(form_.isSectionOpen(key));
+  }
+  syncing_ = false;
+}
+
+QWidget* PropertyDetailsPage::buildTypeEditor() {
+  auto* box = new QWidget;
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* tiles = new QWidget;
+  auto* wrap = new WrapLayout(tiles, 8, 8);
+  for (const char* type : {"site", "building", "floor", "room"}) {
+    const bool selected = form_.nodeType() == std::optional<std::string>(type);
+    auto* tile = new OptionChip(uiText(type), unitTypeIcon(enumByName<PropertyType>(type)), selected,
+                                [this, t = std::string(type)] {
+                                  if (form_.nodeType() != std::optional<std::string>(t)) selectType(t);
+                                });
+    tile->setObjectName(QStringLiteral("typeTile_%1").arg(type));
+    wrap->addWidget(tile);
+  }
+  column->addWidget(tiles);
+  auto* error = new TextView(uiText("propertyTypeRequired"), appFont(12), [] { return theme().error; });
+  error->setObjectName("typeError");
+  error->hide();
+  typeError_ = error;
+  column->addWidget(error);
+  return box;
+}
+
+QWidget* PropertyDetailsPage::buildRoomsEditor() {
+  auto* box = new QWidget;
+  auto* row = new QHBoxLayout(box);
+  row->setContentsMargins(0, 0, 0, 0);
+  const bool busy = form_.isEditMode && form_.isLoading;
+  row->addWidget(new CraftedTextField({.controller = bedrooms_, .hint = uiText("bedroom"), .suffixText = uiText("count"),
+                                       .isLoading = busy, .keyboardType = Qt::ImhDigitsOnly,
+                                       .inputFormatter = formatterValidator<AsciiDigitsInputFormatter>()}));
+  row->addWidget(new CraftedTextField({.controller = bathrooms_, .hint = uiText("bathroom"), .suffixText = uiText("count"),
+                                       .isLoading = busy, .keyboardType = Qt::ImhFormattedNumbersOnly,
+                                       .inputFormatter = formatterValidator<LeadingMatchInputFormatter>(
+                                           QStringLiteral("^\\d+\\.?\\d{0,1}"))}));
+  return box;
+}
+
+QWidget* PropertyDetailsPage::buildPictureEditor() {
+  auto* box = new QWidget;
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(0, 0, 0, 0);
+  if (form_.newImage) {
+    // A picked picture is drawn from memory; nothing is written before the save.
+    auto* preview = new QLabel;
+    QImage image = QImage::fromData(QByteArray::fromStdString(*form_.newImage));
+    preview->setPixmap(QPixmap::fromImage(image.scaledToHeight(200, Qt::SmoothTransformation)));
+    preview->setAlignment(Qt::AlignCenter);
+    preview->setFixedHeight(200);
+    preview->setObjectName("newPicturePreview");
+    column->addWidget(preview);
+  } else {
+    const auto remaining = form_.remainingPictures();
+    std::optional<QString> path;
+    if (!remaining.empty()) path = QString::fromStdString(remaining.front());
+    auto* placeholder = new IconView(icons::brokenImage(), 64, [] { return material::grey(); });
+    auto* thumb = new CraftedThumbnail({.path = path, .height = 200, .borderRadius = CornerRadii::all(16),
+                                        .placeholder = placeholder});
+    thumb->setObjectName("storedPicture");
+    column->addWidget(thumb);
+  }
+  auto* buttons = new QHBoxLayout;
+  const bool shows = form_.showsPicture();
+  auto* change = new CraftedButton({.label = uiText(shows ? "change" : "selectImage"),
+                                    .onPressed = [this] { pickPicture(); },
+                                    .icon = icons::visibility()});
+  change->setObjectName("pickPicture");
+  buttons->addWidget(change);
+  if (shows) {
+    if (form_.newImage) {
+      auto* cancel = new CraftedButton({.label = uiText("cancel"), .onPressed = [this] { cancelPicture(); },
+                                        .icon = icons::close()});
+      cancel->setObjectName("cancelPicture");
+      buttons->addWidget(cancel);
+    } else {
+      auto* del = new CraftedButton({.label = uiText("delete"), .onPressed = [this] { deletePicture(); },
+                                     .icon = icons::deleteItem(), .iconColor = [] { return theme().error; },
+                                     .labelColor = [] { return theme().error; }});
+      del->setObjectName("deletePicture");
+      buttons->addWidget(del);
+    }
+  }
+  buttons->addStretch(1);
+  column->addLayout(buttons);
+  return box;
+}
+
+void PropertyDetailsPage::renderLowerTabs() {
+  if (!form_.hasLowerTabs()) {
+    if (lower_) {
+      lower_->deleteLater();
+      lower_ = nullptr;
+    }
+    return;
+  }
+  const bool addEnabled = !form_.isSaving && form_.currentProperty.has_value();
+  if (lower_ && lower_->property("propertyId").toString() == QString::fromStdString(*form_.currentProperty->propertyId)) {
+    lower_->setOwners(form_.owners, addEnabled);
+    return;
+  }
+  delete lower_;
+  lower_ = new DetailsLowerTabs({.propertyId = *form_.currentProperty->propertyId,
+                                 .userId = form_.currentProperty->userId.value_or(""),
+                                 .isRoot = form_.isRootNode(),
+                                 .selected = form_.selectedSectionTab,
+                                 .onSelected = [this](int i) { form_.selectedSectionTab = i; },
+                                 .makeLogBloc = deps_.makeLogBloc,
+                                 .env = deps_.env,
+                                 .owners = form_.owners,
+                                 .addOwnerEnabled = addEnabled,
+                                 .ownerActions = {.add = [this] { addOwnerFlow(); },
+                                                  .edit = [this](const PropertyOwner& o) { editOwner(o); },
+                                                  .remove = [this](const PropertyOwner& o) { deleteOwner(o); }}});
+  lower_->setProperty("propertyId", QString::fromStdString(*form_.currentProperty->propertyId));
+  auto* layout = static_cast<QVBoxLayout*>(content_->layout());
+  layout->insertWidget(1, lower_);
+}
+
+void PropertyDetailsPage::setSectionExpanded(const QString& key, bool open) {
+  if (!isShown()) return;
+  form_.setSectionExpanded(key, open);
+  renderCard();
+}
+
+void PropertyDetailsPage::toggleAllExpanded() {
+  const bool open = form_.toggleAllExpanded(expansion_->value());
+  syncing_ = true;
+  expansion_->set(open);
+  syncing_ = false;
+  renderCard();
+}
+
+void PropertyDetailsPage::toggleShowMore() {
+  const bool open = form_.toggleShowMore(expansion_->value());
+  syncing_ = true;
+  expansion_->set(open);
+  syncing_ = false;
+  renderCard();
+}
+
+void PropertyDetailsPage::selectType(const std::string& type) {
+  if (form_.isEditMode) return;
+  form_.selectType(type);
+  renderCard();
+}
+
+void PropertyDetailsPage::pickPicture() {
+  if (form_.isReadOnly()) return;
+  const std::optional<QString> path = deps_.chooser->chooseImageFile(this);
+  if (!path) return;
+  QFile file(*path);
+  QByteArray bytes;
+  if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
+  // Only a picture becomes newImage; any other file changes nothing.
+  if (bytes.isEmpty() || QImage::fromData(bytes).isNull()) {
+    appLog("Property picture rejected: the chosen file is not an image", LogLevel::info);
+    showErrorMessage(this, translate("notAnImageFile"));
+    return;
+  }
+  form_.pickPicture(bytes.toStdString());
+  renderCard();
+}
+
+void PropertyDetailsPage::cancelPicture() {
+  form_.cancelPicture();
+  renderCard();
+}
+
+void PropertyDetailsPage::deletePicture() {
+  form_.deletePicture();
+  renderCard();
+}
+
+void PropertyDetailsPage::savePropertyForm() {
+  if (form_.isReadOnly()) return;
+  fromInputs();
+  form_.isSaving = true;
+  const DetailsForm::Invalid invalid = form_.validate();
+  if (!invalid.ok()) {
+    form_.isSaving = false;
+    if (invalid.nameError) form_.expandedSections[section::kName] = true;
+    if (invalid.typeError) form_.expandedSections[section::kType] = true;
+    syncing_ = true;
+    expansion_->raise();
+    syncing_ = false;
+    form_.expandedSections[section::kDetails] = true;
+    renderCard();
+    if (invalid.nameError)
+      if (auto* field = section(section::kName))
+        if (auto* edit = qobject_cast<CraftedTextField*>(field->editorView())) edit->validate();
+    if (invalid.typeError && typeError_) typeError_->show();
+    return;
+  }
+  renderCard();
+  auto b = bloc();
+  if (!b) return;
+  auto request = form_.request(sourceTag_);
+  if (auto* create = std::get_if<CreateProperty>(&request)) b->add(std::move(*create));
+  else b->add(std::get<UpdateProperty>(std::move(request)));
+}
+
+void PropertyDetailsPage::navigateToNode(const PropertyModel& node) {
+  if (!node.propertyId) return;
+  if (!isShown()) return;
+  if (deps_.filters) deps_.filters->resetCatalogueFilters();
+  if (deps_.breadcrumbs) deps_.breadcrumbs->setBreadcrumbTrail(trailTo(*node.propertyId, *loaded_, uiText("navHome")));
+  NavigationService::instance().goToTab(1);
+  Navigator* nav = deps_.navigator ? deps_.navigator : appNavigator();
+  if (nav && nav->canPop()) nav->pop();
+}
+
+void PropertyDetailsPage::addOwnerFlow() {
+  if (!form_.currentProperty || !form_.currentProperty->propertyId) return;
+  QPointer<PropertyDetailsPage> self(this);
+  auto flow = [](QPointer<PropertyDetailsPage> page) -> QCoro::Task<> {
+    // Named locals: g++ 12 destroys temporaries inside a co_await expression twice.
+    std::function<std::string()> makeId = [page] { return page ? page->deps_.env.makeId() : newUuid(); };
+    std::optional<PropertyOwner> none;
+    auto owner = co_await showOwnerForm(page, none, makeId);
+    if (!owner || !page || !page->form_.currentProperty) co_return;
+    if (auto b = page->bloc())
+      b->add(AddPropertyOwner{*page->form_.currentProperty->propertyId, *owner, page->ownersTag_});
+  };
+  (void)flow(self);
+}
+
+void PropertyDetailsPage::editOwner(const PropertyOwner& owner) {
+  if (!form_.currentProperty || !form_.currentProperty->propertyId) return;
+  QPointer<PropertyDetailsPage> self(this);
+  auto flow = [](QPointer<PropertyDetailsPage> page, PropertyOwner edited) -> QCoro::Task<> {
+    std::function<std::string()> makeId = [] { return newUuid(); };
+    std::optional<PropertyOwner> current = edited;
+    auto changed = co_await showOwnerForm(page, current, makeId);
+    if (!changed || !page || !page->form_.currentProperty) co_return;
+    if (auto b = page->bloc())
+      b->add(UpdatePropertyOwner{*page->form_.currentProperty->propertyId, *changed, page->ownersTag_});
+  };
+  (void)flow(self, owner);
+}
+
+void PropertyDetailsPage::deleteOwner(const PropertyOwner& owner) {
+  if (!form_.currentProperty || !form_.currentProperty->propertyId) return;
+  if (auto b = bloc()) b->add(RemovePropertyOwner{*form_.currentProperty->propertyId, owner.id, ownersTag_});
+}
+
+void PropertyDetailsPage::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_F5 && form_.isEditMode) {
+    refresh();
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}
+
+}  // namespace tenvora
