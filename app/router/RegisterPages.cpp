@@ -2,6 +2,7 @@
 
 #include "app/accounts/AccountPages.h"
 #include "app/home/DashboardWiring.h"
+#include "app/lease/LedgerPagesWiring.h"
 #include "app/providers/AppProviders.h"
 #include "app/settings/CountryCurrencyService.h"
 #include "app/settings/SettingsBloc.h"
@@ -26,6 +27,7 @@ namespace tenvora {
 // Builders take their holders through the getters they capture, never from the service registry.
 void registerPages(PageRegistry& pages, AppProviders& providers) {
   registerAccountPages(pages, providers);
+  registerLedgerPages(pages, ledgerPageDeps(providers));
   // The tax sheet is no page: its openers (reminders, period export) read the settings through this.
   installTaxSettingsReader(
       taxSettingsReaderOf(providers.lazy<SettingsBloc>(), providers.registry().get<CountryCurrencyService>()));

@@ -1,15 +1,36 @@
 #include "app/tabview/TabViewPages.h"
 
+#include "app/lease/LedgerPagesWiring.h"
 #include "app/providers/AppProviders.h"
+#include "app/registry/ServiceRegistry.h"
+#include "features/lease/presentation/LeaseBloc.h"
+#include "features/lease/presentation/LedgerBloc.h"
+#include "features/lease/presentation/ledger/LedgerTab.h"
+#include "features/lease/presentation/tenant/ImageFilePicker.h"
+#include "features/lease/presentation/tenant/TenantTab.h"
 
 namespace tenvora {
 
 TabPageBuilders tabViewPageBuilders(AppProviders& providers) {
-  (void)providers;
   TabPageBuilders builders;
-  // One line per page as the lease feature's pages land, each making its holders through `holders`:
-  //   builders.tenant = [&providers](const TenantPageInputs& in, TabPageHolders& holders) -> QWidget* { ... };
-  //   builders.lease  = ...;   builders.ledger = ...;
+  // One line per page as the lease feature's pages land, each making its holders through `holders`.
+  builders.tenant = [&providers](const TenantPageInputs& in, TabPageHolders& holders) -> QWidget* {
+    ServiceRegistry& r = providers.registry();
+    auto lease = holders.holder<LeaseBloc>([&r] { return r.get<LeaseBloc>(); });
+    // A picker in the registry (tests) replaces the platform's file dialog.
+    std::shared_ptr<ImageFilePicker> picker = r.isRegistered<ImageFilePicker>() ? r.get<ImageFilePicker>() : nullptr;
+    RequestTab request = in.onRequestTab;
+    return new TenantTab(in.propertyId, in.propertyType, [request](int index) { if (request) request(index, {}); },
+                         {.leaseBloc = lease, .ledgerBloc = r.get<LedgerBloc>(), .picker = picker});
+  };
+  builders.ledger = [&providers](const LedgerPageInputs& in, TabPageHolders& holders) -> QWidget* {
+    ServiceRegistry& r = providers.registry();
+    auto lease = holders.holder<LeaseBloc>([&r] { return r.get<LeaseBloc>(); });
+    return new LedgerTab({.propertyId = in.propertyId,
+                          .propertyType = in.propertyType,
+                          .initialContractIdToExpand = in.initialContractIdToExpand},
+                         ledgerServicesOf(ledgerPageDeps(providers), lease));
+  };
   return builders;
 }
 

@@ -175,4 +175,5 @@ inline constexpr auto kExpectedKeys = std::to_array<const char*>({
     "fetchingAccessRights", "syncing", "buildingNameRequired", "bulkNotSupported", "unitWord", "unitsWord",
     "refreshTourDescription", "propertyTourDescription", "syncResult_none", "syncResult_fetch", "syncResult_sync",
     "syncResult_clearQue", "syncResult_rebuildQue",
+    "errorLoadingData", "imageCouldNotBeRead",
 });

@@ -1,0 +1,63 @@
+#include "app/lease/LedgerPagesWiring.h"
+
+#include "app/providers/AppProviders.h"
+#include "app/registry/ServiceRegistry.h"
+#include "app/settings/CurrencyDisplayService.h"
+#include "core/data/repository/DataRepository.h"
+#include "core/ui/navigation/Navigator.h"
+#include "core/ui/tour/ShowcaseFlags.h"
+#include "features/lease/presentation/LeaseBloc.h"
+#include "features/lease/presentation/LedgerBloc.h"
+#include "features/property/presentation/PropertyBloc.h"
+#include "features/reports/presentation/LedgerExportSheet.h"
+
+namespace tenvora {
+namespace {
+
+QCoro::Task<QString> displayAmount(std::shared_ptr<CurrencyDisplayService> currency, double amount, bool withSymbol) {
+  co_return co_await currency->formatAmount(amount, withSymbol);
+}
+
+template <class Model, class Stored>
+std::vector<Stored> storedAsIs(const std::vector<Model>& models) {
+  std::vector<Stored> out;
+  out.reserve(models.size());
+  for (const Model& m : models) out.push_back(m.toStoredAsIs());
+  return out;
+}
+
+}  // namespace
+
+LedgerPageDeps ledgerPageDeps(AppProviders& providers) {
+  ServiceRegistry& registry = providers.registry();
+  LedgerPageDeps deps;
+  deps.leaseBloc = [&registry] { return registry.get<LeaseBloc>(); };
+  deps.ledgerBloc = providers.lazy<LedgerBloc>();
+  deps.propertyBloc = providers.lazy<PropertyBloc>();
+  if (registry.isRegistered<ShowcaseFlags>()) deps.showcase = [&registry] { return registry.get<ShowcaseFlags>(); };
+  if (registry.isRegistered<CurrencyDisplayService>()) {
+    deps.services.formatAmount = [&registry](double amount, bool withSymbol) {
+      return displayAmount(registry.get<CurrencyDisplayService>(), amount, withSymbol);
+    };
+  }
+  deps.services.exportContract = [&registry](QWidget* context, const ContractModel& contract, const LedgerData& data,
+                                             std::function<QString(const std::string&)> propertyNameFor) {
+    ReportRecords records;
+    records.contracts = storedAsIs<ContractModel, Contract>(data.contracts);
+    records.agreements = storedAsIs<AgreementModel, Agreement>(data.agreements);
+    records.payments = storedAsIs<PaymentModel, Payment>(data.payments);
+    records.tenants = storedAsIs<TenantModel, Tenant>(data.tenants);
+    if (auto properties = registry.get<DataRepository>()->get<Property>(); properties.ok())
+      records.properties = properties.value();
+    showLedgerExportOptions(context, {.pagePropertyId = contract.propertyId.value_or(""),
+                                      .records = std::move(records),
+                                      .propertyNameFor = std::move(propertyNameFor),
+                                      .contract = contract.toStoredAsIs()});
+  };
+  deps.services.push = [](const std::string& location, ExtraMap extra) {
+    if (Navigator* nav = appNavigator()) nav->push(location, std::move(extra));
+  };
+  return deps;
+}
+
+}  // namespace tenvora

@@ -1,0 +1,56 @@
+#include "core/ui/ledger/LedgerStatusViews.h"
+
+#include <QVBoxLayout>
+
+#include "core/ui/buttons/CraftedButton.h"
+#include "core/ui/icons/UiIcon.h"
+#include "core/ui/text/TextView.h"
+#include "core/ui/text/UiText.h"
+#include "core/ui/theme/Fonts.h"
+#include "core/ui/theme/NeutralColors.h"
+#include "core/ui/theme/ThemeColors.h"
+
+namespace tenvora {
+namespace {
+constexpr int kEmptyPictureSize = 250;
+QColor statusGrey() { return material::grey(); }
+}  // namespace
+
+LedgerEmptyView::LedgerEmptyView(QWidget* parent) : QWidget(parent) {
+  auto* column = new QVBoxLayout(this);
+  column->setAlignment(Qt::AlignCenter);
+  column->setSpacing(8);
+  // No empty-ledger animation is bundled: the "no entries" picture stands in its box.
+  auto* picture = new IconView({"info"}, kEmptyPictureSize / 2, [] { return withOpacity(statusGrey(), 0.5); }, this);
+  column->addWidget(picture, 0, Qt::AlignHCenter);
+  text_ = new TextView(QString(), appFont(16), [] { return statusGrey(); }, this);
+  text_->setTextKey("noLedgerDataAvailable");
+  text_->setAlignment(Qt::AlignCenter);
+  column->addWidget(text_, 0, Qt::AlignHCenter);
+}
+
+LedgerErrorView::LedgerErrorView(const QString& message, std::function<void()> onRetry, QWidget* parent)
+    : QWidget(parent) {
+  auto* column = new QVBoxLayout(this);
+  column->setAlignment(Qt::AlignCenter);
+  column->setSpacing(0);
+  column->addWidget(new IconView(icons::error(), 48, [] { return QColor(0xE57373); }, this), 0, Qt::AlignHCenter);
+  column->addSpacing(16);
+  text_ = new TextView(uiText("error", {message}), appFont(16), [] { return statusGrey(); }, this);
+  text_->setAlignment(Qt::AlignCenter);
+  text_->setWordWrap(true);
+  column->addWidget(text_, 0, Qt::AlignHCenter);
+  column->addSpacing(24);
+  retry_ = new CraftedButton({.label = uiText("retry"),
+                              .onPressed = std::move(onRetry),
+                              .icon = icons::progress(),
+                              .backgroundColor = [] { return theme().primary; },
+                              .labelColor = [] { return QColor(Qt::white); },
+                              .foregroundColor = [] { return QColor(Qt::white); },
+                              .padding = {24, 12, 24, 12},
+                              .elevated = true},
+                             this);
+  column->addWidget(retry_, 0, Qt::AlignHCenter);
+}
+
+}  // namespace tenvora

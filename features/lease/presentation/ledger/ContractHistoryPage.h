@@ -1,0 +1,170 @@
+#pragma once
+#include <QPointer>
+#include <QWidget>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/foundation/Broadcast.h"
+#include "core/foundation/Clock.h"
+#include "core/ui/navigation/RouteArgs.h"
+#include "core/ui/fields/TextController.h"
+#include "features/lease/domain/rent/ContractRows.h"
+#include "features/lease/presentation/LeaseBloc.h"
+#include "features/lease/presentation/LedgerBloc.h"
+#include "features/lease/presentation/ledger/ContractSections.h"
+#include "features/lease/presentation/payments/AmountFormatter.h"
+#include "features/property/domain/PropertyModel.h"
+
+class QProgressBar;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace tenvora {
+
+class AppExpansionTile;
+class ContractPaymentsPanel;
+class PaymentRecorder;
+class SheetPaymentPrompts;
+class AppSearchField;
+class CraftedButton;
+class LedgerTaskQueue;
+class PausableTimer;
+class PropertyBloc;
+class ScrollToTopButton;
+class ShowcaseFlags;
+template <class T>
+class AppDropdown;
+
+// What the ledger screens need from the rest of the application.
+struct LedgerPageServices {
+  std::shared_ptr<LeaseBloc> leaseBloc;
+  std::shared_ptr<LedgerBloc> ledgerBloc;
+  std::shared_ptr<PropertyBloc> propertyBloc;
+  std::function<void(const std::string& propertyId)> loadExpenseLogs;  // none: nothing asked
+  std::shared_ptr<Clock> clock = systemClock();
+  AmountFormatter formatAmount;
+  std::shared_ptr<ShowcaseFlags> showcase;  // none: no tour
+  // Runs the tour over its targets, each with its text (none: the texts become the targets' tooltips).
+  std::function<void(QWidget* page, std::vector<std::pair<QWidget*, QString>>)> runTour;
+  // Opens the ledger export of one contract, over the page's lists and its property names.
+  std::function<void(QWidget* context, const ContractModel& contract, const LedgerData& data,
+                     std::function<QString(const std::string&)> propertyNameFor)>
+      exportContract;
+  // Pushes a route ("/tabview" after terminate-and-create-new).
+  std::function<void(const std::string& location, ExtraMap extra)> push;
+  ContractSectionBuilders sections;
+};
+
+// The contracts of one unit: open ones with their payments, ended ones in a history filtered by year and
+// tenant, each under a number that counts from the earliest contract.
+class ContractHistoryPage : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kScrollTopThreshold = 100;
+  static constexpr std::chrono::milliseconds kScrollTopHide{2000};
+
+  struct Inputs {
+    std::string propertyId;
+    PropertyType propertyType = PropertyType::site;
+    std::shared_ptr<const LedgerData> data;
+    std::vector<PropertyModel> properties;
+    bool refreshing = false;
+    std::function<QString(const std::string&)> propertyNameFor;
+    std::optional<std::string> focusContractId;
+    bool startInHistory = false;
+  };
+
+  ContractHistoryPage(Inputs inputs, LedgerPageServices services, QWidget* parent = nullptr);
+  ~ContractHistoryPage() override;
+
+  // The tab's next build; startInHistory and the focus are read only when the page starts.
+  void setInputs(Inputs inputs);
+
+  std::vector<ContractHistoryRow> visibleContractRows() const;
+  // The number a contract carries: 1 for the earliest start.
+  int numberOf(const ContractModel& contract) const;
+  void runTaskQueue();
+  QCoro::Task<> refreshLedgerAndWait();
+
+  bool showHistory() const { return showHistory_; }
+  void toggleView();
+  void setYearFilter(std::optional<int> year);
+  std::vector<int> yearChoices() const;
+  TextController& search() { return search_; }
+  bool expanded(const std::string& contractId) const;
+
+  CraftedButton* viewToggle() const { return toggle_; }
+  CraftedButton* refreshButton() const { return refresh_; }
+  AppSearchField* searchField() const { return searchField_; }
+  AppDropdown<int>* yearSelector() const { return yearSelector_; }
+  QProgressBar* progressBar() const { return progress_; }
+  QScrollArea* list() const { return scroll_; }
+  ScrollToTopButton* scrollTopButton() const { return scrollTop_; }
+  bool scrollTopVisible() const { return scrollTopVisible_; }
+  PausableTimer* hideTimer() const { return hideTimer_; }
+  LedgerTaskQueue* taskQueue() const { return queue_; }
+  const std::shared_ptr<LeaseBloc>& leaseBloc() const { return s_.leaseBloc; }
+  PaymentRecorder& recorder() const { return *recorder_; }
+  ContractPaymentsPanel* panelOf(const std::string& contractId) const;
+  // The section widgets of the visible rows, in order.
+  const std::vector<QWidget*>& sections() const { return sectionViews_; }
+  QWidget* sectionOf(const std::string& contractId) const;
+
+ protected:
+  void resizeEvent(QResizeEvent*) override;
+  void showEvent(QShowEvent*) override;
+
+ private:
+  void onLeaseState(const LeaseState& state);
+  void rebuildHeader();
+  void rebuildList();
+  QWidget* buildSection(const ContractHistoryRow& row);
+  QWidget* paymentsTable(const ContractHistoryRow& row, bool open);
+  QString sectionPropertyName() const;
+  PaymentTableActions tableActions(const ContractHistoryRow& row);
+  void onScrolled(int value);
+  void setScrollTopVisible(bool visible);
+  void scrollToFocus();
+  void startTour();
+  const std::vector<ContractModel>& contracts() const;
+
+  Inputs in_;
+  LedgerPageServices s_;
+  bool showHistory_ = false;
+  std::optional<int> yearFilter_;
+  TextController search_;
+  std::map<std::string, bool> expanded_;
+  std::map<std::string, QPointer<ContractPaymentsPanel>> panels_;
+  std::unique_ptr<SheetPaymentPrompts> prompts_;
+  std::unique_ptr<PaymentRecorder> recorder_;
+  bool scrollTopVisible_ = false;
+  bool focusScrolled_ = false;
+  bool shownOnce_ = false;
+
+  QVBoxLayout* column_ = nullptr;
+  QWidget* header_ = nullptr;
+  CraftedButton* toggle_ = nullptr;
+  CraftedButton* refresh_ = nullptr;
+  AppSearchField* searchField_ = nullptr;
+  AppDropdown<int>* yearSelector_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
+  QWidget* listBody_ = nullptr;
+  std::vector<QWidget*> sectionViews_;
+  std::map<std::string, QWidget*> sectionById_;
+  std::vector<std::pair<QWidget*, QString>> tourTargets_;
+  ScrollToTopButton* scrollTop_ = nullptr;
+  PausableTimer* hideTimer_ = nullptr;
+  LedgerTaskQueue* queue_ = nullptr;
+  Subscription leaseSubscription_, languageSubscription_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace tenvora

@@ -1,0 +1,25 @@
+#include "features/lease/presentation/ledger/RegisterLedgerPages.h"
+
+#include "core/ui/navigation/PageRegistry.h"
+#include "features/lease/presentation/ledger/LedgerTab.h"
+
+namespace tenvora {
+
+LedgerPageServices ledgerServicesOf(const LedgerPageDeps& deps, std::shared_ptr<LeaseBloc> leaseBloc) {
+  LedgerPageServices s = deps.services;
+  s.leaseBloc = leaseBloc ? std::move(leaseBloc) : deps.leaseBloc();
+  s.ledgerBloc = deps.ledgerBloc();
+  if (deps.propertyBloc) s.propertyBloc = deps.propertyBloc();
+  if (deps.showcase) s.showcase = deps.showcase();
+  return s;
+}
+
+void registerLedgerPages(PageRegistry& pages, LedgerPageDeps deps) {
+  pages.registerPage("/ledger", [deps](RouteArgs& args) -> QWidget* {
+    return new LedgerTab({.propertyId = args.value<std::string>("propertyId", ""),
+                          .propertyType = args.value<PropertyType>("propertyType", PropertyType::site)},
+                         ledgerServicesOf(deps));
+  });
+}
+
+}  // namespace tenvora

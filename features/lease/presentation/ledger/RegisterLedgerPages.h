@@ -1,0 +1,27 @@
+#pragma once
+#include <functional>
+#include <memory>
+
+#include "features/lease/presentation/ledger/ContractHistoryPage.h"
+
+namespace tenvora {
+
+class PageRegistry;
+
+// The ledger screens' holders and services as page builders take them: getters, so nothing is made before
+// a page is.
+struct LedgerPageDeps {
+  std::function<std::shared_ptr<LeaseBloc>()> leaseBloc;
+  std::function<std::shared_ptr<LedgerBloc>()> ledgerBloc;
+  std::function<std::shared_ptr<PropertyBloc>()> propertyBloc;
+  std::function<std::shared_ptr<ShowcaseFlags>()> showcase;
+  LedgerPageServices services;  // everything but the holders
+};
+
+// The services of one ledger page, its holders taken from the getters now.
+LedgerPageServices ledgerServicesOf(const LedgerPageDeps& deps, std::shared_ptr<LeaseBloc> leaseBloc = nullptr);
+
+// Puts the ledger tab on "/ledger" (propertyId "" and propertyType site unless the route gives them).
+void registerLedgerPages(PageRegistry& pages, LedgerPageDeps deps);
+
+}  // namespace tenvora

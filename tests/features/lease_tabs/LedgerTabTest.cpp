@@ -1,0 +1,270 @@
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "core/ui/expansion/AppExpansionTile.h"
+#include "core/ui/ledger/LedgerStatusViews.h"
+#include "core/ui/motion/PausableTimer.h"
+#include "core/ui/text/TextView.h"
+#include "features/lease/data/LeaseRepositoryImpl.h"
+#include "features/lease/presentation/ledger/ContractCard.h"
+#include "features/lease/presentation/ledger/ContractHistoryPage.h"
+#include "features/lease/presentation/ledger/LedgerTab.h"
+#include "features/lease/presentation/ledger/LedgerTaskQueue.h"
+#include "features/property/presentation/PropertyBloc.h"
+#include "features/reminders/domain/DashboardCalculator.h"
+#include "features/lease/domain/rent/RentMath.h"
+#include "tests/features/lease_tabs/LeaseTabsFixture.h"
+#include "tests/features/lease_tabs/RenderSupport.h"
+#include "tests/support/FakeClock.h"
+
+using namespace tenvora;
+
+namespace {
+
+class LedgerTabApp : public test::LeaseTabsApp {
+ protected:
+  void SetUp() override {
+    startApp();
+    storeProperty("unit-1", "Room 1");
+    storeProperty("unit-2", "Room 2");
+    storeProperty("unit-3", "Room 3");
+    storeTenant(tenantRecord("t-abebe", "Abebe"));
+    storeTenant(tenantRecord("t-sara", "Sara", "unit-1"));
+    storeTenant(tenantRecord("t-kebede", "Kebede", "unit-2"));
+    // unit-1: two ended contracts and a running one; unit-2: one running contract; unit-3: a tenant only.
+    contract("c-2022", "unit-1", "t-abebe", DateTime::utc(2022, 1, 1), DateTime::utc(2023, 1, 1), true);
+    contract("c-2023", "unit-1", "t-sara", DateTime::utc(2023, 2, 1), DateTime::utc(2024, 2, 1), true);
+    contract("c-2024", "unit-1", "t-sara", DateTime::utc(2024, 3, 1), DateTime::utc(2027, 3, 1), false);
+    contract("c-unit2", "unit-2", "t-kebede", DateTime::utc(2025, 1, 1), DateTime::utc(2027, 1, 1), false);
+    storeTenant(tenantRecord("t-lone", "Lone", "unit-3"));
+  }
+
+  void contract(const std::string& id, const std::string& unit, const std::string& tenant, DateTime start,
+                DateTime end, bool ended) {
+    Contract c = test::sampleContract(owner, id, unit, tenant);
+    c.contractStartDate = start;
+    c.contractEndDate = end;
+    if (ended) c.contractEndedOn = end;
+    storeContract(c);
+    Agreement a = test::sampleAgreement(owner, "a-" + id, id, unit);
+    ASSERT_TRUE(data->upsertLocalOnly(a).ok());
+    Payment p = test::samplePayment(owner, "p-" + id, "a-" + id, unit);
+    p.actualPayedDate = start;
+    p.paidForCycle = 1;
+    ASSERT_TRUE(data->upsertLocalOnly(p).ok());
+  }
+
+  LedgerTab* open(const std::string& unit, std::optional<std::string> focus = std::nullopt) {
+    if (focus) {
+      // The focus contract comes from the unit's tab view; the route gives none, so the tab is built here.
+      owned = std::make_unique<LedgerTab>(LedgerTab::Inputs{unit, PropertyType::room, focus}, services());
+      owned->resize(800, 900);
+      owned->show();
+      tab = owned.get();
+    } else {
+      app->push("/ledger", ExtraMap{{"propertyId", unit}, {"propertyType", PropertyType::room}});
+      EXPECT_TRUE(app->settle());
+      tab = app->find<LedgerTab>();
+    }
+    if (!tab) return nullptr;
+    EXPECT_TRUE(app->waitFor([&] { return tab->view() != LedgerTab::View::loading; }));
+    test::drainEvents();
+    return tab;
+  }
+  LedgerPageServices services() {
+    LedgerPageServices s;
+    s.leaseBloc = app->registry().get<LeaseBloc>();
+    s.ledgerBloc = ledger();
+    s.propertyBloc = app->registry().get<PropertyBloc>();
+    return s;
+  }
+  static QStringList numbers(ContractHistoryPage* page) {
+    QStringList out;
+    for (const ContractHistoryRow& row : page->visibleContractRows())
+      out << QString::fromStdString(row.contract.contractId.value_or("")) + "#" + QString::number(page->numberOf(row.contract));
+    return out;
+  }
+
+  LedgerTab* tab = nullptr;
+  std::unique_ptr<LedgerTab> owned;
+};
+
+TEST_F(LedgerTabApp, NumbersCountFromTheEarliestAndFiltersApplyInTheHistoryOnly) {
+  ASSERT_NE(open("unit-1"), nullptr);
+  ASSERT_EQ(tab->view(), LedgerTab::View::content);
+  ContractHistoryPage* page = tab->page();
+  EXPECT_EQ(numbers(page), QStringList({"c-2024#3"}));
+  ASSERT_NE(page->viewToggle(), nullptr);
+  EXPECT_EQ(page->viewToggle()->labelView()->text(), "History");
+  EXPECT_EQ(page->searchField(), nullptr);
+
+  test::click(page->viewToggle());
+  EXPECT_TRUE(page->showHistory());
+  EXPECT_EQ(numbers(page), QStringList({"c-2023#2", "c-2022#1"}));
+  EXPECT_EQ(page->yearChoices(), (std::vector<int>{2023, 2022}));
+  ASSERT_NE(page->searchField(), nullptr);
+
+  struct Case {
+    std::optional<int> year;
+    QString search;
+    QStringList shown;
+  };
+  const Case cases[] = {
+      {2022, "", {"c-2022#1"}},
+      {2022, "sara", {}},
+      {std::nullopt, "SARA", {"c-2023#2"}},
+      {std::nullopt, " sara", {}},  // the search is not trimmed
+      {2023, "ra", {"c-2023#2"}},
+  };
+  for (const Case& c : cases) {
+    page->setYearFilter(c.year);
+    page->search().setText(c.search);
+    EXPECT_EQ(numbers(page), c.shown) << c.search.toStdString();
+  }
+
+  // Back to the active view: search and year are reset and do not apply.
+  test::click(page->viewToggle());
+  EXPECT_TRUE(page->search().text().isEmpty());
+  EXPECT_EQ(numbers(page), QStringList({"c-2024#3"}));
+}
+
+TEST_F(LedgerTabApp, WithoutAnEndedContractThereIsNoToggleAndATenantOnlyLedgerIsEmpty) {
+  ASSERT_NE(open("unit-2"), nullptr);
+  ASSERT_EQ(tab->view(), LedgerTab::View::content);
+  EXPECT_EQ(tab->page()->viewToggle(), nullptr);
+  app->pop();
+  ASSERT_TRUE(app->settle());
+  ASSERT_NE(open("unit-3"), nullptr);
+  EXPECT_EQ(tab->view(), LedgerTab::View::empty);
+}
+
+TEST_F(LedgerTabApp, ReloadKeepsTheContentUnderAProgressBarAndAnAllUnitsLoadNeverReplacesIt) {
+  ASSERT_NE(open("unit-1"), nullptr);
+  ContractHistoryPage* page = tab->page();
+  bool sawRefreshing = false;
+  Subscription watch = ledger()->listen([&](const LedgerState& state) {
+    if (std::holds_alternative<LedgerLoading>(state))
+      sawRefreshing = sawRefreshing || (tab->view() == LedgerTab::View::content && page->progressBar()->isVisibleTo(page));
+  });
+  test::click(page->refreshButton());
+  ASSERT_TRUE(app->waitFor([&] { return ledgerLoadedFor("unit-1"); }));
+  test::drainEvents();
+  EXPECT_TRUE(sawRefreshing);
+  EXPECT_FALSE(page->progressBar()->isVisibleTo(page));
+
+  ledger()->add(FetchLedgerEvent{std::nullopt});
+  ASSERT_TRUE(app->waitFor([&] {
+    const auto* loaded = std::get_if<LedgerLoaded>(&ledger()->state());
+    return loaded && !loaded->propertyId;
+  }));
+  test::drainEvents();
+  EXPECT_EQ(tab->lastLoaded()->propertyId, "unit-1");
+  EXPECT_EQ(tab->page(), page);
+  EXPECT_EQ(numbers(page), QStringList({"c-2024#3"}));
+}
+
+TEST_F(LedgerTabApp, AFailedLoadShowsTheErrorAndItsRetryAsksAgain) {
+  // A ledger over a repository without a signed-in user fails every load.
+  LeaseRepositoryDeps repoDeps;
+  repoDeps.remote = app->registry().get<LeaseRemoteDataSource>("remote");
+  repoDeps.session = std::make_shared<UserSession>();
+  repoDeps.data = data;
+  auto failing = std::make_shared<LedgerBloc>(std::make_shared<LeaseRepositoryImpl>(repoDeps));
+  LedgerPageServices withFailing = services();
+  withFailing.ledgerBloc = failing;
+  LedgerTab errorTab({.propertyId = "unit-1"}, withFailing);
+  errorTab.resize(600, 600);
+  errorTab.show();
+  ASSERT_TRUE(app->waitFor([&] { return errorTab.view() == LedgerTab::View::error; }));
+  EXPECT_EQ(errorTab.errorView()->textView()->text(), "Error: User not authenticated.");
+  int loads = 0;
+  Subscription watch = failing->listen([&](const LedgerState& s) { loads += std::holds_alternative<LedgerLoading>(s); });
+  test::click(errorTab.errorView()->retryButton());
+  ASSERT_TRUE(app->waitFor([&] { return loads >= 1 && std::holds_alternative<LedgerError>(failing->state()); }))
+      << loads << " " << failing->state().index();
+  test::drainEvents();
+  EXPECT_EQ(errorTab.view(), LedgerTab::View::error);
+}
+
+TEST_F(LedgerTabApp, AFocusedEndedContractOpensTheHistoryWithItsSectionExpanded) {
+  ASSERT_NE(open("unit-1", "c-2022"), nullptr);
+  ASSERT_EQ(tab->view(), LedgerTab::View::content);
+  ContractHistoryPage* page = tab->page();
+  EXPECT_TRUE(page->showHistory());
+  EXPECT_TRUE(page->expanded("c-2022"));
+  EXPECT_FALSE(page->expanded("c-2023"));
+  auto* section = qobject_cast<AppExpansionTile*>(page->sectionOf("c-2022"));
+  ASSERT_NE(section, nullptr);
+  EXPECT_TRUE(section->expanded());
+}
+
+TEST_F(LedgerTabApp, ARecordedPaymentResetsAndReloadsInTheStatedOrderAndKeepsOtherUnitsDue) {
+  ASSERT_NE(open("unit-1"), nullptr);
+  // The catalogue hands the ledger its property list; a reset keeps it.
+  auto properties = app->registry().get<PropertyBloc>();
+  ASSERT_TRUE(app->waitFor([&] { return std::holds_alternative<PropertiesLoaded>(properties->state()); }));
+  ledger()->add(UpdateLedgerProperties{std::get<PropertiesLoaded>(properties->state()).properties});
+  test::drainEvents();
+
+  std::vector<std::string> seen;
+  std::vector<LedgerLoaded> allUnits;
+  Subscription watch = ledger()->listen([&](const LedgerState& s) {
+    std::visit(
+        [&](const auto& st) {
+          using T = std::decay_t<decltype(st)>;
+          if constexpr (std::is_same_v<T, LedgerInitial>) seen.push_back("reset");
+          if constexpr (std::is_same_v<T, LedgerLoading>) seen.push_back("loading " + st.propertyId.value_or("all"));
+          if constexpr (std::is_same_v<T, LedgerLoaded>) {
+            seen.push_back("loaded " + st.propertyId.value_or("all"));
+            if (!st.propertyId) allUnits.push_back(st);
+          }
+        },
+        s);
+  });
+  ContractHistoryPage* page = tab->page();
+  const ContractHistoryRow row = page->visibleContractRows().front();
+  const auto* loaded = &*tab->lastLoaded();
+  ContractModel c = row.contract;
+  AgreementModel a = agreementOf(c, loaded->agreements());
+  PaymentModel p;
+  p.agreementId = a.agreementId;
+  p.propertyId = "unit-1";
+  p.actualPayedDate = DateTime::utc(2024, 4, 1);
+  p.paidAmount = 1500;
+  p.paidForCycle = 1;
+  // What the page's payments panel sends on its lease holder.
+  page->leaseBloc()->add(RecordPaymentEvent{c, a, p, *c.contractId});
+  ASSERT_TRUE(app->waitFor([&] {
+    return seen.size() >= 6 && !page->taskQueue()->running() && ledgerLoadedFor("unit-1");
+  }, 15000)) << ::testing::PrintToString(seen) << page->taskQueue()->running();
+  const std::vector<std::string> expected{"reset", "loading all", "loaded all", "reset", "loading unit-1",
+                                          "loaded unit-1"};
+  std::vector<std::string> tail(seen.end() - std::min(seen.size(), expected.size()), seen.end());
+  EXPECT_EQ(tail, expected) << ::testing::PrintToString(seen);
+  EXPECT_EQ(toastTitle(), "Payment recorded successfully");
+
+  ASSERT_FALSE(allUnits.empty());
+  const LedgerLoaded& all = allUnits.back();
+  const auto due = DashboardCalculator::buildDueEntries(contractDurationMonths, all.occupancy, all.payments());
+  const bool otherUnitDue = std::any_of(due.begin(), due.end(), [](const DueEntry& e) {
+    return e.contract.propertyId == std::optional<std::string>("unit-2");
+  });
+  EXPECT_TRUE(otherUnitDue);
+}
+
+}  // namespace
+
+namespace {
+TEST(LedgerStatusViews, ErrorViewShowsTheMessageAndRetriesOncePerPress) {
+  int retries = 0;
+  LedgerErrorView view("disk full", [&] { ++retries; });
+  view.resize(400, 300);
+  view.show();
+  EXPECT_EQ(view.textView()->text(), "Error: disk full");
+  test::click(view.retryButton());
+  EXPECT_EQ(retries, 1);
+  LedgerErrorView empty("", [] {});
+  EXPECT_EQ(empty.textView()->text(), "Error: ");
+}
+}  // namespace
