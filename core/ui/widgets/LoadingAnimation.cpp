@@ -37,16 +37,18 @@ LoadingAnimation::LoadingAnimation(int size, QWidget* parent, const QString& pat
     const double rate = animation_->frameRate() > 0 ? animation_->frameRate() : 30.0;
     timer_.setInterval(int(1000.0 / rate));
   }
-  connect(&timer_, &QTimer::timeout, this, [this] {
-    if (playOnce_ && frame_ + 1 >= frameCount()) {
-      timer_.stop();
-      return;
-    }
-    showFrame(frame_ + 1);
-  });
+  connect(&timer_, &QTimer::timeout, this, &LoadingAnimation::advance);
 }
 
 LoadingAnimation::~LoadingAnimation() = default;
+
+void LoadingAnimation::advance() {
+  if (playOnce_ && frame_ + 1 >= frameCount()) {
+    timer_.stop();
+    return;
+  }
+  showFrame(frame_ + 1);
+}
 
 int LoadingAnimation::frameCount() const { return animation_ ? int(animation_->totalFrame()) : 0; }
 

@@ -26,8 +26,10 @@ class LoadingAnimation : public QWidget {
   bool playsOnce() const { return playOnce_; }
   int frameCount() const;
   int currentFrame() const { return frame_; }
-  // Moves to a frame (wrapping) and repaints; the frame timer calls it with the next one.
+  // Moves to a frame (wrapping) and repaints.
   void showFrame(int frame);
+  // What the frame timer does: the next frame, or, played once, a stop on the last one.
+  void advance();
   // The frame as drawn, at the widget's size and pixel ratio.
   QImage renderFrame(int frame, QSize pixelSize) const;
   QTimer* frameTimer() { return &timer_; }

@@ -38,9 +38,10 @@ std::optional<double> ExpenseStatCard::progress() const {
 }
 
 QSize ExpenseStatCard::sizeHint() const {
+  // The same rows as paintEvent lays out: icon box, value, optional bar, title.
   const bool compact = width() > 0 && width() < kCompactBelow;
-  int h = 2 * kPad + (compact ? 32 : 40) + 8 + (compact ? 26 : 32) + (compact ? 18 : 20);
-  if (o_.count) h += (compact ? 6 : 8) + 6 + 4;
+  int h = kPad + (compact ? 32 : 40) + 8 + (compact ? 26 : 32) + 4 + (compact ? 18 : 20) + kPad;
+  if (o_.count) h += (compact ? 6 : 8) + 6;
   return {180, h};
 }
 

@@ -73,7 +73,7 @@ IncomeExpenseChartCard::IncomeExpenseChartCard(std::function<void(const DateTime
   chipsArea->setFrameShape(QFrame::NoFrame);
   chipsArea->setWidgetResizable(true);
   chipsArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  chipsArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  chipsArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // scrolled by wheel or drag
   chipsArea->setFixedHeight(44);
   chipsArea->setStyleSheet("background: transparent;");
   auto* chips = new QWidget(chipsArea);
@@ -106,7 +106,7 @@ IncomeExpenseChartCard::IncomeExpenseChartCard(std::function<void(const DateTime
   chart_ = new QChart;
   chart_->legend()->hide();
   chart_->setBackgroundVisible(false);
-  chart_->setMargins(QMargins(0, 0, 0, 0));
+  chart_->setMargins(QMargins(0, 10, 12, 0));  // room for the top label and the last month
   chart_->layout()->setContentsMargins(0, 0, 0, 0);
   view_ = new QChartView(chart_, content_);
   view_->setRenderHint(QPainter::Antialiasing);
@@ -159,6 +159,7 @@ void IncomeExpenseChartCard::rebuildChart() {
   x->setLabelsFont(appFont(10, 500));
   x->setLabelsColor(axisText);
   x->setGridLineVisible(false);
+  x->setTruncateLabels(false);
   x->setLineVisible(false);
   auto* y = new QCategoryAxis;
   y->setRange(0, top);
