@@ -54,6 +54,7 @@ LedgerPageDeps ledgerPageDeps(AppProviders& providers) {
                                       .propertyNameFor = std::move(propertyNameFor),
                                       .contract = contract.toStoredAsIs()});
   };
+  if (registry.isRegistered<Clock>()) deps.services.clock = registry.get<Clock>();
   deps.services.push = [](const std::string& location, ExtraMap extra) {
     if (Navigator* nav = appNavigator()) nav->push(location, std::move(extra));
   };

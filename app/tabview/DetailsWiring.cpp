@@ -25,6 +25,8 @@ DetailsDeps detailsDeps(AppProviders& providers) {
     deps.env.baseCurrency = [settings] { return QString::fromStdString(settings()->state().settings.baseCurrencyCode); };
   }
   if (registry.isRegistered<Clock>()) deps.env.clock = registry.get<Clock>();
+  // Tests put a chooser of their own in the registry; the application uses the desktop dialog.
+  if (registry.isRegistered<PictureChooser>()) deps.chooser = registry.get<PictureChooser>();
   return deps;
 }
 

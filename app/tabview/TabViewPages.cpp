@@ -21,7 +21,10 @@ TabPageBuilders tabViewPageBuilders(AppProviders& providers) {
     std::shared_ptr<ImageFilePicker> picker = r.isRegistered<ImageFilePicker>() ? r.get<ImageFilePicker>() : nullptr;
     RequestTab request = in.onRequestTab;
     return new TenantTab(in.propertyId, in.propertyType, [request](int index) { if (request) request(index, {}); },
-                         {.leaseBloc = lease, .ledgerBloc = r.get<LedgerBloc>(), .picker = picker});
+                         {.leaseBloc = lease,
+                          .ledgerBloc = r.get<LedgerBloc>(),
+                          .picker = picker,
+                          .clock = r.isRegistered<Clock>() ? r.get<Clock>() : systemClock()});
   };
   builders.ledger = [&providers](const LedgerPageInputs& in, TabPageHolders& holders) -> QWidget* {
     ServiceRegistry& r = providers.registry();

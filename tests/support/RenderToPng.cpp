@@ -1,5 +1,7 @@
 #include "tests/support/RenderToPng.h"
 
+#include <QPointer>
+
 #include <QAbstractAnimation>
 #include <QCoreApplication>
 #include <QDir>
@@ -17,11 +19,15 @@ QString renderFolder() {
 }
 
 void settleAnimations(QObject* root) {
-  for (auto* animation : root->findChildren<QAbstractAnimation*>()) {
+  // An animation's finish may delete others (an effect that owns its fade): hold them weakly.
+  QList<QPointer<QAbstractAnimation>> animations;
+  for (auto* animation : root->findChildren<QAbstractAnimation*>()) animations.append(animation);
+  for (const QPointer<QAbstractAnimation>& animation : animations) {
+    if (!animation) continue;
     const int total = animation->totalDuration();
     if (total < 0) continue;  // repeating forever: leave at its current frame
     animation->setCurrentTime(total);
-    animation->stop();
+    if (animation) animation->stop();
   }
 }
 

@@ -24,17 +24,13 @@ SlidingSegmentedControl::SlidingSegmentedControl(Options options, QWidget* paren
   row_ = new QHBoxLayout(this);
   row_->setContentsMargins(o_.innerPadding, o_.innerPadding, o_.innerPadding, o_.innerPadding);
   row_->setSpacing(0);
-  // Segments share the width equally, as wide as the widest one.
-  int widest = 0;
-  for (const auto& s : o_.segments)
-    if (s.widget) widest = std::max(widest, s.widget->sizeHint().width());
   for (const auto& s : o_.segments) {
     if (!s.widget) continue;
     s.widget->setParent(this);
-    s.widget->setMinimumWidth(widest);
     row_->addWidget(s.widget, 1);
     watch(s.widget, s.key);
   }
+  updateSegmentWidths();
   slide_ = new QVariantAnimation(this);
   slide_->setDuration(int(o_.slideDuration.count()));
   slide_->setEasingCurve(o_.slideCurve);
@@ -43,6 +39,21 @@ SlidingSegmentedControl::SlidingSegmentedControl(Options options, QWidget* paren
     update();
   });
   connect(&UiTheme::instance(), &UiTheme::changed, this, qOverload<>(&QWidget::update));
+}
+
+void SlidingSegmentedControl::updateSegmentWidths() {
+  // Segments share the width equally, as wide as the widest one.
+  int widest = 0;
+  for (const auto& s : o_.segments)
+    if (s.widget) {
+      s.widget->setMinimumWidth(0);
+      widest = std::max(widest, s.widget->sizeHint().width());
+    }
+  for (const auto& s : o_.segments)
+    if (s.widget) s.widget->setMinimumWidth(widest);
+  adjustSize();
+  thumb_ = restingThumbRect();
+  update();
 }
 
 int SlidingSegmentedControl::indexOf(int key) const {

@@ -41,6 +41,8 @@ class SlidingSegmentedControl : public QWidget {
   // Moves the thumb to the key's segment (animated once shown); does not report.
   void setSelected(int key);
   QWidget* segmentWidget(int key) const;
+  // Segments share the width of the widest again (after their texts changed).
+  void updateSegmentWidths();
   // Where the thumb is drawn now, and where it will rest.
   QRectF thumbRect() const { return thumb_; }
   QRectF restingThumbRect() const;

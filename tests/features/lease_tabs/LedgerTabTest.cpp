@@ -268,3 +268,85 @@ TEST(LedgerStatusViews, ErrorViewShowsTheMessageAndRetriesOncePerPress) {
   EXPECT_EQ(empty.textView()->text(), "Error: ");
 }
 }  // namespace
+
+namespace {
+
+TEST_F(LedgerTabApp, RendersOfTheActiveHistoryAndEmptyViews) {
+  ASSERT_NE(open("unit-1"), nullptr);
+  LedgerTab* unit1 = tab;
+  test::forEachLook([&](const QString& suffix) {
+    unit1->resize(720, 1400);
+    test::drainEvents();
+    if (unit1->page()->showHistory()) unit1->page()->toggleView();
+    test::drainEvents();
+    test::renderToPng(unit1, "ledger-active" + suffix, theme().surface, 1.0);
+    unit1->page()->toggleView();
+    test::drainEvents();
+    if (auto* tile = qobject_cast<AppExpansionTile*>(unit1->page()->sections().front()); tile && !tile->expanded())
+      tile->toggle();
+    test::drainEvents();
+    test::settleAnimations(unit1);
+    test::drainEvents();
+    test::renderToPng(unit1, "ledger-history" + suffix, theme().surface, 1.0);
+  });
+  app->pop();
+  ASSERT_TRUE(app->settle());
+  ASSERT_NE(open("unit-3"), nullptr);
+  test::forEachLook([&](const QString& suffix) {
+    tab->resize(720, 600);
+    test::renderToPng(tab, "ledger-empty" + suffix, theme().surface, 1.0);
+  });
+}
+
+TEST_F(LedgerTabApp, ScrollToTopShowsPastTheThresholdAndHidesTwoSecondsAfterScrolling) {
+  ASSERT_NE(open("unit-1"), nullptr);
+  ContractHistoryPage* page = tab->page();
+  page->toggleView();
+  for (QWidget* s : page->sections())
+    if (auto* tile = qobject_cast<AppExpansionTile*>(s); tile && !tile->expanded()) tile->toggle();
+  tab->resize(600, 300);
+  test::drainEvents();
+  QScrollBar* bar = page->list()->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), ContractHistoryPage::kScrollTopThreshold + 1);
+  bar->setValue(ContractHistoryPage::kScrollTopThreshold);
+  EXPECT_FALSE(page->scrollTopVisible());
+  bar->setValue(ContractHistoryPage::kScrollTopThreshold + 1);
+  EXPECT_TRUE(page->scrollTopVisible());
+  app->clock().advance(std::chrono::milliseconds(1999));
+  page->hideTimer()->poll();
+  EXPECT_TRUE(page->scrollTopVisible());
+  app->clock().advance(std::chrono::milliseconds(1));
+  page->hideTimer()->poll();
+  EXPECT_FALSE(page->scrollTopVisible());
+}
+
+TEST_F(LedgerTabApp, DeletingAContractBusiesOnlyItsOwnCardAndAFailedWriteShowsTheError) {
+  ASSERT_NE(open("unit-1"), nullptr);
+  ContractHistoryPage* page = tab->page();
+  page->toggleView();
+  auto cards = page->findChildren<ContractCard*>();
+  ASSERT_GE(cards.size(), 2);
+  // The holder's loading state for one contract's delete.
+  bool sawBusy = false, otherIdle = true;
+  Subscription watch = page->leaseBloc()->listen([&](const LeaseState& s) {
+    const auto* loading = std::get_if<LeaseLoading>(&s);
+    if (!loading || loading->action != LeaseAction::deleteContract) return;
+    for (ContractCard* c : page->findChildren<ContractCard*>()) {
+      const bool busy = c->deleteButton()->isLoading();
+      if (c->periodText() == contractPeriodText(DateTime::utc(2022, 1, 1), DateTime::utc(2023, 1, 1))) {
+        sawBusy = sawBusy || busy;
+      } else {
+        otherIdle = otherIdle && !busy;
+      }
+    }
+  });
+  page->leaseBloc()->add(DeleteContractEvent{"c-2022"});
+  ASSERT_TRUE(app->waitFor([&] { return toastTitle() == "Contract deleted successfully"; }));
+  EXPECT_TRUE(sawBusy);
+  EXPECT_TRUE(otherIdle);
+
+  page->leaseBloc()->add(UpdatePaymentTermsEvent{"no-such-payment", 100, 1, std::nullopt});
+  ASSERT_TRUE(app->waitFor([&] { return toastTitle().startsWith("Error: "); }));
+}
+
+}  // namespace

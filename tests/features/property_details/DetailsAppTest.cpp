@@ -23,6 +23,7 @@
 #include "features/property/presentation/tabview/PropertyTabView.h"
 #include "app/providers/AppProviders.h"
 #include "tests/support/AppHarness.h"
+#include "tools/local_backend/LocalBackendHarness.h"
 
 using namespace tenvora;
 
@@ -97,6 +98,9 @@ TEST_F(DetailsApp, CreateABuildingUnderASiteAndLandOnItsTenantTab) {
   EXPECT_EQ(page->section(section::kType), nullptr);  // the type is fixed by the opener
 
   page->nameInput()->setText("Block A");
+  // The backend hangs and fails: the save lands locally and waits in the queue, nothing waits on it.
+  app.backend().delay("/rest/v1/", std::chrono::seconds(60));
+  app.backend().failNext("/rest/v1/properties", local::FaultRule::Action::respond, 3, 503);
   QTest::mouseClick(page->actionButton(), Qt::LeftButton);
   ASSERT_TRUE(app.waitFor([&] { return view->currentTab() == 1; }));
   const std::string created = view->propertyId();
@@ -107,6 +111,17 @@ TEST_F(DetailsApp, CreateABuildingUnderASiteAndLandOnItsTenantTab) {
   ASSERT_TRUE(app.waitFor([&] { return stored(created).has_value(); }));
   EXPECT_EQ(stored(created)->parentId, site);
   EXPECT_EQ(stored(created)->propertyName, "Block A");
+
+  // A new floor under a building with a ground and a first floor is offered the next name; a typed name stays.
+  seed("Ground Floor", "floor", created);
+  seed("1st Floor", "floor", created);
+  app.pop();
+  app.settle();
+  PropertyTabView* floorView = open(ExtraMap{{"parentId", created}, {"propertyType", PropertyType::floor}});
+  PropertyDetailsPage* floorPage = assetOf(floorView);
+  ASSERT_NE(floorPage, nullptr);
+  ASSERT_TRUE(app.waitFor([&] { return !floorPage->nameInput()->text().isEmpty(); }));
+  EXPECT_EQ(floorPage->nameInput()->text(), "2nd Floor");
 }
 
 TEST_F(DetailsApp, EditARoomAddAndResolveExpensesAndFollowAnAncestorChip) {

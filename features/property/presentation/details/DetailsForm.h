@@ -25,9 +25,6 @@ inline const QString kRooms = QStringLiteral("Room Details");
 inline const QString kPicture = QStringLiteral("Property Picture");
 }  // namespace section
 
-// The name a missing node is shown under (read-only).
-inline constexpr const char* kNotFoundName = "Not Found";
-
 // Everything the details page edits, without the widgets: what the page shows is derived from it, and every
 // user action is a change of it. Numbers are kept as the typed texts.
 struct DetailsForm {

@@ -63,6 +63,7 @@ DetailsLowerTabs::DetailsLowerTabs(Inputs inputs, QWidget* parent) : QWidget(par
 void DetailsLowerTabs::retranslate() {
   const char* keys[] = {"expenses", "issues", "owners"};
   for (int i = 0; i < pageCount(); ++i) buttons_[size_t(i)]->setLabel(uiText(keys[i]));
+  segments_->updateSegmentWidths();
   for (int i = 0; i < 2; ++i)
     if (auto* section = logSection(i)) section->retranslate();
   if (owners_) owners_->retranslate();

@@ -20,6 +20,7 @@
 #include "core/ui/theme/ThemeColors.h"
 #include "features/property/domain/WholeNumber.h"
 #include "features/property/presentation/details/DetailsForm.h"
+#include "features/property/presentation/details/DetailsIcons.h"
 
 namespace tenvora {
 
@@ -115,11 +116,14 @@ void OwnerForm::setPrimary(bool primary) {
 void OwnerForm::refreshSwitch() {
   auto* layout = switchRow_->layout();
   while (QLayoutItem* item = layout->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
     delete item;
   }
   // The star is filled while the owner is the primary contact.
-  auto* star = new IconView(primary_ ? icons::check() : icons::info(), 20,
+  auto* star = new IconView(primary_ ? detailsIcons::star() : detailsIcons::starOutline(), 20,
                             [this] { return primary_ ? QColor(0xFFA000) : theme().onSurface; });
   layout->addWidget(star);
   layout->addWidget(new TextView(uiText("primaryContact"), appFont(14, 600), [] { return theme().onSurface; }));

@@ -13,6 +13,7 @@
 #include "core/ui/theme/NeutralColors.h"
 #include "core/ui/theme/ThemeColors.h"
 #include "core/ui/widgets/SurfaceBox.h"
+#include "features/property/presentation/details/DetailsIcons.h"
 #include "features/property/presentation/details/OwnerForm.h"
 
 namespace tenvora {
@@ -36,7 +37,10 @@ void OwnersCard::setAddEnabled(bool enabled) {
 }
 
 void OwnersCard::rebuild() {
-  if (content_) content_->deleteLater();
+  if (content_) {
+    content_->hide();
+    content_->deleteLater();
+  }
   add_ = new CraftedButton({.label = uiText("addOwner"),
                             .onPressed = [this] {
                               if (addEnabled_ && actions_.add) actions_.add();
@@ -100,7 +104,7 @@ QWidget* OwnersCard::ownerRow(const PropertyOwner& owner) {
   column->setSpacing(4);
   auto* first = new QHBoxLayout;
   first->addWidget(new IconView(icons::account(), 16, [] { return theme().onSurface; }));
-  if (owner.isPrimary) first->addWidget(new IconView(icons::check(), 16, [] { return QColor(0xFFA000); }));
+  if (owner.isPrimary) first->addWidget(new IconView(detailsIcons::star(), 16, [] { return QColor(0xFFA000); }));
   auto* name = new TextView(QString::fromStdString(owner.name), appFont(14, 700), [] { return theme().onSurface; });
   name->setElided(true);
   first->addWidget(name, 1);

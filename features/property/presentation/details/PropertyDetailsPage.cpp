@@ -202,7 +202,7 @@ void PropertyDetailsPage::populate(const PropertyModel& node) {
   form_.populateFrom(node);
   syncing_ = true;
   // The missing-node placeholder shows under its translated name.
-  name_->setText(form_.notFound ? translate("propertyNotFound") : form_.name);
+  name_->setText(form_.name);
   address_->setText(form_.address);
   area_->setText(form_.area);
   bedrooms_->setText(form_.bedrooms);
@@ -251,7 +251,8 @@ void PropertyDetailsPage::listen(const PropertyState& state) {
       } else if (!form_.currentProperty) {
         PropertyModel placeholder;
         placeholder.propertyId = form_.propertyId;
-        placeholder.propertyName = kNotFoundName;
+        // Shown only, never saved: its name is the translated text.
+        placeholder.propertyName = translate("propertyNotFound").toStdString();
         placeholder.propertyType = std::string(enumName(form_.propertyType.value_or(PropertyType::site)));
         form_.notFound = true;
         populate(placeholder);
@@ -284,7 +285,7 @@ void PropertyDetailsPage::afterCreate(PropertyModel created) {
 }
 
 void PropertyDetailsPage::fromInputs() {
-  form_.name = form_.notFound ? QString::fromStdString(kNotFoundName) : name_->text();
+  form_.name = name_->text();
   form_.address = address_->text();
   form_.area = area_->text();
   form_.bedrooms = bedrooms_->text();
@@ -435,7 +436,10 @@ void PropertyDetailsPage::renderSections() {
   if (visible != shownSections_ || pictureSig != pictureSignature_ || sections_.empty()) {
     auto* layout = sectionsBox_->layout();
     while (QLayoutItem* item = layout->takeAt(0)) {
-      if (item->widget()) item->widget()->deleteLater();
+      if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
       delete item;
     }
     sections_.clear();
@@ -588,6 +592,7 @@ QWidget* PropertyDetailsPage::buildPictureEditor() {
 void PropertyDetailsPage::renderLowerTabs() {
   if (!form_.hasLowerTabs()) {
     if (lower_) {
+      lower_->hide();
       lower_->deleteLater();
       lower_ = nullptr;
     }

@@ -49,6 +49,8 @@ class PropertyDetailsPage : public QWidget {
   const std::string& ownersTag() const { return ownersTag_; }
   const LoadedProperties& loaded() const { return *loaded_; }
 
+  // A state of PropertyBloc, as the page's subscription hands it over (tests call it directly).
+  void onState(const PropertyState& state);
   // Which states reach the listener and the builder.
   static bool listenerTakes(const PropertyState& state, const DetailsForm& form, const std::string& sourceTag);
   static bool builderTakes(const PropertyState& state, const std::string& sourceTag);
@@ -84,7 +86,6 @@ class PropertyDetailsPage : public QWidget {
   void keyPressEvent(QKeyEvent*) override;
 
  private:
-  void onState(const PropertyState& state);
   void listen(const PropertyState& state);
   void afterFirstFrame();
   void prefillNames();

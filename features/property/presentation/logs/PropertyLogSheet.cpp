@@ -65,7 +65,10 @@ void PropertyLogSheet::readControllers() {
 void PropertyLogSheet::rebuild() {
   auto* layout = static_cast<QVBoxLayout*>(body_->layout());
   while (QLayoutItem* item = layout->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
     delete item;
   }
   for (auto& c : controllers_)

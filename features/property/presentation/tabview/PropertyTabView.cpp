@@ -73,6 +73,7 @@ PropertyTabView::PropertyTabView(TabViewArgs args, PropertyTabViewDeps deps, QWi
   ensurePage(currentTab_);
   language_ = onUiLanguageChanged([this] {
     for (int i = 0; i < kUnitTabCount; ++i) buttons_[size_t(i)]->setLabel(uiText(tabLooks()[size_t(i)].key));
+    segments_->updateSegmentWidths();
   });
   connect(&UiTheme::instance(), &UiTheme::changed, this, qOverload<>(&QWidget::update));
 }
