@@ -69,13 +69,19 @@ struct Ledger {
 
 Ledger readLedger(DataRepository& data) {
   Ledger l;
-  for (const auto& p : data.get<Property>().value()) l.properties.push_back(PropertyModel::fromStoredRecord(p));
+  // Each read kept in a local: a range over a temporary result's value would dangle.
+  const auto properties = data.get<Property>().value();
+  for (const auto& p : properties) l.properties.push_back(PropertyModel::fromStoredRecord(p));
   LedgerData d;
   const DateTime now = DateTime::utc(2026, 1, 15);
-  for (const auto& c : data.get<Contract>().value()) d.contracts.push_back(ContractModel::fromStoredRecord(c, now));
-  for (const auto& a : data.get<Agreement>().value()) d.agreements.push_back(AgreementModel::fromStoredRecord(a));
-  for (const auto& p : data.get<Payment>().value()) d.payments.push_back(PaymentModel::fromStoredRecord(p));
-  for (const auto& t : data.get<Tenant>().value()) d.tenants.push_back(TenantModel::fromStoredRecord(t));
+  const auto contracts = data.get<Contract>().value();
+  for (const auto& c : contracts) d.contracts.push_back(ContractModel::fromStoredRecord(c, now));
+  const auto agreements = data.get<Agreement>().value();
+  for (const auto& a : agreements) d.agreements.push_back(AgreementModel::fromStoredRecord(a));
+  const auto payments = data.get<Payment>().value();
+  for (const auto& p : payments) d.payments.push_back(PaymentModel::fromStoredRecord(p));
+  const auto tenants = data.get<Tenant>().value();
+  for (const auto& t : tenants) d.tenants.push_back(TenantModel::fromStoredRecord(t));
   l.loaded.occupancy = computeUnitOccupancy(d.agreements, d.contracts, d.payments, l.properties, d.tenants);
   l.loaded.data = std::make_shared<const LedgerData>(std::move(d));
   return l;
