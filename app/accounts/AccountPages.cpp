@@ -4,11 +4,13 @@
 #include "app/settings/CountryCurrencyService.h"
 #include "app/settings/SettingsActions.h"
 #include "app/settings/SettingsBloc.h"
+#include "core/ui/navigation/Navigator.h"
 #include "features/auth/presentation/pages/RegisterAuthPages.h"
 
 namespace tenvora {
 
-void registerAccountPages(PageRegistry& pages, AppProviders& providers) {
+namespace {
+AuthPageDeps authPageDepsOf(AppProviders& providers) {
   auto settings = providers.lazy<SettingsBloc>();
   AuthPageDeps deps;
   deps.bloc = providers.lazy<AuthBloc>();
@@ -24,7 +26,18 @@ void registerAccountPages(PageRegistry& pages, AppProviders& providers) {
   deps.countryByCode = [registry](const std::string& code) {
     return registry->get<CountryCurrencyService>()->countryByCode(code);
   };
-  registerAuthPages(pages, std::move(deps));
+  return deps;
+}
+}  // namespace
+
+AuthPageContext appAuthPageContext(AppProviders& providers) {
+  const AuthPageDeps deps = authPageDepsOf(providers);
+  AuthPageServices services{deps.bloc(), appAuthNavigator(), deps.appearance, deps.countries, deps.countryByCode};
+  return AuthPageContext{std::move(services), [] { return appNavigator() && appNavigator()->canPop(); }};
+}
+
+void registerAccountPages(PageRegistry& pages, AppProviders& providers) {
+  registerAuthPages(pages, authPageDepsOf(providers));
 }
 
 }  // namespace tenvora

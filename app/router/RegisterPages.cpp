@@ -6,6 +6,7 @@
 #include "app/providers/AppProviders.h"
 #include "app/settings/CountryCurrencyService.h"
 #include "app/settings/SettingsBloc.h"
+#include "app/settings/pages/RegisterSettingsPages.h"
 #include "app/tabview/DetailsWiring.h"
 #include "app/tabview/TabViewPages.h"
 #include "app/tax/TaxSheetWiring.h"
@@ -31,6 +32,7 @@ void registerPages(PageRegistry& pages, AppProviders& providers) {
   // The tax sheet is no page: its openers (reminders, period export) read the settings through this.
   installTaxSettingsReader(
       taxSettingsReaderOf(providers.lazy<SettingsBloc>(), providers.registry().get<CountryCurrencyService>()));
+  registerSettingsPages(pages, providers);
   // One trail and one filter state for the catalogue and the details page's ancestor chips.
   const auto crumbs = providers.registry().isRegistered<BreadcrumbHolder>() ? providers.get<BreadcrumbHolder>() : nullptr;
   const auto filters =

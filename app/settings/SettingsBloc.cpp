@@ -65,7 +65,11 @@ QCoro::Task<> SettingsBloc::onEvent(SettingsEvent event) {
           },
           [&](const ChangeCountry& e) -> QCoro::Task<> {
             const std::string currency = currencyForCountry(*countries_, e.countryCode);
-            change([&](Settings& s) { s = withCountry(s, e.countryCode, currency); });
+            change([&](Settings& s) {
+              const std::string base = s.baseCurrencyCode;
+              s = withCountry(s, e.countryCode, currency);
+              if (e.keepBaseCurrency) s.baseCurrencyCode = base;
+            });
             co_return;
           },
           [&](const ChangeCurrency& e) -> QCoro::Task<> {
@@ -152,13 +156,20 @@ QCoro::Task<> SettingsBloc::toggleNotifications(const SettingsEvent& event) {
                                     std::optional<std::string>{"Failed to update notification settings: " + error}));
     co_return;
   }
-  if (next.notificationsEnabled) {
+  co_await applyReminderSetting();
+}
+
+QCoro::Task<bool> SettingsBloc::applyReminderSetting() {
+  auto guard = co_await reminderLock_.acquire();
+  const bool enabled = state().settings.notificationsEnabled;
+  if (enabled) {
     consoleLine("Settings: Notifications enabled - scheduling notifications");
     if (reminders_.schedule) co_await reminders_.schedule();
   } else {
     consoleLine("Settings: Notifications disabled - cancelling all notifications");
     if (reminders_.cancel) co_await reminders_.cancel();
   }
+  co_return enabled;
 }
 
 }  // namespace tenvora

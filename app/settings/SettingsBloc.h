@@ -8,6 +8,7 @@
 #include "app/settings/SettingsEvent.h"
 #include "app/settings/SettingsState.h"
 #include "app/settings/SettingsUseCases.h"
+#include "core/data/repository/AsyncLock.h"
 #include "core/foundation/Bloc.h"
 
 namespace tenvora {
@@ -35,6 +36,10 @@ class SettingsBloc final : public Bloc<SettingsEvent, SettingsState> {
   // The currency a country's amounts are in; a country without currencies gives its default ("USD").
   static std::string currencyForCountry(CountryCurrencyService& countries, const std::string& countryCode);
 
+  // Schedules or cancels the reminders as the setting in force says when the call gets its turn;
+  // calls run one after another, so quick switching ends on the last value. True: scheduled.
+  QCoro::Task<bool> applyReminderSetting();
+
  protected:
   QCoro::Task<> onEvent(SettingsEvent event) override;
 
@@ -50,6 +55,7 @@ class SettingsBloc final : public Bloc<SettingsEvent, SettingsState> {
   std::shared_ptr<SaveSettingsUseCase> saveSettings_;
   SettingsAccountAccess account_;
   ReminderControls reminders_;
+  AsyncLock reminderLock_;
 };
 
 }  // namespace tenvora

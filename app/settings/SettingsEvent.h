@@ -31,6 +31,8 @@ struct ToggleNotifications {
 };
 struct ChangeCountry {
   std::string countryCode;
+  // Keeps the currency the stored amounts are in; only the display currency follows the country.
+  bool keepBaseCurrency = false;
   bool operator==(const ChangeCountry&) const = default;
 };
 struct ChangeCurrency {

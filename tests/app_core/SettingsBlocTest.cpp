@@ -4,6 +4,8 @@
 #include "core/platform/Preferences.h"
 #include "tests/support/EventLoop.h"
 
+#include <QCoroTimer>
+
 using namespace tenvora;
 
 namespace {
@@ -207,4 +209,47 @@ TEST(SettingsBloc, NotificationToggleSchedulesCancelsAndRollsBack) {
   EXPECT_TRUE(seen[1].settings.notificationsEnabled);   // then back on
   EXPECT_EQ(seen[1].error, "Failed to update notification settings: disk full");
   EXPECT_EQ(f.cancels, 1);  // nothing cancelled after the failed store
+}
+
+TEST(SettingsBloc, RemindersFollowTheSettingInForceOneCallAtATime) {
+  // Each reminder call takes a turn of the event loop, as real scheduling does.
+  std::vector<std::string> calls;
+  int running = 0, overlapped = 0;
+  auto slow = [&](std::string name) -> QCoro::Task<> {
+    if (++running > 1) ++overlapped;
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    calls.push_back(name);
+    --running;
+  };
+  Fixture f;
+  auto repo = f.repo;
+  auto bloc = std::make_shared<SettingsBloc>(
+      std::nullopt, std::make_shared<CountryCurrencyService>(sampleCountries()),
+      std::make_shared<GetSettingsUseCase>(repo), std::make_shared<SaveSettingsUseCase>(repo),
+      SettingsAccountAccess{}, ReminderControls{[&] { return slow("schedule"); }, [&] { return slow("cancel"); }});
+  // on -> off, the page's own call, then off -> on and off again before anything finished.
+  bloc->add(ToggleNotifications{});
+  auto pageCall = bloc->applyReminderSetting();
+  bloc->add(ToggleNotifications{});
+  bloc->add(ToggleNotifications{});
+  test::runTask(std::move(pageCall));
+  ASSERT_TRUE(test::waitUntil([&] { return calls.size() == 4; }));
+  test::drainEvents();
+  EXPECT_EQ(overlapped, 0);
+  EXPECT_FALSE(bloc->state().settings.notificationsEnabled);
+  EXPECT_EQ(calls.back(), "cancel");
+}
+
+TEST(SettingsBloc, ACountryChangeCanKeepTheCurrencyOfTheStoredAmounts) {
+  Fixture f;
+  auto bloc = f.bloc();
+  bloc->add(ChangeCountry{"TZ", true});
+  test::drainEvents();
+  EXPECT_EQ(f.stored(), [] {
+    Settings s = at("TZ", "TZS", "ETB");
+    return s;
+  }());
+  bloc->add(ChangeCountry{"US"});
+  test::drainEvents();
+  EXPECT_EQ(f.stored().baseCurrencyCode, "USD");
 }

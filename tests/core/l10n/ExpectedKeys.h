@@ -175,5 +175,7 @@ inline constexpr auto kExpectedKeys = std::to_array<const char*>({
     "fetchingAccessRights", "syncing", "buildingNameRequired", "bulkNotSupported", "unitWord", "unitsWord",
     "refreshTourDescription", "propertyTourDescription", "syncResult_none", "syncResult_fetch", "syncResult_sync",
     "syncResult_clearQue", "syncResult_rebuildQue",
+    "currencyChangeTitle", "currencyChangeMessage", "changeDisplayCurrencyOnly", "recordedAmountsInNewCurrency",
+    "copied", "close",
     "errorLoadingData", "imageCouldNotBeRead",
 });

@@ -2,7 +2,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 
-#include "app/home/EmptyTabView.h"
+#include <QScrollArea>
+
+#include "app/settings/pages/SettingsPage.h"
+#include "core/ui/cards/AppListTile.h"
+#include "core/ui/widgets/SurfaceBox.h"
 #include "app/home/HomeShell.h"
 #include "app/links/SingleInstanceLinks.h"
 #include "core/platform/SecureStoreMemory.h"
@@ -149,16 +153,25 @@ TEST_F(AppFlows, ChangesEmailAndPasswordFromTheAccountMenu) {
   shell->selectPage(4);
   app.settle();
 
-  EmptyTabView* account = nullptr;
-  // The tab view declares no meta-object of its own: look it up by its C++ type.
-  for (auto* widget : shell->findChildren<QWidget*>())
-    if (auto* view = dynamic_cast<EmptyTabView*>(widget); view && !view->accountRows().empty()) account = view;
-  ASSERT_NE(account, nullptr);
-  ASSERT_GE(account->accountRows().size(), 3u);
+  // The settings tab's account rows open the sheets.
+  auto* settings = dynamic_cast<SettingsPage*>(shell->page(4));
+  ASSERT_NE(settings, nullptr);
+  settings->selectCategory(SettingsCategory::accountSettings);  // the wide window shows one category
+  app.settle();
+  auto rowSurface = [settings](const char* key) {
+    auto* tile = dynamic_cast<AppListTile*>(settings->row(key));
+    for (QWidget* p = tile ? tile->parentWidget() : nullptr; p; p = p->parentWidget())
+      if (auto* area = qobject_cast<QScrollArea*>(p)) {
+        area->ensureWidgetVisible(tile);
+        break;
+      }
+    drainEvents();
+    return tile ? static_cast<QWidget*>(tile->surface()) : nullptr;
+  };
 
   // E-mail: a taken address fails first, then the code sent to the new one.
   app.backend().landlord("taken@example.com");
-  QTest::mouseClick(account->accountRows()[0], Qt::LeftButton);
+  QTest::mouseClick(rowSurface("changeEmail"), Qt::LeftButton);
   drainEvents();
 
   auto* change = ModalRoute::topmost() ? ModalRoute::topmost()->findChild<ChangeEmailPage*>() : nullptr;
@@ -183,7 +196,7 @@ TEST_F(AppFlows, ChangesEmailAndPasswordFromTheAccountMenu) {
   EXPECT_EQ(app.path(), "/home");
 
   // Password: a wrong current one fails and keeps the sheet; the right one closes it.
-  QTest::mouseClick(account->accountRows()[1], Qt::LeftButton);
+  QTest::mouseClick(rowSurface("changePassword"), Qt::LeftButton);
   drainEvents();
   auto* password = ModalRoute::topmost() ? ModalRoute::topmost()->findChild<ChangePasswordPage*>() : nullptr;
   ASSERT_NE(password, nullptr);
