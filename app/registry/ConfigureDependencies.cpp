@@ -7,6 +7,7 @@
 #include "app/registry/PropertyModule.h"
 #include "app/registry/ReportsModule.h"
 #include "app/registry/SummaryModule.h"
+#include "app/registry/TeamModule.h"
 #include "app/settings/SettingsModule.h"
 #include "app/sync/SyncModule.h"
 #include "app/version/AppVersionModule.h"
@@ -88,8 +89,10 @@ QCoro::Task<VoidResult> configureDependencies(ServiceRegistry& registry, Platfor
     co_await registerAuthModule(registry, clock);
     co_await registerPropertyModule(registry, clock);
     registerLeaseModule(registry);
+    co_await registerTeamModule(registry);
     co_await registerProfileModule(registry);
     co_await registerAppVersionModule(registry);
+    co_await registerAccessGrantModule(registry, clock);
     co_await registerSettingsModule(registry, platform.httpClient);
     registerSyncModule(registry, clock);
     registerReportsModule(registry);

@@ -125,6 +125,7 @@ QCoro::Task<> AppRouter::handle(Request request) {
     page = errorView(path, "redirect loop");
   } else {
     page = build(target, extra, path);
+    if (parseLocation(target).path != path) target = path;  // a refused page was replaced by another
   }
   apply(op, page, target, path);
 }
@@ -153,7 +154,8 @@ QWidget* AppRouter::build(const std::string& location, const RouteExtra& extra, 
     });
   }
   if (config_.pages->isLandlordOnly(path) && config_.isLandlord && !config_.isLandlord()) {
-    appLog("Navigation error: " + path + " is for landlords only", LogLevel::warning);
+    appLog("Navigation refused: " + path + " is for landlords only", LogLevel::warning);
+    if (path != "/home" && findRoute("/home")) return build("/home", RouteExtra(), path);
     return errorView(path, "for landlords only");
   }
   RouteArgs args(path, std::move(parsed.query), extra);

@@ -5,6 +5,7 @@
 #include "app/lease/LedgerPagesWiring.h"
 #include "app/providers/AppProviders.h"
 #include "app/settings/CountryCurrencyService.h"
+#include "app/router/TeamAccessNeighbours.h"
 #include "app/settings/SettingsBloc.h"
 #include "app/settings/pages/RegisterSettingsPages.h"
 #include "app/tabview/DetailsWiring.h"
@@ -21,6 +22,9 @@
 #include "features/property/presentation/catalogue/RegisterCatalogue.h"
 #include "features/property/presentation/tabview/RegisterTabView.h"
 #include "features/sync/presentation/SyncBloc.h"
+#include "features/team/presentation/TeamAccessBloc.h"
+#include "features/team/presentation/TeamMembersBloc.h"
+#include "features/team/presentation/pages/RegisterTeamPages.h"
 
 namespace tenvora {
 
@@ -28,7 +32,7 @@ namespace tenvora {
 // Builders take their holders through the getters they capture, never from the service registry.
 void registerPages(PageRegistry& pages, AppProviders& providers) {
   registerAccountPages(pages, providers);
-  registerLedgerPages(pages, ledgerPageDeps(providers));
+  registerLedgerPages(pages, [&providers] { return ledgerPageDeps(providers); });
   // The tax sheet is no page: its openers (reminders, period export) read the settings through this.
   installTaxSettingsReader(
       taxSettingsReaderOf(providers.lazy<SettingsBloc>(), providers.registry().get<CountryCurrencyService>()));
@@ -38,10 +42,11 @@ void registerPages(PageRegistry& pages, AppProviders& providers) {
   const auto filters =
       providers.registry().isRegistered<CatalogueFilterHolder>() ? providers.get<CatalogueFilterHolder>() : nullptr;
   registerCataloguePages(pages, withUnitCounts({.propertyBloc = providers.lazy<PropertyBloc>(),
-                                                .syncBloc = providers.lazy<SyncBloc>(),
-                                                .session = providers.userSession(),
-                                                .breadcrumbs = crumbs,
-                                                .filters = filters},
+                                 .syncBloc = providers.lazy<SyncBloc>(),
+                                 .session = providers.userSession(),
+                                 .breadcrumbs = crumbs,
+                                 .filters = filters,
+                                 .neighbours = teamAccessNeighbours(providers)},
                                                providers));
   DetailsDeps details = detailsDeps(providers);
   details.breadcrumbs = crumbs;
@@ -49,6 +54,11 @@ void registerPages(PageRegistry& pages, AppProviders& providers) {
   registerPropertyTabView(pages, {.details = details,
                                   .pages = tabViewPageBuilders(providers),
                                   .clock = providers.registry().isRegistered<Clock>() ? providers.registry().get<Clock>() : nullptr});
+  registerTeamPages(pages, {.teamMembersBloc = providers.lazy<TeamMembersBloc>(),
+                            .newTeamAccessBloc = [&providers] { return providers.registry().get<TeamAccessBloc>(); },
+                            .propertyBloc = providers.lazy<PropertyBloc>(),
+                            .syncBloc = providers.lazy<SyncBloc>(),
+                            .session = providers.userSession()});
   registerDashboardPages(pages, dashboardDepsOf(providers));
 }
 

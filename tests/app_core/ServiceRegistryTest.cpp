@@ -120,10 +120,15 @@ TEST(ConfigureDependencies, RegistersWhatExistsInTheFixedOrder) {
       "PropertyLocalQueries", "BreadcrumbHolder", "CatalogueFilterHolder", "Clock",
       // leases and ledger
       "LeaseRemoteDataSource", "LeaseRepository", "LeaseBloc", "LedgerBloc",
+      // team
+      "TeamMembersBloc",
       // profile
       "UserProfileRemoteDataSource", "UserProfileRepository", "UpdateUserProfileUseCase", "UserBloc",
       // application version
       "AppVersionRemoteDataSource", "AppVersionRepository", "CheckAppVersionUseCase",
+      // access grants
+      "AccessGrantRemoteDataSource", "AccessGrantRepository", "GetUserAccessUseCase", "GrantPropertyAccessUseCase",
+      "RevokePropertyAccessUseCase", "GetTeamAccessGrantsUseCase", "TeamAccessBloc",
       // settings
       "CountryCurrencyService", "ExchangeRateService", "SettingsLocalDataSource", "ShowcaseFlags", "SettingsRepository",
       "CurrencyDisplayService", "GetSettingsUseCase", "SaveSettingsUseCase", "SettingsBloc",

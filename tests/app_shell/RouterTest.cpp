@@ -201,10 +201,11 @@ TEST(AppRouter, PushPopAndReplaceTellTheRouteObserverAndLeaveOnlyPathsInBreadcru
   EXPECT_EQ(f.top<ProbePage>()->what, "team");
   EXPECT_EQ(f.router->view()->entries().size(), 2u);
 
-  // Only a landlord may open a landlord-only page.
+  // Only a landlord may open a landlord-only page: anyone else lands on "/home".
   f.landlord = false;
   f.go("/team-management");
-  EXPECT_NE(f.top<RouterMessageView>(), nullptr);
+  ASSERT_NE(f.top<ProbePage>(), nullptr);
+  EXPECT_EQ(f.top<ProbePage>()->what, "/home");
 
   ASSERT_FALSE(recorder->breadcrumbs.empty());
   for (const auto& b : recorder->breadcrumbs) {

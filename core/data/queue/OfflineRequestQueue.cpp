@@ -72,6 +72,8 @@ void OfflineRequestQueue::ensureTable() {
       "CREATE INDEX IF NOT EXISTS HttpJobs_owner_created ON HttpJobs(user_id, created_at);"
       "CREATE INDEX IF NOT EXISTS HttpJobs_created ON HttpJobs(created_at);"
       "CREATE INDEX IF NOT EXISTS HttpJobs_write_token ON HttpJobs(write_token);"
+      // Grant writes are looked up per pair on every toggle; this keeps that lookup off the other rows.
+      "CREATE INDEX IF NOT EXISTS HttpJobs_grants ON HttpJobs(created_at) WHERE instr(url, 'user_property_access') > 0;"
       "CREATE TABLE IF NOT EXISTS HttpJobGroups (job_id INTEGER PRIMARY KEY, group_key TEXT NOT NULL);"
       "CREATE INDEX IF NOT EXISTS HttpJobGroups_key ON HttpJobGroups(group_key);"
       "CREATE TABLE IF NOT EXISTS QueueOwner (id INTEGER PRIMARY KEY CHECK (id = 1), user_id TEXT NOT NULL)");

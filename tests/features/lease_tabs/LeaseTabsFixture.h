@@ -47,10 +47,13 @@ class LeaseTabsApp : public ::testing::Test {
  protected:
   void startApp(std::function<void(PageRegistry&)> pages = {}, std::function<void(ServiceRegistry&)> beforeStart = {}) {
     app = std::make_unique<AppHarness>(
-        AppHarness::Options{.pages = std::move(pages), .beforeStart = std::move(beforeStart)});
+        AppHarness::Options{.pages = std::move(pages), .links = nullptr, .beforeStart = std::move(beforeStart)});
     ASSERT_TRUE(app->start());
     app->passSplash();
     ASSERT_TRUE(app->signInAsLandlord());
+    // The sign-in's own redirect must be done before a test pushes its page over the home shell.
+    ASSERT_TRUE(app->waitFor([&] { return app->path() == "/home"; }, 15000));
+    ASSERT_TRUE(app->settle());
     data = app->registry().get<DataRepository>();
     owner = app->landlord().userId;
   }

@@ -173,7 +173,7 @@ TEST_F(LedgerTabApp, AFailedLoadShowsTheErrorAndItsRetryAsksAgain) {
   auto failing = std::make_shared<LedgerBloc>(std::make_shared<LeaseRepositoryImpl>(repoDeps));
   LedgerPageServices withFailing = services();
   withFailing.ledgerBloc = failing;
-  LedgerTab errorTab({.propertyId = "unit-1"}, withFailing);
+  LedgerTab errorTab({.propertyId = "unit-1", .initialContractIdToExpand = std::nullopt}, withFailing);
   errorTab.resize(600, 600);
   errorTab.show();
   ASSERT_TRUE(app->waitFor([&] { return errorTab.view() == LedgerTab::View::error; }));
@@ -272,30 +272,34 @@ TEST(LedgerStatusViews, ErrorViewShowsTheMessageAndRetriesOncePerPress) {
 namespace {
 
 TEST_F(LedgerTabApp, RendersOfTheActiveHistoryAndEmptyViews) {
-  ASSERT_NE(open("unit-1"), nullptr);
-  LedgerTab* unit1 = tab;
-  test::forEachLook([&](const QString& suffix) {
-    unit1->resize(720, 1400);
-    test::drainEvents();
-    if (unit1->page()->showHistory()) unit1->page()->toggleView();
-    test::drainEvents();
-    test::renderToPng(unit1, "ledger-active" + suffix, theme().surface, 1.0);
-    unit1->page()->toggleView();
-    test::drainEvents();
-    if (auto* tile = qobject_cast<AppExpansionTile*>(unit1->page()->sections().front()); tile && !tile->expanded())
-      tile->toggle();
-    test::drainEvents();
-    test::settleAnimations(unit1);
-    test::drainEvents();
-    test::renderToPng(unit1, "ledger-history" + suffix, theme().surface, 1.0);
-  });
-  app->pop();
-  ASSERT_TRUE(app->settle());
-  ASSERT_NE(open("unit-3"), nullptr);
-  test::forEachLook([&](const QString& suffix) {
-    tab->resize(720, 600);
-    test::renderToPng(tab, "ledger-empty" + suffix, theme().surface, 1.0);
-  });
+  // Drawn outside the window, which follows the settings' language on its own.
+  for (const char* unit : {"unit-1", "unit-3"}) {
+    LedgerTab ledgerTab({.propertyId = unit, .propertyType = PropertyType::room, .initialContractIdToExpand = std::nullopt},
+                        services());
+    const bool empty = std::string(unit) == "unit-3";
+    ASSERT_TRUE(app->waitFor([&] { return ledgerTab.view() == (empty ? LedgerTab::View::empty : LedgerTab::View::content); }));
+    test::forEachLook([&](const QString& suffix) {
+      test::drainEvents();
+      if (empty) {
+        ledgerTab.resize(720, 600);
+        test::renderToPng(&ledgerTab, "ledger-empty" + suffix, theme().surface, 1.0);
+        return;
+      }
+      ContractHistoryPage* page = ledgerTab.page();
+      ledgerTab.resize(720, 1400);
+      if (page->showHistory()) page->toggleView();
+      test::drainEvents();
+      test::renderToPng(&ledgerTab, "ledger-active" + suffix, theme().surface, 1.0);
+      page->toggleView();
+      test::drainEvents();
+      if (auto* tile = qobject_cast<AppExpansionTile*>(page->sections().front()); tile && !tile->expanded())
+        tile->toggle();
+      test::drainEvents();
+      test::settleAnimations(&ledgerTab);
+      test::drainEvents();
+      test::renderToPng(&ledgerTab, "ledger-history" + suffix, theme().surface, 1.0);
+    });
+  }
 }
 
 TEST_F(LedgerTabApp, ScrollToTopShowsPastTheThresholdAndHidesTwoSecondsAfterScrolling) {
@@ -347,6 +351,45 @@ TEST_F(LedgerTabApp, DeletingAContractBusiesOnlyItsOwnCardAndAFailedWriteShowsTh
 
   page->leaseBloc()->add(UpdatePaymentTermsEvent{"no-such-payment", 100, 1, std::nullopt});
   ASSERT_TRUE(app->waitFor([&] { return toastTitle().startsWith("Error: "); }));
+}
+
+}  // namespace
+
+#include "features/lease/presentation/ledger/LedgerTourOverlay.h"
+
+namespace {
+
+TEST_F(LedgerTabApp, TheTourRunsOnceOverTheFirstSectionsThreeParts) {
+  ASSERT_NE(open("unit-1"), nullptr);
+  ContractHistoryPage* page = tab->page();
+  ASSERT_TRUE(app->waitFor([&] { return page->tour() != nullptr; }));
+  LedgerTourOverlay* tour = page->tour();
+  EXPECT_EQ(tour->textView()->text(), "This section shows the contract details and summary");
+  test::renderToPng(tab, "ledger-tour-light-en", theme().surface, 1.0);
+  test::click(tour->nextButton());
+  EXPECT_EQ(tour->textView()->text(), "Here you can record payments and manage the contract");
+  test::click(tour->nextButton());
+  EXPECT_EQ(tour->textView()->text(), "This table lists all the payments made");
+  test::click(tour->nextButton());
+  ASSERT_TRUE(app->waitFor([&] { return !page->tour() || !page->tour()->isVisible(); }));
+
+  app->pop();
+  ASSERT_TRUE(app->settle());
+  ASSERT_NE(open("unit-1"), nullptr);
+  test::drainEvents();
+  EXPECT_EQ(tab->page()->tour(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LedgerTabApp, TheCardsExportOpensTheLedgerExportSheet) {
+  ASSERT_NE(open("unit-1"), nullptr);
+  auto cards = tab->page()->findChildren<ContractCard*>();
+  ASSERT_FALSE(cards.empty());
+  test::click(cards.front()->exportButton());
+  ASSERT_TRUE(app->waitFor([] { return ModalRoute::topmost() != nullptr; }));
 }
 
 }  // namespace

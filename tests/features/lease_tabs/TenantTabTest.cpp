@@ -284,17 +284,59 @@ TEST_F(TenantTabApp, RendersWithoutPropertyWithoutTenantAndWithTenant) {
   };
   for (const Shot shot : {Shot{"", "tenant-tab-no-property"}, Shot{"unit-1", "tenant-tab-no-tenant"},
                           Shot{"unit-2", "tenant-tab-with-tenant"}}) {
-    TenantTab* tab = open(shot.unit);
-    ASSERT_NE(tab, nullptr);
-    if (std::string(shot.unit) == "unit-2") tab->pressMore();
+    // Drawn outside the window, which follows the settings' language on its own.
+    TenantTab tab(shot.unit, PropertyType::room, {},
+                  {.leaseBloc = app->registry().get<LeaseBloc>(), .ledgerBloc = ledger(), .picker = picker, .showInterstitial = {}});
+    ledger()->add(FetchLedgerEvent{std::string(shot.unit)});
+    ASSERT_TRUE(app->waitFor([&] { return !tab.state().isLoading && !tab.state().tenantsLoading; }));
+    if (std::string(shot.unit) == "unit-2") tab.pressMore();
     test::forEachLook([&](const QString& suffix) {
       test::drainEvents();
-      tab->resize(640, 1100);
-      test::renderToPng(tab, QString::fromLatin1(shot.name) + suffix, theme().surface, 1.0);
+      tab.resize(640, 1100);
+      test::renderToPng(&tab, QString::fromLatin1(shot.name) + suffix, theme().surface, 1.0);
     });
-    app->pop();
-    ASSERT_TRUE(app->settle());
   }
+}
+
+}  // namespace
+
+#include "features/lease/data/LeaseRepositoryImpl.h"
+
+namespace {
+
+TEST_F(TenantTabApp, ALedgerErrorShowsThePanelWhoseRetryFetchesAgain) {
+  // A ledger over a repository without a signed-in user fails every load.
+  LeaseRepositoryDeps repoDeps;
+  repoDeps.remote = app->registry().get<LeaseRemoteDataSource>("remote");
+  repoDeps.session = std::make_shared<UserSession>();
+  repoDeps.data = data;
+  auto failing = std::make_shared<LedgerBloc>(std::make_shared<LeaseRepositoryImpl>(repoDeps));
+  TenantTab tab("unit-1", PropertyType::room, {},
+                {.leaseBloc = app->registry().get<LeaseBloc>(), .ledgerBloc = failing, .picker = picker,
+                 .showInterstitial = {}});
+  tab.resize(600, 800);
+  tab.show();
+  failing->add(FetchLedgerEvent{std::string("unit-1")});
+  ASSERT_TRUE(app->waitFor([&] { return tab.retryButton() != nullptr; }));
+  EXPECT_EQ(tab.detailsCard(), nullptr);
+  int loads = 0;
+  Subscription watch = failing->listen([&](const LedgerState& s) { loads += std::holds_alternative<LedgerLoading>(s); });
+  test::click(tab.retryButton());
+  ASSERT_TRUE(app->waitFor([&] { return loads >= 1; }));
+}
+
+TEST_F(TenantTabApp, TenantOrLeaseChangesElsewhereReloadTheFreeTenants) {
+  TenantTab* tab = open();
+  ASSERT_NE(tab, nullptr);
+  EXPECT_TRUE(tab->state().availableTenants.empty());
+  // Another screen adds a free tenant and says so.
+  storeTenant(tenantRecord("t-new", "Hana"));
+  DataChangeNotifier::instance().notify(DataType::property);
+  test::drainEvents();
+  EXPECT_TRUE(tab->state().availableTenants.empty());
+  DataChangeNotifier::instance().notify(DataType::tenant);
+  ASSERT_TRUE(app->waitFor([&] { return !tab->state().availableTenants.empty(); }));
+  EXPECT_EQ(tab->state().availableTenants.front().tenantFirstName, "Hana");
 }
 
 }  // namespace

@@ -243,4 +243,13 @@ TEST_F(DetailsApp, OwnersOfASiteAddAFailureIsReportedAndAMissingIdIsReadOnly) {
   ghost->savePropertyForm();  // nothing is written over the missing id
   app.settle();
   EXPECT_FALSE(stored("gone").has_value());
+
+  // The same page stands alone on "/property-details".
+  app.pop();
+  app.settle();
+  app.push("/property-details", ExtraMap{{"propertyId", std::string("gone")}, {"propertyType", PropertyType::room}});
+  app.settle();
+  auto* alone = app.page<PropertyDetailsPage>();
+  ASSERT_NE(alone, nullptr);
+  ASSERT_TRUE(app.waitFor([&] { return alone->form().notFound; }));
 }

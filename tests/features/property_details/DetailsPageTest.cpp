@@ -8,7 +8,10 @@
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/fields/TextController.h"
 #include "core/ui/messages/ToastView.h"
+#include "core/ui/messages/CraftedFlush.h"
+#include "features/property/presentation/PropertyLogBloc.h"
 #include "features/property/presentation/details/PropertyDetailsPage.h"
+#include "features/property/presentation/logs/PropertyLogSection.h"
 #include "tests/support/EventLoop.h"
 
 using namespace tenvora;
@@ -81,4 +84,55 @@ TEST(DetailsPage, AFailedSaveKeepsTheInputAndThePictureAndAPickedNonImageChanges
   dismissActiveToast();
   page.onState(PropertyFailure{"someone else's", std::string("property_details_other")});
   EXPECT_EQ(activeToast(), nullptr);
+}
+
+namespace {
+
+// Logs held in memory; writes fail while `failWrites` is set.
+class MemoryLogs final : public PropertyLogRepository {
+ public:
+  std::vector<PropertyLogModel> logs;
+  bool failWrites = false;
+  QCoro::Task<Result<std::vector<PropertyLogModel>>> getLogs(std::optional<LogType>, std::optional<std::string>) override {
+    co_return logs;
+  }
+  QCoro::Task<Result<PropertyLogEntity>> addLog(PropertyLogEntity log) override {
+    if (failWrites) co_return Failure::server("PropertyLogRepo Error: disk full");
+    logs.push_back(log);
+    co_return log;
+  }
+  QCoro::Task<Result<PropertyLogModel>> updateLog(PropertyLogEntity log) override { co_return log; }
+  QCoro::Task<VoidResult> deleteLog(std::string) override { co_return VoidResult{}; }
+  QCoro::Task<Result<PropertyLogModel>> resolveLog(std::string id) override { co_return Failure::server("no " + id); }
+  QCoro::Task<Result<PropertyLogModel>> reopenLog(std::string id) override { co_return Failure::server("no " + id); }
+};
+
+}  // namespace
+
+TEST(LogPanel, AFailedWriteRollsBackAndFlashesItsMessage) {
+  auto repo = std::make_shared<MemoryLogs>();
+  auto bloc = std::make_shared<PropertyLogBloc>(PropertyLogUseCases{
+      std::make_shared<GetPropertyLogsUseCase>(repo), std::make_shared<AddPropertyLogUseCase>(repo),
+      std::make_shared<UpdatePropertyLogUseCase>(repo), std::make_shared<DeletePropertyLogUseCase>(repo),
+      std::make_shared<ResolvePropertyLogUseCase>(repo), std::make_shared<ReopenPropertyLogUseCase>(repo)});
+  QWidget window;
+  window.resize(600, 700);
+  auto* panel = new PropertyLogSection(bloc, "R1", "U1", LogType::expense, {}, &window);
+  panel->resize(600, 700);
+  window.show();
+  ASSERT_TRUE(test::waitUntil([&] { return std::holds_alternative<PropertyLogLoaded>(bloc->state()); }));
+  repo->failWrites = true;
+  PropertyLogModel log;
+  log.logId = "L1";
+  log.propertyId = "R1";
+  log.logType = LogType::expense;
+  log.title = "Gate repair";
+  bloc->add(AddPropertyLog{log});
+  ASSERT_TRUE(test::waitUntil([&] { return CraftedFlush::current() != nullptr; }));
+  EXPECT_EQ(CraftedFlush::current()->title(), "PropertyLogRepo Error: disk full");
+  EXPECT_EQ(CraftedFlush::current()->type(), SnackBarType::failure);
+  // The panel closes its own holder when it goes.
+  delete panel;
+  EXPECT_TRUE(bloc->isClosed());
+  CraftedFlush::dismiss();
 }

@@ -35,6 +35,7 @@
 #include "features/lease/presentation/LeaseActionMessages.h"
 #include "features/lease/presentation/icons/LeaseIcons.h"
 #include "features/lease/presentation/ledger/LedgerTaskQueue.h"
+#include "features/lease/presentation/ledger/LedgerTourOverlay.h"
 #include "features/lease/presentation/payments/ContractPaymentsPanel.h"
 #include "features/lease/presentation/payments/PaymentsTable.h"
 #include "features/lease/presentation/payments/SheetPaymentPrompts.h"
@@ -574,6 +575,8 @@ void ContractHistoryPage::scrollToFocus() {
   motion->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+LedgerTourOverlay* ContractHistoryPage::tour() const { return tour_.data(); }
+
 void ContractHistoryPage::startTour() {
   // Only the first section's three parts are toured.
   std::vector<std::pair<QWidget*, QString>> steps;
@@ -586,7 +589,14 @@ void ContractHistoryPage::startTour() {
     s_.runTour(this, steps);
     return;
   }
-  for (const auto& [widget, text] : steps) widget->setToolTip(text);
+  QPointer<ContractHistoryPage> self(this);
+  tour_ = new LedgerTourOverlay(this, [self] {
+    std::vector<std::pair<QWidget*, QString>> now;
+    if (self)
+      for (const auto& target : self->tourTargets_)
+        if (now.size() < 3) now.push_back(target);
+    return now;
+  });
 }
 
 }  // namespace tenvora

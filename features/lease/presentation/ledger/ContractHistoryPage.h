@@ -35,6 +35,7 @@ class SheetPaymentPrompts;
 class AppSearchField;
 class CraftedButton;
 class LedgerTaskQueue;
+class LedgerTourOverlay;
 class PausableTimer;
 class PropertyBloc;
 class ScrollToTopButton;
@@ -51,7 +52,7 @@ struct LedgerPageServices {
   std::shared_ptr<Clock> clock = systemClock();
   AmountFormatter formatAmount;
   std::shared_ptr<ShowcaseFlags> showcase;  // none: no tour
-  // Runs the tour over its targets, each with its text (none: the texts become the targets' tooltips).
+  // Runs the tour over its targets, each with its text (none: the page's own overlay).
   std::function<void(QWidget* page, std::vector<std::pair<QWidget*, QString>>)> runTour;
   // Opens the ledger export of one contract, over the page's lists and its property names.
   std::function<void(QWidget* context, const ContractModel& contract, const LedgerData& data,
@@ -116,6 +117,7 @@ class ContractHistoryPage : public QWidget {
   // The section widgets of the visible rows, in order.
   const std::vector<QWidget*>& sections() const { return sectionViews_; }
   QWidget* sectionOf(const std::string& contractId) const;
+  LedgerTourOverlay* tour() const;
 
  protected:
   void resizeEvent(QResizeEvent*) override;
@@ -163,6 +165,7 @@ class ContractHistoryPage : public QWidget {
   ScrollToTopButton* scrollTop_ = nullptr;
   PausableTimer* hideTimer_ = nullptr;
   LedgerTaskQueue* queue_ = nullptr;
+  QPointer<LedgerTourOverlay> tour_;
   Subscription leaseSubscription_, languageSubscription_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -14,11 +14,11 @@ LedgerPageServices ledgerServicesOf(const LedgerPageDeps& deps, std::shared_ptr<
   return s;
 }
 
-void registerLedgerPages(PageRegistry& pages, LedgerPageDeps deps) {
-  pages.registerPage("/ledger", [deps](RouteArgs& args) -> QWidget* {
+void registerLedgerPages(PageRegistry& pages, std::function<LedgerPageDeps()> makeDeps) {
+  pages.registerPage("/ledger", [makeDeps](RouteArgs& args) -> QWidget* {
     return new LedgerTab({.propertyId = args.value<std::string>("propertyId", ""),
                           .propertyType = args.value<PropertyType>("propertyType", PropertyType::site)},
-                         ledgerServicesOf(deps));
+                         ledgerServicesOf(makeDeps()));
   });
 }
 

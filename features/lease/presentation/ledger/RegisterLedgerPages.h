@@ -21,7 +21,8 @@ struct LedgerPageDeps {
 // The services of one ledger page, its holders taken from the getters now.
 LedgerPageServices ledgerServicesOf(const LedgerPageDeps& deps, std::shared_ptr<LeaseBloc> leaseBloc = nullptr);
 
-// Puts the ledger tab on "/ledger" (propertyId "" and propertyType site unless the route gives them).
-void registerLedgerPages(PageRegistry& pages, LedgerPageDeps deps);
+// Puts the ledger tab on "/ledger" (propertyId "" and propertyType site unless the route gives them). The deps
+// are made for each page, so services registered after start-up are found.
+void registerLedgerPages(PageRegistry& pages, std::function<LedgerPageDeps()> makeDeps);
 
 }  // namespace tenvora

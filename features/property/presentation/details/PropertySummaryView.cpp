@@ -185,7 +185,7 @@ void PropertySummaryView::rebuildOverlays() {
            [this, node] {
              if (in_.onNavigateToNode) in_.onNavigateToNode(node);
            });
-      if (i + 1 < chain.size()) row->addWidget(new IconView(icons::chevronSmallRight(), 20, [] { return QColor(Qt::white); }, chips_));
+      if (i + 1 < chain.size()) row->addWidget(new IconView(icons::chevronSmallRight(), 20, [] { return theme().onSurface; }, chips_));
     }
   } else if (!in_.typeText.isEmpty()) {
     chip(uiText(in_.typeText), type, {});

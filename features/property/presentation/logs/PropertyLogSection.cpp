@@ -220,10 +220,15 @@ QWidget* PropertyLogSection::buildRow(const PropertyLogEntity& log) {
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(10, 6, 6, 8);
   column->setSpacing(4);
-  auto mutedOr = [resolved](QColor normal) { return [resolved, normal] { return resolved ? material::grey() : normal; }; };
+  // Colours are read at paint time, so the row follows a theme switch.
+  auto mutedOr = [resolved](std::function<QColor()> normal) {
+    return [resolved, normal] { return resolved ? material::grey() : normal(); };
+  };
+  const std::function<QColor()> ink = [] { return theme().onSurface; };
+  const std::function<QColor()> accent = [] { return theme().primary; };
 
   auto* first = new QHBoxLayout;
-  first->addWidget(new IconView(expense ? icons::payments() : icons::warning(), 18, mutedOr(theme().primary)));
+  first->addWidget(new IconView(expense ? icons::payments() : icons::warning(), 18, mutedOr(accent)));
   QFont bold = appFont(14, 700);
   bold.setStrikeOut(resolved);
   TextView* headline = nullptr;
@@ -233,9 +238,9 @@ QWidget* PropertyLogSection::buildRow(const PropertyLogEntity& log) {
     italic.setStrikeOut(resolved);
     headline = new TextView(uiText("costUnknown"), italic, [resolved] { return resolved ? material::grey() : kAmber; });
   } else if (expense) {
-    headline = amountText(env_, *log.amount, bold, mutedOr(theme().onSurface));
+    headline = amountText(env_, *log.amount, bold, mutedOr(ink));
   } else {
-    headline = new TextView(QString::fromStdString(log.title), bold, mutedOr(theme().onSurface));
+    headline = new TextView(QString::fromStdString(log.title), bold, mutedOr(ink));
   }
   headline->setElided(true);
   first->addWidget(headline, 1);
@@ -255,7 +260,7 @@ QWidget* PropertyLogSection::buildRow(const PropertyLogEntity& log) {
   const std::string body = expense ? log.title : log.description.value_or(log.title);
   QFont small = appFont(13);
   small.setStrikeOut(resolved);
-  auto* text = new TextView(QString::fromStdString(body), small, mutedOr(theme().onSurface));
+  auto* text = new TextView(QString::fromStdString(body), small, mutedOr(ink));
   text->setWordWrap(true);
   text->setMaximumHeight(text->fontMetrics().lineSpacing() * 2 + 2);
   second->addWidget(text, 1);

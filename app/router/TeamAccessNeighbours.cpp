@@ -1,0 +1,27 @@
+#include "app/router/TeamAccessNeighbours.h"
+
+#include "app/providers/AppProviders.h"
+#include "core/ui/navigation/Navigator.h"
+#include "features/team/presentation/TeamAccessBloc.h"
+
+namespace tenvora {
+
+CatalogueNeighbours teamAccessNeighbours(AppProviders& providers) {
+  CatalogueNeighbours n;
+  auto bloc = providers.lazy<TeamAccessBloc>();
+  n.requestUserAccess = [bloc](const std::string& userId) { bloc()->add(UserAccessRequested{userId}); };
+  n.requestTeamGrants = [bloc] { bloc()->add(TeamAccessGrantsRequested{}); };
+  n.userAccessLoaded = [bloc] { return std::holds_alternative<UserAccessLoaded>(bloc()->state()); };
+  n.onUserAccessSettled = [bloc](std::function<void(const std::set<std::string>&)> settled) {
+    return bloc()->listen([settled = std::move(settled)](const TeamAccessState& s) {
+      if (const auto* loaded = std::get_if<UserAccessLoaded>(&s)) settled(loaded->propertyIds);
+      else if (std::holds_alternative<TeamAccessError>(s)) settled({});
+    });
+  };
+  n.openTeamManagement = [](QWidget*) {
+    if (auto* navigator = appNavigator()) navigator->push("/team-management");
+  };
+  return n;
+}
+
+}  // namespace tenvora

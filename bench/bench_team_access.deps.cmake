@@ -1,0 +1,1 @@
+target_link_libraries(${_name} PRIVATE tenvora_feature_team_pages tenvora_feature_property tenvora_data tenvora_local_backend Qt6::Widgets)

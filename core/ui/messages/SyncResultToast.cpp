@@ -1,0 +1,27 @@
+#include "core/ui/messages/SyncResultToast.h"
+
+#include <map>
+
+#include "core/ui/messages/ToastView.h"
+#include "core/ui/text/UiText.h"
+
+namespace tenvora {
+
+const SyncResultMessage& syncResultMessage(SyncAction action) {
+  static const std::map<SyncAction, SyncResultMessage> messages{
+      {SyncAction::fetch, {"fetchedSuccessfully", icons::check()}},
+      {SyncAction::sync, {"syncedSuccessfully", icons::check()}},
+      {SyncAction::clearQue, {"offlineQueueCleared", icons::deleteItem()}},
+      {SyncAction::rebuildQue, {"queueRebuilt", icons::progress()}},
+      {SyncAction::none, {"operationCompleted", icons::check()}},
+  };
+  const auto it = messages.find(action);
+  return it != messages.end() ? it->second : messages.at(SyncAction::none);
+}
+
+void showSyncResultToast(QWidget* context, SyncAction action) {
+  const auto& message = syncResultMessage(action);
+  showToast(context, uiText(message.titleKey), {.icon = message.icon});
+}
+
+}  // namespace tenvora

@@ -1,0 +1,59 @@
+#pragma once
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "app/home/HomeShell.h"
+#include "app/providers/AppProviders.h"
+#include "app/registry/ServiceRegistry.h"
+#include "core/ui/buttons/CraftedButton.h"
+#include "core/ui/dialogs/AppDialog.h"
+#include "core/ui/messages/CraftedFlush.h"
+#include "core/ui/messages/ToastView.h"
+#include "core/ui/routes/ModalRoute.h"
+#include "features/property/presentation/catalogue/CatalogueAppBarActions.h"
+#include "tests/support/AppHarness.h"
+#include "tools/local_backend/LocalBackendHarness.h"
+
+namespace tenvora::test {
+
+inline void press(CraftedButton* button) {
+  ASSERT_NE(button, nullptr);
+  QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
+
+template <class T>
+T* inTopRoute() {
+  ModalRoute* route = ModalRoute::topmost();
+  return route ? route->findChild<T*>() : nullptr;
+}
+
+// The application signed in as the stand-in's landlord, on the home shell.
+class TeamApp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(app.start());
+    app.passSplash();
+    ASSERT_TRUE(app.signInAsLandlord());
+    ASSERT_TRUE(app.settle());
+  }
+  void TearDown() override {
+    dismissActiveToast();
+    CraftedFlush::dismiss();
+  }
+  // The way a landlord gets there: the catalogue's action menu.
+  void openTeamPageFromCatalogue() {
+    auto* shell = app.page<HomeShell>();
+    ASSERT_NE(shell, nullptr);
+    shell->selectPage(1);
+    ASSERT_TRUE(app.waitFor([&] { return app.find<CatalogueAppBarActions>() != nullptr; }));
+    ASSERT_TRUE(app.find<CatalogueAppBarActions>()->trigger("Team Management"));
+    ASSERT_TRUE(app.settle());
+    ASSERT_EQ(app.path(), "/team-management");
+  }
+
+  AppHarness app;
+};
+
+}  // namespace tenvora::test
