@@ -4,6 +4,7 @@
 #include "app/home/DashboardWiring.h"
 #include "app/lease/LedgerPagesWiring.h"
 #include "app/providers/AppProviders.h"
+#include "app/reminders/ReminderModule.h"
 #include "app/settings/CountryCurrencyService.h"
 #include "app/router/TeamAccessNeighbours.h"
 #include "app/settings/SettingsBloc.h"
@@ -21,6 +22,7 @@
 #include "features/property/presentation/catalogue/CatalogueFilterHolder.h"
 #include "features/property/presentation/catalogue/RegisterCatalogue.h"
 #include "features/property/presentation/tabview/RegisterTabView.h"
+#include "features/reminders/presentation/page/RegisterReminderPages.h"
 #include "features/sync/presentation/SyncBloc.h"
 #include "features/team/presentation/TeamAccessBloc.h"
 #include "features/team/presentation/TeamMembersBloc.h"
@@ -60,6 +62,7 @@ void registerPages(PageRegistry& pages, AppProviders& providers) {
                             .syncBloc = providers.lazy<SyncBloc>(),
                             .session = providers.userSession()});
   registerDashboardPages(pages, dashboardDepsOf(providers));
+  registerReminderPages(pages, reminderPageDeps(providers, crumbs, filters));
 }
 
 }  // namespace tenvora

@@ -5,6 +5,7 @@
 
 #include "app/home/HomeBottomBar.h"
 #include "app/home/HomeShell.h"
+#include "app/root/RootApp.h"
 #include "app/home/NavigationRailPanel.h"
 #include "app/router/AppRouter.h"
 #include "core/ui/buttons/CraftedButton.h"
@@ -39,6 +40,9 @@ struct ShellWorld {
 
   explicit ShellWorld(QSize size = {1000, 720}) : app(options(size)) {
     EXPECT_TRUE(app.start());
+    // Over the features' own tabs, which are registered after the test's.
+    for (HomeTab tab : {HomeTab::dashboard, HomeTab::reminders, HomeTab::settings})
+      app.root().pages().registerHomeTab(tab, [](const HomeTabArgs& a) { return new TabProbe(a); });
     app.passSplash();
     EXPECT_TRUE(app.signInAsLandlord());
   }

@@ -43,8 +43,9 @@ bool NavigationService::goToTab(int index) {
   return true;
 }
 
-void NavigationService::registerReminderPage(ReminderPageHandler handler) {
+void NavigationService::registerReminderPage(ReminderPageHandler handler, const void* owner) {
   reminderPage_ = std::move(handler);
+  reminderOwner_ = owner;
   if (pending_ && reminderPage_) {
     const NavigationParams params = *std::exchange(pending_, std::nullopt);
     reminderPage_(params);

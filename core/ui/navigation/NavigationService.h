@@ -1,4 +1,5 @@
 #pragma once
+#include "core/ui/navigation/PageRegistry.h"
 #include <QPointer>
 
 #include <functional>
@@ -28,7 +29,8 @@ struct CatalogueNavigationTarget {
 class NavigationService {
  public:
   static constexpr int kCatalogueTab = 1;
-  static constexpr int kRemindersTab = 2;
+  // Page positions of the home shell (the narrow bar's add slot sits at 2).
+  static constexpr int kRemindersTab = static_cast<int>(HomeTab::reminders);
   static constexpr int kLastSwitchableTab = 3;
 
   using ReminderPageHandler = std::function<void(const NavigationParams&)>;
@@ -45,14 +47,21 @@ class NavigationService {
   // The plain switch: true when it was made.
   bool goToTab(int index);
 
-  void registerReminderPage(ReminderPageHandler handler);
-  void unregisterReminderPage() { reminderPage_ = nullptr; }
+  // `owner` tells registrations apart: a page that goes after a newer one registered leaves the newer one.
+  void registerReminderPage(ReminderPageHandler handler, const void* owner = nullptr);
+  void unregisterReminderPage(const void* owner = nullptr) {
+    if (owner && owner != reminderOwner_) return;
+    reminderPage_ = nullptr;
+    reminderOwner_ = nullptr;
+  }
   const std::optional<NavigationParams>& pendingReminderParams() const { return pending_; }
+  const void* reminderPageOwner() const { return reminderOwner_; }
 
  private:
   BottomNavController* controller_ = nullptr;
   CatalogueNavigationTarget catalogue_;
   ReminderPageHandler reminderPage_;
+  const void* reminderOwner_ = nullptr;
   std::optional<NavigationParams> pending_;
 };
 

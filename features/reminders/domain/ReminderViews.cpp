@@ -54,6 +54,11 @@ bool inViewWindow(ReminderViewType type, const DateTime& dueDate, const DateTime
   return false;
 }
 
+bool matchesTenantOrUnit(const TenantModel& tenant, const std::optional<std::string>& propertyId, const QString& needle,
+                         const PropertiesById& propertiesById) {
+  return tenantMatches(tenant, needle) || ancestorMatches(propertyId, needle, propertiesById);
+}
+
 bool matchesReminderSearch(const DueEntry& entry, const QString& needle, const PropertiesById& propertiesById) {
   return tenantMatches(entry.tenant, needle) || ancestorMatches(entry.contract.propertyId, needle, propertiesById);
 }

@@ -35,6 +35,8 @@ bool inViewWindow(ReminderViewType type, const DateTime& dueDate, const DateTime
                   const DateTime& selectedYear);
 
 // `needle` is lower-cased: the tenant's full or business name, or a node on the unit's way up to its root.
+bool matchesTenantOrUnit(const TenantModel& tenant, const std::optional<std::string>& propertyId, const QString& needle,
+                         const PropertiesById& propertiesById);
 bool matchesReminderSearch(const DueEntry& entry, const QString& needle, const PropertiesById& propertiesById);
 
 std::vector<DueEntry> filterDueEntries(const std::vector<DueEntry>& entries, const PropertiesById& propertiesById,

@@ -52,7 +52,7 @@ NavigationParams monthly(int month) {
 TEST_F(NavigationServiceTest, ParametersWaitForAReminderPageThatRegistersLater) {
   service.switchTab(context, NavigationService::kRemindersTab, monthly(3));
   service.switchTab(context, NavigationService::kRemindersTab, monthly(4));  // replaces the first
-  EXPECT_EQ(tabs.jumps, std::vector<int>{2});
+  EXPECT_EQ(tabs.jumps, std::vector<int>{NavigationService::kRemindersTab});
   ASSERT_TRUE(service.pendingReminderParams());
 
   std::vector<NavigationParams> delivered;
@@ -67,7 +67,7 @@ TEST_F(NavigationServiceTest, ParametersWaitForAReminderPageThatRegistersLater) 
   service.switchTab(context, NavigationService::kRemindersTab, overdue);
   ASSERT_EQ(delivered.size(), 2u);
   EXPECT_EQ(delivered[1], overdue);
-  EXPECT_EQ(tabs.jumps, std::vector<int>{2});
+  EXPECT_EQ(tabs.jumps, std::vector<int>{NavigationService::kRemindersTab});
 
   // A page that went away takes nothing; the next request waits again.
   service.unregisterReminderPage();

@@ -393,3 +393,23 @@ TEST_F(LedgerTabApp, TheCardsExportOpensTheLedgerExportSheet) {
 }
 
 }  // namespace
+
+namespace {
+
+// A payment without its months counts one on the ended card as on the open one.
+TEST_F(LedgerTabApp, AnUnsetPaidForCycleCountsOneMonthOnTheEndedCard) {
+  storeProperty("unit-4", "Room 4");
+  contract("c-month", "unit-4", "t-abebe", DateTime::utc(2024, 1, 1), DateTime::utc(2024, 2, 1), true);
+  auto payment = data->get<Payment>({Condition::eq("paymentId", std::string("p-c-month"))});
+  ASSERT_TRUE(payment.ok() && !payment.value().empty());
+  Payment p = payment.value().front();
+  p.paidForCycle.reset();
+  ASSERT_TRUE(data->upsertLocalOnly(p).ok());
+  ASSERT_NE(open("unit-4"), nullptr);
+  tab->page()->toggleView();
+  auto cards = tab->page()->findChildren<ContractCard*>();
+  ASSERT_EQ(cards.size(), 1);
+  EXPECT_EQ(cards.front()->status(), ContractStatus::finished);
+}
+
+}  // namespace

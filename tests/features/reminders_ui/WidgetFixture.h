@@ -31,6 +31,8 @@ class WidgetFixture : public ::testing::Test {
     runTask(LocaleController::instance().switchLocale(AppLocale::en));
     applyTheme(*qApp, true);
   }
+
+ public:
   static void closeRoutes() {
     while (ModalRoute* route = ModalRoute::topmost()) {
       route->closeWith({});
@@ -49,6 +51,7 @@ class WidgetFixture : public ::testing::Test {
     drainEvents();
   }
 
+ protected:
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
   QWidget window;
 };

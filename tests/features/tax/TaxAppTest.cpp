@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "app/registry/ServiceRegistry.h"
+#include "app/root/RootApp.h"
 #include "core/data/repository/DataRepository.h"
 #include "core/l10n/Translate.h"
 #include "core/ui/buttons/CraftedButton.h"
@@ -17,8 +18,8 @@ using namespace tenvora;
 
 namespace {
 
-// Until the reminders page is built, a stand-in page with its yearly "tax" entry, which opens the
-// sheet as that entry does: the page's payments and the local store's expense logs.
+// A stand-in page with the reminders page's yearly "tax" entry, which opens the sheet as that entry
+// does: the page's payments and the local store's expense logs.
 QWidget* remindersStandIn(test::AppHarness& app, std::function<void(const TaxReportData&)> onReport) {
   auto* page = new QWidget;
   auto* column = new QVBoxLayout(page);
@@ -71,12 +72,12 @@ class TaxApp : public test::TaxScreenFixture {
 
 TEST_F(TaxApp, YearlyEntryOpensTheSheetOnStoredRecordsAndHandsOverOneReport) {
   std::vector<Json> reports;
-  test::AppHarness app({.pages = [&](PageRegistry& pages) {
-    pages.registerPage("/reminders", [&](RouteArgs&) {
-      return remindersStandIn(app, [&](const TaxReportData& data) { reports.push_back(data.toJson()); });
-    });
-  }});
+  test::AppHarness app;
   ASSERT_TRUE(app.start());
+  // Over the real reminders page: the stand-in hands the report to the test instead of writing a PDF.
+  app.root().pages().registerPage("/reminders", [&](RouteArgs&) {
+    return remindersStandIn(app, [&](const TaxReportData& data) { reports.push_back(data.toJson()); });
+  });
   app.passSplash();
   ASSERT_TRUE(app.signInAsLandlord());
 

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>

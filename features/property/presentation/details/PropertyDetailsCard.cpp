@@ -196,6 +196,10 @@ void PropertyDetailsPage::renderSections() {
     if (field->isEditing() != form_.isSectionOpen(key)) field->setEditing(form_.isSectionOpen(key));
   }
   syncing_ = false;
+  // In edit mode the inputs show the page's refresh as their busy state.
+  const bool busy = form_.isEditMode && form_.isLoading;
+  for (CraftedTextField* input : sectionsBox_->findChildren<CraftedTextField*>())
+    if (input->isLoading() != busy) input->setLoading(busy);
 }
 
 QWidget* PropertyDetailsPage::buildTypeEditor() {

@@ -23,6 +23,7 @@
 #include "core/ui/theme/PropertyTypeColor.h"
 #include "core/ui/theme/ThemeColors.h"
 #include "core/ui/widgets/Shapes.h"
+#include "core/ui/widgets/WrapLayout.h"
 #include "features/property/presentation/details/DetailsForm.h"
 #include "features/property/presentation/details/UnitFacts.h"
 #include "features/property/presentation/details/UnitIcons.h"
@@ -271,12 +272,19 @@ void PropertySummaryView::rebuildOverlays() {
     line2->addWidget(greyText(uiText("toCreateProperty"), band));
     line2->addStretch(1);
     column->addLayout(line2);
-    auto* line3 = new TextView(band);
-    line3->setWordWrap(true);
-    line3->setFont(appFont(14));
-    line3->setColor([] { return theme().onSurface; });
-    line3->setPlainText(uiText("atLeastPropertyNameAndTypeRequired") + " " + uiText("name") + " " + uiText("and") +
-                        " " + uiText("type") + " " + uiText("areRequired") + uiText("fullStop"));
+    // The required identifiers stand out as chips inside the sentence.
+    auto* line3 = new QWidget(band);
+    auto* wrap = new WrapLayout(line3, 4, 4);
+    auto plain = [&](const QString& text) {
+      wrap->addWidget(new TextView(text, appFont(14), [] { return theme().onSurface; }, line3));
+    };
+    for (const QString& word : uiText("atLeastPropertyNameAndTypeRequired").split(' ', Qt::SkipEmptyParts)) plain(word);
+    const ColorRef primary = [] { return theme().primary; };
+    wrap->addWidget(tag(uiText("name"), [] { return withOpacity(theme().primary, 0.2); }, primary, line3));
+    wrap->addWidget(greyText(uiText("and"), line3));
+    wrap->addWidget(tag(uiText("type"), [] { return withOpacity(theme().primary, 0.2); }, primary, line3));
+    wrap->addWidget(tag(uiText("areRequired") + uiText("fullStop"), [] { return withOpacity(theme().tertiary, 0.4); },
+                        [] { return theme().onSurface; }, line3));
     column->addWidget(line3);
   }
   panel_ = band;

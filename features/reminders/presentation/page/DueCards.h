@@ -1,0 +1,79 @@
+#pragma once
+#include <QAbstractListModel>
+#include <QColor>
+#include <QStyledItemDelegate>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "core/foundation/Clock.h"
+#include "features/property/domain/PropertyModel.h"
+#include "features/reminders/domain/DueEntry.h"
+
+namespace tenvora {
+
+inline constexpr int kDueItemExtent = 272;  // the card and the gap below it
+inline constexpr int kDueTileHeight = 264;
+inline constexpr int kDueTileMaxWidth = 400;
+inline constexpr int kDueGridFrom = 600;  // wider lists show tiles
+
+// What one card shows.
+struct DueCardItem {
+  DueEntry entry;                     // as the list holds it: "amount" is the full rent
+  std::vector<PropertyModel> trail;   // root first, the unit last
+  bool processing = false;
+  std::optional<QString> amountText;  // none while it is formatted
+};
+
+// The status of a card: calendar days from today's date to the due date.
+QColor dueStatusColor(int days);
+QString dueStatusText(int days);
+// "1 Month" / "3 Months" after "Per".
+QString perCycleText(const AgreementModel& agreement);
+bool showsActionRequired(const DueEntry& entry);
+
+class DueEntryModel : public QAbstractListModel {
+  Q_OBJECT
+ public:
+  using QAbstractListModel::QAbstractListModel;
+  void setItems(std::vector<DueCardItem> items);
+  void setAmountText(int row, const QString& text);
+  const std::vector<DueCardItem>& items() const { return items_; }
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+
+ private:
+  std::vector<DueCardItem> items_;
+};
+
+enum class DueCardAction { open, record, message, call, avatar, trail };
+
+// Paints the due cards and turns a click into the action under it.
+class DueCardDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+ public:
+  using ActionHandler = std::function<void(int row, DueCardAction action, int trailIndex)>;
+  DueCardDelegate(const DueEntryModel* model, std::shared_ptr<Clock> clock, ActionHandler onAction,
+                  QObject* parent = nullptr);
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+  // Where an action sits inside an item rectangle; empty when the card has no such control.
+  QRect actionRect(const QRect& itemRect, int row, DueCardAction action, int trailIndex = 0) const;
+  void setTileSize(QSize size) { tile_ = size; }
+
+ private:
+  QRect cardRect(const QRect& itemRect) const;
+  std::vector<QRect> trailRects(const QRect& card, const DueCardItem& item) const;
+
+  const DueEntryModel* model_;
+  std::shared_ptr<Clock> clock_;
+  ActionHandler onAction_;
+  QSize tile_;
+};
+
+}  // namespace tenvora

@@ -1,0 +1,203 @@
+#include "features/reminders/presentation/page/ReminderHeader.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "core/calendar/CalendarMode.h"
+#include "core/calendar/EthiopianDate.h"
+#include "core/calendar/MonthNames.h"
+#include "core/l10n/Translate.h"
+#include "core/ui/appbar/MainAppBar.h"
+#include "core/ui/icons/UiIcon.h"
+#include "core/ui/search/AppSearchField.h"
+#include "core/ui/text/TextView.h"
+#include "core/ui/theme/Fonts.h"
+#include "core/ui/theme/NeutralColors.h"
+#include "core/ui/theme/ThemeColors.h"
+
+namespace tenvora {
+
+namespace {
+
+UiIcon viewIcon(ReminderViewType type) {
+  switch (type) {
+    case ReminderViewType::monthly: return icons::dashboard();
+    case ReminderViewType::yearly: return icons::sheetTitle();
+    case ReminderViewType::allDue: return icons::payments();
+    case ReminderViewType::overdue: return icons::warning();
+    case ReminderViewType::dueToday: return icons::notifications();
+    case ReminderViewType::dueSoon: return icons::timer();
+  }
+  return icons::payments();
+}
+
+QString monthYearText(const DateTime& month) {
+  if (ethiopianCalendarEnabled()) {
+    const EthiopianDate e = toEthiopianDate(month);
+    return ethiopianMonthName(e.month) + " " + QString::number(e.year);
+  }
+  return gregorianMonthName(month.month()) + " " + QString::number(month.year());
+}
+
+QString yearText(const DateTime& year) {
+  return QString::number(ethiopianCalendarEnabled() ? toEthiopianDate(year).year : year.year());
+}
+
+}  // namespace
+
+PeriodArrowButton::PeriodArrowButton(bool back, std::function<void()> onTap, QWidget* parent)
+    : QWidget(parent), onTap_(std::move(onTap)) {
+  setFixedSize(40, 40);
+  setCursor(Qt::PointingHandCursor);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(9, 9, 9, 9);
+  auto* icon = new IconView(icons::chevronRight(), 22, [] { return theme().primary; }, this);
+  if (back) icon->setRotation(180);
+  row->addWidget(icon);
+}
+
+void PeriodArrowButton::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  QColor fill = theme().primary;
+  fill.setAlphaF(0.1);
+  p.setPen(Qt::NoPen);
+  p.setBrush(fill);
+  p.drawEllipse(rect());
+}
+
+void PeriodArrowButton::mouseReleaseEvent(QMouseEvent* e) {
+  if (rect().contains(e->position().toPoint()) && onTap_) onTap_();
+}
+
+QColor viewTypeColor(ReminderViewType type) {
+  switch (type) {
+    case ReminderViewType::dueSoon: return QColor(0x8BC34A);
+    case ReminderViewType::dueToday: return QColor(0x009688);
+    case ReminderViewType::overdue: return QColor(0xFF9800);
+    case ReminderViewType::allDue: return QColor(0x4CAF50);
+    case ReminderViewType::monthly:
+    case ReminderViewType::yearly: break;
+  }
+  return theme().primary;
+}
+
+QString viewTypeKey(ReminderViewType type) {
+  switch (type) {
+    case ReminderViewType::monthly: return QStringLiteral("monthly");
+    case ReminderViewType::yearly: return QStringLiteral("yearly");
+    case ReminderViewType::allDue: return QStringLiteral("allDue");
+    case ReminderViewType::overdue: return QStringLiteral("overdue");
+    case ReminderViewType::dueToday: return QStringLiteral("dueToday");
+    case ReminderViewType::dueSoon: return QStringLiteral("dueSoon");
+  }
+  return {};
+}
+
+ViewTypeChip::ViewTypeChip(ReminderViewType type, std::function<void()> onTap, QWidget* parent)
+    : QWidget(parent), type_(type), onTap_(std::move(onTap)) {
+  setObjectName("viewChip_" + viewTypeKey(type));
+  setCursor(Qt::PointingHandCursor);
+  setFixedHeight(36);
+  setFont(appFont(13, 600));
+}
+
+QSize ViewTypeChip::sizeHint() const {
+  return {QFontMetrics(font()).horizontalAdvance(translate(viewTypeKey(type_))) + 48, 36};
+}
+
+void ViewTypeChip::setSelected(bool selected) {
+  selected_ = selected;
+  update();
+}
+
+void ViewTypeChip::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor accent = viewTypeColor(type_);
+  p.setPen(selected_ ? Qt::NoPen : QPen(theme().outlineVariant, 1));
+  p.setBrush(selected_ ? accent : chipSurfaceColor());
+  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 18, 18);
+  const QColor fg = selected_ ? QColor(Qt::white) : theme().onSurface;
+  paintIcon(p, QRectF(12, 9, 18, 18), viewIcon(type_), selected_ ? QColor(Qt::white) : accent);
+  p.setPen(fg);
+  p.setFont(font());
+  p.drawText(QRect(36, 0, width() - 44, height()), Qt::AlignVCenter, translate(viewTypeKey(type_)));
+}
+
+void ViewTypeChip::mouseReleaseEvent(QMouseEvent* e) {
+  if (rect().contains(e->position().toPoint()) && onTap_) onTap_();
+}
+
+ReminderHeader::ReminderHeader(Options options, QWidget* parent) : QWidget(parent), o_(std::move(options)) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(8, 4, 8, 4);
+  column->setSpacing(8);
+
+  chipScroll_ = new QScrollArea(this);
+  chipScroll_->setFrameShape(QFrame::NoFrame);
+  chipScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  chipScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  chipScroll_->setWidgetResizable(true);
+  chipScroll_->setFixedHeight(44);
+  chipScroll_->viewport()->setAutoFillBackground(false);
+  auto* chipRow = new QWidget;
+  chipRow->setAutoFillBackground(false);
+  auto* chips = new QHBoxLayout(chipRow);
+  chips->setContentsMargins(0, 4, 0, 4);
+  chips->setSpacing(8);
+  for (ReminderViewType type : {ReminderViewType::monthly, ReminderViewType::yearly, ReminderViewType::allDue,
+                                ReminderViewType::overdue, ReminderViewType::dueToday, ReminderViewType::dueSoon}) {
+    auto* chip = new ViewTypeChip(type, [this, type] { if (o_.onViewTypeChanged) o_.onViewTypeChanged(type); }, chipRow);
+    chips_[type] = chip;
+    chips->addWidget(chip);
+  }
+  chips->addStretch(1);
+  chipScroll_->setWidget(chipRow);
+  column->addWidget(chipScroll_);
+
+  search_ = new AppSearchField({.controller = o_.searchController,
+                                .hint = translate("searchByTenantOrProperty") + "...",
+                                .showFilterToggle = true,
+                                .onFilterToggle = [this](bool on) { if (o_.onFilterToggled) o_.onFilterToggled(on); }},
+                               this);
+  search_->setVisible(false);
+  column->addWidget(search_);
+
+  navigator_ = new QWidget(this);
+  navigator_->setObjectName("periodNavigator");
+  auto* nav = new QHBoxLayout(navigator_);
+  nav->setContentsMargins(0, 0, 0, 0);
+  previous_ = new PeriodArrowButton(true, [this] { if (o_.onPrevious) o_.onPrevious(); }, navigator_);
+  previous_->setObjectName("previousPeriod");
+  next_ = new PeriodArrowButton(false, [this] { if (o_.onNext) o_.onNext(); }, navigator_);
+  next_->setObjectName("nextPeriod");
+  periodTitle_ = new TextView(navigator_);
+  periodTitle_->setFont(appFont(16, 700));
+  periodTitle_->setAlignment(Qt::AlignCenter);
+  nav->addWidget(previous_);
+  nav->addWidget(periodTitle_, 1);
+  nav->addWidget(next_);
+  column->addWidget(navigator_);
+}
+
+void ReminderHeader::update(ReminderViewType type, bool searchVisible, bool filterActive, const DateTime& month,
+                            const DateTime& year) {
+  for (auto& [t, chip] : chips_) chip->setSelected(t == type);
+  if (type != shown_) chipScroll_->ensureWidgetVisible(chips_.at(type), 40, 0);
+  shown_ = type;
+  search_->setVisible(searchVisible);
+  search_->setFilterActive(filterActive);
+  const bool period = type == ReminderViewType::monthly || type == ReminderViewType::yearly;
+  navigator_->setVisible(period);
+  if (period) {
+    periodTitle_->setPlainText(type == ReminderViewType::monthly ? monthYearText(month) : yearText(year));
+    periodTitle_->setColor([type] { return viewTypeColor(type); });
+  }
+}
+
+}  // namespace tenvora

@@ -1,0 +1,241 @@
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+
+#include "app/providers/AppProviders.h"
+#include "app/root/RootApp.h"
+#include "core/l10n/Translate.h"
+#include "core/ui/appbar/MainAppBar.h"
+#include "core/ui/buttons/CraftedButton.h"
+#include "core/ui/navigation/HomeTabVisibility.h"
+#include "core/ui/dialogs/AppDialog.h"
+#include "core/ui/dialogs/SendMessageDialog.h"
+#include "core/ui/messages/ToastView.h"
+#include "core/ui/search/AppSearchField.h"
+#include "core/ui/text/TextView.h"
+#include "features/finance/presentation/tax/TaxCalculationScreen.h"
+#include "features/lease/presentation/LedgerBloc.h"
+#include "features/lease/presentation/payments/PaymentConfirmationBody.h"
+#include "features/lease/presentation/payments/PaymentDateDialog.h"
+#include "features/reminders/presentation/page/DueCards.h"
+#include "features/reminders/presentation/page/HistoryViews.h"
+#include "features/reminders/presentation/page/ReminderHeader.h"
+#include "tests/features/reminders_ui/ReminderAppFixture.h"
+#include "tests/support/FakeClock.h"
+#include "tools/local_backend/LocalBackendHarness.h"
+
+using namespace tenvora;
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+class RemindersTab : public test::ReminderApp {
+ protected:
+  template <class T>
+  static T* sheet() {
+    return test::WidgetFixture::topContent<T>();
+  }
+  bool ledgerReady() {
+    auto ledger = app->providers().get<LedgerBloc>();
+    const auto* loaded = std::get_if<LedgerLoaded>(&ledger->state());
+    return loaded && loaded->occupancy.leases.size() == 4;
+  }
+  // Payments of one agreement in the ledger the page holds.
+  std::vector<PaymentModel> paymentsOf(const std::string& agreementId) {
+    std::vector<PaymentModel> out;
+    auto ledger = app->providers().get<LedgerBloc>();
+    if (const auto* loaded = std::get_if<LedgerLoaded>(&ledger->state()))
+      for (const auto& p : loaded->payments())
+        if (p.agreementId == agreementId) out.push_back(p);
+    return out;
+  }
+};
+
+TEST_F(RemindersTab, ParametersChooseThePeriodThenViewsAndSearchChooseTheCards) {
+  ASSERT_NE(openRemindersTab(), nullptr);
+  ASSERT_TRUE(ledgerReady());
+  NavigationParams params;
+  params.initialViewType = ReminderViewType::yearly;
+  params.initialSelectedYear = DateTime::local(2025, 1, 1);
+  NavigationService::instance().switchTab(app->currentPage(), NavigationService::kRemindersTab, params);
+  test::drainEvents();
+  ReminderPage* p = page();
+  EXPECT_EQ(p->viewType(), ReminderViewType::yearly);
+  EXPECT_EQ(p->selectedYear(), DateTime::local(2025, 1, 1));
+  EXPECT_TRUE(p->shownEntries().empty());
+  EXPECT_TRUE(p->emptyState()->isVisible());
+  EXPECT_EQ(p->emptyState()->text(), translate("noActivityForYear"));
+
+  // A view change makes the search keep to the view; with the filter off it runs over every due entry.
+  click(p->searchAction());
+  ASSERT_TRUE(p->header()->searchField()->isVisible());
+  EXPECT_TRUE(p->searchFollowsView());
+  p->header()->searchField()->pressFilterToggle();
+  test::drainEvents();
+  EXPECT_FALSE(p->searchFollowsView());
+  p->searchController().setText("  SUNRISE ");
+  test::drainEvents();
+  EXPECT_EQ(shownTenants(p), (Names{"Abebe", "Sara", "Meron"}));
+  p->searchController().setText("kebede");
+  EXPECT_EQ(shownTenants(p), (Names{"Kebede"}));
+
+  p->searchController().clear();
+  struct ViewCase {
+    ReminderViewType view;
+    Names tenants;
+  };
+  const ViewCase views[] = {{ReminderViewType::monthly, {"Kebede", "Abebe", "Sara", "Meron"}},
+                            {ReminderViewType::yearly, {}},  // still 2025
+                            {ReminderViewType::allDue, {"Abebe", "Sara", "Meron"}},
+                            {ReminderViewType::overdue, {"Kebede"}},
+                            {ReminderViewType::dueToday, {"Abebe"}},
+                            {ReminderViewType::dueSoon, {"Sara"}}};
+  for (const ViewCase& c : views) {
+    click(p->header()->chip(c.view));
+    EXPECT_EQ(p->viewType(), c.view);
+    EXPECT_EQ(shownTenants(p), c.tenants) << viewTypeKey(c.view).toStdString();
+  }
+  // Once a chip was tapped the search keeps to the view; the filter toggle lets it reach every date again.
+  EXPECT_TRUE(p->searchFollowsView());
+  p->searchController().setText("sunrise");
+  EXPECT_EQ(shownTenants(p), (Names{"Sara"}));
+  p->header()->searchField()->pressFilterToggle();
+  test::drainEvents();
+  EXPECT_FALSE(p->searchFollowsView());
+  EXPECT_EQ(shownTenants(p), (Names{"Abebe", "Sara", "Meron"}));
+  p->searchController().setText("nobody");
+  EXPECT_EQ(p->emptyState()->text(), translate("noSearchResults"));
+  click(p->searchAction());  // hidden: the text goes
+  EXPECT_TRUE(p->searchController().text().isEmpty());
+
+  // The month has a collected payment: its summary, with the month's count and total.
+  click(p->header()->chip(ReminderViewType::monthly));
+  EXPECT_EQ(p->monthlyTotals(), (CollectionTotals{5000.0, 1}));
+  ASSERT_NE(p->summaryCard(), nullptr);
+  click(p->header()->nextButton());
+  EXPECT_EQ(p->selectedMonth().month(), 2);
+  EXPECT_EQ(p->summaryCard(), nullptr);
+  EXPECT_EQ(shownTenants(p), (Names{}));
+}
+
+TEST_F(RemindersTab, APaymentFromACutCycleGoesThroughDateAdjustmentAndConfirmation) {
+  ReminderPage* p = openRemindersTab();
+  ASSERT_NE(p, nullptr);
+  click(p->header()->chip(ReminderViewType::allDue));
+  const int meron = rowOf(p, "Meron");
+  ASSERT_GE(meron, 0);
+  ASSERT_TRUE(p->shownEntries()[meron].proRatedAmount.has_value());
+  const double adjusted = *p->shownEntries()[meron].proRatedAmount;
+
+  // A dismissed date sheet records nothing.
+  clickCard(p, meron, DueCardAction::record);
+  ASSERT_NE(sheet<PaymentDateDialog>(), nullptr);
+  test::WidgetFixture::closeRoutes();
+  EXPECT_EQ(paymentsOf("a-c4").size(), 1u);
+
+  clickCard(p, meron, DueCardAction::record);
+  auto* date = sheet<PaymentDateDialog>();
+  ASSERT_NE(date, nullptr);
+  date->tapDueTile();
+  click(date->recordButton());
+  auto* adjust = sheet<QWidget>();
+  ASSERT_NE(ModalRoute::topmost()->findChild<QWidget*>("paymentAdjustmentForm"), nullptr);
+  (void)adjust;
+  click(ModalRoute::topmost()->findChild<CraftedButton*>("confirmAdjustmentButton"));
+  auto* confirm = sheet<PaymentConfirmationBody>();
+  ASSERT_NE(confirm, nullptr);
+  click(confirm->recordButton());
+  ASSERT_TRUE(app->waitFor([&] { return paymentsOf("a-c4").size() == 2u; }));
+  const auto recorded = paymentsOf("a-c4");
+  const PaymentModel& last = recorded.back();
+  EXPECT_DOUBLE_EQ(last.paidAmount.value_or(-1), adjusted);  // the exact amount, not a rounded one
+  EXPECT_EQ(last.actualPayedDate->day(), 20);
+  // After the reload the list shows the new ledger, not an empty one.
+  ASSERT_TRUE(app->waitFor([&] { return p->processingContracts().empty() && !p->shownEntries().empty(); }));
+}
+
+TEST_F(RemindersTab, ASecondRecordingWithinTwoSecondsOnlyWarns) {
+  ReminderPage* p = openRemindersTab();
+  click(p->header()->chip(ReminderViewType::dueSoon));
+  ASSERT_EQ(shownTenants(p), (Names{"Sara"}));
+  // The stand-in fails the sync: the payment is written locally and shown at once, the request queued.
+  app->backend().failNext("/rest", local::FaultRule::Action::respond, -1, 503);
+  const DueEntry sara = p->shownEntries()[0];
+  for (int i = 0; i < 2; ++i) {
+    p->recordPayment(sara);
+    test::drainEvents();
+    auto* date = sheet<PaymentDateDialog>();
+    ASSERT_NE(date, nullptr);
+    click(date->recordButton());
+  }
+  ASSERT_NE(activeToast(), nullptr);
+  EXPECT_EQ(activeToast()->title().toStdString(), translate("pleaseWaitBeforeRecording").toStdString());
+  ASSERT_TRUE(app->waitFor([&] { return paymentsOf("a-c2").size() == 2u; }));
+  test::drainEvents();
+  EXPECT_EQ(paymentsOf("a-c2").size(), 2u);
+}
+
+TEST_F(RemindersTab, CallAndTextOpenTelAndSmsLinks) {
+  ReminderPage* p = openRemindersTab();
+  click(p->header()->chip(ReminderViewType::dueToday));
+  ASSERT_EQ(shownTenants(p), (Names{"Abebe"}));
+  clickCard(p, 0, DueCardAction::call);
+  auto* dialog = sheet<AppDialog>();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->messageView()->text(), "Call +251 911 000111?");
+  click(dialog->confirmButton());
+  ASSERT_EQ(launcher->launched.size(), 1u);
+  EXPECT_EQ(launcher->launched[0].scheme(), "tel");
+  EXPECT_EQ(launcher->launched[0].toString(QUrl::FullyEncoded), "tel:+251%20911%20000111");
+
+  clickCard(p, 0, DueCardAction::message);
+  auto* message = sheet<SendMessageDialog>();
+  ASSERT_NE(message, nullptr);
+  const QString text = message->editor()->toPlainText();
+  EXPECT_TRUE(text.startsWith("Hi Abebe,")) << text.toStdString();
+  EXPECT_TRUE(text.contains("5,000 Birr")) << text.toStdString();
+  message->editor()->setPlainText("  Pay & thanks?  ");
+  click(message->sendButton());
+  ASSERT_EQ(launcher->launched.size(), 2u);
+  EXPECT_EQ(launcher->launched[1].toString(QUrl::FullyEncoded), "sms:+251%20911%20000111?body=Pay%20%26%20thanks%3F");
+
+  // No program handles the address: a toast says so.
+  launcher->handled = false;
+  clickCard(p, 0, DueCardAction::call);
+  click(sheet<AppDialog>()->confirmButton());
+  ASSERT_NE(activeToast(), nullptr);
+  EXPECT_EQ(activeToast()->title(), "Could not open this address");
+
+  // A tenant without a phone has neither button.
+  click(p->header()->chip(ReminderViewType::dueSoon));
+  const QRect item = p->dueList()->visualRect(p->dueList()->model()->index(0, 0));
+  EXPECT_TRUE(p->dueDelegate()->actionRect(item, 0, DueCardAction::call).isEmpty());
+}
+
+TEST_F(RemindersTab, TrailChipsOpenTheCatalogueAndACardItsUnit) {
+  ReminderPage* p = openRemindersTab();
+  click(p->header()->chip(ReminderViewType::dueToday));
+  clickCard(p, 0, DueCardAction::trail, 0);  // the site
+  ASSERT_TRUE(app->waitFor([&] { return HomeTabVisibility::instance().index() == NavigationService::kCatalogueTab; }));
+
+  NavigationService::instance().switchTab(app->currentPage(), NavigationService::kRemindersTab);
+  test::drainEvents();
+  clickCard(page(), 0, DueCardAction::open);
+  EXPECT_TRUE(app->waitFor([&] { return app->path() == "/tabview"; }));
+}
+
+TEST_F(RemindersTab, TheRouteOpensOnItsViewAndTheYearCardOpensTheTaxSheet) {
+  app->push("/reminders", ExtraMap{{"initialViewType", ReminderViewType::overdue}});
+  ASSERT_TRUE(app->waitFor([&] { return page() && page()->hasLedger() && !page()->shownEntries().empty(); }));
+  ReminderPage* p = page();
+  EXPECT_EQ(shownTenants(p), (Names{"Kebede"}));
+  click(p->header()->chip(ReminderViewType::yearly));
+  ASSERT_NE(p->summaryCard(), nullptr);
+  EXPECT_EQ(p->yearlyTotals().count, 1);  // 2026's one payment so far
+  click(p->summaryCard()->taxButton());
+  ASSERT_NE(ModalRoute::topmost(), nullptr);
+  EXPECT_NE(ModalRoute::topmost()->findChild<TaxCalculationScreen*>(), nullptr);
+}
+
+}  // namespace
