@@ -1,5 +1,6 @@
 #include "app/registry/ConfigureDependencies.h"
 
+#include "app/ads/AdsModule.h"
 #include "app/lease/LeaseModule.h"
 #include "app/lifecycle/BackgroundServices.h"
 #include "app/profile/ProfileModule.h"
@@ -91,6 +92,7 @@ QCoro::Task<VoidResult> configureDependencies(ServiceRegistry& registry, Platfor
     registerLeaseModule(registry);
     co_await registerTeamModule(registry);
     co_await registerProfileModule(registry);
+    registerAdsModule(registry);
     co_await registerAppVersionModule(registry);
     co_await registerAccessGrantModule(registry, clock);
     co_await registerSettingsModule(registry, platform.httpClient);

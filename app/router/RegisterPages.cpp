@@ -2,6 +2,8 @@
 
 #include "app/accounts/AccountPages.h"
 #include "app/home/DashboardWiring.h"
+#include "app/ads/AdsPages.h"
+#include "features/ads/presentation/ShowInterstitial.h"
 #include "app/lease/LedgerPagesWiring.h"
 #include "app/providers/AppProviders.h"
 #include "app/reminders/ReminderModule.h"
@@ -39,20 +41,24 @@ void registerPages(PageRegistry& pages, AppProviders& providers) {
   installTaxSettingsReader(
       taxSettingsReaderOf(providers.lazy<SettingsBloc>(), providers.registry().get<CountryCurrencyService>()));
   registerSettingsPages(pages, providers);
+  registerAdsPages(pages, providers.registry());
   // One trail and one filter state for the catalogue and the details page's ancestor chips.
   const auto crumbs = providers.registry().isRegistered<BreadcrumbHolder>() ? providers.get<BreadcrumbHolder>() : nullptr;
   const auto filters =
       providers.registry().isRegistered<CatalogueFilterHolder>() ? providers.get<CatalogueFilterHolder>() : nullptr;
+  CatalogueNeighbours neighbours = teamAccessNeighbours(providers);
+  neighbours.showInterstitial = showInterstitialThen;
   registerCataloguePages(pages, withUnitCounts({.propertyBloc = providers.lazy<PropertyBloc>(),
                                  .syncBloc = providers.lazy<SyncBloc>(),
                                  .session = providers.userSession(),
                                  .breadcrumbs = crumbs,
                                  .filters = filters,
-                                 .neighbours = teamAccessNeighbours(providers)},
+                                 .neighbours = neighbours},
                                                providers));
   DetailsDeps details = detailsDeps(providers);
   details.breadcrumbs = crumbs;
   details.filters = filters;
+  details.showInterstitial = showInterstitialThen;
   registerPropertyTabView(pages, {.details = details,
                                   .pages = tabViewPageBuilders(providers),
                                   .clock = providers.registry().isRegistered<Clock>() ? providers.registry().get<Clock>() : nullptr});

@@ -182,6 +182,10 @@ void SplashScreen::onSloganTimer() {
 }
 
 void SplashScreen::onHoldTimer() {
+  // Leaves once: a hold ended early (the harness) must not navigate again when its timer fires later.
+  if (left_) return;
+  left_ = true;
+  hold_.stop();
   if (deps_.go) deps_.go(deps_.signedIn && deps_.signedIn() ? "/home" : "/login");
 }
 

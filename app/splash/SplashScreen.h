@@ -62,6 +62,7 @@ class SplashScreen : public QWidget {
   Deps deps_;
   bool started_ = false;
   bool logoShown_ = false, titleShown_ = false, sloganShown_ = false;
+  bool left_ = false;
   qreal logoEdge_ = 0;
   QRect logoRect_;
   QVariantAnimation logoGrow_;

@@ -3,6 +3,7 @@
 #include "app/lease/LedgerPagesWiring.h"
 #include "app/providers/AppProviders.h"
 #include "app/registry/ServiceRegistry.h"
+#include "features/ads/presentation/ShowInterstitial.h"
 #include "features/lease/presentation/LeaseBloc.h"
 #include "features/lease/presentation/LedgerBloc.h"
 #include "features/lease/presentation/ledger/LedgerTab.h"
@@ -24,6 +25,7 @@ TabPageBuilders tabViewPageBuilders(AppProviders& providers) {
                          {.leaseBloc = lease,
                           .ledgerBloc = r.get<LedgerBloc>(),
                           .picker = picker,
+                          .showInterstitial = showInterstitialAd,
                           .clock = r.isRegistered<Clock>() ? r.get<Clock>() : systemClock()});
   };
   builders.ledger = [&providers](const LedgerPageInputs& in, TabPageHolders& holders) -> QWidget* {

@@ -5,6 +5,7 @@
 
 #include "app/version/AppVersionRepository.h"
 #include "core/backend/BackendResult.h"
+#include "core/platform/PlatformName.h"
 
 namespace tenvora {
 
@@ -20,7 +21,7 @@ class AppVersionRemoteDataSource {
 
 class AppVersionRemoteDataSourceImpl final : public AppVersionRemoteDataSource {
  public:
-  static constexpr const char* kPlatform = "windows";
+  static constexpr const char* kPlatform = kPlatformName;
   explicit AppVersionRemoteDataSourceImpl(std::shared_ptr<BackendClient> backend) : backend_(std::move(backend)) {}
   QCoro::Task<BackendResult<AppVersion>> fetchLatestVersion() override;
 

@@ -124,6 +124,8 @@ TEST(ConfigureDependencies, RegistersWhatExistsInTheFixedOrder) {
       "TeamMembersBloc",
       // profile
       "UserProfileRemoteDataSource", "UserProfileRepository", "UpdateUserProfileUseCase", "UserBloc",
+      // ads
+      "AdDataSource", "InterstitialAdManager",
       // application version
       "AppVersionRemoteDataSource", "AppVersionRepository", "CheckAppVersionUseCase",
       // access grants

@@ -7,6 +7,7 @@
 #include "app/providers/AppProviders.h"
 #include "app/settings/CountryCurrencyService.h"
 #include "app/settings/SettingsBloc.h"
+#include "app/settings/pages/SettingsDrawer.h"
 #include "app/settings/pages/SettingsPage.h"
 #include "core/data/models/Agreement.h"
 #include "core/data/models/Payment.h"
@@ -96,6 +97,7 @@ void registerSettingsPages(PageRegistry& pages, AppProviders& providers) {
   // A page or seam a test plugged in beforehand stays in place.
   if (!pages.homeTab(HomeTab::settings))
     pages.registerHomeTab(HomeTab::settings, [deps](const HomeTabArgs&) { return new SettingsPage(deps(), false); });
+  if (!pages.hasDrawer()) pages.registerDrawer([deps] { return new SettingsDrawer(deps()); });
   if (!pages.page("/setting"))
     pages.registerPage("/setting", [deps](RouteArgs&) { return new SettingsPage(deps(), true); });
 }

@@ -37,6 +37,7 @@ QCoro::Task<Result<QImage>> NetworkImages::load(QString url) {
     co_return Failure::network(response.answered() ? "HTTP " + std::to_string(response.status)
                                                    : response.errorMessage);
   }
+  if (response.body.size() > kMaxImageBytes) co_return Failure::network("the picture is larger than allowed");
   QImage image;
   if (!image.loadFromData(reinterpret_cast<const uchar*>(response.body.data()), int(response.body.size())))
     co_return Failure::network("the answer is not a picture");

@@ -14,6 +14,8 @@ namespace tenvora {
 class HttpClient;
 
 inline constexpr std::chrono::milliseconds kImageDownloadTimeout{20000};
+// Pictures from the web (ads among them) are refused above this size.
+inline constexpr size_t kMaxImageBytes = 5 * 1024 * 1024;
 
 // Web pictures, downloaded once per process and then served from memory. Only https addresses are
 // fetched; anything else is a failure without a request.

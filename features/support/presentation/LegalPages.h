@@ -18,6 +18,9 @@ class LegalPage : public QWidget {
             QWidget* parent = nullptr);
   MarkdownAssetView* document() const { return document_; }
 
+ protected:
+  void resizeEvent(QResizeEvent*) override;
+
  private:
   MarkdownAssetView* document_ = nullptr;
 };

@@ -253,3 +253,23 @@ TEST_F(DetailsApp, OwnersOfASiteAddAFailureIsReportedAndAMissingIdIsReadOnly) {
   ASSERT_NE(alone, nullptr);
   ASSERT_TRUE(app.waitFor([&] { return alone->form().notFound; }));
 }
+
+TEST_F(DetailsApp, AStartedCreationOpensTheTabViewFromTheHomeShell) {
+  const std::string site = seed("Bole Site", "site");
+  ASSERT_EQ(app.path(), "/home");
+  bloc()->add(StartPropertyCreation{site, PropertyType::building});
+  ASSERT_TRUE(app.waitFor([&] { return app.path() == "/tabview"; }));
+  app.settle();
+  PropertyTabView* view = app.page<PropertyTabView>();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->currentTab(), 0);
+  PropertyDetailsPage* page = assetOf(view);
+  ASSERT_NE(page, nullptr);
+  EXPECT_FALSE(page->form().isEditMode);
+  EXPECT_EQ(page->form().parentId, site);
+  EXPECT_EQ(page->form().selectedType, "building");
+  // The back button leaves the view.
+  ASSERT_TRUE(view->backButton()->isVisible());
+  QTest::mouseClick(view->backButton(), Qt::LeftButton);
+  ASSERT_TRUE(app.waitFor([&] { return app.path() == "/home"; }));
+}

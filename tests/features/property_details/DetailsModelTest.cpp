@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/calendar/format/PatternInputFormatter.h"
 #include "features/property/presentation/details/DetailsForm.h"
 #include "features/property/presentation/details/OwnerForm.h"
 #include "features/property/presentation/details/PropertyDetailsPage.h"
@@ -246,4 +247,21 @@ TEST(OwnerForm, ReadsBackTrimmedTextsAndANumberOrNone) {
   EXPECT_EQ(ownerFromForm(std::nullopt, "new", "B", "", "", "", false).id, "new");
   EXPECT_FALSE(ownerFromForm(std::nullopt, "new", "B", "", "", "", false).ownershipPercentage);
   EXPECT_EQ(percentageText(25), "25.0");
+}
+
+TEST(InputFilters, LeadingMatchAndDigitsKeepOnlyWhatTheFieldTakes) {
+  const LeadingMatchInputFormatter area(QStringLiteral("^\\d+\\.?\\d{0,2}"));
+  const LeadingMatchInputFormatter baths(QStringLiteral("^\\d+\\.?\\d{0,1}"));
+  struct Case {
+    const LeadingMatchInputFormatter* filter;
+    QString typed, kept;
+  };
+  for (const auto& c : std::vector<Case>{{&area, "12.345", "12.34"},
+                                         {&area, "abc", ""},
+                                         {&area, "7", "7"},
+                                         {&area, "3.", "3."},
+                                         {&baths, "1.55", "1.5"},
+                                         {&baths, "2x", "2"}})
+    EXPECT_EQ(c.filter->formatEditUpdate({}, EditValue::withCaretAtEnd(c.typed)).text, c.kept) << c.typed.toStdString();
+  EXPECT_EQ(AsciiDigitsInputFormatter().formatEditUpdate({}, EditValue::withCaretAtEnd("1a2-3")).text, "123");
 }

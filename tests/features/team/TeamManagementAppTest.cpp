@@ -87,6 +87,20 @@ TEST_F(TeamApp, LandlordInvitesAMemberAndRemovesItAfterTheConfirmation) {
 
 std::shared_ptr<TeamMembersBloc> membersBloc(AppHarness& app) { return app.providers().get<TeamMembersBloc>(); }
 
+TEST_F(TeamApp, AFailedLoadShowsTheErrorViewWhoseRetryLoadsAgain) {
+  app.backend().failNext("/rest/v1/users", local::FaultRule::Action::respond, 1, 503,
+                         R"({"code":"503","message":"Service unavailable"})");
+  openTeamPageFromCatalogue();
+  QPointer<TeamManagementPage> page = app.page<TeamManagementPage>();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(app.waitFor([&] { return !page || shows(page, "Failed to load team members"); }));
+  ASSERT_TRUE(page) << app.path();
+  auto* dialog = page->body()->findChild<AppDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  press(dialog->confirmButton());  // "Retry"
+  ASSERT_TRUE(app.waitFor([&] { return page && shows(page, "No team members yet"); }));
+}
+
 TEST_F(TeamApp, TheTeamPagesAreForLandlordsOnly) {
   const auto manager = app.backend().staff("manager@example.com", app.landlord().userId);
   app.go("/home");

@@ -1,0 +1,32 @@
+#include "features/ads/presentation/ShowInterstitial.h"
+
+#include "features/ads/presentation/InterstitialAdManager.h"
+
+namespace tenvora {
+namespace {
+std::shared_ptr<InterstitialAdManager>& installedManager() {
+  static std::shared_ptr<InterstitialAdManager> manager;
+  return manager;
+}
+}  // namespace
+
+void installInterstitialAdManager(std::shared_ptr<InterstitialAdManager> manager) {
+  installedManager() = std::move(manager);
+}
+
+std::shared_ptr<InterstitialAdManager> interstitialAdManager() { return installedManager(); }
+
+QCoro::Task<> showInterstitialAd(QWidget* context) {
+  // Held for the whole show, so a replaced manager stays alive until its dialog is over.
+  const auto manager = installedManager();
+  if (manager) co_await manager->showInterstitial(context);
+}
+
+void showInterstitialThen(QWidget* context, std::function<void()> done) {
+  [](QWidget* c, std::function<void()> then) -> QCoro::Task<> {
+    co_await showInterstitialAd(c);
+    if (then) then();
+  }(context, std::move(done));
+}
+
+}  // namespace tenvora

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "app/settings/pages/SettingsControls.h"
+#include "app/settings/pages/SettingsDrawer.h"
+#include "core/ui/text/TextView.h"
+#include "features/auth/data/AuthLocalDataSource.h"
+#include "core/l10n/Translate.h"
+#include "core/ui/buttons/CraftedButton.h"
+#include "core/ui/dialogs/AppDialog.h"
+#include "core/ui/stats/MenuTile.h"
+#include "core/ui/theme/NeutralColors.h"
+#include "features/auth/domain/UserSession.h"
+#include "features/auth/presentation/AuthBloc.h"
+#include "tests/app_settings/SettingsWorld.h"
+
+namespace tenvora::test {
+namespace {
+
+SettingsPageDeps drawerDeps(SettingsWorld& w, std::vector<std::string>* pushed = nullptr) {
+  SettingsPageDeps d;
+  d.settings = w.app.providers().lazy<SettingsBloc>();
+  d.auth = w.app.providers().lazy<AuthBloc>();
+  d.session = w.app.providers().userSession();
+  auto store = w.app.registry().get<AuthLocalDataSource>();
+  d.saveLastLoggedInUserId = [store](std::string id) { return store->saveLastLoggedInUserId(std::move(id)); };
+  if (pushed) d.push = [pushed](const std::string& p) { pushed->push_back(p); };
+  return d;
+}
+
+TEST(SettingsDrawer, RowsFollowTheRoleAndTheSettingsAndTheAuthState) {
+  SettingsWorld w;
+  ASSERT_TRUE(w.asLandlord());
+  std::vector<std::string> pushed;
+  SettingsDrawer drawer(drawerDeps(w, &pushed));
+  drawer.resize(266, 700);
+  drawer.show();
+  w.frame();
+  ASSERT_FALSE(drawer.isEmpty());
+  ASSERT_NE(drawer.row("teamManagement"), nullptr);
+  EXPECT_EQ(drawer.accountCard()->initials(), initialsOf("Test", "User"));
+  EXPECT_TRUE(drawer.accountCard()->showsBadge());
+  QTest::mouseClick(drawer.row("language"), Qt::LeftButton);
+  ASSERT_TRUE(w.app.waitFor([&] { return w.now().preferredLanguage == "am"; }));
+  w.frame();
+  EXPECT_EQ(dynamic_cast<CraftedButton*>(drawer.control("language"))->labelView()->text(), "አማ");
+  QTest::mouseClick(drawer.row("calendar"), Qt::LeftButton);
+  ASSERT_TRUE(w.app.waitFor([&] { return w.now().useEthiopianCalendar; }));
+  QTest::mouseClick(drawer.row("helpAndSupport"), Qt::LeftButton);
+  EXPECT_EQ(pushed, std::vector<std::string>{"/help-support"});
+}
+
+TEST(SettingsDrawer, AManagerSeesNoTeamRow) {
+  SettingsWorld w;
+  ASSERT_TRUE(w.asManager());
+  SettingsDrawer drawer(drawerDeps(w));
+  w.frame();
+  EXPECT_EQ(drawer.row("teamManagement"), nullptr);
+  EXPECT_NE(drawer.row("theme"), nullptr);
+}
+
+TEST(SettingsDrawer, SignOutShowsTheOverlayUntilTheLogoutEndsAndTheDrawerEmpties) {
+  SettingsWorld w;
+  ASSERT_TRUE(w.asLandlord());
+  SettingsDrawer drawer(drawerDeps(w));
+  drawer.show();
+  w.frame();
+  bool sawLoading = false, loadingDrawerOk = false;
+  auto sub = w.app.authBloc()->listen([&](const AuthState& s) {
+    if (!std::holds_alternative<AuthLoading>(s) || sawLoading) return;
+    sawLoading = true;
+    drainEvents();
+  });
+  auto signOut = confirmDrawerSignOut(&w.app.root(), drawerDeps(w));
+  ASSERT_TRUE(w.app.waitFor([&] { return drawer.isLoading() || drawer.isEmpty(); }));
+  if (drawer.isLoading()) {
+    loadingDrawerOk = drawer.row("teamManagement") == nullptr && !drawer.accountCard()->showsBadge() &&
+                      drawer.accountCard()->nameText() == translate("defaultUserName") &&
+                      drawer.signOutButton()->isLoading();
+    EXPECT_TRUE(loadingDrawerOk);
+  }
+  ASSERT_TRUE(w.app.waitFor([&] { return w.app.path() == "/login"; }));
+  w.frame();
+  EXPECT_TRUE(drawer.isEmpty());
+  EXPECT_EQ(ModalRoute::topmost(), nullptr);  // the overlay closed on the end of the logout
+  runTask(std::move(signOut));
+}
+
+TEST(SettingsDrawer, Renders) {
+  SettingsWorld w;
+  ASSERT_TRUE(w.asLandlord());
+  inEveryLook([&](bool light, AppLocale locale) {
+    SettingsDrawer drawer(drawerDeps(w));
+    drawer.resize(266, 720);
+    renderToPng(&drawer, renderName("drawer", light, locale), pageBackgroundColor());
+  });
+}
+
+}  // namespace
+}  // namespace tenvora::test
