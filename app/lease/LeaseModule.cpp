@@ -4,6 +4,7 @@
 #include "core/data/repository/DataRepository.h"
 #include "features/auth/domain/UserSession.h"
 #include "features/lease/data/LeaseRepositoryImpl.h"
+#include "features/lease/data/StorageContractDocuments.h"
 #include "features/lease/data/LocalPropertyAccess.h"
 #include "features/lease/presentation/LeaseBloc.h"
 #include "features/lease/presentation/LedgerBloc.h"
@@ -11,7 +12,9 @@
 
 namespace tenvora {
 
-void registerLeaseModule(ServiceRegistry& registry) {
+void registerLeaseModule(ServiceRegistry& registry, std::shared_ptr<Clock> clock) {
+  if (!clock) clock = systemClock();
+  if (!registry.isRegistered<Clock>()) registry.registerSingleton<Clock>(clock);
   registry.registerSingleton<LeaseRemoteDataSource>(
       std::make_shared<LeaseRemoteDataSourceImpl>(registry.get<BackendClient>()), "remote");
   auto data = registry.get<DataRepository>();
@@ -21,11 +24,15 @@ void registerLeaseModule(ServiceRegistry& registry) {
   deps.properties = std::make_shared<PropertyRepositoryAccess>(registry.get<PropertyRepository>(), data);
   deps.data = data;
   registry.registerSingleton<LeaseRepository>(std::make_shared<LeaseRepositoryImpl>(std::move(deps)));
-  registry.registerFactory<LeaseBloc>([&registry] {
-    return std::make_shared<LeaseBloc>(registry.get<UserSession>(), LeaseUseCases::over(registry.get<LeaseRepository>()));
+  registry.registerFactory<LeaseBloc>([&registry, clock] {
+    return std::make_shared<LeaseBloc>(registry.get<UserSession>(), LeaseUseCases::over(registry.get<LeaseRepository>()),
+                                       clock);
   });
   registry.registerLazySingleton<LedgerBloc>(
       [&registry] { return std::make_shared<LedgerBloc>(registry.get<LeaseRepository>(), registry.get<UserSession>()); });
+  if (!registry.isRegistered<ContractDocumentSource>())
+    registry.registerSingleton<ContractDocumentSource>(
+        std::make_shared<StorageContractDocuments>(registry.get<BackendClient>(), registry.get<UserSession>()));
 }
 
 }  // namespace tenvora

@@ -89,7 +89,7 @@ QCoro::Task<VoidResult> configureDependencies(ServiceRegistry& registry, Platfor
     *sessionSlot = registry.get<UserSession>();
     co_await registerAuthModule(registry, clock);
     co_await registerPropertyModule(registry, clock);
-    registerLeaseModule(registry);
+    registerLeaseModule(registry, clock);
     co_await registerTeamModule(registry);
     co_await registerProfileModule(registry);
     registerAdsModule(registry);

@@ -4,6 +4,7 @@
 #include "app/home/DashboardWiring.h"
 #include "app/ads/AdsPages.h"
 #include "features/ads/presentation/ShowInterstitial.h"
+#include "app/lease/LeasePages.h"
 #include "app/lease/LedgerPagesWiring.h"
 #include "app/providers/AppProviders.h"
 #include "app/reminders/ReminderModule.h"
@@ -40,6 +41,7 @@ void registerPages(PageRegistry& pages, AppProviders& providers) {
   // The tax sheet is no page: its openers (reminders, period export) read the settings through this.
   installTaxSettingsReader(
       taxSettingsReaderOf(providers.lazy<SettingsBloc>(), providers.registry().get<CountryCurrencyService>()));
+  registerLeaseScreens(pages, providers);
   registerSettingsPages(pages, providers);
   registerAdsPages(pages, providers.registry());
   // One trail and one filter state for the catalogue and the details page's ancestor chips.

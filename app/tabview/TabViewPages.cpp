@@ -1,5 +1,6 @@
 #include "app/tabview/TabViewPages.h"
 
+#include "app/lease/LeasePages.h"
 #include "app/lease/LedgerPagesWiring.h"
 #include "app/providers/AppProviders.h"
 #include "app/registry/ServiceRegistry.h"
@@ -8,6 +9,7 @@
 #include "features/lease/presentation/LedgerBloc.h"
 #include "features/lease/presentation/ledger/LedgerTab.h"
 #include "features/lease/presentation/tenant/ImageFilePicker.h"
+#include "features/lease/presentation/tab/LeaseTab.h"
 #include "features/lease/presentation/tenant/TenantTab.h"
 
 namespace tenvora {
@@ -27,6 +29,14 @@ TabPageBuilders tabViewPageBuilders(AppProviders& providers) {
                           .picker = picker,
                           .showInterstitial = showInterstitialAd,
                           .clock = r.isRegistered<Clock>() ? r.get<Clock>() : systemClock()});
+  };
+  builders.lease = [&providers](const LeasePageInputs& in, TabPageHolders& holders) -> QWidget* {
+    ServiceRegistry& r = providers.registry();
+    auto lease = holders.holder<LeaseBloc>([&r] { return r.get<LeaseBloc>(); });
+    LeaseTabDeps deps = leaseTabDeps(providers);
+    deps.view.leaseBloc = [lease] { return lease; };
+    RequestTab request = in.onRequestTab;
+    return new LeaseTab(in.propertyId, in.propertyType, std::move(deps), [request](int index) { if (request) request(index, {}); });
   };
   builders.ledger = [&providers](const LedgerPageInputs& in, TabPageHolders& holders) -> QWidget* {
     ServiceRegistry& r = providers.registry();

@@ -119,7 +119,7 @@ TEST(ConfigureDependencies, RegistersWhatExistsInTheFixedOrder) {
       "DeletePropertyLogUseCase", "ResolvePropertyLogUseCase", "ReopenPropertyLogUseCase", "PropertyLogBloc",
       "PropertyLocalQueries", "BreadcrumbHolder", "CatalogueFilterHolder", "Clock",
       // leases and ledger
-      "LeaseRemoteDataSource", "LeaseRepository", "LeaseBloc", "LedgerBloc",
+      "LeaseRemoteDataSource", "LeaseRepository", "LeaseBloc", "LedgerBloc", "ContractDocumentSource",
       // team
       "TeamMembersBloc",
       // profile

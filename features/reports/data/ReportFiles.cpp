@@ -11,7 +11,15 @@
 namespace tenvora {
 namespace {
 
-QString extensionOf(ReportFileKind kind) { return kind == ReportFileKind::pdf ? QStringLiteral(".pdf") : QStringLiteral(".xlsx"); }
+QString extensionOf(ReportFileKind kind) {
+  switch (kind) {
+    case ReportFileKind::pdf: return QStringLiteral(".pdf");
+    case ReportFileKind::workbook: return QStringLiteral(".xlsx");
+    case ReportFileKind::jpeg: return QStringLiteral(".jpg");
+    case ReportFileKind::png: return QStringLiteral(".png");
+  }
+  return QStringLiteral(".pdf");
+}
 
 void consoleLine(const QString& line) {
   std::fprintf(stderr, "%s\n", line.toUtf8().constData());
@@ -53,8 +61,9 @@ QString keepBothPath(const QString& path) {
 }
 
 VoidResult writeReportFile(ReportFileKind kind, const QString& path, const QByteArray& bytes) {
-  const QString prefix = kind == ReportFileKind::pdf ? QStringLiteral("Failed to write PDF: ")
-                                                     : QStringLiteral("Failed to write Excel file: ");
+  const QString prefix = kind == ReportFileKind::pdf        ? QStringLiteral("Failed to write PDF: ")
+                         : kind == ReportFileKind::workbook ? QStringLiteral("Failed to write Excel file: ")
+                                                            : QStringLiteral("Failed to write image: ");
   if (bytes.isEmpty()) {
     consoleLine(prefix + "the document is empty");
     return Failure::cache("The document is empty");

@@ -8,7 +8,8 @@
 
 namespace tenvora {
 
-enum class ReportFileKind { pdf, workbook };
+// jpeg and png: a document saved as the picture it is (a scanned contract).
+enum class ReportFileKind { pdf, workbook, jpeg, png };
 
 // Where a report goes: <product folder>/<segments or "General">/<name>_<yyyy-MM-dd>.<ext>, each
 // segment and the name made file-name safe, the date Gregorian. Creates the folder and checks that

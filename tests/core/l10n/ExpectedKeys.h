@@ -184,4 +184,5 @@ inline constexpr auto kExpectedKeys = std::to_array<const char*>({
     "currencyChangeTitle", "currencyChangeMessage", "changeDisplayCurrencyOnly", "recordedAmountsInNewCurrency",
     "copied", "close",
     "errorLoadingData", "imageCouldNotBeRead",
+    "rentPriceMustBeGreaterThanZero", "durationIsRequired", "pdfPreviewNotAvailable", "generatingContract", "landlord",
 });

@@ -1,0 +1,125 @@
+#include "features/lease/presentation/payments/EditTermFieldDialog.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "core/calendar/format/AmountInputFormatter.h"
+#include "core/calendar/format/BoundedIntegerInputFormatter.h"
+#include "core/l10n/Translate.h"
+#include "core/ui/buttons/CraftedButton.h"
+#include "core/ui/expansion/TitledValueField.h"
+#include "core/ui/fields/FormatterValidator.h"
+#include "core/ui/fields/TextController.h"
+#include "core/ui/motion/PausableTimer.h"
+#include "core/ui/routes/ModalRoute.h"
+#include "core/ui/sheets/ShowAppBottomSheet.h"
+#include "core/ui/theme/ThemeColors.h"
+#include "features/lease/domain/rent/RentMath.h"
+#include "features/lease/presentation/LedgerBloc.h"
+#include "features/lease/presentation/payments/LeaseIcons.h"
+#include "features/lease/presentation/payments/MoneyText.h"
+
+namespace tenvora {
+
+TermFieldKind termFieldKindOf(const QString& label) {
+  const QString lower = label.toLower();
+  if (lower.contains(translate("rentPrice").toLower())) return TermFieldKind::rent;
+  if (lower.contains(translate("paymentCycle").toLower())) return TermFieldKind::cycle;
+  return TermFieldKind::general;
+}
+
+QString termFieldStartText(TermFieldKind kind, const QString& value) {
+  if (kind != TermFieldKind::rent || value.isEmpty()) return value;
+  bool ok = false;
+  const double amount = QString(value).remove(',').toDouble(&ok);
+  return ok ? exactGroupedAmount(amount) : value;
+}
+
+QString termFieldOutput(TermFieldKind kind, const QString& text) {
+  if (kind != TermFieldKind::rent) return text;
+  QString digits;
+  for (const QChar c : text)
+    if ((c >= '0' && c <= '9') || c == '.') digits += c;
+  return digits.isEmpty() ? QStringLiteral("0") : digits;
+}
+
+EditTermFieldSheet::EditTermFieldSheet(const QString& label, const QString& value, const QString& currencyCode,
+                                       std::function<void(const QString&)> onSave, QWidget* parent)
+    : QWidget(parent), kind_(termFieldKindOf(label)) {
+  const QString start = termFieldStartText(kind_, value);
+  controller_ = new TextController(start, this);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(16, 8, 16, 16);
+  column->setSpacing(12);
+  const char* description = kind_ == TermFieldKind::rent    ? "rentPriceDescription"
+                            : kind_ == TermFieldKind::cycle ? "paymentCycleDescription"
+                                                            : "generalFieldDescription";
+  QValidator* formatter = kind_ == TermFieldKind::rent    ? formatterValidator<AmountInputFormatter>()
+                          : kind_ == TermFieldKind::cycle ? formatterValidator<BoundedIntegerInputFormatter>(12)
+                                                          : nullptr;
+  // A rent is typed in the base currency, the one it is stored in.
+  const QString suffix = kind_ == TermFieldKind::cycle  ? translate("month")
+                         : kind_ == TermFieldKind::rent ? currencyCode
+                                                        : QString();
+  field_ = new TitledValueField({.title = label,
+                                 .description = translate(description),
+                                 .value = start.isEmpty() ? translate("notSet") : start,
+                                 .icon = kind_ == TermFieldKind::rent ? icons::payments() : icons::timer(),
+                                 .editor = CraftedTextField::Options{.controller = controller_,
+                                                                     .hint = translate("enter") + " " + label,
+                                                                     .prefixIcon = kind_ == TermFieldKind::rent
+                                                                                       ? icons::payments()
+                                                                                       : icons::timer(),
+                                                                     .suffixText = suffix,
+                                                                     .keyboardType = Qt::ImhFormattedNumbersOnly,
+                                                                     .inputFormatter = formatter},
+                                 .isEditing = true,
+                                 .showDivider = false},
+                                this);
+  column->addWidget(field_);
+  const TermFieldKind kind = kind_;
+  QPointer<EditTermFieldSheet> self(this);
+  save_ = new CraftedButton({.label = translate("saveChanges"),
+                             .onPressed =
+                                 [self, kind, onSave] {
+                                   if (!self) return;
+                                   const QString out = termFieldOutput(kind, self->controller_->text());
+                                   if (onSave) onSave(out);
+                                   closeTopRoute(self, QVariant(true));
+                                 },
+                             .backgroundColor = [] { return theme().primary; },
+                             .labelColor = [] { return theme().onPrimary; },
+                             .height = 44,
+                             .fullWidth = true},
+                            this);
+  column->addWidget(save_);
+}
+
+CraftedTextField* EditTermFieldSheet::input() const {
+  return qobject_cast<CraftedTextField*>(static_cast<TitledValueField*>(field_)->editorView());
+}
+
+QCoro::Task<> showEditTermFieldDialog(QWidget* context, QString label, QString value,
+                                      std::function<void(const QString&)> onSave, LeaseViewServices services) {
+  QPointer<QWidget> screen(context);
+  if (!screen) co_return;
+  auto* body = new EditTermFieldSheet(label, value, services.currencyCode(), std::move(onSave));
+  SheetOptions sheet;
+  sheet.titleKey = translate("edit") + " " + label;
+  sheet.icon = SheetIcon{.icon = leaseIcons::edit()};
+  const auto saved = co_await showAppBottomSheet(body, screen, sheet);
+  if (!screen || !saved) co_return;
+  // The ledger of every unit, once the rows have had time to take the change.
+  auto holder = std::make_shared<QPointer<PausableTimer>>();
+  auto* timer = new PausableTimer(
+      services.clock, services.timings.refreshAfterEdit,
+      [ledgerBloc = services.ledgerBloc, holder] {
+        if (auto ledger = ledgerBloc ? ledgerBloc() : nullptr) ledger->add(FetchLedgerEvent{});
+        if (*holder) (*holder)->deleteLater();
+      },
+      screen);
+  *holder = timer;
+  timer->start();
+}
+
+}  // namespace tenvora

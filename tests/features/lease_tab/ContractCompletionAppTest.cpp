@@ -1,0 +1,150 @@
+// The completion options of a fully paid contract, through the running application.
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "app/lease/LeasePages.h"
+#include "app/providers/AppProviders.h"
+#include "app/registry/ServiceRegistry.h"
+#include "core/calendar/DateArithmetic.h"
+#include "core/data/repository/DataRepository.h"
+#include "core/ui/buttons/CraftedButton.h"
+#include "core/ui/dialogs/AppDialog.h"
+#include "core/ui/routes/ModalRoute.h"
+#include "features/lease/presentation/LeaseBloc.h"
+#include "features/lease/presentation/payments/ContractCompletion.h"
+#include "features/lease/presentation/payments/ExtendContractDialog.h"
+#include "features/lease/presentation/tab/LeaseTab.h"
+#include "features/lease/presentation/tab/LeaseTabDeps.h"
+#include "tests/support/AppHarness.h"
+#include "tests/support/CalendarScopes.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/StandInRepository.h"
+
+using namespace tenvora;
+
+namespace {
+
+constexpr const char* kUnit = "unit-1";
+
+class CompletionApp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(app.start());
+    app.passSplash();
+    ASSERT_TRUE(app.signInAsLandlord());
+    data = app.registry().get<DataRepository>();
+    owner = app.landlord().userId;
+    Property unit = test::sampleProperty(owner, kUnit);
+    unit.propertyType = PropertyType::room;
+    keep(unit);
+    Tenant t = test::sampleTenant(owner, "tenant-1");
+    t.propertyId = kUnit;
+    keep(t);
+    // Twelve months from 1 January, all twelve paid.
+    Contract c = test::sampleContract(owner, "contract-1", kUnit, "tenant-1");
+    c.contractStartDate = DateTime::local(2026, 1, 1);
+    c.isDurationPreferred = true;
+    c.contractEndDate = DateTime::local(2027, 1, 1);
+    keep(c);
+    Agreement a = test::sampleAgreement(owner, "agreement-1", "contract-1", kUnit);
+    a.rentPrice = 2000;
+    keep(a);
+    Payment p = test::samplePayment(owner, "payment-1", "agreement-1", kUnit);
+    p.actualPayedDate = DateTime::local(2026, 1, 2);
+    p.paidForCycle = 12;
+    keep(p);
+    app.push("/lease", ExtraMap{{"propertyId", std::string(kUnit)}, {"propertyType", PropertyType::room}});
+    ASSERT_TRUE(app.settle());
+    page = app.page<LeaseTab>();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(app.waitFor([this] { return page->hasExistingLease(); }));
+    services = leaseTabDeps(app.providers()).view;
+    services.leaseBloc = [bloc = app.providers().get<LeaseBloc>()] { return bloc; };
+  }
+  template <class T>
+  void keep(const T& record) {
+    ASSERT_TRUE(data->upsertLocalOnly(record).ok());
+  }
+  std::vector<Contract> contracts() { return data->get<Contract>(std::vector<Condition>{}).value(); }
+  std::optional<Contract> contract(const std::string& id) {
+    for (const auto& c : contracts())
+      if (c.contractId == id) return c;
+    return std::nullopt;
+  }
+  template <class T>
+  static T* onTop() {
+    ModalRoute* route = ModalRoute::topmost();
+    if (!route) return nullptr;
+    for (QWidget* w : route->findChildren<QWidget*>())
+      if (auto* t = dynamic_cast<T*>(w)) return t;
+    return nullptr;
+  }
+  void click(QWidget* w) {
+    ASSERT_NE(w, nullptr);
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    test::drainEvents();
+  }
+  void confirmDialog() {
+    ASSERT_TRUE(app.waitFor([] { return onTop<AppDialog>() != nullptr; }));
+    click(onTop<AppDialog>()->confirmButton());
+  }
+  ContractCompletionOptions* openOptions() {
+    const ContractModel c = ContractModel::fromStoredRecord(*contract("contract-1"), app.clock().now());
+    const AgreementModel a = AgreementModel::fromStoredRecord(data->get<Agreement>(std::vector<Condition>{}).value()[0]);
+    QCoro::connect(showCompletionOptions(page, c, a, services), page, [] {});
+    app.waitFor([] { return onTop<ContractCompletionOptions>() != nullptr; });
+    return onTop<ContractCompletionOptions>();
+  }
+
+  test::AppHarness app;
+  std::shared_ptr<DataRepository> data;
+  std::string owner;
+  LeaseTab* page = nullptr;
+  LeaseViewServices services;
+};
+
+}  // namespace
+
+TEST_F(CompletionApp, TheCompletedDialogOnlyCloses) {
+  QCoro::connect(showContractCompletedDialog(page), page, [] {});
+  ASSERT_TRUE(app.waitFor([] { return onTop<AppDialog>() != nullptr; }));
+  click(onTop<AppDialog>()->confirmButton());
+  ASSERT_TRUE(app.waitFor([] { return ModalRoute::topmost() == nullptr; }));
+  EXPECT_FALSE(contract("contract-1")->contractEndedOn);
+}
+
+TEST_F(CompletionApp, FinishEndsTheContract) {
+  auto* options = openOptions();
+  ASSERT_NE(options, nullptr);
+  click(options->finishButton());
+  confirmDialog();
+  ASSERT_TRUE(app.waitFor([&] { return contract("contract-1")->contractEndedOn.has_value(); }));
+}
+
+TEST_F(CompletionApp, ExtendMovesTheEndByTheChosenLength) {
+  auto* options = openOptions();
+  ASSERT_NE(options, nullptr);
+  click(options->extendButton());
+  ASSERT_TRUE(app.waitFor([] { return onTop<ExtendContractDialog>() != nullptr; }));
+  auto* dialog = onTop<ExtendContractDialog>();
+  dialog->wheel()->chooseYears(2);
+  test::drainEvents();
+  click(dialog->extendButton());
+  ASSERT_TRUE(app.waitFor([&] {
+    const auto c = contract("contract-1");
+    return c->contractEndDate && c->contractEndDate->toLocal().year() == 2028;
+  }));
+  EXPECT_TRUE(contract("contract-1")->isDurationPreferred);
+  EXPECT_FALSE(contract("contract-1")->contractEndedOn);
+}
+
+
+TEST_F(CompletionApp, NewLeaseEndsTheContractThenOpensTheUnitsTenantTab) {
+  auto* options = openOptions();
+  ASSERT_NE(options, nullptr);
+  click(options->newLeaseButton());
+  confirmDialog();
+  ASSERT_TRUE(app.waitFor([&] { return contract("contract-1")->contractEndedOn.has_value(); }));
+  ASSERT_TRUE(app.waitFor([&] { return app.path() == "/tabview"; }));
+}
