@@ -1,5 +1,6 @@
 #include "app/lease/LedgerPagesWiring.h"
 
+#include "app/lease/LeasePages.h"
 #include "app/providers/AppProviders.h"
 #include "app/registry/ServiceRegistry.h"
 #include "app/settings/CurrencyDisplayService.h"
@@ -8,6 +9,7 @@
 #include "core/ui/tour/ShowcaseFlags.h"
 #include "features/lease/presentation/LeaseBloc.h"
 #include "features/lease/presentation/LedgerBloc.h"
+#include "features/lease/presentation/tab/LeaseTabDeps.h"
 #include "features/property/presentation/PropertyBloc.h"
 #include "features/reports/presentation/LedgerExportSheet.h"
 
@@ -55,6 +57,8 @@ LedgerPageDeps ledgerPageDeps(AppProviders& providers) {
                                       .contract = contract.toStoredAsIs()});
   };
   if (registry.isRegistered<Clock>()) deps.services.clock = registry.get<Clock>();
+  // The completion flows run on the lease screens' services (currency, settings, timings).
+  deps.services.view = leaseTabDeps(providers).view;
   deps.services.push = [](const std::string& location, ExtraMap extra) {
     if (Navigator* nav = appNavigator()) nav->push(location, std::move(extra));
   };

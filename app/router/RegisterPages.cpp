@@ -3,6 +3,7 @@
 #include "app/accounts/AccountPages.h"
 #include "app/home/DashboardWiring.h"
 #include "app/ads/AdsPages.h"
+#include "app/catalogue/CatalogueWiring.h"
 #include "features/ads/presentation/ShowInterstitial.h"
 #include "app/lease/LeasePages.h"
 #include "app/lease/LedgerPagesWiring.h"
@@ -48,15 +49,18 @@ void registerPages(PageRegistry& pages, AppProviders& providers) {
   const auto crumbs = providers.registry().isRegistered<BreadcrumbHolder>() ? providers.get<BreadcrumbHolder>() : nullptr;
   const auto filters =
       providers.registry().isRegistered<CatalogueFilterHolder>() ? providers.get<CatalogueFilterHolder>() : nullptr;
-  CatalogueNeighbours neighbours = teamAccessNeighbours(providers);
-  neighbours.showInterstitial = showInterstitialThen;
-  registerCataloguePages(pages, withUnitCounts({.propertyBloc = providers.lazy<PropertyBloc>(),
-                                 .syncBloc = providers.lazy<SyncBloc>(),
-                                 .session = providers.userSession(),
-                                 .breadcrumbs = crumbs,
-                                 .filters = filters,
-                                 .neighbours = neighbours},
-                                               providers));
+  CatalogueDeps catalogue = catalogueDeps(providers);
+  catalogue.breadcrumbs = crumbs;
+  catalogue.filters = filters;
+  // The team's grants: who may see and act on which nodes; the interstitial after a bulk create.
+  const CatalogueNeighbours team = teamAccessNeighbours(providers);
+  catalogue.neighbours.requestUserAccess = team.requestUserAccess;
+  catalogue.neighbours.requestTeamGrants = team.requestTeamGrants;
+  catalogue.neighbours.userAccessLoaded = team.userAccessLoaded;
+  catalogue.neighbours.onUserAccessSettled = team.onUserAccessSettled;
+  if (team.openTeamManagement) catalogue.neighbours.openTeamManagement = team.openTeamManagement;
+  catalogue.neighbours.showInterstitial = showInterstitialThen;
+  registerCataloguePages(pages, withUnitCounts(std::move(catalogue), providers));
   DetailsDeps details = detailsDeps(providers);
   details.breadcrumbs = crumbs;
   details.filters = filters;

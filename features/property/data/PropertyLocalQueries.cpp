@@ -36,6 +36,10 @@ Result<std::vector<PropertyLog>> PropertyLocalQueries::openLogs(std::vector<std:
   return data_->get<PropertyLog>(query);
 }
 
+Result<std::vector<PropertyLog>> PropertyLocalQueries::openIssuesAndExpenses() {
+  return openLogs(kIssuesAndExpenses, {"propertyId", "logType", "amount"});
+}
+
 Result<std::unordered_set<std::string>> PropertyLocalQueries::idsOfOpen(std::vector<std::string> types) {
   auto logs = openLogs(std::move(types), {"propertyId"});
   if (!logs) return logs.failure();

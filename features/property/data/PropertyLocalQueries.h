@@ -51,6 +51,8 @@ class PropertyLocalQueries {
                                                                             std::string nodeId);
   QCoro::Task<Result<UnresolvedLogCounts>> countUnresolvedExpenses(std::vector<PropertyModel> allNodes,
                                                                    std::string nodeId);
+  // Every open issue and expense in one read (property id, type and amount only).
+  Result<std::vector<PropertyLog>> openIssuesAndExpenses();
   // The unpaid amount of the node and everything below it, as one figure.
   QCoro::Task<Result<double>> unresolvedExpenseAmount(std::string nodeId, std::vector<PropertyModel> allNodes);
 

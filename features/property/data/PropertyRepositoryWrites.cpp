@@ -109,15 +109,11 @@ QCoro::Task<Result<PropertyModel>> PropertyRepositoryImpl::updateProperty(Proper
     co_return fail("updateProperty", "Property ID is required for updates", kUpdateFailed);
   const std::string id = *node.propertyId;
   std::vector<std::string> pictures = node.propertyPictureUrls.value_or(std::vector<std::string>{});
+  std::vector<std::string> removedLocal;
   if (!removed.empty()) {
-    std::vector<std::string> local;
     for (const auto& r : removed)
-      if (!r.starts_with("http")) local.push_back(r);
-    if (!local.empty()) pictures_.deleteLocalFiles(local);
+      if (!r.starts_with("http")) removedLocal.push_back(r);
     std::erase_if(pictures, [&](const std::string& p) { return std::find(removed.begin(), removed.end(), p) != removed.end(); });
-    appLog("Removed " + std::to_string(removed.size()) +
-               " URLs from property. Local files deleted immediately, remote files will be deleted during sync.",
-           LogLevel::info);
   }
   if (!newImages.empty()) {
     std::vector<std::string> paths = co_await storeImagesLocally(std::move(newImages), id);
@@ -129,6 +125,13 @@ QCoro::Task<Result<PropertyModel>> PropertyRepositoryImpl::updateProperty(Proper
   Property record = node.toStoredRecord(*clock_);
   auto stored = co_await data_->upsert(std::move(record));
   if (!stored) co_return fail("updateProperty", stored.failure().message, kUpdateFailed);
+  // Files go once the row no longer names them, so a failed write leaves the node's pictures whole.
+  if (!removed.empty()) {
+    if (!removedLocal.empty()) pictures_.deleteLocalFiles(removedLocal);
+    appLog("Removed " + std::to_string(removed.size()) +
+               " URLs from property. Local files deleted immediately, remote files will be deleted during sync.",
+           LogLevel::info);
+  }
   appLog("Property " + id + " updated locally and queued for sync. Files remain offline-first.", LogLevel::info);
   co_return node;
 }

@@ -175,6 +175,8 @@ inline constexpr auto kExpectedKeys = std::to_array<const char*>({
     "fetchingAccessRights", "syncing", "buildingNameRequired", "bulkNotSupported", "unitWord", "unitsWord",
     "refreshTourDescription", "propertyTourDescription", "syncResult_none", "syncResult_fetch", "syncResult_sync",
     "syncResult_clearQue", "syncResult_rebuildQue",
+    "accessDenied", "accessDeniedDescription", "menuTourDescription", "unresolvedExpensesCount", "clear",
+    "noPropertiesMatchFilters", "general",
     "fetchedSuccessfully", "syncedSuccessfully", "offlineQueueCleared", "queueRebuilt", "operationCompleted",
     "noRoleAssigned", "roleLabel", "removeMember", "removeMemberMessage", "cannotBeEmpty", "enterEmailAddress",
     "emailAddress", "sendInvite", "inviteNewMember", "loadingTeamMembers", "failedToLoadTeamMembers",

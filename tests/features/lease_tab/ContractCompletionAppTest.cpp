@@ -11,6 +11,8 @@
 #include "core/ui/dialogs/AppDialog.h"
 #include "core/ui/routes/ModalRoute.h"
 #include "features/lease/presentation/LeaseBloc.h"
+#include "features/lease/presentation/LedgerBloc.h"
+#include "features/lease/domain/rent/RentMath.h"
 #include "features/lease/presentation/payments/ContractCompletion.h"
 #include "features/lease/presentation/payments/ExtendContractDialog.h"
 #include "features/lease/presentation/tab/LeaseTab.h"
@@ -148,3 +150,57 @@ TEST_F(CompletionApp, NewLeaseEndsTheContractThenOpensTheUnitsTenantTab) {
   ASSERT_TRUE(app.waitFor([&] { return contract("contract-1")->contractEndedOn.has_value(); }));
   ASSERT_TRUE(app.waitFor([&] { return app.path() == "/tabview"; }));
 }
+
+
+// The holder's open lease of the unit, and the ledger's payments under its agreement.
+class CompletionRenewal : public CompletionApp, public ::testing::WithParamInterface<bool> {
+ protected:
+  LeaseRecord openLease(const std::optional<std::string>& notId = std::nullopt) {
+    auto bloc = services.leaseBloc();
+    std::optional<LeaseRecord> lease;
+    bloc->add(GetLeasesEvent{});
+    EXPECT_TRUE(app.waitFor([&] {
+      const auto* loaded = std::get_if<LeasesLoaded>(&bloc->state());
+      if (!loaded) return false;
+      for (const auto& l : loaded->leases)
+        if (!l.contract.contractEndedOn && l.contract.contractId != notId) lease = l;
+      return lease.has_value();
+    }));
+    return lease.value_or(LeaseRecord{});
+  }
+  std::vector<PaymentModel> paymentsOf(const AgreementModel& agreement) {
+    auto ledger = services.ledgerBloc();
+    ledger->add(FetchLedgerEvent{});
+    EXPECT_TRUE(app.waitFor([&] {
+      const auto* l = std::get_if<LedgerLoaded>(&ledger->state());
+      return l && !l->propertyId;
+    }));
+    std::vector<PaymentModel> out;
+    for (const auto& p : std::get<LedgerLoaded>(ledger->state()).payments())
+      if (p.agreementId == agreement.agreementId) out.push_back(p);
+    return out;
+  }
+};
+
+TEST_P(CompletionRenewal, EndsTheContractAndStartsItsSuccessorOnTheChosenDay) {
+  test::CalendarModeScope calendar(GetParam());
+  const LeaseRecord lease = openLease();
+  ASSERT_EQ(lease.contract.contractId, std::optional<std::string>("contract-1"));
+  QCoro::connect(confirmRenewContract(lease.agreement, paymentsOf(lease.agreement), page, lease.contract, services), page,
+                 [] {});
+  confirmDialog();
+  ASSERT_TRUE(app.waitFor([] { return onTop<RenewalStartSheet>() != nullptr; }));
+  auto* sheet = onTop<RenewalStartSheet>();
+  EXPECT_TRUE(sheet->choice().dayAfterSelected);
+  const DateTime dayAfter = sheet->choice().dayAfter;
+  EXPECT_EQ(dayAfter.toLocal().toIso8601().substr(0, 10), "2027-01-02");
+  sheet->confirm();
+  ASSERT_TRUE(app.waitFor([&] { return contract("contract-1")->contractEndedOn.has_value(); }));
+  const LeaseRecord successor = openLease(std::string("contract-1"));
+  EXPECT_EQ(successor.contract.contractStartDate.toLocal().toIso8601().substr(0, 10), "2027-01-02");
+  EXPECT_EQ(contractDurationMonths(successor.contract), 12);
+  EXPECT_EQ(successor.contract.tenantId, std::optional<std::string>("tenant-1"));
+  EXPECT_EQ(successor.agreement.rentPrice, std::optional<double>(2000));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothCalendars, CompletionRenewal, ::testing::Values(false, true));

@@ -413,3 +413,21 @@ TEST_F(LedgerTabApp, AnUnsetPaidForCycleCountsOneMonthOnTheEndedCard) {
 }
 
 }  // namespace
+
+#include "features/lease/presentation/payments/ContractCompletion.h"
+
+namespace {
+
+TEST_F(LedgerTabApp, CompletionOptionsShowUnderAFullyPaidOpenContractWithADuration) {
+  storeProperty("unit-5", "Room 5");
+  contract("c-paid", "unit-5", "t-abebe", DateTime::utc(2025, 1, 1), DateTime::utc(2025, 2, 1), false);
+  ASSERT_NE(open("unit-5"), nullptr);
+  EXPECT_NE(tab->page()->findChild<ContractCompletionOptions*>(), nullptr);
+  app->pop();
+  ASSERT_TRUE(app->settle());
+  // unit-1's running contract is far from paid: no options.
+  ASSERT_NE(open("unit-1"), nullptr);
+  EXPECT_EQ(tab->page()->findChild<ContractCompletionOptions*>(), nullptr);
+}
+
+}  // namespace

@@ -126,6 +126,17 @@ TEST_F(PropertyWrites, UpdatesRemoveLocalFilesAndLeaveUrlsToTheSync) {
   EXPECT_NE(updated.value().propertyPictureUrls->at(0).find("picture_0_"), std::string::npos);
 }
 
+TEST_F(PropertyWrites, AFailedUpdateKeepsThePicturesItWouldHaveRemoved) {
+  const std::string id = create(node("Sunrise", "site"), {"one"});
+  PropertyModel site = PropertyModel::fromStoredRecord(stored(id));
+  const std::string local = site.propertyPictureUrls->at(0);
+  data->database().exec("CREATE TRIGGER local.refuse_update BEFORE UPDATE ON Property BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  data->database().exec("CREATE TRIGGER local.refuse_insert BEFORE INSERT ON Property BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  EXPECT_FALSE(runTask(repository->updateProperty(site, {}, {local})).ok());
+  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(local)));
+  EXPECT_EQ(stored(id).propertyPictureUrls->at(0), local);
+}
+
 TEST_F(PropertyWrites, ACascadeIsOneUnitAndKeepsATenantWhoRentsElsewhere) {
   const std::string building = create(node("B", "building"));
   const std::string floor = create(node("Ground Floor", "floor", building));

@@ -36,7 +36,9 @@
 #include "features/lease/presentation/icons/LeaseIcons.h"
 #include "features/lease/presentation/ledger/LedgerTaskQueue.h"
 #include "features/lease/presentation/ledger/LedgerTourOverlay.h"
+#include "features/lease/presentation/payments/ContractCompletion.h"
 #include "features/lease/presentation/payments/ContractPaymentsPanel.h"
+#include "features/lease/presentation/payments/LeaseEnding.h"
 #include "features/lease/presentation/payments/PaymentsTable.h"
 #include "features/lease/presentation/payments/SheetPaymentPrompts.h"
 #include "features/reminders/presentation/PaymentRecorder.h"
@@ -385,6 +387,9 @@ QWidget* ContractHistoryPage::buildSection(const ContractHistoryRow& row) {
            .startDate = row.startDate,
            .contract = c,
            .leaseBloc = lease,
+           .onContractCompleted = [self, c, agreement](QWidget* context, const DueEntry&) {
+             if (self) QCoro::connect(showCompletionOptions(context, c, agreement, self->viewServices()), context, [] {});
+           },
            .formatAmount = s_.formatAmount,
            .clock = s_.clock},
           box);
@@ -395,20 +400,11 @@ QWidget* ContractHistoryPage::buildSection(const ContractHistoryRow& row) {
     QWidget* table = paymentsTable(row, true);
     column->addWidget(table);
     if (first) tourTargets_.emplace_back(table, QStringLiteral("This table lists all the payments made"));
-    if (isFullyPaid(c, paid) && row.contractDuration > 0 && s_.sections.completionOptions) {
-      const auto onCreateNew = [self] {
-        if (!self || !self->s_.push) return;
-        ContractModel next;
-        next.contractStartDate = self->s_.clock->now();
-        next.isDurationPreferred = false;
-        self->s_.push("/tabview", ExtraMap{{"propertyId", self->in_.propertyId},
-                                           {"propertyType", self->in_.propertyType},
-                                           {"contract", next},
-                                           {"agreement", AgreementModel{}},
-                                           {"payment", PaymentModel{}},
-                                           {"initialTab", 1}});
-      };
-      if (QWidget* options = s_.sections.completionOptions(inputs, onCreateNew)) column->addWidget(options);
+    if (isFullyPaid(c, paid) && row.contractDuration > 0) {
+      QWidget* options = s_.sections.completionOptions
+                             ? s_.sections.completionOptions(inputs, [self] { if (self) self->openNewLease(); })
+                             : completionOptions(row, inputs.agreement, box);
+      if (options) column->addWidget(options);
     }
     return box;
   }
@@ -428,6 +424,58 @@ QWidget* ContractHistoryPage::buildSection(const ContractHistoryRow& row) {
                                .onExpansionChanged = [self, id](bool open) {
                                  if (self) self->expanded_[id] = open;
                                }});
+}
+
+LeaseViewServices ContractHistoryPage::viewServices() const {
+  LeaseViewServices view = s_.view;
+  view.leaseBloc = [lease = s_.leaseBloc] { return lease; };
+  view.ledgerBloc = [ledger = s_.ledgerBloc] { return ledger; };
+  view.clock = s_.clock;
+  if (!view.formatAmount) view.formatAmount = s_.formatAmount;
+  return view;
+}
+
+void ContractHistoryPage::openNewLease() {
+  if (!s_.push) return;
+  ContractModel next;
+  next.contractStartDate = s_.clock->now();
+  next.isDurationPreferred = false;
+  s_.push("/tabview", ExtraMap{{"propertyId", in_.propertyId},
+                               {"propertyType", in_.propertyType},
+                               {"contract", next},
+                               {"agreement", AgreementModel{}},
+                               {"payment", PaymentModel{}},
+                               {"initialTab", 1}});
+}
+
+QWidget* ContractHistoryPage::completionOptions(const ContractHistoryRow& row, const AgreementModel& agreement,
+                                                QWidget* parent) {
+  const ContractModel c = row.contract;
+  const std::vector<PaymentModel> payments = row.payments;
+  const LeaseViewServices view = viewServices();
+  QPointer<ContractHistoryPage> self(this);
+  const auto run = [self](QCoro::Task<> flow) {
+    if (self) QCoro::connect(std::move(flow), self.data(), [] {});
+  };
+  return new ContractCompletionOptions(
+      {.durationPreferred = c.isDurationPreferred,
+       .durationMonths = row.contractDuration,
+       .startDate = row.startDate,
+       .endDate = row.endDate,
+       .onFinish = [self, run, agreement, payments, c, view] {
+         if (self) run(confirmLeaseTermination(agreement, payments, self, c, view));
+       },
+       .onExtendByMonths = [agreement, c, view](int months) { extendContractByMonths(agreement, c, months, view); },
+       .onExtendToDate = [agreement, c, view](const DateTime& date) { setContractEndDate(agreement, c, date, view); },
+       .onTerminateAndCreateNew = [self, run, agreement, payments, c, view] {
+         if (self)
+           run(confirmTerminateAndCreateNew(agreement, payments, self, c, view, [self] { if (self) self->openNewLease(); }));
+       },
+       .onRenew = [self, run, agreement, payments, c, view] {
+         if (self) run(confirmRenewContract(agreement, payments, self, c, view));
+       },
+       .showHeader = true},
+      s_.clock, parent);
 }
 
 QWidget* ContractHistoryPage::paymentsTable(const ContractHistoryRow& row, bool open) {

@@ -20,6 +20,7 @@
 #include "features/lease/presentation/LedgerBloc.h"
 #include "features/lease/presentation/ledger/ContractSections.h"
 #include "features/lease/presentation/payments/AmountFormatter.h"
+#include "features/lease/presentation/payments/LeaseViewServices.h"
 #include "features/property/domain/PropertyModel.h"
 
 class QProgressBar;
@@ -61,6 +62,8 @@ struct LedgerPageServices {
   // Pushes a route ("/tabview" after terminate-and-create-new).
   std::function<void(const std::string& location, ExtraMap extra)> push;
   ContractSectionBuilders sections;
+  // The lease screens' services the completion flows run on; its holders are replaced by the page's own.
+  LeaseViewServices view;
 };
 
 // The contracts of one unit: open ones with their payments, ended ones in a history filtered by year and
@@ -129,6 +132,10 @@ class ContractHistoryPage : public QWidget {
   void rebuildList();
   QWidget* buildSection(const ContractHistoryRow& row);
   QWidget* paymentsTable(const ContractHistoryRow& row, bool open);
+  QWidget* completionOptions(const ContractHistoryRow& row, const AgreementModel& agreement, QWidget* parent);
+  LeaseViewServices viewServices() const;
+  // "/tabview" on the unit's tenant tab with a blank lease, after terminate-and-create-new.
+  void openNewLease();
   QString sectionPropertyName() const;
   PaymentTableActions tableActions(const ContractHistoryRow& row);
   void onScrolled(int value);

@@ -1,5 +1,7 @@
 #pragma once
+#include <any>
 #include <chrono>
+#include <map>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -9,7 +11,13 @@
 
 #include "core/foundation/Broadcast.h"
 #include "core/foundation/Enums.h"
+#include <QCoroTask>
+#include <QString>
+
 #include "features/property/domain/PropertyModel.h"
+#include "features/property/presentation/catalogue/CatalogueLeaseFacts.h"
+#include "features/property/presentation/catalogue/CatalogueLogFigures.h"
+#include "features/property/presentation/catalogue/PropertyStatChips.h"
 
 class QWidget;
 
@@ -42,6 +50,21 @@ struct CatalogueNeighbours {
   std::function<void()> clearTotalCounts;
   // Offers an interstitial and calls back when its flow has ended (at once when none is due).
   std::function<void(QWidget* context, std::function<void()> done)> showInterstitial;
+  // The "contract", "agreement" and "payment" of a lease record (CatalogueLease::record) for the per-unit tab view.
+  std::function<void(const std::any& record, std::map<std::string, std::any>& arguments)> addLeaseArguments;
+  // The lease and ledger snapshot, and its changes.
+  std::function<std::shared_ptr<const CatalogueLeaseFacts>()> leaseFacts;
+  std::function<Subscription(std::function<void()>)> onLeaseFactsChanged;
+  // The summary counts of the dashboard's holder now, their changes, and one node's request.
+  std::function<CatalogueCounts()> summaryCounts;
+  std::function<Subscription(std::function<void()>)> onSummaryChanged;
+  std::function<void(PropertyType, const std::string& nodeId)> requestNodeCounts;
+  // Every open issue and expense of the local store in one read; none when the read failed.
+  std::function<std::optional<std::vector<OpenLogRow>>()> readOpenLogs;
+  // The listed nodes with unpaid expenses, with their count and total; none when the query failed.
+  std::function<QCoro::Task<std::optional<UnresolvedExpenseSummary>>(std::vector<PropertyModel>)> unresolvedExpenseProperties;
+  // An amount in the user's display currency.
+  std::function<QCoro::Task<QString>(double)> formatAmount;
   // Opens "/team-management" (landlords only).
   std::function<void(QWidget* context)> openTeamManagement;
 };

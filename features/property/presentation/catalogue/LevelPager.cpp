@@ -1,5 +1,7 @@
 #include "features/property/presentation/catalogue/LevelPager.h"
 
+#include <utility>
+
 #include <QDateTime>
 #include <QMouseEvent>
 #include <QVariantAnimation>
@@ -20,7 +22,10 @@ LevelPager::LevelPager(QWidget* parent) : QWidget(parent) {
 
 void LevelPager::setPages(std::vector<QWidget*> pages) {
   for (QWidget* old : pages_)
-    if (std::find(pages.begin(), pages.end(), old) == pages.end()) old->deleteLater();
+    if (std::find(pages.begin(), pages.end(), old) == pages.end()) {
+      old->hide();  // out of the picture now, deleted once the event loop is back
+      old->deleteLater();
+    }
   pages_ = std::move(pages);
   for (QWidget* p : pages_) {
     p->setParent(this);
@@ -34,30 +39,38 @@ int LevelPager::page() const { return int(std::lround(position_)); }
 
 void LevelPager::jumpTo(int page) {
   move_->stop();
+  disconnect(move_, &QVariantAnimation::finished, this, nullptr);
   position_ = std::max(0, page);
   place();
+  // A move cut short still tells its caller it has ended.
+  if (auto done = std::exchange(pendingDone_, nullptr)) done();
 }
 
 void LevelPager::animateTo(int page, std::chrono::milliseconds duration, const QEasingCurve& curve,
                            std::function<void()> done) {
   move_->stop();
   disconnect(move_, &QVariantAnimation::finished, this, nullptr);
+  auto previous = std::exchange(pendingDone_, nullptr);
   if (duration.count() <= 0) {
     jumpTo(page);
+    if (previous) previous();
     if (done) done();
     return;
   }
+  pendingDone_ = done;
   move_->setDuration(int(duration.count()));
   move_->setEasingCurve(curve);
   move_->setStartValue(position_);
   move_->setEndValue(double(page));
-  connect(move_, &QVariantAnimation::finished, this, [this, page, done] {
+  connect(move_, &QVariantAnimation::finished, this, [this, page] {
     disconnect(move_, &QVariantAnimation::finished, this, nullptr);
     position_ = page;
     place();
-    if (done) done();
+    if (auto finished = std::exchange(pendingDone_, nullptr)) finished();
   });
   move_->start();
+  // The move this one replaces has ended too.
+  if (previous) previous();
 }
 
 bool LevelPager::isAnimating() const { return move_->state() == QAbstractAnimation::Running; }

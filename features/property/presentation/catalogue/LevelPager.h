@@ -49,6 +49,7 @@ class LevelPager : public QWidget {
   double position_ = 0;
   bool scrollable_ = false;
   QVariantAnimation* move_ = nullptr;
+  std::function<void()> pendingDone_;  // the running move's caller
   QPointF pressAt_;
   qint64 pressTime_ = 0;
   double pressPosition_ = 0;

@@ -1,6 +1,7 @@
 #include "features/property/presentation/catalogue/PropertyCataloguePage.h"
 
 #include <QKeyEvent>
+#include <QSignalBlocker>
 #include <QPointer>
 #include <QProgressBar>
 #include <QStackedLayout>
@@ -14,8 +15,12 @@
 #include "core/ui/appbar/MainAppBar.h"
 #include "core/ui/assets/ControlAssets.h"
 #include "core/ui/messages/ToastView.h"
+#include "core/ui/navigation/HomeTabVisibility.h"
 #include "core/ui/navigation/NavigationService.h"
+#include "core/ui/navigation/Navigator.h"
+#include "core/ui/navigation/RouteArgs.h"
 #include "core/ui/routes/ModalOpenStream.h"
+#include "core/ui/text/UiText.h"
 #include "core/ui/theme/PropertyTypeColor.h"
 #include "core/ui/theme/ThemeColors.h"
 #include "core/ui/widgets/LoadingAnimation.h"
@@ -25,9 +30,13 @@
 #include "features/property/presentation/catalogue/BreadcrumbHolder.h"
 #include "features/property/presentation/catalogue/CatalogueAppBarActions.h"
 #include "features/property/presentation/catalogue/CatalogueFilterHolder.h"
-#include "features/property/presentation/catalogue/CatalogueLevelList.h"
+#include "features/property/presentation/catalogue/PropertyListView.h"
 #include "features/property/presentation/catalogue/ConfirmationDialog.h"
 #include "features/property/presentation/catalogue/LevelPager.h"
+#include "features/property/domain/CatalogueSearch.h"
+#include "features/property/presentation/catalogue/CatalogueSearchBar.h"
+#include "features/property/presentation/catalogue/PropertyCardFacts.h"
+#include "features/property/presentation/catalogue/SearchResultsTree.h"
 #include "features/property/presentation/catalogue/PropertyEmptyState.h"
 #include "features/sync/presentation/SyncBloc.h"
 
@@ -64,6 +73,10 @@ PropertyCataloguePage::PropertyCataloguePage(CatalogueDeps deps, QWidget* parent
   progress_->setFixedHeight(4);
   progress_->setVisible(false);
   frame_->addWidget(progress_);
+  searchBar_ = new CatalogueSearchBar(&searchController_, d_.filters, [this] { recomputeSearchResults(); });
+  frame_->addWidget(searchBar_);
+  // One search run per text change, whoever changed it.
+  connect(&searchController_, &TextController::textChanged, this, [this] { recomputeSearchResults(); });
   crumbs_ = new CollapsibleBreadcrumbBar(d_.breadcrumbs, d_.filters, [this](int i) { navigateToLevel(i); });
   frame_->addWidget(crumbs_);
   auto* contentBox = new QWidget;
@@ -89,9 +102,19 @@ PropertyCataloguePage::PropertyCataloguePage(CatalogueDeps deps, QWidget* parent
     rebuildLevels();
   }));
   subscriptions_.push_back(d_.filters->listen([this](const CatalogueFilterState& s) {
+    const bool modesChanged = s.unresolvedExpensesMode != shownModes_.first || s.searchActive != shownModes_.second;
+    shownModes_ = {s.unresolvedExpensesMode, s.searchActive};
     listener_->onFilterState(s);
     rebuildAppBar();
+    if (modesChanged) rebuildContent();
   }));
+  if (d_.neighbours.leaseFacts) leaseFacts_ = d_.neighbours.leaseFacts();
+  if (d_.neighbours.onLeaseFactsChanged)
+    subscriptions_.push_back(d_.neighbours.onLeaseFactsChanged([self] {
+      if (!self) return;
+      self->leaseFacts_ = self->d_.neighbours.leaseFacts ? self->d_.neighbours.leaseFacts() : nullptr;
+      self->refreshCards();
+    }));
   if (d_.neighbours.onUserAccessSettled)
     subscriptions_.push_back(d_.neighbours.onUserAccessSettled(
         [this](const std::set<std::string>& ids) { listener_->onUserAccessSettled(ids); }));
@@ -101,7 +124,11 @@ PropertyCataloguePage::PropertyCataloguePage(CatalogueDeps deps, QWidget* parent
       listener_->onLeasesSettled(bloc && std::holds_alternative<PropertyLoading>(bloc->state()));
     }));
   subscriptions_.push_back(DataChangeNotifier::instance().stream([this](const DataType& type) {
-    if (type == DataType::lease && d_.neighbours.fetchLedger) d_.neighbours.fetchLedger();
+    if (type == DataType::log) {
+      reloadLogFigures();
+      refreshCards();
+    }
+    if (type == DataType::lease) fetchLedger();
     if (type == DataType::property || type == DataType::lease || type == DataType::tenant) refreshAll();
   }));
   if (d_.session) {
@@ -114,6 +141,11 @@ PropertyCataloguePage::PropertyCataloguePage(CatalogueDeps deps, QWidget* parent
       rebuildAppBar();
     });
   }
+  subscriptions_.push_back(onUiLanguageChanged([self] {
+    if (!self) return;
+    self->rebuildAppBar();
+    self->rebuildContent();
+  }));
   rebuildAppBar();
   rebuildContent();
   // The first load, once the page is in place (its dependencies are all given at construction).
@@ -125,7 +157,10 @@ PropertyCataloguePage::PropertyCataloguePage(CatalogueDeps deps, QWidget* parent
   });
 }
 
-PropertyCataloguePage::~PropertyCataloguePage() { *alive_ = false; }
+PropertyCataloguePage::~PropertyCataloguePage() {
+  *alive_ = false;
+  appRouteObserver().unsubscribe(this);
+}
 
 bool PropertyCataloguePage::isLandlord() const { return d_.session && d_.session->role() == UserRole::landlord; }
 
@@ -146,7 +181,8 @@ CataloguePageHooks PropertyCataloguePage::hooks() {
   h.setRefreshing = [this](bool on) { setRefreshing(on); };
   h.applyProperties = [this](std::vector<PropertyModel> list, DescendantsMap map) {
     allProperties_ = std::move(list);
-    descendants_ = std::move(map);
+    descendants_ = std::make_shared<const DescendantsMap>(std::move(map));
+    reloadLogFigures();
     hasLoaded_ = true;
     awaitingRemote_ = false;
     rebuildContent();
@@ -159,7 +195,7 @@ CataloguePageHooks PropertyCataloguePage::hooks() {
   h.refreshAll = [this] { refreshAll(); };
   h.onTrailChanged = [this] { onTrailChanged(); };
   h.maybeStartTour = [] {};
-  h.recomputeSearchResults = [] {};
+  h.recomputeSearchResults = [this] { recomputeSearchResults(); };
   h.showToast = [this](const QString& text, CataloguePageHooks::Toast kind) {
     showToast(this, text, {.isError = kind == CataloguePageHooks::Toast::error,
                            .isLoading = kind == CataloguePageHooks::Toast::loading});
@@ -225,8 +261,23 @@ void PropertyCataloguePage::rebuildContent() {
   }
   if (empty_) {
     content_->removeWidget(empty_);
+    empty_->hide();
     empty_->deleteLater();
     empty_ = nullptr;
+  }
+  if (searchTree_) {
+    content_->removeWidget(searchTree_);
+    searchTree_->hide();
+    searchTree_->deleteLater();
+    searchTree_ = nullptr;
+  }
+  const auto& f = d_.filters->state();
+  if (f.searchActive && (!searchController_.text().trimmed().isEmpty() || hasActiveAdvancedFilters(f.advancedFilters))) {
+    searchTree_ = new SearchResultsTree(searchResults_, searchController_.text(), levelInputs(std::nullopt, 0),
+                                        [this] { d_.filters->clearAdvancedFilters(); });
+    content_->addWidget(searchTree_);
+    content_->setCurrentWidget(searchTree_);
+    return;
   }
   if (allProperties_.empty() && !d_.filters->state().unresolvedExpensesMode) {
     if (userId()) {
@@ -247,32 +298,72 @@ void PropertyCataloguePage::rebuildContent() {
   content_->setCurrentWidget(pager_);
 }
 
+PropertyListInputs PropertyCataloguePage::levelInputs(const std::optional<std::string>& parent, int n) const {
+  auto* self = const_cast<PropertyCataloguePage*>(this);
+  PropertyListInputs in;
+  in.key = QString("level-%1-%2").arg(n).arg(parent ? QString::fromStdString(*parent) : QString("null"));
+  in.parentId = parent;
+  in.allProperties = &allProperties_;
+  in.accessibleIds = accessibleIds_;
+  in.isLandlord = isLandlord();
+  in.searchActive = d_.filters->state().searchActive;
+  in.unresolvedExpensesMode = d_.filters->state().unresolvedExpensesMode;
+  in.onOpenNode = [self](const PropertyModel& node) { self->openNode(node); };
+  in.onDeleteNode = [self](const PropertyModel& node, bool allowed) { (void)self->requestDeleteProperty(node, allowed); };
+  in.onLeaveUnresolvedMode = [self] { (void)self->d_.filters->toggleUnresolvedExpenseFilter(false); };
+  in.onOpenTab = [self](const PropertyModel& node, int tab, bool allowed) { self->openPropertyTab(node, tab, allowed); };
+  in.descendants = descendants_;
+  in.leaseFacts = leaseFacts_;
+  in.logFigures = logFigures_;
+  in.neighbours = &d_.neighbours;
+  in.bottomSpace = width() >= kNarrowWidth ? 0 : 70;
+  return in;
+}
+
+void PropertyCataloguePage::recomputeSearchResults() {
+  const auto& f = d_.filters->state();
+  if (f.unresolvedExpensesMode) return;
+  const std::string query = searchQueryOf(searchController_.text().toStdString());
+  const bool wanted = !query.empty() || hasActiveAdvancedFilters(f.advancedFilters);
+  if (wanted != f.searchActive) d_.filters->setSearchActive(wanted);
+  if (!wanted) {
+    searchResults_.clear();
+    rebuildContent();
+    return;
+  }
+  const PropertyLedger* ledger = leaseFacts_ && leaseFacts_->ledgerLoaded ? &leaseFacts_->ledger : nullptr;
+  const auto& now = d_.filters->state();
+  searchResults_ = runCatalogueSearch(allProperties_, {.text = searchController_.text().toStdString(),
+                                                      .type = now.searchType,
+                                                      .filters = &now.advancedFilters,
+                                                      .unresolvedIds = &now.unresolvedLogPropertyIds,
+                                                      .ledger = ledger});
+  rebuildContent();
+  if (!searchResults_.empty()) {
+    std::weak_ptr<bool> alive = alive_;
+    QTimer::singleShot(0, this, [this, alive] {
+      if (!alive.expired()) syncPageToTrail();
+    });
+  }
+}
+
 void PropertyCataloguePage::rebuildLevels() {
-  if (!hasLoaded_ || allProperties_.empty()) return;
+  if (!hasLoaded_ || (allProperties_.empty() && !d_.filters->state().unresolvedExpensesMode)) return;
   const auto& trail = d_.breadcrumbs->state().trail;
+  const bool wide = width() >= kNarrowWidth;
   std::vector<QWidget*> pages;
   for (int n = 0; n < int(trail.size()); ++n) {
     const auto parent = n == 0 ? std::nullopt : crumbParentId(trail[std::size_t(n)]);
-    CatalogueLevelInputs in;
-    in.key = QString("level-%1-%2").arg(n).arg(parent ? QString::fromStdString(*parent) : QString("null"));
-    in.parentId = parent;
-    in.allProperties = &allProperties_;
-    in.accessibleIds = accessibleIds_;
-    in.isLandlord = isLandlord();
-    in.searchActive = d_.filters->state().searchActive;
-    in.unresolvedExpensesMode = d_.filters->state().unresolvedExpensesMode;
-    in.onOpenNode = [this](const PropertyModel& node) { openNode(node); };
-    in.onDeleteNode = [this](const PropertyModel& node, bool allowed) { (void)requestDeleteProperty(node, allowed); };
-    in.onLeaveUnresolvedMode = [this] { d_.filters->toggleUnresolvedExpenseFilter(false); };
-    pages.push_back(new CatalogueLevelList(std::move(in)));
+    PropertyListInputs in = levelInputs(parent, n);
+    pages.push_back(new PropertyListView(std::move(in)));
   }
   pager_->setPages(std::move(pages));
   pager_->setScrollable(trail.size() >= 2);
 }
 
-CatalogueLevelList* PropertyCataloguePage::levelPage(int index) const {
+PropertyListView* PropertyCataloguePage::levelPage(int index) const {
   if (index < 0 || index >= int(pager_->pages().size())) return nullptr;
-  return qobject_cast<CatalogueLevelList*>(pager_->pages()[std::size_t(index)]);
+  return qobject_cast<PropertyListView*>(pager_->pages()[std::size_t(index)]);
 }
 
 void PropertyCataloguePage::refreshAll() {
@@ -282,7 +373,7 @@ void PropertyCataloguePage::refreshAll() {
     if (auto bloc = d_.propertyBloc ? d_.propertyBloc() : nullptr)
       bloc->add(FetchProperties{std::nullopt, std::string(kMainCatalogueSource), false});
     if (d_.neighbours.fetchLeases) d_.neighbours.fetchLeases(false);
-    if (d_.neighbours.fetchLedger) d_.neighbours.fetchLedger();
+    fetchLedger();
   } else if (isRefreshing_) {
     setRefreshing(false);
   }
@@ -326,20 +417,98 @@ QCoro::Task<> PropertyCataloguePage::requestDeleteProperty(PropertyModel node, b
 }
 
 void PropertyCataloguePage::openNode(const PropertyModel& node) {
-  // Rooms are leaves: their page is the per-unit tab view, which is not in this build yet.
-  if (propertyTypeFromText(node.propertyType) == PropertyType::room) return;
+  // Rooms are leaves: their page is the per-unit tab view, on the ledger tab.
+  if (node.propertyType && *node.propertyType == "room") {
+    const bool allowed = isLandlord() || (node.propertyId && accessibleIds_.count(*node.propertyId));
+    openPropertyTab(node, 3, allowed);
+    return;
+  }
   auto trail = buildBreadcrumbTrail(node, allProperties_);
   const auto& f = d_.filters->state();
   if (f.searchActive || f.unresolvedExpensesMode) {
     currentLevel_ = std::clamp(int(trail.size()) - 1, 0, 999);
-    if (f.searchActive) d_.filters->setSearchActive(false);
-    if (f.unresolvedExpensesMode) {
-      d_.filters->toggleUnresolvedExpenseFilter(false);
+    const bool searching = f.searchActive, unresolved = f.unresolvedExpensesMode;
+    if (searching) {
+      QSignalBlocker quiet(&searchController_);
+      searchController_.clear();
+      d_.filters->setSearchActive(false);
+    }
+    if (unresolved) {
+      (void)d_.filters->toggleUnresolvedExpenseFilter(false);
       modalOpenStream().publish(false);
     }
     d_.filters->clearAdvancedFilters();
+    searchResults_.clear();
   }
   d_.breadcrumbs->setBreadcrumbTrail(std::move(trail));
+}
+
+void PropertyCataloguePage::openPropertyTab(const PropertyModel& node, int initialTab, bool allowed) {
+  if (!allowed) return;
+  const auto& f = d_.filters->state();
+  const bool filterActive = f.searchActive || f.unresolvedExpensesMode;
+  ExtraMap args{{"contract", std::any()}, {"agreement", std::any()}, {"payment", std::any()},
+                {"propertyId", node.propertyId ? std::any(*node.propertyId) : std::any()},
+                {"initialTab", std::any(initialTab)}};
+  const auto type = propertyTypeFromText(node.propertyType);
+  args["propertyType"] = type ? std::any(*type) : std::any();
+  if (leaseFacts_ && d_.neighbours.addLeaseArguments) {
+    const auto facts = deriveCardFacts(node, allProperties_, *descendants_, *leaseFacts_);
+    if (facts.lease) d_.neighbours.addLeaseArguments(facts.lease->record, args);
+  }
+  Navigator* nav = appNavigator();
+  if (!nav) return;
+  tabViewFilterActive_ = filterActive;
+  HomeTabVisibility::instance().setCovered(true);
+  nav->push("/tabview", args);
+}
+
+void PropertyCataloguePage::didPushNext() {
+  isOnTop_ = false;
+  modalOpenStream().publish(true);
+}
+
+void PropertyCataloguePage::didPopNext() {
+  isOnTop_ = true;
+  modalOpenStream().publish(false);
+  if (tabViewFilterActive_) {
+    const bool filterActive = *tabViewFilterActive_;
+    tabViewFilterActive_.reset();
+    HomeTabVisibility::instance().setCovered(false);
+    if (filterActive) {
+      if (d_.neighbours.fetchLedger) d_.neighbours.fetchLedger();
+      if (d_.neighbours.fetchLeases) d_.neighbours.fetchLeases(false);
+    } else {
+      std::weak_ptr<bool> alive = alive_;
+      QTimer::singleShot(d_.timings.reaction, this, [this, alive] {
+        if (!alive.expired()) delayedRefresh();
+      });
+    }
+    return;
+  }
+  refreshAll();
+}
+
+void PropertyCataloguePage::refreshCards() {
+  for (QWidget* p : pager_->pages())
+    if (auto* list = qobject_cast<PropertyListView*>(p)) list->refreshCards(leaseFacts_, logFigures_);
+  // The search results show the same cards.
+  if (searchTree_) rebuildContent();
+}
+
+void PropertyCataloguePage::reloadLogFigures() {
+  if (!d_.neighbours.readOpenLogs) return;
+  // A failed read keeps the figures there are.
+  if (auto rows = d_.neighbours.readOpenLogs()) logFigures_ = std::make_shared<const CatalogueLogFigures>(*rows, descendants_);
+}
+
+void PropertyCataloguePage::delayedRefresh() {
+  const auto user = userId();
+  if (user && d_.session && d_.session->role() && !isLandlord() && d_.neighbours.requestUserAccess)
+    d_.neighbours.requestUserAccess(*user);
+  if (auto bloc = d_.propertyBloc ? d_.propertyBloc() : nullptr)
+    bloc->add(FetchProperties{std::nullopt, std::string(kMainCatalogueSource), false});
+  if (d_.neighbours.fetchLedger) d_.neighbours.fetchLedger();
 }
 
 void PropertyCataloguePage::navigateToLevel(int index) {
@@ -347,7 +516,7 @@ void PropertyCataloguePage::navigateToLevel(int index) {
   const auto& f = d_.filters->state();
   if (f.searchActive) d_.filters->setSearchActive(false);
   if (f.unresolvedExpensesMode) {
-    d_.filters->toggleUnresolvedExpenseFilter(false);
+    (void)d_.filters->toggleUnresolvedExpenseFilter(false);
     modalOpenStream().publish(false);
   }
   isNavigating_ = true;
@@ -396,6 +565,11 @@ void PropertyCataloguePage::syncPageToTrail() {
     if (alive.expired()) return;
     currentLevel_ = target;
     isNavigating_ = false;
+    // The trail may have moved on while the view was moving (a second node opened meanwhile).
+    if (int(d_.breadcrumbs->state().trail.size()) - 1 != target)
+      QTimer::singleShot(0, this, [this, alive] {
+        if (!alive.expired()) syncPageToTrail();
+      });
   });
 }
 
@@ -417,7 +591,8 @@ void PropertyCataloguePage::onUserSessionChanged() {
   pager_->jumpTo(0);
   currentLevel_ = 0;
   allProperties_.clear();
-  descendants_.clear();
+  descendants_ = std::make_shared<DescendantsMap>();
+  logFigures_.reset();
   accessibleIds_.clear();
   needsInitialLoad_ = true;
   hasLoaded_ = false;
@@ -437,8 +612,21 @@ void PropertyCataloguePage::resizeEvent(QResizeEvent* e) {
   if (lastNarrow_ != narrow) rebuildAppBar();
 }
 
+void PropertyCataloguePage::fetchLedger() {
+  if (!d_.neighbours.fetchLedger) return;
+  // The ledger is shared with the unit pages: a hidden catalogue leaves it alone until it shows.
+  if (!isVisible()) {
+    ledgerPending_ = true;
+    return;
+  }
+  ledgerPending_ = false;
+  d_.neighbours.fetchLedger();
+}
+
 void PropertyCataloguePage::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
+  if (ledgerPending_) fetchLedger();
+  if (QWidget* route = routeOf(this)) appRouteObserver().subscribe(this, route);
   if (!d_.filters->state().filteringOrUnresolved() && pager_->page() != currentLevel_ && !isNavigating_)
     pager_->jumpTo(currentLevel_);
 }

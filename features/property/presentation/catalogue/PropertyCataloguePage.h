@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "core/foundation/Broadcast.h"
+#include "core/ui/fields/TextController.h"
+#include "core/ui/navigation/AppRouteObserver.h"
+#include "features/property/presentation/catalogue/PropertyListView.h"
 #include "features/property/presentation/catalogue/CatalogueNeighbours.h"
 #include "features/property/presentation/catalogue/CatalogueStateListener.h"
 #include "features/property/presentation/catalogue/CatalogueTrail.h"
@@ -20,14 +23,16 @@ class QVBoxLayout;
 namespace tenvora {
 
 class CatalogueAppBarActions;
-class CatalogueLevelList;
+class PropertyListView;
+class CatalogueSearchBar;
+class SearchResultsTree;
 class CollapsibleBreadcrumbBar;
 class LevelPager;
 class MainAppBar;
 
 // Tab 1 of the home shell: the portfolio one level at a time, one level page per crumb of the app-wide
-// trail. Level pages receive CatalogueLevelInputs (CatalogueLevelList.h).
-class PropertyCataloguePage : public QWidget {
+// trail. Level pages receive PropertyListInputs (PropertyListView.h).
+class PropertyCataloguePage : public QWidget, public RouteAware {
   Q_OBJECT
  public:
   explicit PropertyCataloguePage(CatalogueDeps deps, QWidget* parent = nullptr);
@@ -40,13 +45,22 @@ class PropertyCataloguePage : public QWidget {
   // After a confirmation, sends the queued local changes.
   QCoro::Task<> requestBackup();
   void openNode(const PropertyModel& node);
+  // The search run: the field's text and the filters over the loaded list.
+  void recomputeSearchResults();
+  TextController& searchController() { return searchController_; }
+  const std::vector<PropertyModel>& searchResults() const { return searchResults_; }
+  SearchResultsTree* searchTree() const { return searchTree_; }
+  CatalogueSearchBar* searchBar() const { return searchBar_; }
+  // Opens "/tabview" on the node's tab `initialTab` (3: ledger), only when allowed.
+  void openPropertyTab(const PropertyModel& node, int initialTab, bool allowed);
   QCoro::Task<> requestDeleteProperty(PropertyModel node, bool allowed);
   void navigateToLevel(int index);
   void onUserSessionChanged();
 
   // Read by tests and the level pages.
   const std::vector<PropertyModel>& allProperties() const { return allProperties_; }
-  const DescendantsMap& descendantsById() const { return descendants_; }
+  const DescendantsMap& descendantsById() const { return *descendants_; }
+  const std::shared_ptr<const CatalogueLogFigures>& logFigures() const { return logFigures_; }
   const std::set<std::string>& accessiblePropertyIds() const { return accessibleIds_; }
   bool isRefreshing() const { return isRefreshing_; }
   bool hasLoaded() const { return hasLoaded_; }
@@ -57,9 +71,11 @@ class PropertyCataloguePage : public QWidget {
   CollapsibleBreadcrumbBar* breadcrumbBar() const { return crumbs_; }
   CatalogueAppBarActions* appBarActions() const { return actions_; }
   QString titleText() const;
-  CatalogueLevelList* levelPage(int index) const;
-  // While another route covers the page.
-  void setOnTop(bool onTop) { isOnTop_ = onTop; }
+  PropertyListView* levelPage(int index) const;
+  bool isOnTop() const { return isOnTop_; }
+  // Route hooks: another route covers the page, or it shows again.
+  void didPushNext() override;
+  void didPopNext() override;
 
  protected:
   void resizeEvent(QResizeEvent*) override;
@@ -79,13 +95,20 @@ class PropertyCataloguePage : public QWidget {
   void repairBreadcrumbTrail();
   void onPageChanged(int index);
   void onRootFling(double vx, double vy);
+  void fetchLedger();
+  void delayedRefresh();
+  void reloadLogFigures();
+  void refreshCards();
+  PropertyListInputs levelInputs(const std::optional<std::string>& parent, int n) const;
 
   CatalogueDeps d_;
   std::unique_ptr<CatalogueStateListener> listener_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
   std::vector<PropertyModel> allProperties_;
-  DescendantsMap descendants_;
+  std::shared_ptr<const DescendantsMap> descendants_ = std::make_shared<DescendantsMap>();
+  std::shared_ptr<const CatalogueLeaseFacts> leaseFacts_;
+  std::shared_ptr<const CatalogueLogFigures> logFigures_;
   std::set<std::string> accessibleIds_;
   int currentLevel_ = 0;
   bool isRefreshing_ = false;
@@ -96,6 +119,10 @@ class PropertyCataloguePage : public QWidget {
   bool isOnTop_ = true;
   std::optional<std::string> lastUserId_;
   std::optional<bool> lastNarrow_;
+  bool ledgerPending_ = false;
+  // Set while the per-unit tab view opened from here is up: whether a search or filter was on then.
+  std::optional<bool> tabViewFilterActive_;
+  std::pair<bool, bool> shownModes_{false, false};  // unresolved-expenses mode, search
 
   QVBoxLayout* frame_ = nullptr;
   QWidget* appBarSlot_ = nullptr;
@@ -107,6 +134,10 @@ class PropertyCataloguePage : public QWidget {
   QWidget* loading_ = nullptr;
   QWidget* empty_ = nullptr;
   LevelPager* pager_ = nullptr;
+  CatalogueSearchBar* searchBar_ = nullptr;
+  SearchResultsTree* searchTree_ = nullptr;
+  TextController searchController_;
+  std::vector<PropertyModel> searchResults_;
 
   std::vector<Subscription> subscriptions_;
 };

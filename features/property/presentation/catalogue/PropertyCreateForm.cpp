@@ -1,5 +1,6 @@
 #include "features/property/presentation/catalogue/PropertyCreateForm.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
@@ -10,6 +11,8 @@
 #include "core/foundation/EnumNames.h"
 #include "core/l10n/Translate.h"
 #include "core/ui/buttons/CraftedButton.h"
+#include "core/ui/buttons/SegmentedToggle.h"
+#include "core/ui/cards/InfoChip.h"
 #include "core/ui/cards/AppListTile.h"
 #include "core/ui/cards/SectionCard.h"
 #include "core/ui/icons/UiIcon.h"
@@ -22,6 +25,7 @@
 #include "core/ui/theme/ThemeColors.h"
 #include "features/property/domain/UnitOrdering.h"
 #include "features/property/presentation/PropertyBloc.h"
+#include "features/property/presentation/catalogue/widgets/PropertyTypeIcon.h"
 
 namespace tenvora {
 namespace {
@@ -220,7 +224,10 @@ void PropertyCreateForm::rebuildRows() {
   if (!countsBox_) return;
   auto* layout = countsBox_->layout();
   while (QLayoutItem* item = layout->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
+    if (QWidget* w = item->widget()) {
+      w->hide();  // gone from the picture now; deleted once the event loop is back
+      w->deleteLater();
+    }
     delete item;
   }
   if (model_.level() == PropertyType::floor) {
@@ -246,16 +253,14 @@ void PropertyCreateForm::rebuildRows() {
   auto* roomsBody = new QWidget;
   auto* rl = new QVBoxLayout(roomsBody);
   rl->addWidget(text(translate(c.equal ? "sameRoomCountDescription" : "customRoomCountDescription")));
-  auto* modes = new QHBoxLayout;
-  auto* equal = new CraftedButton({.label = translate("equal"), .onPressed = [this] { model_.setEqual(true); refresh(); },
-                                   .outlined = !c.equal});
-  auto* custom = new CraftedButton({.label = translate("custom"), .onPressed = [this] { model_.setEqual(false); refresh(); },
-                                    .outlined = c.equal});
-  equal->setObjectName("modeEqual");
-  custom->setObjectName("modeCustom");
-  modes->addWidget(equal);
-  modes->addWidget(custom);
-  rl->addLayout(modes);
+  auto* modes = new SegmentedToggle({.labels = {translate("equal"), translate("custom")},
+                                     .selected = c.equal ? 0 : 1,
+                                     .onChanged = [this](int i) {
+                                       model_.setEqual(i != 1);  // nothing chosen counts as equal
+                                       refresh();
+                                     }});
+  modes->setObjectName("roomMode");
+  rl->addWidget(modes);
   if (c.equal) {
     rl->addWidget(counter("roomsPerFloor", c.roomsPerFloor, 1, LevelCounts::kMaxRoomsPerFloor, [this](int v) {
       model_.setRoomsPerFloor(v);
@@ -280,6 +285,19 @@ void PropertyCreateForm::rebuildRows() {
       r->addWidget(minus);
       r->addWidget(plus);
       rl->addWidget(rowBox);
+      // 1..50 in whole steps, cut rather than rounded; a count above 50 set by the buttons shows the slider full.
+      auto* slider = new QSlider(Qt::Horizontal);
+      slider->setObjectName(QString("rowSlider_%1").arg(i));
+      slider->setRange(1, 50);
+      slider->setValue(int(std::clamp<std::int64_t>(count, 1, 50)));
+      QObject::connect(slider, &QSlider::sliderReleased, slider, [this, slider, i] {
+        model_.setRowCount(i, slider->value());
+        refresh();
+      });
+      auto* sliderRow = new QHBoxLayout;
+      sliderRow->setContentsMargins(16, 0, 16, 4);
+      sliderRow->addWidget(slider);
+      rl->addLayout(sliderRow);
     }
   }
   layout->addWidget(new SectionCard({.title = translate("roomConfiguration"), .body = {roomsBody}}));
@@ -294,7 +312,10 @@ QString PropertyCreateForm::summaryText() const {
 void PropertyCreateForm::rebuildSummary() {
   auto* layout = summaryBox_->layout();
   while (QLayoutItem* item = layout->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
+    if (QWidget* w = item->widget()) {
+      w->hide();  // gone from the picture now; deleted once the event loop is back
+      w->deleteLater();
+    }
     delete item;
   }
   const auto s = model_.summary();
@@ -303,18 +324,39 @@ void PropertyCreateForm::rebuildSummary() {
   auto* body = new QWidget;
   auto* col = new QVBoxLayout(body);
   col->setContentsMargins(16, 0, 16, 12);
-  auto* total = text(summaryText(), 22, 700);
+  auto* totalRow = new QHBoxLayout;
+  auto* total = text(QString::number(s->total), 28, 800);
   total->setObjectName("summaryTotal");
-  col->addWidget(total);
-  QStringList chips;
-  if (!s->site.isEmpty()) chips << translate("site") + ": " + s->site;
-  if (!s->building.isEmpty()) chips << translate("building") + ": " + s->building;
-  chips << translate("floors") + ": " + QString::number(s->floors);
-  if (s->basements > 0) chips << translate("basements") + ": " + QString::number(s->basements);
-  chips << translate("rooms") + ": " + QString::number(s->rooms);
-  auto* chipLine = text(chips.join("  ·  "), 13, 500);
-  chipLine->setObjectName("summaryChips");
-  col->addWidget(chipLine);
+  totalRow->addWidget(total);
+  auto* words = text(translate("total").toUpper() + "\n" + translate(s->total == 1 ? "unitWord" : "unitsWord"), 11, 700);
+  totalRow->addWidget(words);
+  totalRow->addStretch(1);
+  col->addLayout(totalRow);
+  struct Chip {
+    PropertyType type;
+    QString caption;
+    QString value;
+  };
+  std::vector<Chip> chips;
+  if (!s->site.isEmpty()) chips.push_back({PropertyType::site, "site", s->site});
+  if (!s->building.isEmpty()) chips.push_back({PropertyType::building, "building", s->building});
+  chips.push_back({PropertyType::floor, "floors", QString::number(s->floors)});
+  if (s->basements > 0) chips.push_back({PropertyType::floor, "basements", QString::number(s->basements)});
+  chips.push_back({PropertyType::room, "rooms", QString::number(s->rooms)});
+  auto* chipBox = new QWidget;
+  chipBox->setObjectName("summaryChips");
+  auto* chipGrid = new QGridLayout(chipBox);
+  chipGrid->setContentsMargins(0, 4, 0, 0);
+  chipGrid->setSpacing(6);
+  int at = 0;
+  for (const auto& c : chips) {
+    const QColor tint = propertyTypeColor(c.type);
+    chipGrid->addWidget(new InfoChip({.icon = propertyTypeIcon(c.type), .text = c.value, .label = translate(c.caption),
+                                     .iconColor = ColorRef([tint] { return tint; })}),
+                        at / 2, at % 2);
+    ++at;
+  }
+  col->addWidget(chipBox);
   layout->addWidget(new SectionCard({.title = translate("summary"), .body = {body}}));
 }
 
@@ -352,7 +394,9 @@ AddPropertyChooser::AddPropertyChooser(std::optional<std::string> parentId, Prop
   }();
   const QColor tint = propertyTypeColor(type_);
   auto option = [&](const QString& title, const QString& description, std::function<void()> onTap, const QString& name) {
+    // No alignment for the text: an aligned line keeps its own narrow width and clips its wrapped lines.
     auto* tile = new AppListTile({.leading = new IconView(icons::add(), 28, [tint] { return tint; }),
+                                  .textAlignment = Qt::Alignment(),
                                   .title = text(description),
                                   .trailing = new IconView(icons::chevronRight(), 20, [] { return theme().icon; }),
                                   .onTap = onTap});
@@ -375,7 +419,10 @@ void AddPropertyChooser::chooseSingle() {
 }
 
 void AddPropertyChooser::chooseBulk() {
+  // The chooser's own window is its sheet, which goes away now: the form's sheet opens over the window
+  // beneath it.
   QPointer<QWidget> window = this->window();
+  if (qobject_cast<ModalRoute*>(window.data()) && window->parentWidget()) window = window->parentWidget()->window();
   auto* form = new PropertyCreateForm(parentId_, bulkFormLevelFor(type_), bloc_, showInterstitial_);
   closeTopRoute(this);
   (void)showAppBottomSheet(form, window ? window.data() : nullptr);

@@ -1,6 +1,7 @@
 #include "features/property/presentation/catalogue/RegisterCatalogue.h"
 
 #include "core/ui/navigation/NavigationService.h"
+#include "core/ui/navigation/Navigator.h"
 #include "core/ui/navigation/PageRegistry.h"
 #include "core/ui/theme/PropertyTypeColor.h"
 #include "features/property/presentation/PropertyBloc.h"
@@ -14,9 +15,13 @@ namespace tenvora {
 void registerCataloguePages(PageRegistry& pages, CatalogueDeps deps) {
   if (!deps.breadcrumbs) deps.breadcrumbs = std::make_shared<BreadcrumbHolder>();
   if (!deps.filters) deps.filters = std::make_shared<CatalogueFilterHolder>();
+  if (!deps.neighbours.openTeamManagement)
+    deps.neighbours.openTeamManagement = [](QWidget*) {
+      if (Navigator* nav = appNavigator()) nav->push("/team-management");
+    };
   auto filters = deps.filters;
   NavigationService::instance().setCatalogueTarget(
-      {.toggleUnresolvedExpenseFilter = [filters](bool on) { filters->toggleUnresolvedExpenseFilter(on); },
+      {.toggleUnresolvedExpenseFilter = [filters](bool on) { (void)filters->toggleUnresolvedExpenseFilter(on); },
        .resetToHome = [crumbs = deps.breadcrumbs] { crumbs->resetToHome(); }});
 
   // A page or seam a test plugged in beforehand stays in place.

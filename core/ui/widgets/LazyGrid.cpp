@@ -1,0 +1,173 @@
+#include "core/ui/widgets/LazyGrid.h"
+
+#include <QResizeEvent>
+#include <QScrollBar>
+
+#include <cmath>
+
+namespace tenvora {
+
+LazyGrid::LazyGrid(QWidget* parent) : QScrollArea(parent) {
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setWidgetResizable(false);
+  content_ = new QWidget;
+  content_->setObjectName("lazyGridContent");
+  setWidget(content_);
+  viewport()->setAutoFillBackground(false);
+  content_->setAutoFillBackground(false);
+}
+
+void LazyGrid::setTileSize(int maxTileWidth, int tileHeight) {
+  maxTileWidth_ = std::max(1, maxTileWidth);
+  tileHeight_ = std::max(1, tileHeight);
+  relayout();
+}
+
+void LazyGrid::setTopWidget(QWidget* top) {
+  if (top_) {
+    top_->hide();
+    top_->deleteLater();
+  }
+  top_ = top;
+  if (top_) {
+    top_->setParent(content_);
+    top_->show();
+  }
+  relayout();
+}
+
+void LazyGrid::setBottomSpace(int space) {
+  bottomSpace_ = std::max(0, space);
+  relayout();
+}
+
+void LazyGrid::setSections(std::vector<Section> sections, TileFactory factory) {
+  // Hidden at once, deleted once the event loop is back (a tile may be the sender of this call).
+  for (auto& [key, tile] : tiles_) {
+    tile->hide();
+    tile->deleteLater();
+  }
+  tiles_.clear();
+  for (auto& s : sections_)
+    if (s.header) {
+      s.header->hide();
+      s.header->deleteLater();
+    }
+  sections_ = std::move(sections);
+  factory_ = std::move(factory);
+  for (auto& s : sections_)
+    if (s.header) {
+      s.header->setParent(content_);
+      s.header->show();
+    }
+  relayout();
+}
+
+QWidget* LazyGrid::tileAt(int section, int index) const {
+  auto it = tiles_.find({section, index});
+  return it == tiles_.end() ? nullptr : it->second;
+}
+
+std::vector<QWidget*> LazyGrid::builtTiles() const {
+  std::vector<QWidget*> out;
+  out.reserve(tiles_.size());
+  for (const auto& [key, tile] : tiles_) out.push_back(tile);
+  return out;
+}
+
+int LazyGrid::contentHeight() const { return height_; }
+
+void LazyGrid::relayout() {
+  const int width = std::max(1, viewport()->width());
+  // As many columns as tiles of the largest width fit, then the tiles share the width equally.
+  columns_ = std::max(1, int(std::ceil(double(width) / double(maxTileWidth_ + kSpacing))));
+  tileWidth_ = std::max(1, (width - kSpacing * (columns_ - 1)) / columns_);
+  int y = 0;
+  if (top_) {
+    topH_ = top_->hasHeightForWidth() ? top_->heightForWidth(width) : top_->sizeHint().height();
+    top_->setGeometry(0, 0, width, topH_);
+    y = topH_ + kSpacing;
+  }
+  placed_.clear();
+  for (const auto& s : sections_) {
+    Placed p;
+    p.top = y;
+    if (s.header) {
+      p.headerH = s.header->hasHeightForWidth() ? s.header->heightForWidth(width) : s.header->sizeHint().height();
+      s.header->setGeometry(0, y, width, p.headerH);
+      y += p.headerH + kSpacing;
+    }
+    p.rowsTop = y;
+    p.rows = (s.count + columns_ - 1) / columns_;
+    if (p.rows > 0) y += p.rows * tileHeight_ + (p.rows - 1) * kSpacing + kSpacing;
+    placed_.push_back(p);
+  }
+  height_ = y + bottomSpace_;
+  content_->resize(width, std::max(height_, 1));
+  for (auto& [key, tile] : tiles_) {
+    const auto& p = placed_[std::size_t(key.first)];
+    const int row = key.second / columns_, col = key.second % columns_;
+    const int x = layoutDirection() == Qt::RightToLeft ? width - (col + 1) * tileWidth_ - col * kSpacing
+                                                       : col * (tileWidth_ + kSpacing);
+    tile->setGeometry(x, p.rowsTop + row * (tileHeight_ + kSpacing), tileWidth_, tileHeight_);
+  }
+  fill();
+}
+
+void LazyGrid::fill() {
+  if (!factory_) return;
+  const int viewH = std::max(1, viewport()->height());
+  const int scroll = verticalScrollBar()->value();
+  // The rows in view and a screen either side.
+  const int from = scroll - viewH, to = scroll + 2 * viewH;
+  const int width = std::max(1, viewport()->width());
+  std::map<std::pair<int, int>, QWidget*> kept;
+  for (int s = 0; s < int(sections_.size()); ++s) {
+    const auto& p = placed_[std::size_t(s)];
+    if (p.rows == 0) continue;
+    const int rowStride = tileHeight_ + kSpacing;
+    const int firstRow = std::max(0, (from - p.rowsTop) / rowStride);
+    const int lastRow = std::min(p.rows - 1, (to - p.rowsTop) / rowStride);
+    for (int row = firstRow; row <= lastRow; ++row) {
+      const int rowTop = p.rowsTop + row * rowStride;
+      if (rowTop + tileHeight_ < from || rowTop > to) continue;
+      for (int col = 0; col < columns_; ++col) {
+        const int index = row * columns_ + col;
+        if (index >= sections_[std::size_t(s)].count) break;
+        const std::pair<int, int> key{s, index};
+        QWidget* tile = nullptr;
+        if (auto it = tiles_.find(key); it != tiles_.end()) {
+          tile = it->second;
+          tiles_.erase(it);
+        } else {
+          tile = factory_(s, index);
+          if (!tile) continue;
+          tile->setParent(content_);
+          const int x = layoutDirection() == Qt::RightToLeft ? width - (col + 1) * tileWidth_ - col * kSpacing
+                                                             : col * (tileWidth_ + kSpacing);
+          tile->setGeometry(x, rowTop, tileWidth_, tileHeight_);
+          tile->show();
+        }
+        kept[key] = tile;
+      }
+    }
+  }
+  for (auto& [key, tile] : tiles_) {
+    tile->hide();
+    tile->deleteLater();
+  }
+  tiles_ = std::move(kept);
+}
+
+void LazyGrid::resizeEvent(QResizeEvent* e) {
+  QScrollArea::resizeEvent(e);
+  relayout();
+}
+
+void LazyGrid::scrollContentsBy(int dx, int dy) {
+  QScrollArea::scrollContentsBy(dx, dy);
+  fill();
+}
+
+}  // namespace tenvora

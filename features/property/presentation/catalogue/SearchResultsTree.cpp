@@ -1,0 +1,122 @@
+#include "features/property/presentation/catalogue/SearchResultsTree.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "core/l10n/Translate.h"
+#include "core/ui/assets/ControlAssets.h"
+#include "core/ui/buttons/CraftedButton.h"
+#include "core/ui/icons/UiIcon.h"
+#include "core/ui/text/TextView.h"
+#include "core/ui/theme/Fonts.h"
+#include "core/ui/theme/PropertyTypeColor.h"
+#include "core/ui/theme/ThemeColors.h"
+#include "core/ui/widgets/LazyGrid.h"
+#include "features/property/presentation/catalogue/widgets/CatalogueIcons.h"
+#include "features/property/presentation/catalogue/widgets/PropertyCard.h"
+#include "features/property/presentation/catalogue/widgets/PropertyTypeIcon.h"
+
+namespace tenvora {
+namespace {
+
+// A header chip: the node's type icon and its name, elided; a tap opens the node.
+class ChainChip : public QWidget {
+ public:
+  ChainChip(const PropertyModel& node, std::function<void()> onTap) : onTap_(std::move(onTap)) {
+    setCursor(Qt::PointingHandCursor);
+    auto* r = new QHBoxLayout(this);
+    r->setContentsMargins(8, 4, 8, 4);
+    r->setSpacing(4);
+    const QColor tint = propertyTypeColor(QString::fromStdString(node.propertyType.value_or("")));
+    r->addWidget(new IconView(propertyTypeIcon(node.propertyType), 16, [tint] { return tint; }));
+    auto* name = new TextView(QString::fromStdString(node.propertyName), appFont(13, 600), [] { return theme().onSurface; });
+    name->setTextFormat(Qt::PlainText);
+    name->setElided(true);
+    name->setMaximumWidth(180);
+    r->addWidget(name);
+  }
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent*) override {
+    if (onTap_) onTap_();
+  }
+
+ private:
+  std::function<void()> onTap_;
+};
+
+}  // namespace
+
+SearchResultsTree::SearchResultsTree(std::vector<PropertyModel> results, QString text, PropertyListInputs inputs,
+                                     std::function<void()> onClearFilters, QWidget* parent)
+    : QWidget(parent), in_(std::move(inputs)) {
+  ensureCatalogueAssets();
+  setObjectName("SearchResultsList");
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  static const std::vector<PropertyModel> kNone;
+  const auto& all = in_.allProperties ? *in_.allProperties : kNone;
+  if (results.empty()) {
+    auto* box = new QWidget;
+    box->setObjectName("noSearchResults");
+    auto* col = new QVBoxLayout(box);
+    col->addStretch(1);
+    col->addWidget(new IconView(icons::search(), 64, [] { return theme().hint; }), 0, Qt::AlignHCenter);
+    auto* message = new TextView(translate(text.isEmpty() ? "noPropertiesMatchFilters" : "noSearchResults"),
+                                 appFont(15, 600), [] { return theme().onSurfaceVariant; });
+    message->setObjectName("noResultsText");
+    message->setAlignment(Qt::AlignCenter);
+    col->addWidget(message);
+    auto* clear = new CraftedButton({.label = translate("clearFilters"), .onPressed = onClearFilters});
+    clear->setObjectName("clearFiltersFromEmpty");
+    col->addWidget(clear, 0, Qt::AlignHCenter);
+    col->addStretch(2);
+    outer->addWidget(box);
+    return;
+  }
+  groups_ = groupSearchResults(results, all);
+  grid_ = new LazyGrid;
+  grid_->setObjectName(QString("search-results-%1-%2").arg(text).arg(results.size()));
+  grid_->setTileSize(300, 182);
+  grid_->setBottomSpace(120);
+  std::vector<LazyGrid::Section> sections;
+  for (int g = 0; g < int(groups_.size()); ++g) {
+    const auto& group = groups_[std::size_t(g)];
+    QWidget* header = nullptr;
+    if (!group.parentId) {
+      header = new QWidget;
+      auto* r = new QHBoxLayout(header);
+      r->setContentsMargins(8, 6, 8, 2);
+      r->addWidget(new IconView(icons::levelHome(), 18, [] { return theme().primaryColor; }));
+      r->addWidget(new TextView(translate("general"), appFont(14, 700), [] { return theme().onSurface; }), 1);
+    } else if (!group.chain.empty()) {
+      header = new QWidget;
+      auto* r = new QHBoxLayout(header);
+      r->setContentsMargins(8, 6, 8, 2);
+      r->setSpacing(2);
+      for (int i = 0; i < int(group.chain.size()); ++i) {
+        if (i) r->addWidget(new IconView(icons::chevronRight(), 14, [] { return theme().hint; }));
+        r->addWidget(new ChainChip(group.chain[std::size_t(i)], [this, g, i] { openChainNode(g, i); }));
+      }
+      r->addStretch(1);
+    }
+    if (header) header->setObjectName(QString::fromStdString("group_" + group.key));
+    sections.push_back({header, int(group.results.size())});
+  }
+  grid_->setSections(std::move(sections), [this](int section, int index) -> QWidget* {
+    const auto& node = groups_[std::size_t(section)].results[std::size_t(index)];
+    auto* card = makePropertyCardHost(node, in_, false);
+    if (card) card->setObjectName(QString::fromStdString("search-" + node.propertyId.value_or("")));
+    return card;
+  });
+  outer->addWidget(grid_);
+}
+
+void SearchResultsTree::openChainNode(int group, int index) {
+  if (group < 0 || group >= int(groups_.size())) return;
+  const auto& chain = groups_[std::size_t(group)].chain;
+  if (index < 0 || index >= int(chain.size())) return;
+  if (in_.onOpenNode) in_.onOpenNode(chain[std::size_t(index)]);
+}
+
+}  // namespace tenvora

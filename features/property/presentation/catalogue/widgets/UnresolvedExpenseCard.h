@@ -1,0 +1,78 @@
+#pragma once
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "features/property/presentation/catalogue/CatalogueLogFigures.h"
+
+class QLabel;
+
+namespace tenvora {
+
+class TextView;
+class UnresolvedCountBadge;
+struct CatalogueNeighbours;
+
+// Fills the label with the amount in the display currency ("..." until the text arrives).
+void showFormattedAmount(TextView* label, double amount, const CatalogueNeighbours* neighbours);
+
+// The count and total of the unpaid expenses of the listed nodes, above the unresolved-expenses list.
+class UnresolvedExpenseBanner : public QWidget {
+  Q_OBJECT
+ public:
+  UnresolvedExpenseBanner(int count, double total, const CatalogueNeighbours* neighbours, QWidget* parent = nullptr);
+  int count() const { return count_; }
+  double total() const { return total_; }
+
+ private:
+  int count_;
+  double total_;
+};
+
+// One node with unpaid expenses as a pill row: type icon with the expense badge, the trail of its ancestors
+// (tappable), the amount and a chevron, or a lock when the user may not act on it.
+class UnresolvedExpenseCard : public QWidget {
+  Q_OBJECT
+ public:
+  struct Inputs {
+    PropertyModel node;
+    const std::vector<PropertyModel>* allProperties = nullptr;
+    bool canManage = false;
+    std::shared_ptr<const CatalogueLogFigures> figures;
+    const CatalogueNeighbours* neighbours = nullptr;
+    std::function<void()> onOpen;
+    std::function<void()> onOpenAsset;
+    std::function<void(const PropertyModel&)> onOpenNode;
+  };
+  explicit UnresolvedExpenseCard(Inputs inputs, QWidget* parent = nullptr);
+
+  const Inputs& inputs() const { return in_; }
+  UnresolvedLogCounts expenseCounts() const { return counts_; }
+  double amount() const { return amount_; }
+  // The names of the trail, root first, the node last.
+  QStringList trail() const;
+  bool showsLock() const { return !in_.canManage; }
+  void tap();
+  void tapIcon();
+  void tapCrumb(int index);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mouseReleaseEvent(QMouseEvent*) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  Inputs in_;
+  std::vector<PropertyModel> ancestors_;
+  UnresolvedLogCounts counts_;
+  double amount_ = 0;
+  QWidget* icon_ = nullptr;
+  std::vector<QWidget*> crumbs_;
+};
+
+// The ancestors of the node, root first; the walk stops at a missing or repeated id.
+std::vector<PropertyModel> ancestorsRootFirst(const PropertyModel& node, const std::vector<PropertyModel>& all);
+
+}  // namespace tenvora

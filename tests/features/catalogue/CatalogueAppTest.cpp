@@ -1,0 +1,324 @@
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTest>
+
+#include "app/home/HomeShell.h"
+#include "app/providers/AppProviders.h"
+#include "app/registry/ServiceRegistry.h"
+#include "core/data/repository/DataRepository.h"
+#include "core/l10n/Translate.h"
+#include "core/ui/appbar/BreadcrumbChip.h"
+#include "core/ui/buttons/CraftedButton.h"
+#include "core/ui/dialogs/AppDialog.h"
+#include "core/ui/messages/ToastView.h"
+#include "core/ui/navigation/NavigationService.h"
+#include "core/ui/routes/ModalRoute.h"
+#include "core/ui/text/TextView.h"
+#include "features/property/presentation/PropertyBloc.h"
+#include "features/property/presentation/catalogue/BreadcrumbBar.h"
+#include "features/property/presentation/catalogue/BreadcrumbHolder.h"
+#include "features/property/presentation/catalogue/CatalogueFilterHolder.h"
+#include "features/property/presentation/catalogue/CatalogueAppBarActions.h"
+#include "features/property/presentation/catalogue/PropertyListView.h"
+#include "features/property/presentation/catalogue/LevelPager.h"
+#include "features/property/presentation/catalogue/PropertyCataloguePage.h"
+#include "features/property/presentation/catalogue/PropertyCreateForm.h"
+#include "features/property/presentation/catalogue/PropertyEmptyState.h"
+#include "features/sync/presentation/SyncBloc.h"
+#include "tests/support/AppHarness.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/RenderToPng.h"
+#include "tools/local_backend/LocalBackendHarness.h"
+
+using namespace tenvora;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The application with the catalogue's reaction and dialog waits at zero, so nothing waits on a real timer;
+// the level animations are settled by the test.
+test::AppHarness::Options catalogueOptions() {
+  test::AppHarness::Options o;
+  o.beforeStart = [](ServiceRegistry& r) {
+    r.registerSingleton(std::make_shared<CatalogueTimings>(CatalogueTimings{0ms, 0ms, 300ms, 400ms}));
+  };
+  return o;
+}
+
+struct CatalogueWorld {
+  test::AppHarness app{catalogueOptions()};
+
+  PropertyCataloguePage* page() const { return app.find<PropertyCataloguePage>(); }
+  HomeShell* shell() const { return app.page<HomeShell>(); }
+
+  bool openCatalogue() {
+    if (!NavigationService::instance().goToTab(1) && !page()) return false;
+    return app.waitFor([this] { return page() && page()->hasLoaded() && !page()->isRefreshing(); });
+  }
+  std::vector<std::string> trailLabels() const {
+    std::vector<std::string> out;
+    for (auto* chip : page()->breadcrumbBar()->bar()->chips()) out.push_back(chip->crumb().label.toStdString());
+    return out;
+  }
+  std::vector<std::string> levelNames(int level) const {
+    std::vector<std::string> out;
+    if (auto* list = page()->levelPage(level))
+      for (const auto& n : list->nodes()) out.push_back(n.propertyName);
+    return out;
+  }
+  bool levelShows(int level, const std::string& name) const {
+    const auto names = levelNames(level);
+    return std::find(names.begin(), names.end(), name) != names.end();
+  }
+  bool open(int level, const std::string& name) {
+    auto* list = page()->levelPage(level);
+    if (!list || !list->open(name)) return false;
+    if (!app.waitFor([&] { return int(page()->breadcrumbBar()->bar()->chips().size()) == level + 2; })) return false;
+    test::settleAnimations(page());
+    return app.waitFor([&] { return page()->currentLevel() == level + 1 && !page()->isNavigating(); });
+  }
+  static AppDialog* dialog() {
+    auto* route = ModalRoute::topmost();
+    return route ? route->findChild<AppDialog*>() : nullptr;
+  }
+  // Answers the confirmation the action opens.
+  bool answer(const QString& action, bool confirm) {
+    if (!page()->appBarActions()->trigger(action)) return false;
+    if (!app.waitFor([] { return dialog() != nullptr; })) return false;
+    CraftedButton* button = confirm ? dialog()->confirmButton() : dialog()->cancelButton();
+    QTest::mouseClick(button, Qt::LeftButton);
+    if (!app.waitFor([] { return ModalRoute::topmost() == nullptr; })) return false;
+    test::drainEvents();  // the action resumes from a zero timer once its dialog has closed
+    return true;
+  }
+  static std::string toastTitle() { return activeToast() ? activeToast()->title().toStdString() : std::string(); }
+  static bool toastIs(const std::string& title) { return toastTitle() == title; }
+  int stored(const std::string& table) { return int(app.backend().backend().adminRows(table).size()); }
+};
+
+PropertyCreateForm* openBulkForm(CatalogueWorld& w) {
+  w.shell()->openAddPropertySheet();
+  AddPropertyChooser* chooser = nullptr;
+  if (!w.app.waitFor([&] {
+        auto* route = ModalRoute::topmost();
+        chooser = route ? route->findChild<AddPropertyChooser*>() : nullptr;
+        return chooser != nullptr;
+      }))
+    return nullptr;
+  chooser->chooseBulk();
+  PropertyCreateForm* form = nullptr;
+  w.app.waitFor([&] {
+    auto* route = ModalRoute::topmost();
+    form = route ? route->findChild<PropertyCreateForm*>() : nullptr;
+    return form != nullptr;
+  });
+  return form;
+}
+
+}  // namespace
+
+TEST(CatalogueApp, LandlordBuildsWalksFetchesAndBacksUp) {
+  CatalogueWorld w;
+  ASSERT_TRUE(w.app.start());
+  w.app.passSplash();
+  ASSERT_TRUE(w.app.signInAsLandlord());
+  ASSERT_TRUE(w.openCatalogue());
+  auto* page = w.page();
+  ASSERT_NE(page, nullptr);
+  auto* empty = page->findChild<PropertyEmptyState*>();
+  ASSERT_NE(empty, nullptr);
+  EXPECT_TRUE(empty->isVisibleTo(page));
+  EXPECT_EQ(page->levelPage(0), nullptr);
+
+  // Add at the root: the chooser's bulk option opens the form for a building with an optional site.
+  PropertyCreateForm* form = openBulkForm(w);
+  ASSERT_NE(form, nullptr);
+  QPointer<PropertyCreateForm> guard(form);
+  w.app.waitFor([] { return false; }, 200);
+  ASSERT_TRUE(guard) << "form gone at once";
+  EXPECT_EQ(form->model().level(), PropertyType::site);
+  form->buildingNameField()->setText("   ");
+  form->create();
+  EXPECT_FALSE(form->isBusy());
+  EXPECT_TRUE(form->nameError()->isVisibleTo(form));
+  ASSERT_TRUE(guard) << "form gone after create";
+  w.app.waitFor([] { return false; }, 50);  // let anything sent reach the store
+  ASSERT_TRUE(guard) << "form gone after wait";
+  EXPECT_TRUE(w.app.registry().get<DataRepository>()->get<Property>().value().empty());
+
+  ASSERT_NE(form->siteNameField(), nullptr);
+  QTest::keyClicks(form->siteNameField(), "Sunrise");
+  QTest::keyClicks(form->buildingNameField(), "Block A");
+  form->model().setFloors(2);
+  form->model().setBasements(1);
+  form->model().setEqual(false);
+  form->model().setRowCount(0, 1);  // the basement
+  form->model().setRowCount(1, 2);  // ground floor
+  form->model().setRowCount(2, 3);  // 1st floor
+  form->refresh();
+  const auto rows = form->model().rows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1].floorName, "Ground Floor");
+  EXPECT_EQ(rows[2].floorName, "1st Floor");
+  form->create();
+  form->create();  // the second press while busy sends nothing more
+  EXPECT_TRUE(form->isBusy());
+  ASSERT_TRUE(w.app.waitFor([] { return ModalRoute::topmost() == nullptr; }));
+  EXPECT_TRUE(w.app.waitFor([] { return CatalogueWorld::toastIs("Property created"); }));
+  ASSERT_TRUE(w.app.waitFor([&] { return w.levelShows(0, "Sunrise"); }));
+  // site, building, basement, two floors, six rooms: once, not twice.
+  EXPECT_EQ(w.app.registry().get<DataRepository>()->get<Property>().value().size(), 11u);
+
+  // Down the levels; the bar follows the trail.
+  ASSERT_TRUE(w.open(0, "Sunrise"));
+  EXPECT_EQ(w.levelNames(1), std::vector<std::string>{"Block A"});
+  EXPECT_EQ(page->titleText().toStdString(), "Building");
+  ASSERT_TRUE(w.open(1, "Block A"));
+  EXPECT_EQ(w.levelNames(2), (std::vector<std::string>{"Basement 1", "Ground Floor", "1st Floor"}));
+  ASSERT_TRUE(w.open(2, "Ground Floor"));
+  EXPECT_EQ(w.levelNames(3).size(), 2u);
+  EXPECT_EQ(w.trailLabels(), (std::vector<std::string>{"Home", "Sunrise", "Block A", "Ground Floor"}));
+  EXPECT_EQ(page->levelPage(3)->inputs().key.left(8), "level-3-");
+  EXPECT_EQ(page->titleText().toStdString(), "Room");
+
+  // A room is a leaf: it opens the per-unit tab view, and the catalogue reloads after it closes.
+  ASSERT_TRUE(page->levelPage(3)->open(w.levelNames(3).front()));
+  ASSERT_TRUE(w.app.waitFor([&] { return w.app.path() == "/tabview"; }));
+  EXPECT_FALSE(page->isOnTop());
+  w.app.pop();
+  ASSERT_TRUE(w.app.waitFor([&] { return w.app.path() == "/home" && page->isOnTop(); }));
+  EXPECT_EQ(w.trailLabels().size(), 4u);
+
+  // Home: the trail is cut to its root once the 400 ms move has ended; a tap meanwhile is ignored.
+  page->breadcrumbBar()->bar()->tap(0);
+  EXPECT_TRUE(page->isNavigating());
+  page->navigateToLevel(1);
+  test::settleAnimations(page);
+  ASSERT_TRUE(w.app.waitFor([&] { return w.trailLabels().size() == 1 && !page->isNavigating(); }));
+  EXPECT_EQ(page->currentLevel(), 0);
+  EXPECT_EQ(page->levelPage(0)->inputs().key.toStdString(), "level-0-null");
+
+  // A swipe back from the floors to the buildings cuts the trail to two crumbs.
+  ASSERT_TRUE(w.open(0, "Sunrise"));
+  ASSERT_TRUE(w.open(1, "Block A"));
+  page->pager()->simulateDrag(page->pager()->width() * 0.8, 0, 300);
+  test::settleAnimations(page);
+  ASSERT_TRUE(w.app.waitFor([&] { return w.trailLabels().size() == 2; }));
+  EXPECT_EQ(w.trailLabels().back(), "Sunrise");
+
+  // Backup: "syncing" while it runs, then the sync's result; the stand-in holds the rows.
+  std::vector<std::string> syncStates;
+  auto syncWatch = w.app.providers().get<SyncBloc>()->listen([&](const SyncState& s) {
+    if (std::holds_alternative<SyncInProgress>(s)) syncStates.push_back("progress:" + CatalogueWorld::toastTitle());
+    if (std::holds_alternative<SyncSucceeded>(s)) syncStates.push_back("succeeded");
+    if (const auto* f = std::get_if<SyncFailed>(&s)) syncStates.push_back("failed:" + f->message);
+  });
+  ASSERT_FALSE(page->isRefreshing());
+  ASSERT_TRUE(w.answer("Backup", true));
+  ASSERT_TRUE(w.app.waitFor([&] { return syncStates.size() >= 2 && !page->isRefreshing(); }, 10000));
+  EXPECT_EQ(syncStates, (std::vector<std::string>{"progress:" + translate("syncing").toStdString(), "succeeded"}));
+  // The result replaces the loading toast (a background sync may still be running a moment longer).
+  EXPECT_TRUE(w.app.waitFor([] { return CatalogueWorld::toastTitle() != translate("syncing").toStdString(); }, 10000));
+  EXPECT_EQ(w.stored("properties"), 11);
+
+  // Fetch: declining sends nothing; confirming reloads from the backend and says so.
+  int remoteLoads = 0;
+  auto propertyWatch = w.app.providers().get<PropertyBloc>()->listen([&](const PropertyState& s) {
+    if (const auto* l = std::get_if<PropertyLoading>(&s); l && l->remoteRefresh) ++remoteLoads;
+  });
+  ASSERT_TRUE(w.answer("Fetch", false));
+  w.app.waitFor([] { return false; }, 50);
+  EXPECT_EQ(remoteLoads, 0);
+  EXPECT_FALSE(page->awaitingRemote());
+  ASSERT_TRUE(w.answer("Fetch", true));
+  EXPECT_TRUE(w.app.waitFor([] { return CatalogueWorld::toastIs("Properties Loaded"); }, 10000));
+  EXPECT_EQ(remoteLoads, 1);
+  EXPECT_TRUE(w.levelShows(0, "Sunrise"));
+  EXPECT_FALSE(page->awaitingRemote());
+}
+
+TEST(CatalogueApp, StandInFaultsKeepTheListAndEndTheBusyState) {
+  CatalogueWorld w;
+  ASSERT_TRUE(w.app.start());
+  w.app.passSplash();
+  ASSERT_TRUE(w.app.signInAsLandlord());
+  ASSERT_TRUE(w.openCatalogue());
+  PropertyCreateForm* form = openBulkForm(w);
+  ASSERT_NE(form, nullptr);
+  QTest::keyClicks(form->buildingNameField(), "Tower");
+  form->create();
+  ASSERT_TRUE(w.app.waitFor([&] { return w.levelShows(0, "Tower"); }));
+  auto* page = w.page();
+
+  // A failing backup: the error is shown and the busy state ends.
+  w.app.backend().failNext("/rest/v1/", local::FaultRule::Action::respond, -1, 500,
+                            R"({"code":"XX000","message":"boom","details":null,"hint":null})");
+  std::vector<std::string> syncStates;
+  auto syncWatch = w.app.providers().get<SyncBloc>()->listen([&](const SyncState& s) {
+    if (std::holds_alternative<SyncSucceeded>(s)) syncStates.push_back("succeeded");
+    if (std::holds_alternative<SyncFailed>(s)) syncStates.push_back("failed");
+  });
+  ASSERT_TRUE(w.answer("Backup", true));
+  ASSERT_TRUE(w.app.waitFor([&] { return !syncStates.empty() && !page->isRefreshing(); }, 10000));
+  EXPECT_EQ(syncStates, std::vector<std::string>{"failed"});
+  ASSERT_NE(activeToast(), nullptr);
+  EXPECT_EQ(activeToast()->kind(), ToastKind::error) << CatalogueWorld::toastTitle();
+
+  // A failing remote fetch: an error toast, the list kept.
+  ASSERT_TRUE(w.answer("Fetch", true));
+  ASSERT_TRUE(w.app.waitFor([&] { return activeToast() && activeToast()->kind() == ToastKind::error && !page->isRefreshing(); }, 25000));
+  EXPECT_TRUE(w.levelShows(0, "Tower"));
+  w.app.backend().backend().clearFaults();
+
+  // An empty remote answer while nodes are shown (nothing reached the stand-in): the list stays and the
+  // local reload that follows is applied.
+  w.app.backend().backend().clearFaults();
+  ASSERT_EQ(w.stored("properties"), 0);
+  ASSERT_TRUE(w.answer("Fetch", true));
+  ASSERT_TRUE(w.app.waitFor([&] { return !page->isRefreshing() && !page->awaitingRemote(); }, 10000));
+  EXPECT_TRUE(w.levelShows(0, "Tower"));
+}
+
+TEST(CatalogueApp, ConfirmedFetchSendsTheFourRequestsInOrder) {
+  CatalogueWorld w;
+  ASSERT_TRUE(w.app.start());
+  w.app.passSplash();
+  ASSERT_TRUE(w.app.signInAsLandlord());
+  std::vector<std::string> sent;
+  CatalogueDeps deps;
+  deps.session = w.app.providers().userSession();
+  deps.breadcrumbs = std::make_shared<BreadcrumbHolder>();
+  deps.filters = std::make_shared<CatalogueFilterHolder>();
+  deps.timings = {0ms, 0ms, 300ms, 400ms};
+  auto bloc = w.app.providers().get<PropertyBloc>();
+  bool fetching = false;
+  deps.propertyBloc = [&] {
+    if (fetching) sent.push_back("FetchProperties");
+    return bloc;
+  };
+  deps.neighbours.clearTotalCounts = [&] { sent.push_back("ClearTotalCountsCache"); };
+  deps.neighbours.requestTeamGrants = [&] { sent.push_back("TeamAccessGrantsRequested"); };
+  deps.neighbours.fetchLeases = [&](bool sync) {
+    if (fetching) sent.push_back(sync ? "GetLeasesEvent(sync)" : "GetLeasesEvent");
+  };
+  PropertyCataloguePage page(deps);
+  page.resize(800, 600);
+  page.show();
+  ASSERT_TRUE(w.app.waitFor([&] { return page.hasLoaded(); }));
+
+  fetching = true;
+  auto* actions = page.appBarActions();
+  ASSERT_TRUE(actions->trigger("Fetch"));
+  ASSERT_TRUE(w.app.waitFor([] { return CatalogueWorld::dialog() != nullptr; }));
+  QTest::mouseClick(CatalogueWorld::dialog()->cancelButton(), Qt::LeftButton);
+  test::drainEvents();
+  EXPECT_TRUE(sent.empty());
+  ASSERT_TRUE(page.appBarActions()->trigger("Fetch"));
+  ASSERT_TRUE(w.app.waitFor([] { return CatalogueWorld::dialog() != nullptr; }));
+  QTest::mouseClick(CatalogueWorld::dialog()->confirmButton(), Qt::LeftButton);
+  ASSERT_TRUE(w.app.waitFor([&] { return sent.size() >= 4; }));
+  fetching = false;
+  EXPECT_EQ(sent, (std::vector<std::string>{"ClearTotalCountsCache", "TeamAccessGrantsRequested", "FetchProperties",
+                                            "GetLeasesEvent(sync)"}));
+}

@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "app/providers/AppProviders.h"
+#include "app/theme/AppTheme.h"
+#include "core/l10n/LocaleController.h"
+#include "core/ui/theme/NeutralColors.h"
+#include "app/registry/ServiceRegistry.h"
+#include "core/data/models/Agreement.h"
+#include "core/data/models/Contract.h"
+#include "core/data/models/Property.h"
+#include "core/data/models/PropertyLog.h"
+#include "core/data/models/Tenant.h"
+#include "core/data/repository/DataRepository.h"
+#include "core/foundation/DataChangeNotifier.h"
+#include "core/ui/buttons/CraftedButton.h"
+#include "core/ui/messages/ToastView.h"
+#include "core/ui/navigation/NavigationService.h"
+#include "core/ui/widgets/LazyGrid.h"
+#include "features/property/domain/UnitOrdering.h"
+#include "features/property/presentation/catalogue/CatalogueFilterHolder.h"
+#include "features/property/presentation/catalogue/PropertyCataloguePage.h"
+#include "features/property/presentation/catalogue/PropertyListView.h"
+#include "features/property/presentation/catalogue/widgets/PropertyCard.h"
+#include "features/property/presentation/catalogue/widgets/PropertyStatsHeader.h"
+#include "features/property/presentation/catalogue/widgets/UnresolvedExpenseCard.h"
+#include "features/property/presentation/catalogue/widgets/UnresolvedCountBadge.h"
+#include "tests/support/AppHarness.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/RenderToPng.h"
+
+using namespace tenvora;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A portfolio in the local store: site S > building B > floors F1 (leased as a whole) and F2, rooms
+// R1 (tenant assigned, no lease) and R2 (two unpaid expenses and an open issue) on F2.
+struct Seed {
+  explicit Seed(DataRepository& data, const std::string& owner) {
+    const auto put = [&](const std::string& id, std::optional<std::string> parent, PropertyType type, const std::string& name) {
+      Property p;
+      p.propertyId = id;
+      p.parentId = std::move(parent);
+      p.userId = owner;
+      p.propertyName = name;
+      p.propertyType = type;
+      if (type == PropertyType::room) p.propertyArea = 42.4;
+      EXPECT_TRUE(data.upsertLocalOnly(p));
+    };
+    put("S", std::nullopt, PropertyType::site, "Sunrise");
+    put("B", "S", PropertyType::building, "Block A");
+    put("F1", "B", PropertyType::floor, "Ground Floor");
+    put("F2", "B", PropertyType::floor, "1st Floor");
+    put("R1", "F2", PropertyType::room, "Room 101");
+    put("R2", "F2", PropertyType::room, "Room 102");
+    Tenant leaseholder;
+    leaseholder.tenantId = "T1";
+    leaseholder.userId = owner;
+    leaseholder.tenantFirstName = "Abebe";
+    leaseholder.tenantLastName = "Kebede";
+    EXPECT_TRUE(data.upsertLocalOnly(leaseholder));
+    Tenant waiting;
+    waiting.tenantId = "T2";
+    waiting.userId = owner;
+    waiting.tenantFirstName = "Sara";
+    waiting.propertyId = "R1";
+    EXPECT_TRUE(data.upsertLocalOnly(waiting));
+    Contract c;
+    c.contractId = "C1";
+    c.userId = owner;
+    c.tenantId = "T1";
+    c.propertyId = "F1";
+    c.propertyType = PropertyType::floor;
+    c.contractStartDate = DateTime::local(2024, 1, 1);
+    EXPECT_TRUE(data.upsertLocalOnly(c));
+    Agreement a;
+    a.agreementId = "A1";
+    a.contractId = "C1";
+    a.userId = owner;
+    a.propertyId = "F1";
+    a.paymentCycle = 1;
+    a.rentPrice = 1000;
+    EXPECT_TRUE(data.upsertLocalOnly(a));
+    int n = 0;
+    for (const auto& [type, amount] : std::vector<std::pair<std::string, double>>{{"expense", 120}, {"expense", 80}, {"issue", 0}}) {
+      PropertyLog log;
+      log.logId = "L" + std::to_string(++n);
+      log.propertyId = "R2";
+      log.userId = owner;
+      log.logType = type;
+      log.title = "Leak";
+      log.amount = amount;
+      log.createdAt = DateTime::local(2024, 5, 1);
+      EXPECT_TRUE(data.upsertLocalOnly(log));
+    }
+  }
+};
+
+struct CardsWorld {
+  test::AppHarness app{options()};
+  static test::AppHarness::Options options() {
+    test::AppHarness::Options o;
+    o.beforeStart = [](ServiceRegistry& r) {
+      r.registerSingleton(std::make_shared<CatalogueTimings>(CatalogueTimings{0ms, 0ms, 300ms, 400ms}));
+    };
+    return o;
+  }
+  PropertyCataloguePage* page() const { return app.find<PropertyCataloguePage>(); }
+  bool open(int level, const std::string& name) {
+    if (!page()->levelPage(level) || !page()->levelPage(level)->open(name)) return false;
+    if (!app.waitFor([&] { return page()->levelPage(level + 1) != nullptr; })) return false;
+    test::settleAnimations(page());
+    return app.waitFor([&] { return page()->currentLevel() == level + 1 && !page()->isNavigating(); });
+  }
+  PropertyCard* card(int level, const std::string& name) {
+    PropertyCard* found = nullptr;
+    app.waitFor([&] {
+      auto* list = page()->levelPage(level);
+      found = list ? list->cardOf(name) : nullptr;
+      return found != nullptr;
+    });
+    return found;
+  }
+};
+
+}  // namespace
+
+TEST(CatalogueCardsApp, LevelsShowCardsRibbonsBadgesAndTheUnresolvedList) {
+  CardsWorld w;
+  ASSERT_TRUE(w.app.start());
+  w.app.passSplash();
+  ASSERT_TRUE(w.app.signInAsLandlord());
+  auto data = w.app.registry().get<DataRepository>();
+  Seed seed(*data, w.app.landlord().userId);
+  NavigationService::instance().goToTab(1);
+  ASSERT_TRUE(w.app.waitFor([&] { return w.page() && w.page()->hasLoaded(); }));
+  DataChangeNotifier::instance().notify(DataType::property);  // the seeded rows
+  ASSERT_TRUE(w.app.waitFor([&] { return w.page()->allProperties().size() == 6; }));
+
+  // Root: one site card, no header; its footer is the type button.
+  PropertyCard* site = w.card(0, "Sunrise");
+  ASSERT_NE(site, nullptr);
+  EXPECT_EQ(site->footer().action, FooterAction::typeButton);
+  EXPECT_EQ(w.page()->levelPage(0)->grid()->topWidget(), nullptr);
+  EXPECT_EQ(w.page()->levelPage(0)->grid()->tileSize().height(), 360);
+
+  ASSERT_TRUE(w.open(0, "Sunrise"));
+  ASSERT_TRUE(w.open(1, "Block A"));
+  auto* floors = w.page()->levelPage(2);
+  EXPECT_NE(qobject_cast<PropertyStatsHeader*>(floors->grid()->topWidget()), nullptr);
+  EXPECT_EQ(floors->grid()->tileSize(), QSize(floors->grid()->tileSize().width(), 180));
+  // The leased floor: rented, its tenant on the footer; the other floor is task-marked by its room's logs.
+  // The lease facts arrive after the list: the level is built again with them.
+  ASSERT_TRUE(w.app.waitFor([&] {
+    auto* level = w.page()->levelPage(2);
+    auto* f1 = level ? level->cardOf("Ground Floor") : nullptr;
+    return f1 && f1->ribbon() == OccupancyRibbon::rented;
+  }, 8000));
+  floors = w.page()->levelPage(2);
+  PropertyCard* f1 = floors->cardOf("Ground Floor");
+  EXPECT_EQ(f1->footer().label.toStdString(), "Abebe Kebede");
+  PropertyCard* f2 = floors->cardOf("1st Floor");
+  ASSERT_NE(f2, nullptr);
+  EXPECT_TRUE(f2->taskMode());
+  EXPECT_EQ(f2->badge()->text().toStdString(), "3");
+
+  ASSERT_TRUE(w.open(2, "1st Floor"));
+  PropertyCard* r1 = w.card(3, "Room 101");
+  PropertyCard* r2 = w.card(3, "Room 102");
+  ASSERT_TRUE(r1 && r2);
+  EXPECT_TRUE(r1->pendingShown());
+  EXPECT_EQ(r1->ribbon(), OccupancyRibbon::none);
+  EXPECT_EQ(r1->footer().action, FooterAction::createLease);
+  EXPECT_EQ(r2->ribbon(), OccupancyRibbon::vacant);
+  EXPECT_EQ(r2->mainChipText().toStdString(), "Task");
+  EXPECT_EQ(r2->badge()->text().toStdString(), "3");
+  ASSERT_NE(r2->findChild<QWidget*>("areaChip"), nullptr);
+
+  // The unresolved-expenses mode lists the room with its unpaid expenses; resolving them empties it.
+  auto filters = w.app.registry().get<CatalogueFilterHolder>();
+  filters->toggleUnresolvedExpenseFilter(true);
+  ASSERT_TRUE(w.app.waitFor([&] {
+    auto* list = w.page()->levelPage(0);
+    return list && list->expenseQueryDone() && !list->expenseNodes().empty();
+  }));
+  auto* list = w.page()->levelPage(0);
+  ASSERT_EQ(list->expenseNodes().size(), 1u);
+  auto* card = list->findChild<UnresolvedExpenseCard*>();
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->trail(), (QStringList{"Sunrise", "Block A", localizedFloorName("1st Floor"), "Room 102"}));
+  EXPECT_EQ(card->expenseCounts(), (UnresolvedLogCounts{2, 0}));
+  EXPECT_DOUBLE_EQ(card->amount(), 200);
+  data->database().execute("UPDATE local.PropertyLog SET resolved_at = ?", {std::string("2024-06-01T00:00:00.000000")});
+  ASSERT_TRUE(data->get<PropertyLog>({Condition::unset("resolvedAt")}).value().empty());
+  DataChangeNotifier::instance().notify(DataType::log);
+  ASSERT_TRUE(w.app.waitFor([&] {
+    auto* l = w.page()->levelPage(0);
+    return l && l->expenseQueryDone() && l->expenseNodes().empty() && l->findChild<QWidget*>("noUnresolvedExpenses");
+  }));
+  auto* back = w.page()->levelPage(0)->findChild<CraftedButton*>("goToPropertiesView");
+  ASSERT_NE(back, nullptr);
+  QTest::keyClick(back, Qt::Key_Space);
+  EXPECT_TRUE(w.app.waitFor([&] { return !filters->state().unresolvedExpensesMode; }));
+}
+
+TEST(CatalogueCardsApp, RendersOfLevelsARestrictedCardAndTheUnresolvedList) {
+  CardsWorld w;
+  ASSERT_TRUE(w.app.start());
+  w.app.passSplash();
+  ASSERT_TRUE(w.app.signInAsLandlord());
+  auto data = w.app.registry().get<DataRepository>();
+  Seed seed(*data, w.app.landlord().userId);
+  NavigationService::instance().goToTab(1);
+  ASSERT_TRUE(w.app.waitFor([&] { return w.page() && w.page()->hasLoaded(); }));
+  DataChangeNotifier::instance().notify(DataType::property);
+  ASSERT_TRUE(w.app.waitFor([&] { return w.page()->allProperties().size() == 6; }));
+  w.page()->resize(720, 760);
+  const auto looks = std::vector<std::pair<bool, AppLocale>>{
+      {true, AppLocale::en}, {false, AppLocale::en}, {true, AppLocale::am}, {false, AppLocale::am}};
+  const auto shoot = [&](const QString& name) {
+    for (const auto& [light, locale] : looks) {
+      test::runTask(LocaleController::instance().switchLocale(locale));
+      applyTheme(*qApp, light);
+      test::drainEvents();
+      test::settleAnimations(w.page());
+      dismissActiveToast();
+      const QString suffix = QString("-%1-%2").arg(light ? "light" : "dark", locale == AppLocale::en ? "en" : "am");
+      EXPECT_FALSE(test::renderToPng(w.page(), name + suffix, pageBackgroundColor(), 1.0).isNull());
+    }
+    test::runTask(LocaleController::instance().switchLocale(AppLocale::en));
+    applyTheme(*qApp, true);
+  };
+  ASSERT_NE(w.card(0, "Sunrise"), nullptr);
+  shoot("cards-root");
+  ASSERT_TRUE(w.open(0, "Sunrise"));
+  ASSERT_NE(w.card(1, "Block A"), nullptr);
+  shoot("cards-building-level");
+  ASSERT_TRUE(w.open(1, "Block A"));
+  ASSERT_TRUE(w.app.waitFor([&] {
+    auto* level = w.page()->levelPage(2);
+    auto* f1 = level ? level->cardOf("Ground Floor") : nullptr;
+    return f1 && f1->ribbon() == OccupancyRibbon::rented;
+  }, 8000));
+  shoot("cards-floors-level");
+  ASSERT_TRUE(w.open(2, "1st Floor"));
+  ASSERT_NE(w.card(3, "Room 102"), nullptr);
+  shoot("cards-rooms-level");
+
+  // A restricted card, as an invited member sees an ancestor of a granted unit.
+  PropertyCard* source = w.card(3, "Room 101");
+  PropertyCardInputs in = source->inputs();
+  in.canManage = false;
+  for (const auto& [light, locale] : looks) {
+    test::runTask(LocaleController::instance().switchLocale(locale));
+    applyTheme(*qApp, light);
+    PropertyCard restricted(in);
+    restricted.setAttribute(Qt::WA_DontShowOnScreen);
+    restricted.resize(300, 250);
+    restricted.show();
+    test::drainEvents();
+    const QString suffix = QString("-%1-%2").arg(light ? "light" : "dark", locale == AppLocale::en ? "en" : "am");
+    EXPECT_FALSE(test::renderToPng(&restricted, "cards-restricted" + suffix, pageBackgroundColor(), 1.0).isNull());
+  }
+  test::runTask(LocaleController::instance().switchLocale(AppLocale::en));
+  applyTheme(*qApp, true);
+
+  (void)w.app.registry().get<CatalogueFilterHolder>()->toggleUnresolvedExpenseFilter(true);
+  ASSERT_TRUE(w.app.waitFor([&] {
+    auto* l = w.page()->levelPage(0);
+    return l && l->expenseQueryDone();
+  }));
+  shoot("cards-unresolved-list");
+}
