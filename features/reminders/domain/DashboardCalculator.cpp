@@ -98,9 +98,9 @@ Result<ExpenseLogs> DashboardCalculator::readExpenseLogs() const {
   return out;
 }
 
-UnresolvedExpenseTotals DashboardCalculator::unresolvedExpenseTotals(const std::vector<PropertyLog>& unresolved,
+UnresolvedExpenseSums DashboardCalculator::unresolvedExpenseTotals(const std::vector<PropertyLog>& unresolved,
                                                                      const DateTime& month) {
-  UnresolvedExpenseTotals out;
+  UnresolvedExpenseSums out;
   out.count = static_cast<double>(unresolved.size());
   for (const auto& log : unresolved)
     if (log.createdAt && isSameMonth(*log.createdAt, month)) out.totalAmount += log.amount.value_or(0.0);
@@ -115,7 +115,7 @@ std::vector<ResolvedExpense> DashboardCalculator::resolvedExpensesInMonth(const 
   return out;
 }
 
-Result<UnresolvedExpenseTotals> DashboardCalculator::unresolvedExpenseTotals(const DateTime& month) const {
+Result<UnresolvedExpenseSums> DashboardCalculator::unresolvedExpenseTotals(const DateTime& month) const {
   auto logs = readExpenseLogs();
   if (!logs.ok()) return logs.failure();
   return unresolvedExpenseTotals(logs.value().unresolved, month);
@@ -185,7 +185,7 @@ DashboardTotals DashboardCalculator::computeDashboardTotals(const std::vector<Pr
     else if (isDueToday(e, today)) ++t.dueTodayCount;
     else if (isDueSoon(e, today)) ++t.dueSoonCount;
   }
-  const UnresolvedExpenseTotals unresolved = unresolvedExpenseTotals(logs.unresolved, month);
+  const UnresolvedExpenseSums unresolved = unresolvedExpenseTotals(logs.unresolved, month);
   t.unresolvedExpenseTotal = unresolved.totalAmount;
   t.unresolvedExpenseCount = static_cast<int>(unresolved.count);
   return t;

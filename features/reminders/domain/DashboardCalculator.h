@@ -25,10 +25,10 @@ struct ExpenseLogs {
 };
 
 // "count" covers every unresolved expense, "totalAmount" only those created in the month.
-struct UnresolvedExpenseTotals {
+struct UnresolvedExpenseSums {
   double count = 0.0;
   double totalAmount = 0.0;
-  bool operator==(const UnresolvedExpenseTotals&) const = default;
+  bool operator==(const UnresolvedExpenseSums&) const = default;
 };
 
 struct ResolvedExpense {
@@ -59,9 +59,9 @@ class DashboardCalculator {
 
   // Every log of type exactly "expense", in the store's order. Fails when the store does.
   Result<ExpenseLogs> readExpenseLogs() const;
-  Result<UnresolvedExpenseTotals> unresolvedExpenseTotals(const DateTime& month) const;
+  Result<UnresolvedExpenseSums> unresolvedExpenseTotals(const DateTime& month) const;
   Result<std::vector<ResolvedExpense>> resolvedExpensesInMonth(const DateTime& month) const;
-  static UnresolvedExpenseTotals unresolvedExpenseTotals(const std::vector<PropertyLog>& unresolved,
+  static UnresolvedExpenseSums unresolvedExpenseTotals(const std::vector<PropertyLog>& unresolved,
                                                          const DateTime& month);
   static std::vector<ResolvedExpense> resolvedExpensesInMonth(const std::vector<PropertyLog>& resolved,
                                                               const DateTime& month);
