@@ -60,6 +60,7 @@ void registerPages(PageRegistry& pages, AppProviders& providers) {
   catalogue.neighbours.onUserAccessSettled = team.onUserAccessSettled;
   if (team.openTeamManagement) catalogue.neighbours.openTeamManagement = team.openTeamManagement;
   catalogue.neighbours.showInterstitial = showInterstitialThen;
+  catalogue.neighbours.openDrawer = [registry = &pages](QWidget* page) { registry->openDrawer(page); };
   registerCataloguePages(pages, withUnitCounts(std::move(catalogue), providers));
   DetailsDeps details = detailsDeps(providers);
   details.breadcrumbs = crumbs;

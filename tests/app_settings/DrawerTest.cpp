@@ -5,6 +5,7 @@
 #include "core/ui/text/TextView.h"
 #include "features/auth/data/AuthLocalDataSource.h"
 #include "core/l10n/Translate.h"
+#include "core/ui/appbar/MainAppBar.h"
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/dialogs/AppDialog.h"
 #include "core/ui/stats/MenuTile.h"
@@ -93,6 +94,33 @@ TEST(SettingsDrawer, Renders) {
     drawer.resize(266, 720);
     renderToPng(&drawer, renderName("drawer", light, locale), pageBackgroundColor());
   });
+}
+
+}  // namespace
+}  // namespace tenvora::test
+
+namespace tenvora::test {
+namespace {
+
+TEST(SettingsDrawer, TheNarrowCatalogueOpensItFromItsBarAndAWideOneOffersNoButton) {
+  SettingsWorld w({420, 820});
+  ASSERT_TRUE(w.asLandlord());
+  w.shell()->selectPage(1);
+  w.frame();
+  auto* bar = w.app.find<MainAppBar>();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NE(bar->menuButton(), nullptr);
+  bar->menuButton()->press();
+  ASSERT_TRUE(w.app.waitFor([] { return ModalRoute::topmost() && ModalRoute::topmost()->findChild<SettingsDrawer*>(); }));
+  auto* drawer = ModalRoute::topmost()->findChild<SettingsDrawer*>();
+  EXPECT_FALSE(drawer->isEmpty());
+  ModalRoute::topmost()->closeWith({});
+  w.frame();
+  w.app.resize({900, 820});
+  w.frame();
+  bar = w.app.find<MainAppBar>();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_NE(bar->leading().kind, AppBarLeading::Kind::menu);
 }
 
 }  // namespace

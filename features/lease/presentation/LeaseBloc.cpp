@@ -110,9 +110,13 @@ QCoro::Task<> LeaseBloc::handle(const LeaseEvent& event) {
     if (!r) fail(event, r.failure().message, action);
     else succeed(event, lease, LeaseSuccess{OperationType::update, action, e->contract, e->agreement, e->payment, {}});
   } else if (const auto* e = std::get_if<DeleteContractEvent>(&event)) {
-    done(co_await (*useCases_.deleteLease)(e->contractId), lease, {OperationType::delete_, action});
+    // Results and outcomes are named locals: g++ 12 destroys braced temporaries of a co_await expression twice.
+    auto r = co_await (*useCases_.deleteLease)(e->contractId);
+    const LeaseSuccess outcome{OperationType::delete_, action};
+    done(r, lease, outcome);
   } else if (const auto* e = std::get_if<TerminateLeaseEvent>(&event)) {
-    auto r = co_await (*useCases_.terminateContract)(e->contract, e->agreement, PaymentModel{});
+    const PaymentModel noFee;
+    auto r = co_await (*useCases_.terminateContract)(e->contract, e->agreement, noFee);
     ContractModel ended = e->contract;
     ended.contractEndedOn = clock_->now();
     done(r, {DataType::lease, DataType::tenant},
@@ -122,27 +126,38 @@ QCoro::Task<> LeaseBloc::handle(const LeaseEvent& event) {
     if (!r) fail(event, r.failure().message, action);
     else succeed(event, e->sync ? lease : std::vector<DataType>{}, LeasesLoaded{std::move(r).value()});
   } else if (const auto* e = std::get_if<RecordPaymentEvent>(&event)) {
-    done(co_await (*useCases_.recordPayment)(e->contract, e->agreement, e->payment), lease,
-         {OperationType::update, action});
+    auto r = co_await (*useCases_.recordPayment)(e->contract, e->agreement, e->payment);
+    const LeaseSuccess outcome{OperationType::update, action};
+    done(r, lease, outcome);
   } else if (const auto* e = std::get_if<BulkRecordPaymentsEvent>(&event)) {
-    done(co_await (*useCases_.recordPastPayments)(e->payments), lease, {OperationType::create, action});
+    auto r = co_await (*useCases_.recordPastPayments)(e->payments);
+    const LeaseSuccess outcome{OperationType::create, action};
+    done(r, lease, outcome);
   } else if (const auto* e = std::get_if<DeletePaymentEvent>(&event)) {
-    done(co_await (*useCases_.deletePayment)(e->paymentId), lease, {OperationType::delete_, action});
+    auto r = co_await (*useCases_.deletePayment)(e->paymentId);
+    const LeaseSuccess outcome{OperationType::delete_, action};
+    done(r, lease, outcome);
   } else if (const auto* e = std::get_if<ReassignTenantEvent>(&event)) {
-    done(co_await (*useCases_.reassignTenant)(e->propertyId, e->oldTenantId, e->newTenantId), tenant,
-         {OperationType::update, action});
+    auto r = co_await (*useCases_.reassignTenant)(e->propertyId, e->oldTenantId, e->newTenantId);
+    const LeaseSuccess outcome{OperationType::update, action};
+    done(r, tenant, outcome);
   } else if (const auto* e = std::get_if<UpdateTenantEvent>(&event)) {
     auto r = co_await (*useCases_.updateTenant)(e->tenant, e->newPicture, e->newIdDocument, e->removePicture,
                                                 e->removeId);
     if (!r) fail(event, r.failure().message, action);
     else succeed(event, tenant, LeaseSuccess{OperationType::update, action, {}, {}, {}, std::move(r).value()});
   } else if (const auto* e = std::get_if<RemoveTenantEvent>(&event)) {
-    done(co_await (*useCases_.removeTenant)(e->tenantId), tenant, {OperationType::delete_, action});
+    auto r = co_await (*useCases_.removeTenant)(e->tenantId);
+    const LeaseSuccess outcome{OperationType::delete_, action};
+    done(r, tenant, outcome);
   } else if (const auto* e = std::get_if<UpdatePaymentTermsEvent>(&event)) {
-    done(co_await (*useCases_.updatePaymentTerms)(e->paymentId, e->cycle, e->amount), lease,
-         {OperationType::update, action});
+    auto r = co_await (*useCases_.updatePaymentTerms)(e->paymentId, e->cycle, e->amount);
+    const LeaseSuccess outcome{OperationType::update, action};
+    done(r, lease, outcome);
   } else if (const auto* e = std::get_if<UpdatePaymentDateEvent>(&event)) {
-    done(co_await (*useCases_.updatePaymentDate)(e->paymentId, e->newPaidDate), lease, {OperationType::update, action});
+    auto r = co_await (*useCases_.updatePaymentDate)(e->paymentId, e->newPaidDate);
+    const LeaseSuccess outcome{OperationType::update, action};
+    done(r, lease, outcome);
   } else if (std::holds_alternative<GetAvailableTenantsEvent>(event)) {
     auto r = co_await (*useCases_.getAvailableTenants)();
     if (!r) fail(event, r.failure().message, action);

@@ -67,6 +67,8 @@ struct CatalogueNeighbours {
   std::function<QCoro::Task<QString>(double)> formatAmount;
   // Opens "/team-management" (landlords only).
   std::function<void(QWidget* context)> openTeamManagement;
+  // Opens the application's side drawer over the page (narrow windows offer its button).
+  std::function<void(QWidget* page)> openDrawer;
 };
 
 // The catalogue's waits, as named values so tests can shorten them.

@@ -249,7 +249,11 @@ void PropertyCataloguePage::rebuildAppBar() {
   }
   appBar_ = new MainAppBar({.title = titleText(), .titleIcon = icon,
                             .iconColor = color ? color : std::optional<QColor>(theme().primaryColor),
-                            .actions = {actions_}});
+                            .actions = {actions_},
+                            .showMenuButton = narrow && static_cast<bool>(d_.neighbours.openDrawer),
+                            .openDrawer = [this] {
+                              if (d_.neighbours.openDrawer) d_.neighbours.openDrawer(this);
+                            }});
   appBarSlot_->layout()->addWidget(appBar_);
   lastNarrow_ = narrow;
 }
