@@ -1,6 +1,9 @@
+#include <set>
+
 #include "core/data/models/Property.h"
 #include "core/data/repository/DataRepository.h"
 #include "core/foundation/Uuid.h"
+#include "core/ui/messages/ToastView.h"
 #include "features/property/presentation/PropertyBloc.h"
 #include "features/sync/presentation/SyncBloc.h"
 #include "features/team/presentation/TeamAccessBloc.h"
@@ -12,6 +15,18 @@
 
 namespace tenvora::test {
 namespace {
+// Every toast title shown while it lives: a toast replaced before a poll comes round still counts.
+class ShownToasts final : public QObject {
+ public:
+  ShownToasts() { qApp->installEventFilter(this); }
+  ~ShownToasts() override { qApp->removeEventFilter(this); }
+  std::set<QString> titles;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Show)
+      if (auto* toast = dynamic_cast<ToastView*>(o)) titles.insert(toast->title());
+    return false;
+  }
+};
 
 using namespace std::chrono_literals;
 
@@ -116,14 +131,14 @@ TEST_F(UserAccessApp, ToggleABuildingSendItAndTheManagerSeesOnlyThoseProperties)
   shown.clear();
 
   // Send: confirm, sync, and the member's grants reload.
+  ShownToasts toasts;
   page->backup();
   ASSERT_TRUE(confirmTopDialog());
   ASSERT_TRUE(app.waitFor([&] { return !page->syncInProgress(); }, 15000));
   // The catalogue below answers the same sync with its own toast a little later: collect what showed.
-  std::set<QString> titles;
   ASSERT_TRUE(app.waitFor([&] {
-    if (activeToast()) titles.insert(activeToast()->title());
-    return titles.count("Synced successfully") > 0;
+    if (activeToast()) toasts.titles.insert(activeToast()->title());
+    return toasts.titles.count("Synced successfully") > 0;
   }));
   EXPECT_EQ(backendGrants(manager.userId), expected);
   ASSERT_TRUE(app.waitFor([&] { return std::holds_alternative<UserAccessLoaded>(page->teamAccess()->state()); }));
