@@ -7,6 +7,7 @@
 #include "app/registry/AuthModule.h"
 #include "app/registry/PropertyModule.h"
 #include "app/registry/ReportsModule.h"
+#include "app/reminders/NotificationsModule.h"
 #include "app/registry/SummaryModule.h"
 #include "app/registry/TeamModule.h"
 #include "app/settings/SettingsModule.h"
@@ -98,6 +99,7 @@ QCoro::Task<VoidResult> configureDependencies(ServiceRegistry& registry, Platfor
     co_await registerSettingsModule(registry, platform.httpClient);
     registerSyncModule(registry, clock);
     registerReportsModule(registry);
+    registerNotificationsModule(registry, clock);
     registerTotalSummaryModule(registry);
     registerSummaryModule(registry);
     startBackgroundServices(registry);

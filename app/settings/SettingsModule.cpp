@@ -50,7 +50,8 @@ QCoro::Task<> registerSettingsModule(ServiceRegistry& registry, std::shared_ptr<
   r->registerFactoryParam<SettingsBloc, std::string>([r](std::optional<std::string> countryCode) {
     return std::make_shared<SettingsBloc>(std::move(countryCode), r->get<CountryCurrencyService>(),
                                           r->get<GetSettingsUseCase>(), r->get<SaveSettingsUseCase>(),
-                                          settingsAccountAccess(r->get<UserSession>(), r->get<AuthLocalDataSource>()));
+                                          settingsAccountAccess(r->get<UserSession>(), r->get<AuthLocalDataSource>()),
+                                          r->isRegistered<ReminderControls>() ? *r->get<ReminderControls>() : ReminderControls{});
   });
   co_return;
 }

@@ -136,6 +136,10 @@ TEST(ConfigureDependencies, RegistersWhatExistsInTheFixedOrder) {
       "CurrencyDisplayService", "GetSettingsUseCase", "SaveSettingsUseCase", "SettingsBloc",
       // sync
       "SyncRepository", "SyncUseCase", "QuarantineQueueUseCase", "RestoreQueueUseCase", "SyncBloc",
+      // rent reminders
+      "DbusNotifier", "NotificationService", "ReminderRepositoryImpl", "ReminderControls", "NotificationEventHandler",
+      "StartupNotifications", "ReminderRefresh",
+
       // unit counts
       "TotalCountsLocalSource", "TotalCountsRemoteSource", "TotalCountsSource", "GetTotalAssetCountsUseCase",
       "TotalSummaryBloc", "SummaryCountRemoteSource", "SummaryCountLocalSource", "SummaryCountSource",

@@ -15,6 +15,7 @@
 #include "core/ui/text/TextView.h"
 #include "features/finance/presentation/tax/TaxCalculationScreen.h"
 #include "features/lease/presentation/LedgerBloc.h"
+#include "features/lease/presentation/payments/PaymentAdjustmentSheet.h"
 #include "features/lease/presentation/payments/PaymentConfirmationBody.h"
 #include "features/lease/presentation/payments/PaymentDateDialog.h"
 #include "features/reminders/presentation/page/DueCards.h"
@@ -139,10 +140,9 @@ TEST_F(RemindersTab, APaymentFromACutCycleGoesThroughDateAdjustmentAndConfirmati
   ASSERT_NE(date, nullptr);
   date->tapDueTile();
   click(date->recordButton());
-  auto* adjust = sheet<QWidget>();
-  ASSERT_NE(ModalRoute::topmost()->findChild<QWidget*>("paymentAdjustmentForm"), nullptr);
-  (void)adjust;
-  click(ModalRoute::topmost()->findChild<CraftedButton*>("confirmAdjustmentButton"));
+  auto* adjust = sheet<PaymentAdjustmentSheet>();
+  ASSERT_NE(adjust, nullptr);
+  click(adjust->confirmButton());
   auto* confirm = sheet<PaymentConfirmationBody>();
   ASSERT_NE(confirm, nullptr);
   click(confirm->recordButton());

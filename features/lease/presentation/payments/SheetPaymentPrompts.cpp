@@ -16,6 +16,7 @@
 #include "core/ui/theme/ThemeColors.h"
 #include "features/lease/presentation/LeaseBloc.h"
 #include "features/lease/presentation/payments/PaymentConfirmationBody.h"
+#include "features/lease/presentation/payments/PaymentAdjustmentSheet.h"
 #include "features/lease/presentation/payments/PaymentDateDialog.h"
 #include "features/reminders/domain/ContractCompletion.h"
 
@@ -26,46 +27,6 @@ namespace {
 bool isLeaseLoading(const std::shared_ptr<LeaseBloc>& bloc) {
   return bloc && std::holds_alternative<LeaseLoading>(bloc->state());
 }
-
-// The adjustment step's form: amount and months prefilled with the offer, one confirm.
-class AdjustmentForm : public QWidget {
- public:
-  explicit AdjustmentForm(const AdjustmentOffer& offer) : amount_(offer.amountText, this), months_(offer.monthsText, this) {
-    setObjectName("paymentAdjustmentForm");
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 8, 16, 16);
-    column->setSpacing(10);
-    if (!offer.breakdown.empty()) {
-      auto* breakdown = new TextView(QString::fromStdString(offer.breakdown), appFont(14, 600),
-                                     [] { return theme().onSurface; }, this);
-      column->addWidget(breakdown);
-    }
-    auto* amountCaption = new TextView(this);
-    amountCaption->setTextKey("finalAmount");
-    column->addWidget(amountCaption);
-    amountField_ = new CraftedTextField({.controller = &amount_, .hint = translate("finalAmount")}, this);
-    column->addWidget(amountField_);
-    auto* monthsCaption = new TextView(this);
-    monthsCaption->setTextKey("months");
-    column->addWidget(monthsCaption);
-    monthsField_ = new CraftedTextField({.controller = &months_, .hint = translate("months")}, this);
-    column->addWidget(monthsField_);
-    QPointer<AdjustmentForm> self(this);
-    auto* confirm = new CraftedButton({.label = translate("confirm"),
-                                       .onPressed = [self] { if (self) closeTopRoute(self, QVariant(true)); },
-                                       .backgroundColor = [] { return theme().primary; },
-                                       .labelColor = [] { return theme().onPrimary; },
-                                       .height = 36,
-                                       .fullWidth = true},
-                                      this);
-    confirm->setObjectName("confirmAdjustmentButton");
-    column->addWidget(confirm);
-  }
-  TextController amount_;
-  TextController months_;
-  CraftedTextField* amountField_ = nullptr;
-  CraftedTextField* monthsField_ = nullptr;
-};
 
 }  // namespace
 
@@ -97,21 +58,34 @@ void SheetPaymentPrompts::chooseDate(const DateTime& dueDate, std::function<void
 void SheetPaymentPrompts::adjust(const AdjustmentOffer& offer,
                                  std::function<void(std::optional<AdjustmentAnswer>)> done) {
   if (!context_) return done(std::nullopt);
-  auto flow = [](QPointer<QWidget> context, AdjustmentOffer offer,
+  auto flow = [](QPointer<QWidget> context, AdjustmentOffer offer, AmountFormatter format,
                  std::function<void(std::optional<AdjustmentAnswer>)> done) -> QCoro::Task<> {
-    QPointer<AdjustmentForm> form = new AdjustmentForm(offer);
+    // The fields' texts are kept as typed: the sheet and its controllers go with the route.
+    auto answer = std::make_shared<AdjustmentAnswer>(AdjustmentAnswer{offer.amountText, offer.monthsText});
+    auto* amount = new TextController(offer.amountText);
+    auto* months = new TextController(offer.monthsText);
+    QObject::connect(amount, &TextController::textChanged, [answer](const QString& t) { answer->amountText = t; });
+    QObject::connect(months, &TextController::textChanged, [answer](const QString& t) { answer->monthsText = t; });
+    QPointer<PaymentAdjustmentSheet> sheet;
+    sheet = new PaymentAdjustmentSheet(
+        {.adjustedCycle = int(offer.adjustedMonths),
+         .standardCycle = int(offer.standardMonths),
+         .standardAmount = offer.standardAmount,
+         .adjustedAmount = offer.adjustedAmount,
+         .durationBreakdown = offer.breakdown.empty() ? std::nullopt
+                                                      : std::optional<QString>(QString::fromStdString(offer.breakdown)),
+         .amountController = amount,
+         .cycleController = months,
+         .onConfirm = [&sheet] { if (sheet) closeTopRoute(sheet, QVariant(true)); },
+         .formatAmount = format});
+    amount->setParent(sheet);
+    months->setParent(sheet);
     SheetOptions options{.titleKey = QStringLiteral("paymentAdjustment")};
-    // Read the fields before the sheet's content goes.
-    auto answer = std::make_shared<AdjustmentAnswer>();
-    QObject::connect(&form->amount_, &TextController::textChanged, [answer](const QString& t) { answer->amountText = t; });
-    QObject::connect(&form->months_, &TextController::textChanged, [answer](const QString& t) { answer->monthsText = t; });
-    answer->amountText = offer.amountText;
-    answer->monthsText = offer.monthsText;
-    const auto result = co_await showAppBottomSheet(form, context, options);
+    const auto result = co_await showAppBottomSheet(sheet, context, options);
     if (!context || !result || !result->toBool()) co_return done(std::nullopt);
     done(*answer);
   };
-  flow(context_, offer, std::move(done));
+  flow(context_, offer, o_.formatAmount ? o_.formatAmount : plainAmountFormatter(), std::move(done));
 }
 
 void SheetPaymentPrompts::confirm(const ConfirmationInfo& info, std::function<void(bool)> done) {

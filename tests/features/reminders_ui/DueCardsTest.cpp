@@ -1,0 +1,52 @@
+#include "features/reminders/presentation/page/DueCards.h"
+#include "tests/features/reminders_ui/WidgetFixture.h"
+
+using namespace tenvora;
+
+namespace {
+
+class DueCards : public test::WidgetFixture {};
+
+TEST_F(DueCards, StatusTextAndColourByCalendarDays) {
+  struct Case {
+    int days;
+    const char* text;
+    int alpha;
+  };
+  const Case cases[] = {{-2, "2 Days Overdue", 150}, {-1, "1 Day Overdue", 150}, {0, "Due Today", 150},
+                        {1, "1 Day left", 150},      {3, "3 Days left", 150},    {4, "4 Days left", 120}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(dueStatusText(c.days).toStdString(), c.text);
+    EXPECT_EQ(dueStatusColor(c.days).alpha(), c.alpha) << c.days;
+  }
+  AgreementModel a;
+  EXPECT_EQ(perCycleText(a), "1 Month");
+  a.paymentCycle = 3;
+  EXPECT_EQ(perCycleText(a), "3 Months");
+}
+
+TEST_F(DueCards, TrailChipsForEveryAncestorButTheUnitAndButtonsOnlyWithAPhone) {
+  auto node = [](const char* id, const char* type) {
+    PropertyModel p;
+    p.propertyId = id;
+    p.propertyName = id;
+    p.propertyType = type;
+    return p;
+  };
+  DueEntry withPhone;
+  withPhone.tenant.tenantPhone = "0911";
+  DueEntry noPhone;
+  DueEntryModel model;
+  model.setItems({{withPhone, {node("S", "site"), node("B", "building"), node("F", "floor"), node("R", "room")}},
+                  {noPhone, {node("R", "room")}}});
+  DueCardDelegate delegate(&model, clock, {});
+  const QRect item(0, 0, 420, kDueItemExtent);
+  int chips = 0;
+  while (!delegate.actionRect(item, 0, DueCardAction::trail, chips).isEmpty()) ++chips;
+  EXPECT_EQ(chips, 3);
+  EXPECT_FALSE(delegate.actionRect(item, 0, DueCardAction::call).isEmpty());
+  EXPECT_TRUE(delegate.actionRect(item, 1, DueCardAction::trail, 0).isEmpty());  // "Standalone"
+  EXPECT_TRUE(delegate.actionRect(item, 1, DueCardAction::message).isEmpty());
+}
+
+}  // namespace
