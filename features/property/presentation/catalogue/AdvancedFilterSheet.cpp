@@ -176,24 +176,24 @@ void AdvancedFilterSheet::rebuild() {
               {new OptionChip(translate("unresolvedTasks"), icons::task(), working_.unresolvedTasks == true, [this] { tapTasks(true); }),
                new OptionChip(translate("noUnresolvedTasks"), icons::check(), working_.unresolvedTasks == false,
                               [this] { tapTasks(false); })});
-  for (const auto& spec : kRanges) {
-    const FilterRange r = rangeOf(working_, spec.key);
+  for (const auto& range : kRanges) {
+    const FilterRange r = rangeOf(working_, range.key);
     auto* box = new QWidget;
     auto* col = new QVBoxLayout(box);
     col->setContentsMargins(12, 0, 12, 10);
     auto* line = new QHBoxLayout;
-    auto* text = new TextView(rangeLine(spec.key), appFont(13, 600), [] { return theme().onSurface; });
-    text->setObjectName(QString::fromStdString("rangeLine_" + spec.key));
+    auto* text = new TextView(rangeLine(range.key), appFont(13, 600), [] { return theme().onSurface; });
+    text->setObjectName(QString::fromStdString("rangeLine_" + range.key));
     line->addWidget(text, 1);
-    if (r.start != 0 || r.end != spec.max) {
-      auto* clear = new CraftedButton({.label = translate("clear"), .onPressed = [this, k = spec.key] { clearRange(k); },
+    if (r.start != 0 || r.end != range.max) {
+      auto* clear = new CraftedButton({.label = translate("clear"), .onPressed = [this, k = range.key] { clearRange(k); },
                                        .icon = icons::close()});
-      clear->setObjectName(QString::fromStdString("clearRange_" + spec.key));
+      clear->setObjectName(QString::fromStdString("clearRange_" + range.key));
       line->addWidget(clear);
     }
     col->addLayout(line);
-    const std::string key = spec.key;
-    auto* slider = new RangeSlider({.minimum = 0, .maximum = spec.max, .divisions = spec.divisions, .start = r.start,
+    const std::string key = range.key;
+    auto* slider = new RangeSlider({.minimum = 0, .maximum = range.max, .divisions = range.divisions, .start = r.start,
                                     .end = r.end, .label = [key](double v) { return rangeText(key, v); },
                                     .onChanged = [this, key, text](double s, double e) {
                                       rangeOf(working_, key) = {s, e};
@@ -203,10 +203,10 @@ void AdvancedFilterSheet::rebuild() {
                                         QTimer::singleShot(0, this, [this] { rebuild(); });
                                     },
                                     .onDragEnded = [this] { QTimer::singleShot(0, this, [this] { rebuild(); }); }});
-    slider->setObjectName(QString::fromStdString("range_" + spec.key));
-    sliders_[spec.key] = slider;
+    slider->setObjectName(QString::fromStdString("range_" + range.key));
+    sliders_[range.key] = slider;
     col->addWidget(slider);
-    body_->addWidget(new SectionCard({.title = translate(QString::fromStdString(spec.key)), .body = {box}}));
+    body_->addWidget(new SectionCard({.title = translate(QString::fromStdString(range.key)), .body = {box}}));
   }
   auto* actions = new QWidget;
   auto* row = new QHBoxLayout(actions);
