@@ -72,6 +72,43 @@ TEST_F(DashboardApp, ShowsTheMonthsFiguresAndFollowsTheLedgerAndRetry) {
   EXPECT_EQ(sent, (std::vector<std::string>{"ledger", "properties", "totals"}));
 }
 
+TEST_F(DashboardApp, ALocalSaveReloadsFromTheStoreWithoutAskingTheBackend) {
+  ASSERT_TRUE(waitOverview());
+  auto bloc = app_.providers().get<PropertyBloc>();
+  // The save stays queued: a read from the backend answers a list without the new unit.
+  local::FaultRule writesFail;
+  writesFail.pathPrefix = "/rest/v1/";
+  writesFail.method = "POST";
+  writesFail.action = local::FaultRule::Action::respond;
+  app_.backend().backend().addFault(writesFail);
+  std::vector<bool> loads;  // each load of the property list after the save: remote or local
+  std::size_t answered = 0;
+  std::optional<std::string> created;
+  auto sub = bloc->listen([&](const PropertyState& s) {
+    if (const auto* l = std::get_if<PropertyLoading>(&s); l && l->operation == OperationType::read)
+      loads.push_back(l->remoteRefresh);
+    if (std::holds_alternative<PropertiesLoaded>(s) || (created && std::holds_alternative<PropertyFailure>(s)))
+      ++answered;
+    if (const auto* ok = std::get_if<PropertyOperationSuccess>(&s); ok && ok->source == "save")
+      created = ok->createdProperty->propertyId;
+  });
+  PropertyModel node;
+  node.propertyName = "Block A";
+  node.propertyType = "building";
+  bloc->add(CreateProperty{node, {}, std::string("save")});
+  ASSERT_TRUE(app_.waitFor([&] { return created.has_value(); }));
+  auto shows = [&] {
+    const auto* loaded = std::get_if<PropertiesLoaded>(&bloc->state());
+    if (!loaded) return false;
+    for (const auto& p : loaded->properties)
+      if (p.propertyId == created) return true;
+    return false;
+  };
+  ASSERT_TRUE(app_.waitFor([&] { return !loads.empty() && answered >= loads.size(); }, 10000));
+  EXPECT_TRUE(shows()) << "a reload that went to the backend replaced the list";
+  EXPECT_EQ(std::count(loads.begin(), loads.end(), true), 0);
+}
+
 TEST_F(DashboardApp, StepsAndPicksMonthsInBothCalendarsAndFollowsChartTaps) {
   seed();
   ASSERT_TRUE(waitOverview());

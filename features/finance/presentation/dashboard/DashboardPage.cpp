@@ -153,8 +153,10 @@ DashboardPage::DashboardPage(DashboardDeps deps, QWidget* parent) : QWidget(pare
   if (totals_bloc_) totalSubscription_ = totals_bloc_->listen([self](const TotalSummaryState&) {
     if (self) self->scheduleRebuild();
   });
+  // A change is already in the local store: reading it back must not wait on the backend, whose
+  // answer may predate a write still queued and would replace the shared list without it.
   dataChanges_ = DataChangeNotifier::instance().stream([self](const DataType& kind) {
-    if (self && kind == DataType::property) self->refreshDashboardData();
+    if (self && kind == DataType::property) self->loadDashboardData();
   });
   loadDashboardData();
   rebuild();
