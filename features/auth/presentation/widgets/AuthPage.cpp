@@ -50,12 +50,6 @@ void AuthPage::showEvent(QShowEvent* e) {
   });
 }
 
-bool validateFields(const QList<CraftedTextField*>& fields) {
-  bool ok = true;
-  for (CraftedTextField* field : fields) ok = field->validate() && ok;
-  return ok;
-}
-
 std::string trimmedText(const QString& text) { return text.trimmed().toStdString(); }
 
 }  // namespace tenvora

@@ -60,8 +60,6 @@ class AuthPage : public QWidget {
   bool firstFrameDone_ = false;
 };
 
-// Runs every field's rule and shows each message; true when all pass.
-bool validateFields(const QList<CraftedTextField*>& fields);
 // Text with surrounding white space removed, as sent.
 std::string trimmedText(const QString& text);
 
