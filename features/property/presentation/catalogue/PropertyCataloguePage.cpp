@@ -117,7 +117,7 @@ PropertyCataloguePage::PropertyCataloguePage(CatalogueDeps deps, QWidget* parent
     }));
   if (d_.neighbours.onUserAccessSettled)
     subscriptions_.push_back(d_.neighbours.onUserAccessSettled(
-        [this](const std::set<std::string>& ids) { listener_->onUserAccessSettled(ids); }));
+        [this](const UserAccessOutcome& outcome) { listener_->onUserAccessSettled(outcome); }));
   if (d_.neighbours.onLeasesSettled)
     subscriptions_.push_back(d_.neighbours.onLeasesSettled([this] {
       auto bloc = d_.propertyBloc ? d_.propertyBloc() : nullptr;
