@@ -226,7 +226,10 @@ TEST_F(DetailsApp, OwnersOfASiteAddAFailureIsReportedAndAMissingIdIsReadOnly) {
   });
   bloc()->add(DeleteProperty{site, std::string("seed")});
   ASSERT_TRUE(app.waitFor([&] { return deleted; }));
-  // The catalogue below answers the deletion with its own toast a little later, replacing whatever shows.
+  // The catalogue answers the delete with its own toast a moment later, replacing whatever shows then.
+  ASSERT_TRUE(app.waitFor([] { return activeToast() && activeToast()->kind() == ToastKind::success; }));
+  dismissActiveToast();
+  // It may still come after the owner failure: every toast shown is recorded.
   test::ShownToasts toasts;
   page->deleteOwner(page->lowerTabs()->ownersCard()->owners().front());
   ASSERT_TRUE(app.waitFor([&] { return toasts.contains("Failed to remove owner from property", ToastKind::error); }));

@@ -30,6 +30,7 @@
 #include "features/lease/domain/rent/RentMath.h"
 #include "features/lease/presentation/LeaseActionMessages.h"
 #include "features/lease/presentation/LeaseBloc.h"
+#include "features/lease/presentation/payments/PastPaymentsOffer.h"
 #include "features/lease/presentation/payments/SheetPaymentPrompts.h"
 #include "features/property/domain/HierarchyWalks.h"
 #include "features/property/presentation/PropertyBloc.h"
@@ -239,6 +240,7 @@ void ReminderPage::onLedgerState(const LedgerState& state) {
     // One unit's ledger stands in only while nothing is held.
     if (loaded->propertyId && loadedLedger_) return;
     loadedLedger_ = *loaded;
+    pastPayments_->onLedgerLoaded();
     dueEntries_ = DashboardCalculator::buildDueEntries(contractDurationMonths, loaded->occupancy, loaded->payments());
     rebuild();
     return;
@@ -256,6 +258,7 @@ void ReminderPage::onLedgerState(const LedgerState& state) {
 }
 
 void ReminderPage::onLeaseState(const LeaseState& state) {
+  pastPayments_->onLeaseState(state);
   const bool busy = std::holds_alternative<LeaseLoading>(state);
   if (const auto* success = std::get_if<LeaseSuccess>(&state)) {
     recorder_->clearProcessing();
@@ -616,15 +619,17 @@ void ReminderPage::recordPayment(DueEntry entry) {
   }
   QPointer<ReminderPage> self(this);
   const std::string contractId = entry.contract.contractId.value_or("");
-  deps_.offerPastPayments(this, entry, *loadedLedger_->data,
-                          [self, entry, contractId](std::optional<std::vector<PaymentModel>> bulk) {
-                            if (!self) return;
-                            if (bulk && !bulk->empty()) {
-                              if (self->lease_) self->lease_->add(BulkRecordPaymentsEvent{*bulk, contractId});
-                              return;
-                            }
-                            self->recorder_->recordDueEntry(entry);
-                          });
+  auto run = [self, offer = deps_.offerPastPayments, entry, ledger = loadedLedger_->data](
+                 std::function<void(std::vector<PaymentModel>)> onBulk, std::function<void()> onSingle) {
+    return offer(self, entry, *ledger, std::move(onBulk), std::move(onSingle));
+  };
+  auto send = [self, contractId](std::vector<PaymentModel> payments) {
+    if (self && self->lease_) self->lease_->add(BulkRecordPaymentsEvent{std::move(payments), contractId});
+  };
+  auto single = [self, entry] {
+    if (self) self->recorder_->recordDueEntry(entry);
+  };
+  runGuardedPastPayments(this, pastPayments_, contractId, std::move(run), std::move(send), std::move(single));
 }
 
 void ReminderPage::callTenant(const QString& phone) {

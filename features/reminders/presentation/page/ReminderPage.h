@@ -12,6 +12,7 @@
 #include "core/foundation/Broadcast.h"
 #include "core/ui/expansion/FlagNotifier.h"
 #include "core/ui/fields/TextController.h"
+#include "features/reminders/presentation/PastPaymentsGuard.h"
 #include "core/ui/navigation/NavigationParams.h"
 #include "features/lease/presentation/LeaseState.h"
 #include "features/lease/presentation/LedgerBloc.h"
@@ -136,6 +137,7 @@ class ReminderPage : public QWidget {
 
   std::unique_ptr<SheetPaymentPrompts> prompts_;
   std::unique_ptr<PaymentRecorder> recorder_;
+  std::shared_ptr<PastPaymentsGuard> pastPayments_ = std::make_shared<PastPaymentsGuard>();
   std::unique_ptr<HistoryLoader> monthlyLoader_, yearlyLoader_;
 
   MainAppBar* appBar_ = nullptr;
