@@ -72,7 +72,9 @@ void registerPages(PageRegistry& pages, AppProviders& providers) {
                             .propertyBloc = providers.lazy<PropertyBloc>(),
                             .syncBloc = providers.lazy<SyncBloc>(),
                             .session = providers.userSession()});
-  registerReminderPages(pages, reminderPageDeps(providers, crumbs, filters));
+  ReminderPageDeps reminders = reminderPageDeps(providers, crumbs, filters);
+  reminders.openDrawer = [registry = &pages](QWidget* page) { registry->openDrawer(page); };
+  registerReminderPages(pages, std::move(reminders));
 }
 
 }  // namespace tenvora
