@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "app/lease/LeasePages.h"
 #include "app/providers/AppProviders.h"
 #include "app/registry/ServiceRegistry.h"
 #include "app/settings/CountryCurrencyService.h"
@@ -14,6 +15,9 @@
 #include "features/finance/presentation/tax/ShowTaxCalculationSheet.h"
 #include "features/lease/presentation/LeaseBloc.h"
 #include "features/lease/presentation/LedgerBloc.h"
+#include "features/lease/presentation/payments/ContractCompletion.h"
+#include "features/lease/presentation/payments/PastPaymentsOffer.h"
+#include "features/lease/presentation/tab/LeaseTabDeps.h"
 #include "features/property/presentation/PropertyBloc.h"
 #include "features/property/presentation/PropertyLogBloc.h"
 #include "features/property/presentation/catalogue/BreadcrumbHolder.h"
@@ -99,6 +103,15 @@ ReminderPageDeps reminderPageDeps(AppProviders& providers, std::shared_ptr<Bread
       if (returned) returned();
       waiting->reset();
     });
+  };
+  const LeaseViewServices view = leaseTabDeps(providers).view;
+  deps.offerPastPayments = [view](QWidget* context, const DueEntry& entry, const LedgerData& ledger,
+                                  std::function<void(std::vector<PaymentModel>)> onBulk, std::function<void()> onSingle) {
+    return offerPastPayments(entry.agreement, context, entry.contract, ledger, std::move(onBulk), std::move(onSingle),
+                             view);
+  };
+  deps.onContractCompleted = [view](QWidget* context, const DueEntry& entry) {
+    QCoro::connect(showCompletionOptions(context, entry.contract, entry.agreement, view), context, [] {});
   };
   if (filters) deps.resetCatalogueFilters = [filters] { filters->resetCatalogueFilters(); };
   if (breadcrumbs) deps.setBreadcrumbTrail = [breadcrumbs](std::vector<Breadcrumb> trail) {

@@ -12,10 +12,10 @@ CatalogueNeighbours teamAccessNeighbours(AppProviders& providers) {
   n.requestUserAccess = [bloc](const std::string& userId) { bloc()->add(UserAccessRequested{userId}); };
   n.requestTeamGrants = [bloc] { bloc()->add(TeamAccessGrantsRequested{}); };
   n.userAccessLoaded = [bloc] { return std::holds_alternative<UserAccessLoaded>(bloc()->state()); };
-  n.onUserAccessSettled = [bloc](std::function<void(const std::set<std::string>&)> settled) {
+  n.onUserAccessSettled = [bloc](std::function<void(const UserAccessOutcome&)> settled) {
     return bloc()->listen([settled = std::move(settled)](const TeamAccessState& s) {
-      if (const auto* loaded = std::get_if<UserAccessLoaded>(&s)) settled(loaded->propertyIds);
-      else if (std::holds_alternative<TeamAccessError>(s)) settled({});
+      if (const auto* loaded = std::get_if<UserAccessLoaded>(&s)) settled({loaded->propertyIds, {}});
+      else if (const auto* failed = std::get_if<TeamAccessError>(&s)) settled({std::nullopt, failed->message});
     });
   };
   n.openTeamManagement = [](QWidget*) {

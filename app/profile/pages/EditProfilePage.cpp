@@ -81,10 +81,7 @@ EditProfilePage::~EditProfilePage() {
 
 void EditProfilePage::submit() {
   if (saving_) return;
-  bool valid = firstNameField_->validate();
-  valid = lastNameField_->validate() && valid;
-  valid = phoneField_->validate() && valid;
-  if (!valid) return;
+  if (!validateFields({firstNameField_, lastNameField_, phoneField_})) return;
   const auto auth = deps_.auth ? deps_.auth() : nullptr;
   const auto* success = auth ? std::get_if<AuthSuccess>(&auth->state()) : nullptr;
   if (!success) return;

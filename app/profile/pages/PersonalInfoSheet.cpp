@@ -156,10 +156,7 @@ void PersonalInfoForm::selectCountry(std::optional<CountryInfo> country) {
 
 void PersonalInfoForm::submit() {
   if (saving_) return;
-  bool valid = firstNameField_->validate();
-  valid = lastNameField_->validate() && valid;
-  valid = phoneField_->validate() && valid;
-  if (!valid) return;
+  if (!validateFields({firstNameField_, lastNameField_, phoneField_})) return;
   if (selected_.code.empty()) {
     showToast(this, QStringLiteral("Please select a country"), {.isError = true});
     return;

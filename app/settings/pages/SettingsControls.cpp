@@ -1,6 +1,7 @@
 #include "app/settings/pages/SettingsControls.h"
 
 #include <QHBoxLayout>
+#include <QScrollArea>
 
 #include "core/l10n/Translate.h"
 #include "core/ui/buttons/CraftedButton.h"
@@ -133,6 +134,14 @@ QString displayNameOf(const std::string& firstName, const std::string& lastName)
 
 QString displayEmailOf(const std::string& email) {
   return email.empty() ? translate("noEmailProvided") : QString::fromStdString(email);
+}
+
+QScrollArea* settingsScroll() {
+  auto* scroll = new QScrollArea;
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->viewport()->setAutoFillBackground(false);
+  return scroll;
 }
 
 }  // namespace tenvora

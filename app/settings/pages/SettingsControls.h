@@ -9,6 +9,8 @@
 #include "core/ui/dropdown/AppDropdown.h"
 #include "core/ui/icons/UiIcon.h"
 
+class QScrollArea;
+
 namespace tenvora {
 
 class CraftedButton;
@@ -44,5 +46,8 @@ QString initialsOf(const std::string& firstName, const std::string& lastName);
 QString displayNameOf(const std::string& firstName, const std::string& lastName);
 // The e-mail, or the text of "noEmailProvided".
 QString displayEmailOf(const std::string& email);
+
+// A frameless scroll area over the page's own background.
+QScrollArea* settingsScroll();
 
 }  // namespace tenvora

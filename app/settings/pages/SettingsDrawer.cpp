@@ -270,10 +270,7 @@ void SettingsDrawer::rebuild() {
   }, !loading_);
   rows->addWidget(gap(6));
   rows->addStretch(1);
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->viewport()->setAutoFillBackground(false);
+  auto* scroll = settingsScroll();
   scroll->setWidget(list);
   column->addWidget(scroll, 1);
 

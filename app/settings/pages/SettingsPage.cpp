@@ -75,6 +75,31 @@ QWidget* tintedIcon(const UiIcon& icon, int iconSize, int box, qreal radius) {
   return surface;
 }
 
+SurfaceBox* surfaceCard(qreal radius) {
+  auto* card = new SurfaceBox;
+  card->setFill([] { return cardSurfaceColor(); });
+  card->setRadii(CornerRadii::all(radius));
+  return card;
+}
+
+QVBoxLayout* columnOn(QWidget* widget, QMargins margins, int spacing) {
+  auto* column = new QVBoxLayout(widget);
+  column->setContentsMargins(margins);
+  column->setSpacing(spacing);
+  return column;
+}
+
+// A category's icon and its title, which takes the rest of the width.
+QWidget* categoryHeader(QWidget* icon, QWidget* title, QMargins margins, int spacing) {
+  auto* header = new QWidget;
+  auto* row = new QHBoxLayout(header);
+  row->setContentsMargins(margins);
+  row->setSpacing(spacing);
+  row->addWidget(icon);
+  row->addWidget(title, 1);
+  return header;
+}
+
 QWidget* indentedDivider(int indent) {
   auto* box = new QWidget;
   auto* layout = new QHBoxLayout(box);
@@ -256,33 +281,19 @@ void SettingsPage::rebuild() {
 }
 
 QWidget* SettingsPage::buildNarrow() {
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->viewport()->setAutoFillBackground(false);
+  auto* scroll = settingsScroll();
   auto* list = new QWidget;
   list->setAutoFillBackground(false);
-  auto* column = new QVBoxLayout(list);
-  column->setContentsMargins(kListPadding, 8, kListPadding, 0);
-  column->setSpacing(8);
+  auto* column = columnOn(list, {kListPadding, 8, kListPadding, 0}, 8);
   column->addWidget(buildProfileCard());
   for (SettingsCategory category : kCategories) {
-    auto* card = new SurfaceBox;
-    card->setFill([] { return cardSurfaceColor(); });
-    card->setRadii(CornerRadii::all(26));
-    auto* inner = new QVBoxLayout(card);
-    inner->setContentsMargins(8, 12, 8, 8);
-    inner->setSpacing(0);
-    auto* header = new QWidget;
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(8, 0, 8, 8);
-    headerRow->setSpacing(8);
-    headerRow->addWidget(new IconView(categoryIcon(category), 20, [] { return theme().primary; }));
+    auto* card = surfaceCard(26);
+    auto* inner = columnOn(card, {8, 12, 8, 8}, 0);
+    auto* icon = new IconView(categoryIcon(category), 20, [] { return theme().primary; });
     auto* title = new TextView(translate(categoryKey(category)).toUpper(), appFont(13, 700),
                                [] { return theme().onSurface; });
     title->setLetterSpacing(0.8);
-    headerRow->addWidget(title, 1);
-    inner->addWidget(header);
+    inner->addWidget(categoryHeader(icon, title, {8, 0, 8, 8}, 8));
     inner->addWidget(indentedDivider(0));
     for (QWidget* r : buildRows(category)) inner->addWidget(r);
     column->addWidget(card);
@@ -300,14 +311,10 @@ QWidget* SettingsPage::buildWide() {
   row->setContentsMargins(kListPadding, 8, kListPadding, 8);
   row->setSpacing(16);
 
-  auto* left = new SurfaceBox;
-  left->setFill([] { return cardSurfaceColor(); });
-  left->setRadii(CornerRadii::all(24));
+  auto* left = surfaceCard(24);
   left->setBorder([] { return theme().divider; });
   left->setFixedWidth(kLeftPaneWidth);
-  auto* leftColumn = new QVBoxLayout(left);
-  leftColumn->setContentsMargins(8, 8, 8, 8);
-  leftColumn->setSpacing(6);
+  auto* leftColumn = columnOn(left, {8, 8, 8, 8}, 6);
   leftColumn->addWidget(buildProfileCard());
   for (SettingsCategory category : kCategories) {
     const bool selected = category == state_.selectedCategory;
@@ -340,29 +347,15 @@ QWidget* SettingsPage::buildWide() {
   leftColumn->addWidget(buildSignOutButton());
   row->addWidget(left);
 
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->viewport()->setAutoFillBackground(false);
+  auto* scroll = settingsScroll();
   auto* right = new QWidget;
-  auto* rightColumn = new QVBoxLayout(right);
-  rightColumn->setContentsMargins(0, 0, 0, 0);
-  rightColumn->setSpacing(8);
-  auto* header = new QWidget;
-  auto* headerRow = new QHBoxLayout(header);
-  headerRow->setContentsMargins(4, 4, 4, 0);
-  headerRow->setSpacing(12);
-  headerRow->addWidget(tintedIcon(categoryIcon(state_.selectedCategory), 24, 44, 12));
+  auto* rightColumn = columnOn(right, {0, 0, 0, 0}, 8);
+  auto* icon = tintedIcon(categoryIcon(state_.selectedCategory), 24, 44, 12);
   auto* title = new TextView({}, appFont(20, 700), [] { return theme().onSurface; });
   title->setTextKey(categoryKey(state_.selectedCategory));
-  headerRow->addWidget(title, 1);
-  rightColumn->addWidget(header);
-  auto* card = new SurfaceBox;
-  card->setFill([] { return cardSurfaceColor(); });
-  card->setRadii(CornerRadii::all(24));
-  auto* cardColumn = new QVBoxLayout(card);
-  cardColumn->setContentsMargins(8, 8, 8, 8);
-  cardColumn->setSpacing(0);
+  rightColumn->addWidget(categoryHeader(icon, title, {4, 4, 4, 0}, 12));
+  auto* card = surfaceCard(24);
+  auto* cardColumn = columnOn(card, {8, 8, 8, 8}, 0);
   const auto rows = buildRows(state_.selectedCategory);
   for (size_t i = 0; i < rows.size(); ++i) {
     if (i > 0) cardColumn->addWidget(indentedDivider(kRowDividerIndent));

@@ -238,4 +238,10 @@ bool CraftedTextField::eventFilter(QObject* watched, QEvent* event) {
 
 void CraftedTextField::resizeEvent(QResizeEvent*) { layoutChildren(); }
 
+bool validateFields(const QList<CraftedTextField*>& fields) {
+  bool ok = true;
+  for (CraftedTextField* field : fields) ok = field->validate() && ok;
+  return ok;
+}
+
 }  // namespace tenvora

@@ -96,4 +96,7 @@ class CraftedTextField : public QWidget {
   int hasTextFlips_ = 0;
 };
 
+// Runs every field's rule and shows each message (a form shows all its faults at once); true when all pass.
+bool validateFields(const QList<CraftedTextField*>& fields);
+
 }  // namespace tenvora

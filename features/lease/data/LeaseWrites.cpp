@@ -179,11 +179,14 @@ QCoro::Task<> LeaseRepositoryImpl::doRecordPastPayments(std::vector<PaymentModel
     if (!p.propertyId) throw LeaseError("Property ID is required for all payments.");
   }
   const DateTime stamp = now();
+  // One transaction for the whole list: a failed write leaves none of it.
+  std::vector<BatchOp> ops;
   for (const auto& p : payments) {
     PaymentModel written{newId_(),      p.agreementId, p.actualPayedDate, p.paidAmount,     p.paidForCycle,
                          actor.ownerId, p.propertyId,  stamp,             actor.user.userId};
-    unwrap(co_await data_->upsert(written.toStored(stamp)));
+    ops.push_back(BatchOp{written.toStored(stamp)});
   }
+  if (!ops.empty()) unwrap(co_await data_->applyBatch(std::move(ops), true));
   appLog("Bulk recorded " + std::to_string(payments.size()) + " payments locally and correctly queued for sync.",
          LogLevel::info);
 }

@@ -145,13 +145,23 @@ TEST(CatalogueListener, InvitedUserWaitsForAccessThenSeesTheHeldToast) {
   EXPECT_TRUE(page.refreshing);  // busy until the grants arrive
   EXPECT_EQ(page.log, std::vector<std::string>{"loading:Fetching access rights..."});
   EXPECT_NE(std::find(page.sent.begin(), page.sent.end(), "access:u1"), page.sent.end());
-  l.onUserAccessSettled({"S"});
+  l.onUserAccessSettled({std::set<std::string>{"S"}, {}});
   EXPECT_FALSE(page.refreshing);
   EXPECT_EQ(page.accessible, std::set<std::string>{"S"});
   page.advance(std::chrono::milliseconds(99));
   EXPECT_EQ(page.log.size(), 1u);
   page.advance(std::chrono::milliseconds(1));
   EXPECT_EQ(page.log.back(), "ok:Properties Loaded");
+  EXPECT_FALSE(l.pendingToast());
+
+  // A failed grant read ends the next wait too, keeps the rights shown and tells why instead of "loaded".
+  l.onPropertyState(PropertiesLoaded{{siteNode("S")}, {}, "Properties Loaded", OperationType::read, true, kTag});
+  ASSERT_TRUE(page.refreshing);
+  l.onUserAccessSettled({std::nullopt, "grants unreadable"});
+  EXPECT_FALSE(page.refreshing);
+  EXPECT_EQ(page.accessible, std::set<std::string>{"S"});
+  page.advance(std::chrono::milliseconds(100));
+  EXPECT_EQ(page.log.back(), "error:grants unreadable");
   EXPECT_FALSE(l.pendingToast());
 }
 

@@ -126,6 +126,7 @@ TEST_F(LeaseWrites, PastPaymentsAreCheckedWholeBeforeAnyIsWritten) {
   EXPECT_TRUE(log.contains("Bulk recorded 0 payments locally and correctly queued for sync."));
   ASSERT_TRUE(runTask(repo->recordPastPayments({good, good})).ok());
   EXPECT_EQ(localIds<Payment>().size(), 2u);
+  EXPECT_EQ(queued().size(), 2u);
 }
 
 TEST_F(LeaseWrites, TerminateEndsTheContractAndReleasesTheTenantInOneQueuedWrite) {

@@ -17,6 +17,7 @@
 #include "features/lease/presentation/payments/ExtendContractDialog.h"
 #include "features/lease/presentation/tab/LeaseTab.h"
 #include "features/lease/presentation/tab/LeaseTabDeps.h"
+#include "tests/features/lease_tab/LeaseAppFixture.h"
 #include "tests/support/AppHarness.h"
 #include "tests/support/CalendarScopes.h"
 #include "tests/support/EventLoop.h"
@@ -27,69 +28,34 @@ using namespace tenvora;
 
 namespace {
 
-constexpr const char* kUnit = "unit-1";
+using test::kLeaseUnit;
 
-class CompletionApp : public ::testing::Test {
+class CompletionApp : public test::LeaseAppFixture {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(app.start());
-    app.passSplash();
-    ASSERT_TRUE(app.signInAsLandlord());
-    data = app.registry().get<DataRepository>();
-    owner = app.landlord().userId;
-    Property unit = test::sampleProperty(owner, kUnit);
-    unit.propertyType = PropertyType::room;
-    keep(unit);
-    Tenant t = test::sampleTenant(owner, "tenant-1");
-    t.propertyId = kUnit;
-    keep(t);
+    LeaseAppFixture::SetUp();
+    if (HasFatalFailure()) return;
+    keepTenant();
     // Twelve months from 1 January, all twelve paid.
-    Contract c = test::sampleContract(owner, "contract-1", kUnit, "tenant-1");
+    Contract c = test::sampleContract(owner, "contract-1", kLeaseUnit, "tenant-1");
     c.contractStartDate = DateTime::local(2026, 1, 1);
     c.isDurationPreferred = true;
     c.contractEndDate = DateTime::local(2027, 1, 1);
     keep(c);
-    Agreement a = test::sampleAgreement(owner, "agreement-1", "contract-1", kUnit);
+    Agreement a = test::sampleAgreement(owner, "agreement-1", "contract-1", kLeaseUnit);
     a.rentPrice = 2000;
     keep(a);
-    Payment p = test::samplePayment(owner, "payment-1", "agreement-1", kUnit);
+    Payment p = test::samplePayment(owner, "payment-1", "agreement-1", kLeaseUnit);
     p.actualPayedDate = DateTime::local(2026, 1, 2);
     p.paidForCycle = 12;
     keep(p);
-    app.push("/lease", ExtraMap{{"propertyId", std::string(kUnit)}, {"propertyType", PropertyType::room}});
+    app.push("/lease", ExtraMap{{"propertyId", std::string(kLeaseUnit)}, {"propertyType", PropertyType::room}});
     ASSERT_TRUE(app.settle());
     page = app.page<LeaseTab>();
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(app.waitFor([this] { return page->hasExistingLease(); }));
     services = leaseTabDeps(app.providers()).view;
     services.leaseBloc = [bloc = app.providers().get<LeaseBloc>()] { return bloc; };
-  }
-  template <class T>
-  void keep(const T& record) {
-    ASSERT_TRUE(data->upsertLocalOnly(record).ok());
-  }
-  std::vector<Contract> contracts() { return data->get<Contract>(std::vector<Condition>{}).value(); }
-  std::optional<Contract> contract(const std::string& id) {
-    for (const auto& c : contracts())
-      if (c.contractId == id) return c;
-    return std::nullopt;
-  }
-  template <class T>
-  static T* onTop() {
-    ModalRoute* route = ModalRoute::topmost();
-    if (!route) return nullptr;
-    for (QWidget* w : route->findChildren<QWidget*>())
-      if (auto* t = dynamic_cast<T*>(w)) return t;
-    return nullptr;
-  }
-  void click(QWidget* w) {
-    ASSERT_NE(w, nullptr);
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-    test::drainEvents();
-  }
-  void confirmDialog() {
-    ASSERT_TRUE(app.waitFor([] { return onTop<AppDialog>() != nullptr; }));
-    click(onTop<AppDialog>()->confirmButton());
   }
   ContractCompletionOptions* openOptions() {
     const ContractModel c = ContractModel::fromStoredRecord(*contract("contract-1"), app.clock().now());
@@ -99,9 +65,6 @@ class CompletionApp : public ::testing::Test {
     return onTop<ContractCompletionOptions>();
   }
 
-  test::AppHarness app;
-  std::shared_ptr<DataRepository> data;
-  std::string owner;
   LeaseTab* page = nullptr;
   LeaseViewServices services;
 };
@@ -120,7 +83,7 @@ TEST_F(CompletionApp, FinishEndsTheContract) {
   auto* options = openOptions();
   ASSERT_NE(options, nullptr);
   click(options->finishButton());
-  confirmDialog();
+  ASSERT_TRUE(confirmTopDialog());
   ASSERT_TRUE(app.waitFor([&] { return contract("contract-1")->contractEndedOn.has_value(); }));
 }
 
@@ -146,7 +109,7 @@ TEST_F(CompletionApp, NewLeaseEndsTheContractThenOpensTheUnitsTenantTab) {
   auto* options = openOptions();
   ASSERT_NE(options, nullptr);
   click(options->newLeaseButton());
-  confirmDialog();
+  ASSERT_TRUE(confirmTopDialog());
   ASSERT_TRUE(app.waitFor([&] { return contract("contract-1")->contractEndedOn.has_value(); }));
   ASSERT_TRUE(app.waitFor([&] { return app.path() == "/tabview"; }));
 }
@@ -188,7 +151,7 @@ TEST_P(CompletionRenewal, EndsTheContractAndStartsItsSuccessorOnTheChosenDay) {
   ASSERT_EQ(lease.contract.contractId, std::optional<std::string>("contract-1"));
   QCoro::connect(confirmRenewContract(lease.agreement, paymentsOf(lease.agreement), page, lease.contract, services), page,
                  [] {});
-  confirmDialog();
+  ASSERT_TRUE(confirmTopDialog());
   ASSERT_TRUE(app.waitFor([] { return onTop<RenewalStartSheet>() != nullptr; }));
   auto* sheet = onTop<RenewalStartSheet>();
   EXPECT_TRUE(sheet->choice().dayAfterSelected);

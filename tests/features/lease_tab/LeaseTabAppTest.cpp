@@ -23,6 +23,7 @@
 #include "core/ui/text/TextView.h"
 #include "features/lease/presentation/tab/LeasePeriodPicker.h"
 #include "features/lease/presentation/tab/LeaseTab.h"
+#include "tests/features/lease_tab/LeaseAppFixture.h"
 #include "tests/support/AppHarness.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeClock.h"
@@ -32,43 +33,23 @@ using namespace tenvora;
 
 namespace {
 
-constexpr const char* kUnit = "unit-1";
+using test::kLeaseUnit;
 
-class LeaseTabApp : public ::testing::Test {
+class LeaseTabApp : public test::LeaseAppFixture {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(app.start());
-    app.passSplash();
-    ASSERT_TRUE(app.signInAsLandlord());
-    data = app.registry().get<DataRepository>();
-    owner = app.landlord().userId;
-    Property unit = test::sampleProperty(owner, kUnit);
-    unit.propertyType = PropertyType::room;
-    keep(unit);
-  }
-
-  template <class T>
-  void keep(const T& record) {
-    ASSERT_TRUE(data->upsertLocalOnly(record).ok());
-  }
-  void keepTenant() {
-    Tenant t = test::sampleTenant(owner, "tenant-1");
-    t.propertyId = kUnit;
-    keep(t);
-  }
   // An open lease from `start`, `months` long by duration, rent 3000 each month.
   void keepLease(const DateTime& start, int months, std::vector<DateTime> paidOn = {}) {
-    Contract c = test::sampleContract(owner, "contract-1", kUnit, "tenant-1");
+    Contract c = test::sampleContract(owner, "contract-1", kLeaseUnit, "tenant-1");
     c.contractStartDate = start;
     c.isDurationPreferred = true;
     c.contractEndDate = addMonths(start, months);
     keep(c);
-    Agreement a = test::sampleAgreement(owner, "agreement-1", "contract-1", kUnit);
+    Agreement a = test::sampleAgreement(owner, "agreement-1", "contract-1", kLeaseUnit);
     a.rentPrice = 3000;
     keep(a);
     int n = 0;
     for (const auto& day : paidOn) {
-      Payment p = test::samplePayment(owner, "payment-" + std::to_string(++n), "agreement-1", kUnit);
+      Payment p = test::samplePayment(owner, "payment-" + std::to_string(++n), "agreement-1", kLeaseUnit);
       p.actualPayedDate = day;
       p.paidAmount = 3000;
       keep(p);
@@ -76,7 +57,7 @@ class LeaseTabApp : public ::testing::Test {
   }
 
   LeaseTab* open() {
-    ExtraMap extra{{"propertyId", std::string(kUnit)},
+    ExtraMap extra{{"propertyId", std::string(kLeaseUnit)},
                    {"propertyType", PropertyType::room},
                    {"contract", ContractModel{}},
                    {"agreement", AgreementModel{}},
@@ -98,33 +79,7 @@ class LeaseTabApp : public ::testing::Test {
     }
     return tab;
   }
-  static void click(QWidget* widget) {
-    ASSERT_NE(widget, nullptr);
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-    test::drainEvents();
-  }
-  template <class T>
-  static T* onTop() {
-    ModalRoute* route = ModalRoute::topmost();
-    return route ? route->findChild<T*>() : nullptr;
-  }
-  // The confirm action of the dialog on top.
-  bool confirmTopDialog() {
-    if (!app.waitFor([] { return onTop<AppDialog>() != nullptr; })) return false;
-    click(onTop<AppDialog>()->confirmButton());
-    return true;
-  }
-  std::vector<Contract> contracts() { return data->get<Contract>(std::vector<Condition>{}).value(); }
   std::vector<Payment> payments() { return data->get<Payment>(std::vector<Condition>{}).value(); }
-  std::optional<Contract> contract(const std::string& id) {
-    for (const auto& c : contracts())
-      if (c.contractId == id) return c;
-    return std::nullopt;
-  }
-
-  test::AppHarness app;
-  std::shared_ptr<DataRepository> data;
-  std::string owner;
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/calendar/format/PatternInputFormatter.h"
 #include "features/finance/domain/tax/TaxInputFormatters.h"
 #include "tests/features/tax/TaxFixtures.h"
 
@@ -178,7 +179,7 @@ TEST(TaxInputFormatters, RateKeepsALeadingNumberAndClampsTo100) {
   EXPECT_EQ(typed(".").text, QStringLiteral("."));
   EXPECT_EQ(typed("-5").text, QString());
 
-  const DigitsOnlyInputFormatter digits;
+  const AsciiDigitsInputFormatter digits;  // the percent fields' formatter
   EXPECT_EQ(digits.formatEditUpdate({}, EditValue::withCaret(QStringLiteral("1a2"), 2)),
             EditValue::withCaret(QStringLiteral("12"), 1));
   EXPECT_EQ(digits.formatEditUpdate({}, EditValue::withCaretAtEnd(QStringLiteral("45"))).text, QStringLiteral("45"));

@@ -1,6 +1,7 @@
 #include "features/auth/presentation/widgets/AuthPage.h"
 
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/fields/TextController.h"
@@ -27,6 +28,31 @@ void AuthPage::send(AuthEvent event, Waiting waitFor) {
   bloc().add(std::move(event));
 }
 
+bool AuthPage::readyToSubmit(const QList<CraftedTextField*>& fields) const {
+  return !isLoadingState() && validateFields(fields);
+}
+
+void AuthPage::settleWithSuccess(const QString& text) {
+  stopWaiting();
+  successToast(text);
+}
+
+void AuthPage::settleWithWarning(const QString& text) {
+  stopWaiting();
+  warningToast(text);
+}
+
+void AuthPage::settleWithError(const QString& text) {
+  stopWaiting();
+  errorToast(text);
+}
+
+void AuthPage::setBody(QWidget* body) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(body);
+}
+
 void AuthPage::updateLoading(bool loading) {
   for (const auto& button : loadingButtons_)
     if (button) button->setLoading(loading);
@@ -48,12 +74,6 @@ void AuthPage::showEvent(QShowEvent* e) {
   QTimer::singleShot(0, this, [self] {
     if (self) self->onFirstFrame();
   });
-}
-
-bool validateFields(const QList<CraftedTextField*>& fields) {
-  bool ok = true;
-  for (CraftedTextField* field : fields) ok = field->validate() && ok;
-  return ok;
 }
 
 std::string trimmedText(const QString& text) { return text.trimmed().toStdString(); }

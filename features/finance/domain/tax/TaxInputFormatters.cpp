@@ -5,12 +5,6 @@
 namespace tenvora {
 namespace {
 bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
-
-// The caret of a value whose text lost characters: moved back by those removed before it.
-EditValue keepingCaret(const EditValue& value, const QString& text, int removedBeforeCaret) {
-  const int caret = std::clamp(value.selectionEnd - removedBeforeCaret, 0, int(text.size()));
-  return EditValue::withCaret(text, caret);
-}
 }  // namespace
 
 EditValue BracketRateInputFormatter::formatEditUpdate(const EditValue&, const EditValue& newValue) const {
@@ -27,17 +21,6 @@ EditValue BracketRateInputFormatter::formatEditUpdate(const EditValue&, const Ed
   if (ok && value > 100) return EditValue::withCaretAtEnd(QStringLiteral("100"));
   if (kept.size() == text.size()) return newValue;
   return EditValue::withCaret(kept, std::min(newValue.selectionEnd, int(kept.size())));
-}
-
-EditValue DigitsOnlyInputFormatter::formatEditUpdate(const EditValue&, const EditValue& newValue) const {
-  QString kept;
-  int removedBeforeCaret = 0;
-  for (qsizetype i = 0; i < newValue.text.size(); ++i) {
-    if (isAsciiDigit(newValue.text[i])) kept += newValue.text[i];
-    else if (i < newValue.selectionEnd) ++removedBeforeCaret;
-  }
-  if (kept.size() == newValue.text.size()) return newValue;
-  return keepingCaret(newValue, kept, removedBeforeCaret);
 }
 
 }  // namespace tenvora

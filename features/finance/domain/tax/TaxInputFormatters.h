@@ -10,10 +10,4 @@ class BracketRateInputFormatter final : public TextInputFormatter {
   EditValue formatEditUpdate(const EditValue& oldValue, const EditValue& newValue) const override;
 };
 
-// Percent fields of the rates: ASCII digits only, everything else dropped.
-class DigitsOnlyInputFormatter final : public TextInputFormatter {
- public:
-  EditValue formatEditUpdate(const EditValue& oldValue, const EditValue& newValue) const override;
-};
-
 }  // namespace tenvora

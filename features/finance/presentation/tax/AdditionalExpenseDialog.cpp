@@ -84,9 +84,7 @@ AdditionalExpenseDialog::AdditionalExpenseDialog(Options options, QWidget* paren
 }
 
 std::optional<AdditionalExpense> AdditionalExpenseDialog::save() {
-  const bool amountOk = amountField_->validate();
-  const bool descriptionOk = descriptionField_->validate();
-  if (!amountOk || !descriptionOk) return std::nullopt;
+  if (!validateFields({amountField_, descriptionField_})) return std::nullopt;
   AdditionalExpense entry{.id = newUuid(),
                           .description = description_->text().trimmed(),
                           .amount = parseAmountText(amount_->text())};

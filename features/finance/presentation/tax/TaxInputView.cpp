@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/calendar/format/AmountInputFormatter.h"
+#include "core/calendar/format/PatternInputFormatter.h"
 #include "core/l10n/Translate.h"
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/buttons/SegmentedToggle.h"
@@ -190,7 +191,7 @@ CraftedTextField* TaxInputView::percentField(TextController* controller,
   auto* field = new CraftedTextField({.controller = controller,
                                       .suffixText = QStringLiteral("%"),
                                       .keyboardType = Qt::ImhDigitsOnly,
-                                      .inputFormatter = formatterValidator<DigitsOnlyInputFormatter>(),
+                                      .inputFormatter = formatterValidator<AsciiDigitsInputFormatter>(),
                                       .validator = TaxWorksheet::validatePercentField,
                                       .textAlign = Qt::AlignRight,
                                       .contentPadding = {12, 14, 12, 14}});

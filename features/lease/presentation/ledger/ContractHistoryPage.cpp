@@ -39,6 +39,7 @@
 #include "features/lease/presentation/payments/ContractCompletion.h"
 #include "features/lease/presentation/payments/ContractPaymentsPanel.h"
 #include "features/lease/presentation/payments/LeaseEnding.h"
+#include "features/lease/presentation/payments/PastPaymentsOffer.h"
 #include "features/lease/presentation/payments/PaymentsTable.h"
 #include "features/lease/presentation/payments/SheetPaymentPrompts.h"
 #include "features/reminders/presentation/PaymentRecorder.h"
@@ -164,6 +165,7 @@ void ContractHistoryPage::setInputs(Inputs inputs) {
   inputs.startInHistory = in_.startInHistory;
   inputs.focusContractId = in_.focusContractId;
   in_ = std::move(inputs);
+  if (!sameData) pastPayments_->onLedgerLoaded();
   progress_->setVisible(in_.refreshing);
   if (refreshingOnly) return;
   rebuildHeader();
@@ -387,6 +389,10 @@ QWidget* ContractHistoryPage::buildSection(const ContractHistoryRow& row) {
            .startDate = row.startDate,
            .contract = c,
            .leaseBloc = lease,
+           .recordPastPayments = [self, c, agreement](QWidget* context, std::function<void()> single,
+                                                      std::function<void()> ended) {
+             if (self) self->recordPastPayments(context, c, agreement, std::move(single), std::move(ended));
+           },
            .onContractCompleted = [self, c, agreement](QWidget* context, const DueEntry&) {
              if (self) QCoro::connect(showCompletionOptions(context, c, agreement, self->viewServices()), context, [] {});
            },
@@ -433,6 +439,24 @@ LeaseViewServices ContractHistoryPage::viewServices() const {
   view.clock = s_.clock;
   if (!view.formatAmount) view.formatAmount = s_.formatAmount;
   return view;
+}
+
+void ContractHistoryPage::recordPastPayments(QWidget* context, const ContractModel& contract,
+                                             const AgreementModel& agreement, std::function<void()> single,
+                                             std::function<void()> ended) {
+  QPointer<QWidget> screen(context);
+  const LedgerState ledger = s_.ledgerBloc->state();
+  const LeaseViewServices view = viewServices();
+  const std::string id = contract.contractId.value_or("");
+  auto run = [screen, agreement, contract, ledger, view](std::function<void(std::vector<PaymentModel>)> onBulk,
+                                                           std::function<void()> onSingle) {
+    return recordPastPaymentsFlow(screen, agreement, contract, ledger, std::move(onBulk), std::move(onSingle), view);
+  };
+  auto send = [lease = s_.leaseBloc, id](std::vector<PaymentModel> payments) {
+    lease->add(BulkRecordPaymentsEvent{std::move(payments), id});
+  };
+  runGuardedPastPayments(this, pastPayments_, id, std::move(run), std::move(send), std::move(single),
+                         std::move(ended));
 }
 
 void ContractHistoryPage::openNewLease() {
@@ -536,6 +560,7 @@ QWidget* ContractHistoryPage::sectionOf(const std::string& contractId) const {
 }
 
 void ContractHistoryPage::onLeaseState(const LeaseState& state) {
+  pastPayments_->onLeaseState(state);
   if (const auto* success = std::get_if<LeaseSuccess>(&state); success && reactsTo(success->action)) {
     recorder_->clearProcessing();
     rebuildList();

@@ -22,6 +22,7 @@
 #include "features/lease/presentation/payments/AmountFormatter.h"
 #include "features/lease/presentation/payments/LeaseViewServices.h"
 #include "features/property/domain/PropertyModel.h"
+#include "features/reminders/presentation/PastPaymentsGuard.h"
 
 class QProgressBar;
 class QScrollArea;
@@ -134,6 +135,9 @@ class ContractHistoryPage : public QWidget {
   QWidget* paymentsTable(const ContractHistoryRow& row, bool open);
   QWidget* completionOptions(const ContractHistoryRow& row, const AgreementModel& agreement, QWidget* parent);
   LeaseViewServices viewServices() const;
+  // A panel's record action: the payments already due first, then (declined or at most one) the date.
+  void recordPastPayments(QWidget* context, const ContractModel& contract, const AgreementModel& agreement,
+                          std::function<void()> single, std::function<void()> ended);
   // "/tabview" on the unit's tenant tab with a blank lease, after terminate-and-create-new.
   void openNewLease();
   QString sectionPropertyName() const;
@@ -153,6 +157,7 @@ class ContractHistoryPage : public QWidget {
   std::map<std::string, QPointer<ContractPaymentsPanel>> panels_;
   std::unique_ptr<SheetPaymentPrompts> prompts_;
   std::unique_ptr<PaymentRecorder> recorder_;
+  std::shared_ptr<PastPaymentsGuard> pastPayments_ = std::make_shared<PastPaymentsGuard>();
   bool scrollTopVisible_ = false;
   bool focusScrolled_ = false;
   bool shownOnce_ = false;

@@ -120,7 +120,13 @@ void ContractPaymentsPanel::onRecordPayment() {
       self->busy_ = false;
       self->startRecordPayment();
     };
-    if (self->o_.recordPastPayments) self->o_.recordPastPayments(self, next);
+    // A press waiting behind the offer would offer the same cycles again: it is dropped.
+    auto ended = [self] {
+      if (!self) return;
+      self->busy_ = false;
+      self->pending_.clear();
+    };
+    if (self->o_.recordPastPayments) self->o_.recordPastPayments(self, next, ended);
     else next();
   };
   if (busy_) {

@@ -45,9 +45,10 @@ class ContractPaymentsPanel : public QWidget {
     DateTime startDate{};
     ContractModel contract{};
     std::shared_ptr<LeaseBloc> leaseBloc{};  // the confirmation's busy state; may be null
-    // The payments already due, offered before a single recording; calls `next` to go on to the date
-    // (unset: straight on).
-    std::function<void(QWidget* context, std::function<void()> next)> recordPastPayments{};
+    // The payments already due, offered before a single recording: calls `single` to go on to the date, or
+    // `ended` when the offer recorded them at once or was dismissed (unset: straight on).
+    std::function<void(QWidget* context, std::function<void()> single, std::function<void()> ended)>
+        recordPastPayments{};
     // The contract's paid months cover its duration (unset: a notice).
     std::function<void(QWidget* context, const DueEntry&)> onContractCompleted{};
     QWidget* termsCard = nullptr;  // replaces the built-in terms row; the panel takes ownership

@@ -29,6 +29,12 @@ class PropertyBloc;
 class SyncBloc;
 class UserSession;
 
+// The end of a load of the signed-in user's grants: the granted ids, or none and the message when it failed.
+struct UserAccessOutcome {
+  std::optional<std::set<std::string>> propertyIds;
+  std::string error;
+};
+
 // What the catalogue asks of features that are built beside it (leases, ledger, team access, summary
 // counts, ads). Each is optional: an unset hook means the feature is not in this build and the catalogue
 // skips that step.
@@ -36,10 +42,9 @@ struct CatalogueNeighbours {
   // Team access: load the grants of one user, and of the owner's whole team.
   std::function<void(const std::string& userId)> requestUserAccess;
   std::function<void()> requestTeamGrants;
-  // Whether the signed-in user's grants are loaded, and their arrival (the set, or an error: the wait ends
-  // either way, with the set it has).
+  // Whether the signed-in user's grants are loaded, and the end of each load (the access wait ends either way).
   std::function<bool()> userAccessLoaded;
-  std::function<Subscription(std::function<void(const std::set<std::string>&)>)> onUserAccessSettled;
+  std::function<Subscription(std::function<void(const UserAccessOutcome&)>)> onUserAccessSettled;
   // Leases and the ledger.
   std::function<void(bool sync)> fetchLeases;
   std::function<void()> fetchLedger;

@@ -133,15 +133,18 @@ void CatalogueStateListener::onFilterState(const CatalogueFilterState& state) {
   if (changed) h_.recomputeSearchResults();
 }
 
-void CatalogueStateListener::onUserAccessSettled(const std::set<std::string>& ids) {
-  h_.setAccessibleIds(ids);
+void CatalogueStateListener::onUserAccessSettled(const UserAccessOutcome& outcome) {
+  // A failed read keeps the rights already shown: an empty set would hide every node of an invited user.
+  if (outcome.propertyIds) h_.setAccessibleIds(*outcome.propertyIds);
   if (pendingToast_) {
-    const QString text = *pendingToast_;
+    const bool failed = !outcome.propertyIds;
+    const QString text = failed ? QString::fromStdString(outcome.error) : *pendingToast_;
     pendingToast_.reset();
-    h_.later(t_.reaction, [this, text] {
+    h_.later(t_.reaction, [this, text, failed] {
       if (!h_.isShown()) return;
       h_.dismissToast();
-      if (!h_.currentProperties().empty()) h_.showToast(text, CataloguePageHooks::Toast::success);
+      if (failed) h_.showToast(text, CataloguePageHooks::Toast::error);
+      else if (!h_.currentProperties().empty()) h_.showToast(text, CataloguePageHooks::Toast::success);
     });
   }
   h_.setRefreshing(false);

@@ -56,7 +56,7 @@ class CatalogueStateListener {
   void onSyncState(const SyncState& state);
   void onTrailState(const BreadcrumbState& state);
   void onFilterState(const CatalogueFilterState& state);
-  void onUserAccessSettled(const std::set<std::string>& ids);
+  void onUserAccessSettled(const UserAccessOutcome& outcome);
   void onLeasesSettled(bool propertiesLoading);
 
   // Asks the summary counts of each node type, site first.

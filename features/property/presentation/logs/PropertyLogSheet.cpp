@@ -169,8 +169,7 @@ void PropertyLogSheet::addRow() {
 
 bool PropertyLogSheet::save() {
   readControllers();
-  bool fieldsOk = true;
-  for (CraftedTextField* field : body_->findChildren<CraftedTextField*>()) fieldsOk = field->validate() && fieldsOk;
+  const bool fieldsOk = validateFields(body_->findChildren<CraftedTextField*>());
   errors_ = model_.validate();
   auto logs = model_.save(in_.propertyId, in_.userId, in_.env.now(), [this] { return in_.env.makeId(); });
   if (!fieldsOk || !logs) return false;

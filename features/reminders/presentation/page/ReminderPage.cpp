@@ -30,6 +30,7 @@
 #include "features/lease/domain/rent/RentMath.h"
 #include "features/lease/presentation/LeaseActionMessages.h"
 #include "features/lease/presentation/LeaseBloc.h"
+#include "features/lease/presentation/payments/PastPaymentsOffer.h"
 #include "features/lease/presentation/payments/SheetPaymentPrompts.h"
 #include "features/property/domain/HierarchyWalks.h"
 #include "features/property/presentation/PropertyBloc.h"
@@ -94,7 +95,11 @@ ReminderPage::ReminderPage(ReminderPageDeps deps, Args args, QWidget* parent)
   searchButton_ = new RoundIconButton(UiIcon{"visibility"}, 22, [self] { if (self) self->toggleSearch(); }, this);
   searchButton_->setObjectName("searchAction");
   appBar_ = new MainAppBar({.title = translate("reminders"), .titleIcon = icons::notifications(),
-                            .actions = {searchButton_}},
+                            .actions = {searchButton_},
+                            .showMenuButton = showsDrawerButton(),
+                            .openDrawer = [self] {
+                              if (self && self->deps_.openDrawer) self->deps_.openDrawer(self);
+                            }},
                            this);
   column->addWidget(appBar_);
   header_ = new ReminderHeader({.searchController = &search_,
@@ -239,6 +244,7 @@ void ReminderPage::onLedgerState(const LedgerState& state) {
     // One unit's ledger stands in only while nothing is held.
     if (loaded->propertyId && loadedLedger_) return;
     loadedLedger_ = *loaded;
+    pastPayments_->onLedgerLoaded();
     dueEntries_ = DashboardCalculator::buildDueEntries(contractDurationMonths, loaded->occupancy, loaded->payments());
     rebuild();
     return;
@@ -256,6 +262,7 @@ void ReminderPage::onLedgerState(const LedgerState& state) {
 }
 
 void ReminderPage::onLeaseState(const LeaseState& state) {
+  pastPayments_->onLeaseState(state);
   const bool busy = std::holds_alternative<LeaseLoading>(state);
   if (const auto* success = std::get_if<LeaseSuccess>(&state)) {
     recorder_->clearProcessing();
@@ -584,7 +591,12 @@ void ReminderPage::showEvent(QShowEvent* event) {
 
 void ReminderPage::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  appBar_->setShowMenuButton(showsDrawerButton());
   layoutDueList();
+}
+
+bool ReminderPage::showsDrawerButton() const {
+  return deps_.openDrawer && width() > 0 && width() < kNarrowWidth;
 }
 
 void ReminderPage::onCardAction(int row, DueCardAction action, int trailIndex) {
@@ -616,15 +628,17 @@ void ReminderPage::recordPayment(DueEntry entry) {
   }
   QPointer<ReminderPage> self(this);
   const std::string contractId = entry.contract.contractId.value_or("");
-  deps_.offerPastPayments(this, entry, *loadedLedger_->data,
-                          [self, entry, contractId](std::optional<std::vector<PaymentModel>> bulk) {
-                            if (!self) return;
-                            if (bulk && !bulk->empty()) {
-                              if (self->lease_) self->lease_->add(BulkRecordPaymentsEvent{*bulk, contractId});
-                              return;
-                            }
-                            self->recorder_->recordDueEntry(entry);
-                          });
+  auto run = [self, offer = deps_.offerPastPayments, entry, ledger = loadedLedger_->data](
+                 std::function<void(std::vector<PaymentModel>)> onBulk, std::function<void()> onSingle) {
+    return offer(self, entry, *ledger, std::move(onBulk), std::move(onSingle));
+  };
+  auto send = [self, contractId](std::vector<PaymentModel> payments) {
+    if (self && self->lease_) self->lease_->add(BulkRecordPaymentsEvent{std::move(payments), contractId});
+  };
+  auto single = [self, entry] {
+    if (self) self->recorder_->recordDueEntry(entry);
+  };
+  runGuardedPastPayments(this, pastPayments_, contractId, std::move(run), std::move(send), std::move(single));
 }
 
 void ReminderPage::callTenant(const QString& phone) {

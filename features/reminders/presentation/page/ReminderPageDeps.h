@@ -2,6 +2,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <QCoroTask>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -55,11 +57,14 @@ struct ReminderPageDeps {
   // The catalogue: its filters reset, its trail set; the page then switches to the catalogue tab.
   std::function<void()> resetCatalogueFilters;
   std::function<void(std::vector<Breadcrumb>)> setBreadcrumbTrail;
-  // The cycles already due, offered before a single recording: a list to record at once, or none to go on.
-  std::function<void(QWidget* context, const DueEntry&, const LedgerData&,
-                     std::function<void(std::optional<std::vector<PaymentModel>>)> answer)>
+  // The cycles already due, offered before a single recording: `onBulk` with the list to record at once,
+  // `onSingle` to go on to the date; neither when the user dismissed the final step.
+  std::function<QCoro::Task<>(QWidget* context, const DueEntry&, const LedgerData&,
+                              std::function<void(std::vector<PaymentModel>)> onBulk, std::function<void()> onSingle)>
       offerPastPayments;
   std::function<void(QWidget* context, const DueEntry&)> onContractCompleted;
+  // The home shell's side drawer, offered by the bar below the narrow width (unset: no button).
+  std::function<void(QWidget* page)> openDrawer;
   // Calls back after the Ethiopian-calendar setting changed.
   std::function<Subscription(std::function<void()>)> onCalendarSettingChanged;
   HistoryLoader::Runner historyRunner;  // unset: the thread pool

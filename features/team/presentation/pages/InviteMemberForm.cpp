@@ -68,10 +68,7 @@ InviteMemberForm::InviteMemberForm(std::shared_ptr<TeamMembersBloc> bloc, QWidge
 
 void InviteMemberForm::submit() {
   if (sending_) return;
-  const bool a = firstName_->validate();
-  const bool b = lastName_->validate();
-  const bool c = email_->validate();
-  if (!a || !b || !c || !bloc_) return;
+  if (!validateFields({firstName_, lastName_, email_}) || !bloc_) return;
   sending_ = true;
   send_->setLoading(true);
   bloc_->add(InviteTeamMember{emailText_.text().trimmed().toStdString(), firstNameText_.text().trimmed().toStdString(),

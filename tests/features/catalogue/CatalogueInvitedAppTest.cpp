@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <set>
+
+#include "app/providers/AppProviders.h"
+#include "app/registry/ServiceRegistry.h"
+#include "core/data/models/Property.h"
+#include "core/data/repository/DataRepository.h"
+#include "core/l10n/Translate.h"
+#include "core/ui/buttons/CraftedButton.h"
+#include "core/ui/dialogs/AppDialog.h"
+#include "core/ui/messages/ToastView.h"
+#include "core/ui/navigation/NavigationService.h"
+#include "core/ui/routes/ModalRoute.h"
+#include "features/property/presentation/PropertyBloc.h"
+#include "features/property/presentation/catalogue/CatalogueAppBarActions.h"
+#include "features/property/presentation/catalogue/PropertyCataloguePage.h"
+#include "features/property/presentation/catalogue/PropertyListView.h"
+#include "features/property/presentation/catalogue/widgets/PropertyCard.h"
+#include "features/sync/presentation/SyncBloc.h"
+#include "features/team/presentation/TeamAccessBloc.h"
+#include "tests/support/AppHarness.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/RecordingCrashReporter.h"
+#include "tools/local_backend/LocalBackendHarness.h"
+
+using namespace tenvora;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Every toast title shown while the watcher lives: a toast replaced between two polls still counts.
+class ShownToasts final : public QObject {
+ public:
+  ShownToasts() { qApp->installEventFilter(this); }
+  ~ShownToasts() override { qApp->removeEventFilter(this); }
+  std::vector<std::string> titles;
+  bool saw(const QString& title) const {
+    return std::find(titles.begin(), titles.end(), title.toStdString()) != titles.end();
+  }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Show)
+      if (auto* toast = dynamic_cast<ToastView*>(o)) titles.push_back(toast->title().toStdString());
+    return false;
+  }
+};
+
+// The landlord's portfolio on the stand-in: site S > buildings B (floors F1 with rooms R1, R2; F2 with R3)
+// and B2. A manager invited by the landlord holds grants on R1 and R3, as the team page sends them.
+struct InvitedWorld {
+  static constexpr const char* S = "5a000000-0000-4000-8000-000000000001";
+  static constexpr const char* B = "5a000000-0000-4000-8000-000000000002";
+  static constexpr const char* B2 = "5a000000-0000-4000-8000-000000000003";
+  static constexpr const char* F1 = "5a000000-0000-4000-8000-000000000004";
+  static constexpr const char* F2 = "5a000000-0000-4000-8000-000000000005";
+  static constexpr const char* R1 = "5a000000-0000-4000-8000-000000000006";
+  static constexpr const char* R2 = "5a000000-0000-4000-8000-000000000007";
+  static constexpr const char* R3 = "5a000000-0000-4000-8000-000000000008";
+
+  test::AppHarness app{options()};
+  local::LocalBackend::Account manager;
+
+  static test::AppHarness::Options options() {
+    test::AppHarness::Options o;
+    o.beforeStart = [](ServiceRegistry& r) {
+      r.registerSingleton(std::make_shared<CatalogueTimings>(CatalogueTimings{0ms, 0ms, 300ms, 400ms}));
+    };
+    return o;
+  }
+
+  void seed() {
+    auto& stand = app.backend().backend();
+    const std::string owner = app.landlord().userId;
+    const auto put = [&](const char* id, const char* parent, const char* type, const char* name) {
+      stand.adminInsert("properties", Json{{"property_id", id},
+                                           {"user_id", owner},
+                                           {"property_name", name},
+                                           {"property_type", type},
+                                           {"parent_id", parent ? Json(parent) : Json(nullptr)},
+                                           {"updated_at", "2026-01-01T00:00:00.000000Z"},
+                                           {"created_by", owner}});
+    };
+    put(S, nullptr, "site", "Sunrise");
+    put(B, S, "building", "Block A");
+    put(B2, S, "building", "Block B");
+    put(F1, B, "floor", "Ground Floor");
+    put(F2, B, "floor", "1st Floor");
+    put(R1, F1, "room", "Room 101");
+    put(R2, F1, "room", "Room 102");
+    put(R3, F2, "room", "Room 201");
+    manager = app.backend().staff("manager@example.com", owner);
+    for (const char* granted : {R1, R3})
+      stand.adminInsert("user_property_access", Json{{"id", manager.userId + "_" + granted},
+                                                     {"user_id", manager.userId},
+                                                     {"property_id", granted}});
+  }
+
+  // A fresh device: the stand-in seeded, the manager signed in on the catalogue tab.
+  bool startAsManager() {
+    seed();
+    if (!app.start()) return false;
+    app.passSplash();
+    return app.signIn(manager.email, manager.password) && openCatalogue();
+  }
+  PropertyCataloguePage* page() const { return app.find<PropertyCataloguePage>(); }
+  bool openCatalogue() {
+    NavigationService::instance().goToTab(1);
+    return app.waitFor([this] { return page() && page()->hasLoaded() && !page()->isRefreshing(); });
+  }
+  static AppDialog* dialog() {
+    auto* route = ModalRoute::topmost();
+    return route ? route->findChild<AppDialog*>() : nullptr;
+  }
+  bool confirm(const QString& action) {
+    if (!page()->appBarActions()->trigger(action)) return false;
+    if (!app.waitFor([] { return dialog() != nullptr; })) return false;
+    QTest::mouseClick(dialog()->confirmButton(), Qt::LeftButton);
+    if (!app.waitFor([] { return ModalRoute::topmost() == nullptr; })) return false;
+    test::drainEvents();
+    return true;
+  }
+  std::vector<std::string> levelNames(int level) const {
+    std::vector<std::string> out;
+    if (auto* list = page()->levelPage(level))
+      for (const auto& n : list->nodes()) out.push_back(n.propertyName);
+    return out;
+  }
+  bool open(int level, const std::string& name) {
+    auto* list = page()->levelPage(level);
+    if (!list || !list->open(name)) return false;
+    if (!app.waitFor([&] { return page()->levelPage(level + 1) != nullptr; })) return false;
+    test::settleAnimations(page());
+    return app.waitFor([&] { return page()->currentLevel() == level + 1 && !page()->isNavigating(); });
+  }
+  PropertyCard* card(int level, const std::string& name) {
+    PropertyCard* found = nullptr;
+    app.waitFor([&] {
+      auto* list = page()->levelPage(level);
+      found = list ? list->cardOf(name) : nullptr;
+      return found != nullptr;
+    });
+    return found;
+  }
+  std::set<std::string> loadedIds() const {
+    std::set<std::string> ids;
+    for (const auto& p : page()->allProperties()) ids.insert(p.propertyId.value_or("?"));
+    return ids;
+  }
+  std::string backendName(const char* id) {
+    for (const auto& row : app.backend().backend().adminRows("properties"))
+      if (row["property_id"] == id) return row["property_name"].get<std::string>();
+    return {};
+  }
+};
+
+TEST(CatalogueInvitedApp, AManagerSeesTheGrantedRoomsUnderRestrictedAncestorsAndAForcedWriteIsRefused) {
+  InvitedWorld w;
+  ASSERT_TRUE(w.startAsManager());
+  auto* page = w.page();
+  EXPECT_TRUE(page->allProperties().empty());  // a fresh device: nothing local yet
+
+  // Receive: the properties arrive, the page waits for the access rights, then says so.
+  ShownToasts toasts;
+  ASSERT_TRUE(w.confirm("Fetch"));
+  ASSERT_TRUE(w.app.waitFor([&] { return toasts.saw(translate("propertiesLoaded")) && !page->isRefreshing(); }, 15000))
+      << "accessible " << page->accessiblePropertyIds().size() << " loaded " << page->allProperties().size();
+  EXPECT_EQ(page->accessiblePropertyIds(), (std::set<std::string>{InvitedWorld::R1, InvitedWorld::R3}));
+  EXPECT_EQ(w.loadedIds(), (std::set<std::string>{InvitedWorld::S, InvitedWorld::B, InvitedWorld::F1,
+                                                   InvitedWorld::F2, InvitedWorld::R1, InvitedWorld::R3}));
+
+  // The ancestors are restricted: shown so the rooms can be reached, their actions warn and start nothing.
+  EXPECT_EQ(w.levelNames(0), std::vector<std::string>{"Sunrise"});
+  PropertyCard* site = w.card(0, "Sunrise");
+  ASSERT_NE(site, nullptr);
+  EXPECT_FALSE(site->inputs().canManage);
+  ASSERT_NE(site->footerButton(), nullptr);
+  EXPECT_FALSE(site->footerButton()->isActive());
+  const auto queuedBefore = w.app.registry().get<DataRepository>()->queue().queueRows().size();
+  site->chooseQuickAction("delete");
+  ASSERT_TRUE(w.app.waitFor([] { return activeToast() && activeToast()->title() == translate("accessDenied"); }));
+  EXPECT_EQ(w.dialog(), nullptr);
+  EXPECT_EQ(w.app.registry().get<DataRepository>()->queue().queueRows().size(), queuedBefore);
+
+  ASSERT_TRUE(w.open(0, "Sunrise"));
+  EXPECT_EQ(w.levelNames(1), std::vector<std::string>{"Block A"});
+  ASSERT_TRUE(w.open(1, "Block A"));
+  EXPECT_EQ(w.levelNames(2), (std::vector<std::string>{"Ground Floor", "1st Floor"}));
+  ASSERT_TRUE(w.open(2, "Ground Floor"));
+  EXPECT_EQ(w.levelNames(3), std::vector<std::string>{"Room 101"});
+  PropertyCard* room = w.card(3, "Room 101");
+  ASSERT_NE(room, nullptr);
+  EXPECT_TRUE(room->inputs().canManage);
+  EXPECT_TRUE(room->footerButton()->isActive());
+
+  // A write forced past the restricted building, and one to a room the manager cannot even see: both stay
+  // local and queued, the stand-in's row policies refuse them, and the backup says so.
+  auto properties = w.app.providers().get<PropertyBloc>();
+  PropertyModel building = *std::find_if(page->allProperties().begin(), page->allProperties().end(),
+                                         [](const auto& p) { return p.propertyId == InvitedWorld::B; });
+  building.propertyName = "Block A renamed";
+  const UpdateProperty renameBuilding{building, {}, {}, std::string(kMainCatalogueSource)};
+  properties->add(renameBuilding);
+  PropertyModel hidden;
+  hidden.propertyId = InvitedWorld::R2;
+  hidden.parentId = InvitedWorld::F1;
+  hidden.propertyName = "Room 102 taken over";
+  hidden.propertyType = "room";
+  const UpdateProperty takeOver{hidden, {}, {}, std::string(kMainCatalogueSource)};
+  properties->add(takeOver);
+  ASSERT_TRUE(w.app.waitFor([&] {
+    return !page->isRefreshing() && w.app.registry().get<DataRepository>()->queue().queueRows().size() == queuedBefore + 2;
+  }, 10000));
+  auto reporter = std::make_shared<test::RecordingCrashReporter>();
+  const auto previousReporter = crashReporter();
+  setCrashReporter(reporter);
+  ASSERT_TRUE(w.confirm("Backup"));
+  ASSERT_TRUE(w.app.waitFor([&] { return std::holds_alternative<SyncFailed>(w.app.providers().get<SyncBloc>()->state()); }, 15000));
+  const std::string refusal = std::get<SyncFailed>(w.app.providers().get<SyncBloc>()->state()).message;
+  ASSERT_TRUE(w.app.waitFor([&] {
+    return activeToast() && activeToast()->kind() == ToastKind::error && !page->isRefreshing();
+  }, 10000));
+  EXPECT_EQ(activeToast()->title().toStdString(), refusal);
+  setCrashReporter(previousReporter);
+  // Refused for this account (row-level security), not dropped: the writes wait in the queue.
+  for (const char* id : {InvitedWorld::B, InvitedWorld::R2}) {
+    const std::string line = std::string("🚫 Backend refused properties/") + id + " for this account, kept queued";
+    EXPECT_TRUE(std::any_of(reporter->messages.begin(), reporter->messages.end(),
+                            [&](const std::string& m) { return m.find(line) != std::string::npos && m.find("42501") != std::string::npos; }))
+        << id;
+  }
+  EXPECT_EQ(w.backendName(InvitedWorld::B), "Block A");
+  EXPECT_EQ(w.backendName(InvitedWorld::R2), "Room 102");
+  EXPECT_EQ(w.app.registry().get<DataRepository>()->queue().queueRows().size(), queuedBefore + 2);
+  auto local = w.app.registry().get<DataRepository>()->get<Property>().value();
+  std::set<std::string> localIds;
+  for (const auto& p : local) localIds.insert(p.propertyId.value_or("?"));
+  EXPECT_TRUE(localIds.count(InvitedWorld::R1) && localIds.count(InvitedWorld::R3));
+}
+
+TEST(CatalogueInvitedApp, FailingGrantReadsEndTheAccessWaitAndKeepWhatTheManagerSaw) {
+  InvitedWorld w;
+  ASSERT_TRUE(w.startAsManager());
+  auto* page = w.page();
+  ASSERT_TRUE(w.confirm("Fetch"));
+  const std::set<std::string> granted{InvitedWorld::R1, InvitedWorld::R3};
+  ASSERT_TRUE(w.app.waitFor([&] {
+    return page->accessiblePropertyIds() == granted && w.loadedIds().size() == 6 && !page->isRefreshing();
+  }, 15000));
+  const auto loaded = w.loadedIds();
+
+  // The backend's grant table fails: the team read falls back to the local grants, the property fetch fails.
+  ShownToasts toasts;
+  w.app.backend().failNext("/rest/v1/user_property_access", local::FaultRule::Action::respond, -1, 503,
+                           R"({"code":"XX000","message":"grants unavailable","details":null,"hint":null})");
+  ASSERT_TRUE(w.confirm("Fetch"));
+  ASSERT_TRUE(w.app.waitFor([&] {
+    return activeToast() && activeToast()->kind() == ToastKind::error && !page->isRefreshing();
+  }, 25000));
+  EXPECT_EQ(page->accessiblePropertyIds(), granted);
+  EXPECT_EQ(w.loadedIds(), loaded);
+  EXPECT_EQ(w.levelNames(0), std::vector<std::string>{"Sunrise"});
+  EXPECT_FALSE(toasts.saw(translate("propertiesLoaded")));
+  w.app.backend().backend().clearFaults();
+  dismissActiveToast();
+
+  // The local grant rows cannot be read: the access wait ends on the error instead of staying busy, and
+  // the rights already shown stay.
+  auto data = w.app.registry().get<DataRepository>();
+  data->database().exec("ALTER TABLE local.UserPropertyAccess RENAME TO UserPropertyAccessAside");
+  toasts.titles.clear();
+  ASSERT_TRUE(w.confirm("Fetch"));
+  ASSERT_TRUE(w.app.waitFor([&] {
+    return std::holds_alternative<TeamAccessError>(w.app.providers().get<TeamAccessBloc>()->state()) &&
+           !page->isRefreshing() && activeToast() && activeToast()->kind() == ToastKind::error;
+  }, 15000)) << "refreshing " << page->isRefreshing();
+  EXPECT_EQ(page->accessiblePropertyIds(), granted);
+  EXPECT_EQ(w.levelNames(0), std::vector<std::string>{"Sunrise"});
+  EXPECT_FALSE(toasts.saw(translate("propertiesLoaded")));
+  data->database().exec("ALTER TABLE local.UserPropertyAccessAside RENAME TO UserPropertyAccess");
+}
+
+}  // namespace
