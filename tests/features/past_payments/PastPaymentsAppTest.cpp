@@ -34,6 +34,7 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/RenderToPng.h"
+#include "tools/local_backend/LocalBackendHarness.h"
 
 using namespace tenvora;
 
@@ -223,6 +224,8 @@ TEST_F(PastPaymentsApp, FivePastCyclesAreOfferedAndYesRecordsThemInOneBulkWrite)
   const auto entry = entryOf(page, "c-five");
   ASSERT_TRUE(entry);
 
+  // The backend is down: the write is local and queued as always.
+  app->backend().failNext("/rest", local::FaultRule::Action::respond, -1, 503);
   page->recordPayment(*entry);
   ASSERT_TRUE(waitOnTop<AppDialog>());
   EXPECT_EQ(onTop<AppDialog>()->messageView()->text(),
