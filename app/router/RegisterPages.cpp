@@ -75,7 +75,9 @@ void registerPages(PageRegistry& pages, AppProviders& providers) {
                             .syncBloc = providers.lazy<SyncBloc>(),
                             .session = providers.userSession()});
   registerDashboardPages(pages, dashboardDepsOf(providers));
-  registerReminderPages(pages, reminderPageDeps(providers, crumbs, filters));
+  ReminderPageDeps reminders = reminderPageDeps(providers, crumbs, filters);
+  reminders.openDrawer = [registry = &pages](QWidget* page) { registry->openDrawer(page); };
+  registerReminderPages(pages, std::move(reminders));
 }
 
 }  // namespace tenvora

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QGridLayout>
+
 #include "core/calendar/EthiopianDate.h"
 #include "features/finance/presentation/dashboard/ChartSeries.h"
+#include "features/finance/presentation/dashboard/ExpenseStatCard.h"
 #include "features/finance/presentation/dashboard/PropertyChartSections.h"
 #include "tests/features/dashboard/DashboardFixtures.h"
 #include "tests/support/CalendarScopes.h"
+#include "tests/support/EventLoop.h"
 
 namespace tenvora {
 namespace {
@@ -90,6 +94,23 @@ TEST(RingSectionsTest, SmallSlicesStayVisibleAndTheTotalIsKept) {
   EXPECT_EQ(sections[2].count, 1);
   EXPECT_FALSE(sections[1].hasBadge) << "empty slices carry no badge";
   EXPECT_EQ(sections[0].radius, 60);
+}
+
+TEST(StatCardTest, ACardFirstLaidOutNarrowTakesItsFullHeightOnceWide) {
+  QWidget host;
+  auto* grid = new QGridLayout(&host);
+  auto* card = new ExpenseStatCard({.titleKey = "overdue", .accent = Qt::red, .count = 3}, &host);
+  grid->addWidget(card, 0, 0);
+  for (int width : {120, 400, 120}) {
+    host.resize(width, 10);
+    host.show();
+    test::drainEvents();
+    ASSERT_EQ(card->isCompact(), width == 120);
+    EXPECT_GE(card->height(), card->sizeHint().height()) << "the title would be cut off at " << width;
+  }
+  card->setCount(std::nullopt);
+  test::drainEvents();
+  EXPECT_EQ(card->minimumSizeHint().height(), card->sizeHint().height());
 }
 
 }  // namespace

@@ -28,7 +28,9 @@ void ExpenseStatCard::setValueText(const QString& text) {
 }
 
 void ExpenseStatCard::setCount(std::optional<int> count) {
+  const bool barChanged = o_.count.has_value() != count.has_value();
   o_.count = count;
+  if (barChanged) updateGeometry();
   update();
 }
 
@@ -40,6 +42,7 @@ std::optional<double> ExpenseStatCard::progress() const {
 QSize ExpenseStatCard::sizeHint() const {
   // The same rows as paintEvent lays out: icon box, value, optional bar, title.
   const bool compact = width() > 0 && width() < kCompactBelow;
+  hintedCompact_ = compact;
   int h = kPad + (compact ? 32 : 40) + 8 + (compact ? 26 : 32) + 4 + (compact ? 18 : 20) + kPad;
   if (o_.count) h += (compact ? 6 : 8) + 6;
   return {180, h};
@@ -100,6 +103,12 @@ void ExpenseStatCard::paintEvent(QPaintEvent*) {
   const QRectF titleRect(kPad, y, width() - 2 * kPad, compact ? 18 : 20);
   p.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
              QFontMetrics(titleFont).elidedText(translate(o_.titleKey), Qt::ElideRight, int(titleRect.width())));
+}
+
+void ExpenseStatCard::resizeEvent(QResizeEvent*) {
+  // The height follows the form: a card first laid out narrow must grow once it is wide, and back.
+  const bool compact = width() > 0 && width() < kCompactBelow;
+  if (hintedCompact_ && *hintedCompact_ != compact) updateGeometry();
 }
 
 void ExpenseStatCard::mouseReleaseEvent(QMouseEvent* e) {

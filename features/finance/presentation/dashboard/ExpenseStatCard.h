@@ -43,10 +43,12 @@ class ExpenseStatCard : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override;
   void mouseReleaseEvent(QMouseEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
 
  private:
   Options o_;
   QString value_ = QStringLiteral("...");
+  mutable std::optional<bool> hintedCompact_;  // the form the last size hint was given for
 };
 
 }  // namespace tenvora
