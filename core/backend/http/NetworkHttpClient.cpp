@@ -1,31 +1,55 @@
 #include "core/backend/http/NetworkHttpClient.h"
 
-#include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QObject>
 #include <QPointer>
 #include <QUrl>
 
+#include <coroutine>
+
 namespace tenvora {
+
+struct NetworkHttpClient::OpenRequest {
+  QPointer<QNetworkReply> reply;
+  std::coroutine_handle<> waiter;
+  bool cancelled = false;
+  bool done = false;
+
+  void finish() {
+    if (done) return;
+    done = true;
+    if (waiter) waiter.resume();
+  }
+};
+
 namespace {
-// Set on a reply the client aborts on its way out, to tell it from a transfer time-out.
-constexpr char kCancelledByClient[] = "tenvoraCancelled";
+// Resumed from the event loop once the reply finished, as QCoro's own wait is, or at once when the
+// client goes.
+struct ReplyFinished {
+  std::shared_ptr<NetworkHttpClient::OpenRequest> open;
+  bool await_ready() const noexcept { return !open->reply || open->reply->isFinished(); }
+  void await_suspend(std::coroutine_handle<> waiter) noexcept { open->waiter = waiter; }
+  void await_resume() const noexcept {}
+};
 }  // namespace
 
-NetworkHttpClient::NetworkHttpClient() : manager_(new QNetworkAccessManager) {}
+NetworkHttpClient::NetworkHttpClient() : manager_(new QNetworkAccessManager), relay_(new QObject) {}
 
 NetworkHttpClient::~NetworkHttpClient() {
   // The manager deletes its replies without a finished signal, which would strand every coroutine
-  // awaiting one. Aborting finishes them first; they resume here and must not touch this client.
+  // awaiting one. They resume here instead and must not touch this client.
   closing_ = true;
-  QList<QPointer<QNetworkReply>> open;
-  for (QNetworkReply* reply : manager_->findChildren<QNetworkReply*>())
-    if (!reply->isFinished()) open.append(reply);
-  for (const QPointer<QNetworkReply>& reply : open) {
-    if (!reply || reply->isFinished()) continue;
-    reply->setProperty(kCancelledByClient, true);
-    reply->abort();
+  delete relay_;  // drops finished signals not yet delivered
+  for (const auto& weak : open_) {
+    const auto open = weak.lock();
+    if (!open || open->done) continue;
+    if (open->reply && !open->reply->isFinished()) {
+      open->cancelled = true;
+      open->reply->abort();
+    }
+    open->finish();
   }
   delete manager_;
 }
@@ -37,16 +61,20 @@ QCoro::Task<HttpResponse> NetworkHttpClient::send(HttpRequest request) {
     q.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
   q.setTransferTimeout(static_cast<int>(request.timeout.count()));
   const QByteArray body = QByteArray::fromStdString(request.body);
-  QPointer<QNetworkReply> reply = manager_->sendCustomRequest(q, QByteArray::fromStdString(request.method), body);
-  // Awaiting the reply itself: waitForFinished() is not resumed by abort().
-  co_await reply.data();
-  HttpResponse out;
-  if (!reply) co_return HttpResponse::failure(HttpErrorKind::cancelled, "request cancelled");
+  auto open = std::make_shared<OpenRequest>();
+  open->reply = manager_->sendCustomRequest(q, QByteArray::fromStdString(request.method), body);
+  QObject::connect(open->reply, &QNetworkReply::finished, relay_, [open] { open->finish(); }, Qt::QueuedConnection);
+  std::erase_if(open_, [](const auto& weak) { return weak.expired(); });
+  open_.push_back(open);
+  ReplyFinished finished{open};
+  co_await finished;
+
+  QNetworkReply* reply = open->reply.data();
+  if (!reply || open->cancelled) co_return HttpResponse::failure(HttpErrorKind::cancelled, "request cancelled");
   reply->deleteLater();
-  if (reply->property(kCancelledByClient).toBool())
-    co_return HttpResponse::failure(HttpErrorKind::cancelled, "request cancelled");
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (status.isValid()) {
+    HttpResponse out;
     out.status = status.toInt();
     for (const auto& [k, v] : reply->rawHeaderPairs()) out.headers.emplace_back(k.toStdString(), v.toStdString());
     out.body = reply->readAll().toStdString();

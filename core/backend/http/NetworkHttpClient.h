@@ -1,7 +1,11 @@
 #pragma once
+#include <memory>
+#include <vector>
+
 #include "core/backend/http/HttpClient.h"
 
 class QNetworkAccessManager;
+class QObject;
 
 namespace tenvora {
 
@@ -13,8 +17,12 @@ class NetworkHttpClient final : public HttpClient {
   ~NetworkHttpClient() override;
   QCoro::Task<HttpResponse> send(HttpRequest request) override;
 
+  struct OpenRequest;
+
  private:
   QNetworkAccessManager* manager_;
+  QObject* relay_;  // receives the replies' finished signals through the event loop
+  std::vector<std::weak_ptr<OpenRequest>> open_;
   bool closing_ = false;
 };
 
