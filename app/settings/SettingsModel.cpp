@@ -1,39 +1,41 @@
 #include "app/settings/SettingsModel.h"
 
+#include "core/data/models/RowFields.h"
+
 namespace tenvora {
 namespace {
 
 bool readText(const Json& json, const char* key, std::string& out, std::string& error) {
-  const auto it = json.find(key);
-  if (it == json.end() || it->is_null()) return true;
-  if (!it->is_string()) {
+  const Json* v = rowField(json, key);
+  if (!v) return true;
+  if (!v->is_string()) {
     error = std::string("\"") + key + "\" is not a text";
     return false;
   }
-  out = it->get<std::string>();
+  out = v->get<std::string>();
   return true;
 }
 
 bool readFlag(const Json& json, const char* key, bool& out, std::string& error) {
-  const auto it = json.find(key);
-  if (it == json.end() || it->is_null()) return true;
-  if (!it->is_boolean()) {
+  const Json* v = rowField(json, key);
+  if (!v) return true;
+  if (!v->is_boolean()) {
     error = std::string("\"") + key + "\" is not a bool";
     return false;
   }
-  out = it->get<bool>();
+  out = v->get<bool>();
   return true;
 }
 
 bool readWholeNumber(const Json& json, const char* key, int& out, std::string& error) {
-  const auto it = json.find(key);
-  if (it == json.end() || it->is_null()) return true;
+  const Json* v = rowField(json, key);
+  if (!v) return true;
   // A fraction (15.0 included) is not a whole number.
-  if (!it->is_number_integer()) {
+  if (!v->is_number_integer()) {
     error = std::string("\"") + key + "\" is not an int";
     return false;
   }
-  const auto wide = it->get<std::int64_t>();
+  const auto wide = v->get<std::int64_t>();
   if (wide < INT32_MIN || wide > INT32_MAX) {
     error = std::string("\"") + key + "\" is out of range";
     return false;

@@ -1,5 +1,7 @@
 #include "app/version/AppVersion.h"
 
+#include "core/data/models/RowFields.h"
+
 namespace tenvora {
 namespace {
 
@@ -8,12 +10,9 @@ struct RowReader {
   std::string error;
 
   const Json* field(const char* key, bool required) {
-    const auto it = row.find(key);
-    if (it == row.end() || it->is_null()) {
-      if (required && error.empty()) error = std::string("missing \"") + key + "\"";
-      return nullptr;
-    }
-    return &*it;
+    const Json* v = rowField(row, key);
+    if (!v && required && error.empty()) error = std::string("missing \"") + key + "\"";
+    return v;
   }
   void text(const char* key, std::string& out) {
     if (const Json* v = field(key, true)) {

@@ -1,13 +1,10 @@
 #include "core/data/models/PropertyOwner.h"
 
+#include "core/data/models/RowFields.h"
 #include "core/foundation/Uuid.h"
 
 namespace tenvora {
 namespace {
-const Json* member(const Json& object, const char* key) {
-  auto it = object.find(key);
-  return it == object.end() || it->is_null() ? nullptr : &*it;
-}
 Failure typeError(const char* key, const char* expected) {
   return Failure::server(std::string("Type error in PropertyOwner.") + key + ": expected " + expected);
 }
@@ -27,29 +24,29 @@ Json PropertyOwner::toJson() const {
 Result<PropertyOwner> PropertyOwner::fromJson(const Json& json) {
   if (!json.is_object()) return Failure::server("Type error in PropertyOwner: expected an object");
   PropertyOwner owner;
-  if (auto v = member(json, "id")) {
+  if (auto v = rowField(json, "id")) {
     if (!v->is_string()) return typeError("id", "a text");
     owner.id = v->get<std::string>();
   } else {
     owner.id = newUuid();
   }
-  if (auto v = member(json, "name")) {
+  if (auto v = rowField(json, "name")) {
     if (!v->is_string()) return typeError("name", "a text");
     owner.name = v->get<std::string>();
   }
-  if (auto v = member(json, "email")) {
+  if (auto v = rowField(json, "email")) {
     if (!v->is_string()) return typeError("email", "a text");
     owner.email = v->get<std::string>();
   }
-  if (auto v = member(json, "phone")) {
+  if (auto v = rowField(json, "phone")) {
     if (!v->is_string()) return typeError("phone", "a text");
     owner.phone = v->get<std::string>();
   }
-  if (auto v = member(json, "ownershipPercentage")) {
+  if (auto v = rowField(json, "ownershipPercentage")) {
     if (!v->is_number()) return typeError("ownershipPercentage", "a number");
     owner.ownershipPercentage = v->get<double>();
   }
-  if (auto v = member(json, "isPrimary")) {
+  if (auto v = rowField(json, "isPrimary")) {
     if (!v->is_boolean()) return typeError("isPrimary", "a truth value");
     owner.isPrimary = v->get<bool>();
   }

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include "core/data/models/RowFields.h"
 #include "core/foundation/Json.h"
 #include "core/foundation/Uuid.h"
 #include "core/platform/ProductFolder.h"
@@ -35,17 +36,17 @@ Json text(const std::optional<std::string>& s) { return s ? Json(*s) : Json(null
 
 // Reads one column; a value of the wrong kind is a failure, a missing or null one leaves `out` as it is.
 bool readText(const Json& o, const char* key, std::optional<std::string>& out) {
-  auto it = o.find(key);
-  if (it == o.end() || it->is_null()) return true;
-  if (!it->is_string()) return false;
-  out = it->get<std::string>();
+  const Json* v = rowField(o, key);
+  if (!v) return true;
+  if (!v->is_string()) return false;
+  out = v->get<std::string>();
   return true;
 }
 bool readInt(const Json& o, const char* key, std::int64_t& out) {
-  auto it = o.find(key);
-  if (it == o.end() || it->is_null()) return true;
-  if (!it->is_number_integer()) return false;
-  out = it->get<std::int64_t>();
+  const Json* v = rowField(o, key);
+  if (!v) return true;
+  if (!v->is_number_integer()) return false;
+  out = v->get<std::int64_t>();
   return true;
 }
 }  // namespace

@@ -1,14 +1,16 @@
 #include "features/auth/domain/UserModel.h"
 
+#include "core/data/models/RowFields.h"
+
 namespace tenvora {
 namespace {
 
 // Reads one key; throws std::invalid_argument on a present value of the wrong type (caught below).
 std::optional<std::string> optionalText(const Json& json, const char* key) {
-  const auto it = json.find(key);
-  if (it == json.end() || it->is_null()) return std::nullopt;
-  if (!it->is_string()) throw std::invalid_argument(std::string("\"") + key + "\" is not a text");
-  return it->get<std::string>();
+  const Json* v = rowField(json, key);
+  if (!v) return std::nullopt;
+  if (!v->is_string()) throw std::invalid_argument(std::string("\"") + key + "\" is not a text");
+  return v->get<std::string>();
 }
 
 }  // namespace
@@ -24,9 +26,9 @@ Result<UserModel> UserModel::fromJson(const Json& json) {
     m.email = optionalText(json, "email");
     m.role = readUserRole(optionalText(json, "role"));
     m.createdBy = optionalText(json, "created_by");
-    if (const auto it = json.find("is_blocked"); it != json.end() && !it->is_null()) {
-      if (!it->is_boolean()) throw std::invalid_argument("\"is_blocked\" is not a bool");
-      m.isBlocked = it->get<bool>();
+    if (const Json* v = rowField(json, "is_blocked")) {
+      if (!v->is_boolean()) throw std::invalid_argument("\"is_blocked\" is not a bool");
+      m.isBlocked = v->get<bool>();
     }
     m.blockedReason = optionalText(json, "blocked_reason");
     m.countryCode = optionalText(json, "country_code");

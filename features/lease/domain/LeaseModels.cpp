@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "core/data/models/RowFields.h"
+
 namespace tenvora {
 namespace {
 
@@ -14,9 +16,7 @@ struct RowError : std::runtime_error {
 
 const Json* present(const Json& row, const char* key) {
   if (!row.is_object()) throw RowError("expected a row object");
-  auto it = row.find(key);
-  if (it == row.end() || it->is_null()) return nullptr;
-  return &*it;
+  return rowField(row, key);
 }
 
 std::optional<std::string> text(const Json& row, const char* key) {

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/calendar/DateDisplay.h"
+#include "core/data/models/RowFields.h"
 #include "core/l10n/Translate.h"
 #include "core/pdf/PdfAmount.h"
 #include "core/pdf/PdfDocument.h"
@@ -21,10 +22,7 @@ class MapReader {
  public:
   explicit MapReader(const Json& map) : map_(map) {}
   const Json* field(const Json& obj, const char* key) {
-    if (!obj.is_object()) return nullptr;
-    const auto it = obj.find(key);
-    if (it == obj.end() || it->is_null()) return nullptr;
-    return &*it;
+    return obj.is_object() ? rowField(obj, key) : nullptr;
   }
   double number(const Json& obj, const char* key, double fallback) {
     const Json* v = field(obj, key);

@@ -1,7 +1,5 @@
 #include "features/auth/presentation/pages/AcceptInvitePage.h"
 
-#include <QVBoxLayout>
-
 #include "core/foundation/AppLog.h"
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/fields/CraftedTextField.h"
@@ -29,16 +27,13 @@ AcceptInvitePage::AcceptInvitePage(AuthPageContext context, QWidget* parent) : A
                                                 .showBack = AuthPage::context().canPop,
                                                 .onBack = [this] { nav().pop(); }},
                                                this);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(scaffold);
+  setBody(scaffold);
 }
 
 void AcceptInvitePage::onFirstFrame() { bloc().add(AuthStateResetRequested{}); }
 
 void AcceptInvitePage::submit() {
-  if (isLoadingState()) return;
-  if (!validateFields({email_})) return;
+  if (!readyToSubmit({email_})) return;
   const std::string email = trimmedText(emailText_.text());
   consoleLine("AcceptInvitePage - Checking invite status for: " + email);
   send(InviteStatusCheckRequested{email}, Waiting::inviteCheck);
@@ -48,24 +43,20 @@ void AcceptInvitePage::onAuthState(const AuthState& state) {
   consoleLine("AcceptInvitePage - AuthBloc state changed: " + describeValue(state));
   if (waiting() != Waiting::inviteCheck) return;
   if (const auto* s = std::get_if<InviteNeedsEmailVerification>(&state)) {
-    stopWaiting();
     consoleLine("User needs email verification, navigating to verification page");
-    successToast(QString::fromStdString(s->message));
+    settleWithSuccess(s->message);
     nav().push("/email-verification",
                QVariantMap{{"email", QString::fromStdString(s->email)}, {"firstName", QStringLiteral("there")}});
   } else if (const auto* s = std::get_if<InviteNeedsPassword>(&state)) {
-    stopWaiting();
     consoleLine("User needs password creation, navigating to create password page");
-    successToast(QString::fromStdString(s->message));
+    settleWithSuccess(s->message);
     nav().push("/create-password", userExtra(s->user));
   } else if (const auto* s = std::get_if<InviteStatusMessage>(&state)) {
-    stopWaiting();
     consoleLine("Invite status failure: " + s->message);
-    warningToast(QString::fromStdString(s->message));
+    settleWithWarning(s->message);
   } else if (const auto* s = std::get_if<InviteStatusFailure>(&state)) {
-    stopWaiting();
     consoleLine("Auth failure: " + s->message);
-    warningToast(QString::fromStdString(s->message));
+    settleWithWarning(s->message);
   }
 }
 

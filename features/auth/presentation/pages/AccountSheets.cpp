@@ -1,7 +1,6 @@
 #include "features/auth/presentation/pages/AccountSheets.h"
 
 #include <QHBoxLayout>
-#include <QVBoxLayout>
 
 #include "core/calendar/format/BottomPadding.h"
 #include "core/ui/buttons/CraftedButton.h"
@@ -33,12 +32,6 @@ QWidget* spacer(int height) {
   return gap;
 }
 
-void fill(QWidget* page, QWidget* panel) {
-  auto* layout = new QVBoxLayout(page);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(panel);
-}
-
 }  // namespace
 
 ChangeEmailPage::ChangeEmailPage(AuthPageContext context, QWidget* host, QWidget* parent)
@@ -57,28 +50,25 @@ ChangeEmailPage::ChangeEmailPage(AuthPageContext context, QWidget* host, QWidget
                                          captioned("currentPassword", password_), spacer(8), submit_},
                                 .bodyPadding = {12, 0, 12, 12},
                                 .radius = 20});
-  fill(this, new IconHeaderPanel({.icon = icons::mail(), .children = {card}, .bottomPadding = sheetBottomPadding(host)}));
+  setBody(new IconHeaderPanel({.icon = icons::mail(), .children = {card}, .bottomPadding = sheetBottomPadding(host)}));
 }
 
 void ChangeEmailPage::submit() {
-  if (isLoadingState()) return;
-  if (!validateFields({email_, password_->field()})) return;
+  if (!readyToSubmit({email_, password_->field()})) return;
   send(EmailChangeRequested{trimmedText(emailText_.text()), passwordText_.text().toStdString()}, Waiting::emailChange);
 }
 
 void ChangeEmailPage::onAuthState(const AuthState& state) {
   if (waiting() != Waiting::emailChange) return;
   if (const auto* sent = std::get_if<EmailChangeCodeSent>(&state)) {
-    stopWaiting();
-    successToast(QString::fromStdString(sent->message));
+    settleWithSuccess(sent->message);
     const AuthPageContext next = context();
     QPointer<QWidget> host = host_;
     const std::string newEmail = sent->newEmail;
     closeTopRoute(this);
     if (host) openVerifyNewEmailSheet(next, host, newEmail);
   } else if (const auto* failure = std::get_if<EmailChangeFailure>(&state)) {
-    stopWaiting();
-    errorToast(QString::fromStdString(failure->message));
+    settleWithError(failure->message);
   }
 }
 
@@ -94,11 +84,11 @@ VerifyNewEmailPage::VerifyNewEmailPage(AuthPageContext context, QWidget* host, s
   row->addStretch(1);
   verify_ = primaryButton("Verify", [this] { submit(); }, 40);
   trackLoading(verify_);
-  fill(this, new IconHeaderPanel({.icon = icons::verified(),
-                                  .title = QStringLiteral("Check your new inbox"),
-                                  .subtitle = QStringLiteral("Enter the 6-digit code we sent to %1.")
-                                                  .arg(QString::fromStdString(newEmail_)),
-                                  .children = {codeRow, spacer(24), verify_}}));
+  setBody(new IconHeaderPanel({.icon = icons::verified(),
+                               .title = QStringLiteral("Check your new inbox"),
+                               .subtitle = QStringLiteral("Enter the 6-digit code we sent to %1.")
+                                               .arg(QString::fromStdString(newEmail_)),
+                               .children = {codeRow, spacer(24), verify_}}));
 }
 
 void VerifyNewEmailPage::submit() {
@@ -109,12 +99,10 @@ void VerifyNewEmailPage::submit() {
 void VerifyNewEmailPage::onAuthState(const AuthState& state) {
   if (waiting() != Waiting::emailCode) return;
   if (std::holds_alternative<EmailChangeSuccess>(state)) {
-    stopWaiting();
-    successToast(QStringLiteral("Email successfully updated!"));
+    settleWithSuccess(QStringLiteral("Email successfully updated!"));
     closeTopRoute(this);
   } else if (const auto* failure = std::get_if<EmailChangeFailure>(&state)) {
-    stopWaiting();
-    errorToast(QString::fromStdString(failure->message));
+    settleWithError(failure->message);
   }
 }
 
@@ -134,12 +122,11 @@ ChangePasswordPage::ChangePasswordPage(AuthPageContext context, QWidget* host, Q
                                          captioned("confirmNewPassword", confirm_), spacer(8), submit_},
                                 .bodyPadding = {12, 0, 12, 12},
                                 .radius = 20});
-  fill(this, new IconHeaderPanel({.icon = icons::key(), .children = {card}, .bottomPadding = sheetBottomPadding(host)}));
+  setBody(new IconHeaderPanel({.icon = icons::key(), .children = {card}, .bottomPadding = sheetBottomPadding(host)}));
 }
 
 void ChangePasswordPage::submit() {
-  if (isLoadingState()) return;
-  if (!validateFields({current_->field(), newPassword_->field(), confirm_->field()})) return;
+  if (!readyToSubmit({current_->field(), newPassword_->field(), confirm_->field()})) return;
   send(PasswordChangeRequested{currentText_.text().toStdString(), newText_.text().toStdString()},
        Waiting::passwordChange);
 }
@@ -147,12 +134,10 @@ void ChangePasswordPage::submit() {
 void ChangePasswordPage::onAuthState(const AuthState& state) {
   if (waiting() != Waiting::passwordChange) return;
   if (std::holds_alternative<PasswordChangeSuccess>(state)) {
-    stopWaiting();
-    successToast(translate("passwordChangedSuccessfully"));
+    settleWithSuccess(translate("passwordChangedSuccessfully"));
     closeTopRoute(this);
   } else if (const auto* error = std::get_if<AuthError>(&state)) {
-    stopWaiting();
-    errorToast(QString::fromStdString(error->message));
+    settleWithError(error->message);
   }
 }
 

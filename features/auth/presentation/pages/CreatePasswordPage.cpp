@@ -25,9 +25,7 @@ constexpr qreal kToggleMaxIcon = 22;
 
 CreatePasswordPage::CreatePasswordPage(AuthPageContext context, std::optional<UserModel> user, QWidget* parent)
     : AuthPage(std::move(context), parent), user_(std::move(user)) {
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(user_ ? buildForm() : buildMissingUser());
+  setBody(user_ ? buildForm() : buildMissingUser());
 }
 
 QWidget* CreatePasswordPage::buildMissingUser() {
@@ -100,8 +98,7 @@ void CreatePasswordPage::showMissingUserToast() {
 }
 
 void CreatePasswordPage::submit() {
-  if (isLoadingState() || !newPassword_) return;
-  if (!validateFields({newPassword_->field(), confirm_->field()})) return;
+  if (!newPassword_ || !readyToSubmit({newPassword_->field(), confirm_->field()})) return;
   if (!user_ || user_->email.value_or("").empty()) {
     showMissingUserToast();
     return;
@@ -119,12 +116,10 @@ void CreatePasswordPage::backToLogin() {
 void CreatePasswordPage::onAuthState(const AuthState& state) {
   if (waiting() != Waiting::passwordSet) return;
   if (std::holds_alternative<AuthSuccess>(state)) {
-    stopWaiting();
-    successToast(QStringLiteral("Password set successfully! Welcome aboard!"));
+    settleWithSuccess(QStringLiteral("Password set successfully! Welcome aboard!"));
     nav().go("/home", {});
   } else if (const auto* error = std::get_if<AuthError>(&state)) {
-    stopWaiting();
-    errorToast(QString::fromStdString(error->message));
+    settleWithError(error->message);
   }
 }
 

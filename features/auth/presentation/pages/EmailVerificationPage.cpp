@@ -104,9 +104,7 @@ EmailVerificationPage::EmailVerificationPage(AuthPageContext context, EmailVerif
        .showBack = AuthPage::context().canPop,
        .onBack = [this] { nav().pop(); }},
       this);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(scaffold);
+  setBody(scaffold);
   refreshResendRow();
 }
 
@@ -167,12 +165,10 @@ void EmailVerificationPage::countdownTick() {
 void EmailVerificationPage::onAuthState(const AuthState& state) {
   if (waiting() == Waiting::resend) {
     if (std::holds_alternative<VerificationCodeResent>(state)) {
-      stopWaiting();
-      successToast(QStringLiteral("Verification code resent successfully"));
+      settleWithSuccess(QStringLiteral("Verification code resent successfully"));
       startCountdown();
     } else if (const auto* failure = std::get_if<VerificationFailure>(&state)) {
-      stopWaiting();
-      errorToast(QString::fromStdString(failure->message));
+      settleWithError(failure->message);
       isResending_ = false;
       refreshResendRow();
     }
@@ -180,9 +176,8 @@ void EmailVerificationPage::onAuthState(const AuthState& state) {
   }
   if (waiting() == Waiting::code) {
     if (const auto* s = std::get_if<AuthEmailVerifiedNeedsPassword>(&state)) {
-      stopWaiting();
       args_.password.reset();
-      successToast(QStringLiteral("Verification successful! Please create your password."));
+      settleWithSuccess(QStringLiteral("Verification successful! Please create your password."));
       nav().push("/create-password", userExtra(s->user));
     } else if (std::holds_alternative<AuthEmailVerified>(state)) {
       successToast(QStringLiteral("Email verified! Logging you in..."));
@@ -195,15 +190,12 @@ void EmailVerificationPage::onAuthState(const AuthState& state) {
         nav().go("/login", {});
       }
     } else if (const auto* s = std::get_if<PasswordResetStepCompleted>(&state)) {
-      stopWaiting();
-      successToast(QStringLiteral("Verification successful! Please set your new password."));
+      settleWithSuccess(QStringLiteral("Verification successful! Please set your new password."));
       nav().replace("/reset-password", QVariantMap{{"email", QString::fromStdString(s->email)}});
     } else if (const auto* s = std::get_if<VerificationFailure>(&state)) {
-      stopWaiting();
-      errorToast(QString::fromStdString(s->message));
+      settleWithError(s->message);
     } else if (std::holds_alternative<AuthError>(state)) {
-      stopWaiting();
-      errorToast(QStringLiteral("Auto-login failed. Please login manually."));
+      settleWithError(QStringLiteral("Auto-login failed. Please login manually."));
       nav().go("/login", {});
     }
     return;
@@ -213,8 +205,7 @@ void EmailVerificationPage::onAuthState(const AuthState& state) {
       stopWaiting();
       nav().go("/home", {});
     } else if (std::holds_alternative<AuthError>(state) || std::holds_alternative<AuthEmailNotVerified>(state)) {
-      stopWaiting();
-      errorToast(QStringLiteral("Auto-login failed. Please login manually."));
+      settleWithError(QStringLiteral("Auto-login failed. Please login manually."));
       nav().go("/login", {});
     }
   }

@@ -1,7 +1,5 @@
 #include "features/auth/presentation/pages/ForgotPasswordPage.h"
 
-#include <QVBoxLayout>
-
 #include "core/ui/animated/AnimatedLogo.h"
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/fields/CraftedTextField.h"
@@ -32,28 +30,23 @@ ForgotPasswordPage::ForgotPasswordPage(AuthPageContext context, QWidget* parent)
        .showBack = AuthPage::context().canPop,
        .onBack = [this] { nav().pop(); }},
       this);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(scaffold);
+  setBody(scaffold);
 }
 
 void ForgotPasswordPage::submit() {
-  if (isLoadingState()) return;
-  if (!validateFields({email_})) return;
+  if (!readyToSubmit({email_})) return;
   send(ForgotPasswordRequested{trimmedText(emailText_.text())}, Waiting::resetCode);
 }
 
 void ForgotPasswordPage::onAuthState(const AuthState& state) {
   if (waiting() != Waiting::resetCode) return;
   if (const auto* sent = std::get_if<ResetCodeSent>(&state)) {
-    stopWaiting();
-    successToast(QStringLiteral("Reset code sent! Please check your email."));
+    settleWithSuccess(QStringLiteral("Reset code sent! Please check your email."));
     nav().push("/email-verification", QVariantMap{{"email", QString::fromStdString(sent->email)},
                                                   {"firstName", QStringLiteral("there")},
                                                   {"isPasswordReset", true}});
   } else if (const auto* failure = std::get_if<ResetCodeFailure>(&state)) {
-    stopWaiting();
-    errorToast(QString::fromStdString(failure->message));
+    settleWithError(failure->message);
   }
 }
 
@@ -77,28 +70,23 @@ ResetPasswordPage::ResetPasswordPage(AuthPageContext context, std::string email,
        .showBack = AuthPage::context().canPop,
        .onBack = [this] { nav().pop(); }},
       this);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(scaffold);
+  setBody(scaffold);
 }
 
 void ResetPasswordPage::onFirstFrame() { bloc().add(AuthStateResetRequested{}); }
 
 void ResetPasswordPage::submit() {
-  if (isLoadingState()) return;
-  if (!validateFields({newPassword_->field(), confirm_->field()})) return;
+  if (!readyToSubmit({newPassword_->field(), confirm_->field()})) return;
   send(PasswordResetRequested{email_, newText_.text().toStdString()}, Waiting::reset);
 }
 
 void ResetPasswordPage::onAuthState(const AuthState& state) {
   if (waiting() != Waiting::reset) return;
   if (std::holds_alternative<PasswordResetStepCompleted>(state)) {
-    stopWaiting();
-    successToast(QStringLiteral("Password reset successful! Please login with your new password."));
+    settleWithSuccess(QStringLiteral("Password reset successful! Please login with your new password."));
     nav().go("/login", {});
   } else if (const auto* error = std::get_if<AuthError>(&state)) {
-    stopWaiting();
-    errorToast(QString::fromStdString(error->message));
+    settleWithError(error->message);
   }
 }
 

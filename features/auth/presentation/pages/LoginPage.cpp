@@ -178,9 +178,7 @@ LoginPage::LoginPage(AuthPageContext context, QWidget* parent) : AuthPage(std::m
        .showBack = AuthPage::context().canPop,
        .onBack = [this] { nav().pop(); }},
       this);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(scaffold_);
+  setBody(scaffold_);
 
   corner_ = buildCorner();
   refreshForget();
@@ -271,8 +269,7 @@ void LoginPage::onFirstFrame() {
 }
 
 void LoginPage::submit() {
-  if (isLoadingState()) return;
-  if (!validateFields({email_, password_->field()})) return;
+  if (!readyToSubmit({email_, password_->field()})) return;
   send(LoginRequested{trimmedText(emailText_.text()), passwordText_.text().toStdString(), rememberMe_},
        Waiting::login);
 }
@@ -292,20 +289,17 @@ void LoginPage::onAuthState(const AuthState& state) {
       passwordText_.setText(QString::fromStdString(loaded->password));
       setRememberMe(true);
     } else if (std::holds_alternative<RememberedCredentialsCleared>(state)) {
-      stopWaiting();
-      successToast(QStringLiteral("Saved credentials forgotten"));
+      settleWithSuccess(QStringLiteral("Saved credentials forgotten"));
     }
     return;
   }
   if (waiting() != Waiting::login) return;
   if (const auto* unverified = std::get_if<AuthEmailNotVerified>(&state)) {
-    stopWaiting();
-    warningToast(QStringLiteral("Your account is not verified. Please check your email for the code."));
+    settleWithWarning(QStringLiteral("Your account is not verified. Please check your email for the code."));
     nav().push("/email-verification",
                QVariantMap{{"email", QString::fromStdString(unverified->email)}, {"firstName", QString()}});
   } else if (const auto* error = std::get_if<AuthError>(&state)) {
-    stopWaiting();
-    errorToast(QString::fromStdString(error->message));
+    settleWithError(error->message);
   } else if (std::holds_alternative<AuthSuccess>(state)) {
     stopWaiting();
     nav().go("/home", {});

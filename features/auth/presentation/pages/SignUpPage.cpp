@@ -1,7 +1,6 @@
 #include "features/auth/presentation/pages/SignUpPage.h"
 
 #include <QHBoxLayout>
-#include <QVBoxLayout>
 
 #include "core/ui/assets/ControlAssets.h"
 #include "core/ui/buttons/CraftedButton.h"
@@ -155,9 +154,7 @@ SignUpPage::SignUpPage(AuthPageContext context, QWidget* parent) : AuthPage(std:
        .showBack = AuthPage::context().canPop,
        .onBack = [this] { nav().pop(); }},
       this);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(scaffold);
+  setBody(scaffold);
 }
 
 void SignUpPage::onFirstFrame() { bloc().add(AuthStateResetRequested{}); }
@@ -169,8 +166,7 @@ void SignUpPage::selectCountry(const CountryInfo& country) {
 }
 
 void SignUpPage::submit() {
-  if (isLoadingState()) return;
-  if (!validateFields({firstName_, lastName_, phone_, email_, password_->field(), confirm_->field()})) return;
+  if (!readyToSubmit({firstName_, lastName_, phone_, email_, password_->field(), confirm_->field()})) return;
   send(SignUpRequested{trimmedText(firstNameText_.text()), trimmedText(lastNameText_.text()),
                        selected_.dialCode + trimmedText(phoneText_.text()), trimmedText(emailText_.text()),
                        passwordText_.text().toStdString(), selected_.code},
@@ -186,15 +182,12 @@ void SignUpPage::onAuthState(const AuthState& state) {
                       {"password", passwordText_.text()}};
     nav().push("/email-verification", extra);
   } else if (const auto* failure = std::get_if<SignUpFailure>(&state)) {
-    stopWaiting();
-    errorToast(QString::fromStdString(failure->message));
+    settleWithError(failure->message);
   } else if (const auto* failure = std::get_if<EmailChangeFailure>(&state)) {
-    stopWaiting();
-    errorToast(QString::fromStdString(failure->message));
+    settleWithError(failure->message);
   } else if (const auto* error = std::get_if<AuthError>(&state)) {
     // The sign-up went through but its answer carried no user.
-    stopWaiting();
-    errorToast(QString::fromStdString(error->message));
+    settleWithError(error->message);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "features/auth/presentation/widgets/AuthPage.h"
 
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/fields/TextController.h"
@@ -25,6 +26,31 @@ AuthPage::~AuthPage() = default;
 void AuthPage::send(AuthEvent event, Waiting waitFor) {
   waiting_ = waitFor;
   bloc().add(std::move(event));
+}
+
+bool AuthPage::readyToSubmit(const QList<CraftedTextField*>& fields) const {
+  return !isLoadingState() && validateFields(fields);
+}
+
+void AuthPage::settleWithSuccess(const QString& text) {
+  stopWaiting();
+  successToast(text);
+}
+
+void AuthPage::settleWithWarning(const QString& text) {
+  stopWaiting();
+  warningToast(text);
+}
+
+void AuthPage::settleWithError(const QString& text) {
+  stopWaiting();
+  errorToast(text);
+}
+
+void AuthPage::setBody(QWidget* body) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(body);
 }
 
 void AuthPage::updateLoading(bool loading) {

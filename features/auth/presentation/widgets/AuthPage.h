@@ -33,6 +33,17 @@ class AuthPage : public QWidget {
   // Sends an event this page waits the answer of.
   void send(AuthEvent event, Waiting waitFor);
   void stopWaiting() { waiting_ = Waiting::none; }
+  // No request runs and every field's rule passes (each field shows its message).
+  bool readyToSubmit(const QList<CraftedTextField*>& fields) const;
+  // Ends the wait and shows its outcome; a backend message is shown as it came.
+  void settleWithSuccess(const QString& text);
+  void settleWithWarning(const QString& text);
+  void settleWithError(const QString& text);
+  void settleWithSuccess(const std::string& message) { settleWithSuccess(QString::fromStdString(message)); }
+  void settleWithWarning(const std::string& message) { settleWithWarning(QString::fromStdString(message)); }
+  void settleWithError(const std::string& message) { settleWithError(QString::fromStdString(message)); }
+  // The page's content, filling it edge to edge.
+  void setBody(QWidget* body);
   // Runs on every state after the loading buttons were updated.
   virtual void onAuthState(const AuthState& state) = 0;
   // Runs once, after the first frame.
