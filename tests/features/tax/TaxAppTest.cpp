@@ -63,8 +63,9 @@ class TaxApp : public test::TaxScreenFixture {
     ModalRoute* route = ModalRoute::topmost();
     return route ? route->findChild<AdditionalExpenseDialog*>() : nullptr;
   }
-  void finishWait(TaxCalculationScreen* screen) {
-    clock->advance(TaxCalculationScreen::kHandoverDelay);
+  // The running application's clock: message timers count on it while it runs.
+  static void finishWait(test::FakeClock& appClock, TaxCalculationScreen* screen) {
+    appClock.advance(TaxCalculationScreen::kHandoverDelay);
     screen->handoverTimer()->poll();
     test::drainEvents();
   }
@@ -133,7 +134,7 @@ TEST_F(TaxApp, YearlyEntryOpensTheSheetOnStoredRecordsAndHandsOverOneReport) {
 
   click(screen->generateButton());
   click(screen->generateButton());
-  finishWait(screen);
+  finishWait(app.clock(), screen);
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0]["calculatedTax"], 8900.0);
   EXPECT_EQ(reports[0]["taxCountryConfig"]["countryCode"], "ET");
@@ -146,7 +147,7 @@ TEST_F(TaxApp, YearlyEntryOpensTheSheetOnStoredRecordsAndHandsOverOneReport) {
   click(screen->previewButton());
   click(screen->generateButton());
   ModalRoute::topmost()->closeWith({});
-  finishWait(screen);
+  finishWait(app.clock(), screen);
   EXPECT_EQ(reports.size(), 1u);
 }
 
