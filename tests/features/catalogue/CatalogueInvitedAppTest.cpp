@@ -19,6 +19,8 @@
 #include "features/property/presentation/catalogue/PropertyCataloguePage.h"
 #include "features/property/presentation/catalogue/PropertyListView.h"
 #include "features/property/presentation/catalogue/widgets/PropertyCard.h"
+#include "features/property/presentation/catalogue/widgets/PropertyStatsHeader.h"
+#include "core/ui/widgets/LazyGrid.h"
 #include "features/sync/presentation/SyncBloc.h"
 #include "features/team/presentation/TeamAccessBloc.h"
 #include "tests/support/AppHarness.h"
@@ -190,6 +192,15 @@ TEST(CatalogueInvitedApp, AManagerSeesTheGrantedRoomsUnderRestrictedAncestorsAnd
 
   ASSERT_TRUE(w.open(0, "Sunrise"));
   EXPECT_EQ(w.levelNames(1), std::vector<std::string>{"Block A"});
+  // The site's header counts only what the manager can see below it: one building, two floors, two rooms.
+  ASSERT_TRUE(w.app.waitFor([&] {
+    auto* list = page->levelPage(1);
+    auto* header = list ? qobject_cast<PropertyStatsHeader*>(list->grid()->topWidget()) : nullptr;
+    if (!header) return false;
+    QStringList values;
+    for (const auto& chip : header->chips()) values << chip.value;
+    return values == QStringList{"1", "2", "2"};
+  }));
   ASSERT_TRUE(w.open(1, "Block A"));
   EXPECT_EQ(w.levelNames(2), (std::vector<std::string>{"Ground Floor", "1st Floor"}));
   ASSERT_NE(w.card(2, "1st Floor"), nullptr);
