@@ -59,15 +59,6 @@ class TaxApp : public test::TaxScreenFixture {
     ModalRoute* route = ModalRoute::topmost();
     return route ? route->findChild<TaxCalculationScreen*>() : nullptr;
   }
-  static AdditionalExpenseDialog* openDialog() {
-    ModalRoute* route = ModalRoute::topmost();
-    return route ? route->findChild<AdditionalExpenseDialog*>() : nullptr;
-  }
-  void finishWait(TaxCalculationScreen* screen) {
-    clock->advance(TaxCalculationScreen::kHandoverDelay);
-    screen->handoverTimer()->poll();
-    test::drainEvents();
-  }
 };
 
 TEST_F(TaxApp, YearlyEntryOpensTheSheetOnStoredRecordsAndHandsOverOneReport) {

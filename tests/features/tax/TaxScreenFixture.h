@@ -13,7 +13,9 @@
 #include "core/ui/fields/CraftedTextField.h"
 #include "core/ui/fields/TextController.h"
 #include "core/ui/messages/MessageClock.h"
+#include "core/ui/motion/PausableTimer.h"
 #include "core/ui/routes/ModalRoute.h"
+#include "features/finance/presentation/tax/AdditionalExpenseDialog.h"
 #include "features/finance/presentation/tax/ShowTaxCalculationSheet.h"
 #include "tests/features/tax/TaxFixtures.h"
 #include "tests/support/EventLoop.h"
@@ -60,6 +62,18 @@ class TaxScreenFixture : public ::testing::Test {
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
     QTest::keyClicks(edit, text);
+    drainEvents();
+  }
+
+  // The expense dialog on top of the sheet, if one is open.
+  static AdditionalExpenseDialog* openDialog() {
+    ModalRoute* route = ModalRoute::topmost();
+    return route ? route->findChild<AdditionalExpenseDialog*>() : nullptr;
+  }
+  // Lets the pause before the report is handed over run out.
+  void finishWait(TaxCalculationScreen* screen) {
+    clock->advance(TaxCalculationScreen::kHandoverDelay);
+    screen->handoverTimer()->poll();
     drainEvents();
   }
 
