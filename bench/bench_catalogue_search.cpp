@@ -1,6 +1,7 @@
 // The catalogue search per search type at M (5,000 nodes, 2,000 contracts) and L (20,000 nodes, 5,000 tenants
-// and contracts): one keystroke (query prepared, search run, results grouped and ordered; the slower of a one-
-// and a four-character query) against one linear pass over the same list (each name lower-cased and tested).
+// and contracts): one keystroke over a built index (query prepared, search run, results grouped and ordered;
+// the slower of a one- and a four-character query) against one linear pass over the same list (each name
+// lower-cased and tested). Also: the index build, and a run with advanced filters on a fresh index.
 #include <QCoreApplication>
 
 #include <chrono>
@@ -9,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "features/property/domain/CatalogueSearch.h"
+#include "features/property/domain/CatalogueIndex.h"
 
 using namespace tenvora;
 
@@ -95,12 +96,19 @@ int main(int argc, char** argv) {
   const World m = portfolio(5, 10, 10, 9, 2000);    // ~5,000 nodes
   const World l = portfolio(10, 20, 10, 9, 5000);   // ~20,000 nodes
   const auto defaults = defaultAdvancedFilters();
-  const auto keystroke = [&](const World& w, PropertySearchType type) {
+  const auto indexOf = [](const World& w) {
+    auto index = std::make_unique<CatalogueIndex>(w.nodes);
+    index->setLedger(std::shared_ptr<const PropertyLedger>(std::shared_ptr<void>(), &w.ledger));
+    return index;
+  };
+  const auto indexM = indexOf(m), indexL = indexOf(l);
+  std::size_t shown = 0;
+  const auto keystroke = [&](const CatalogueIndex& index, PropertySearchType type) {
     double worst = 0;
     for (const char* q : {"1", "room"}) {
       worst = std::max(worst, bestOf(kRuns, [&] {
-        const auto results = runCatalogueSearch(w.nodes, {.text = q, .type = type, .filters = &defaults, .ledger = &w.ledger});
-        (void)groupSearchResults(results, w.nodes);
+        const auto groups = index.group(index.search({.text = q, .type = type, .filters = &defaults}));
+        shown += groups.size();
       }));
     }
     return worst;
@@ -109,13 +117,13 @@ int main(int argc, char** argv) {
     return bestOf(kRuns, [&] {
       int hits = 0;
       for (const auto& n : w.nodes) hits += lowerText(n.propertyName).find("room") != std::string::npos;
-      (void)hits;
+      shown += std::size_t(hits);
     });
   };
   const double baseM = linear(m), baseL = linear(l);
   std::string summary;
   for (const auto& [type, name] : kTypes) {
-    const double tm = keystroke(m, type), tl = keystroke(l, type);
+    const double tm = keystroke(*indexM, type), tl = keystroke(*indexL, type);
     std::printf("%s: M %.0f us, L %.0f us (linear pass M %.0f us, L %.0f us)\n", name.c_str(), tm, tl, baseM, baseL);
     char part[96];
     std::snprintf(part, sizeof part, "ratio_%s_M=%.2f ratio_%s_L=%.2f ", name.c_str(), tm / baseM, name.c_str(), tl / baseL);
@@ -124,13 +132,13 @@ int main(int argc, char** argv) {
   AdvancedPropertyFilters filters = defaults;
   filters.propertyTypes = {"room"};
   filters.occupancyStatuses = {kVacant};
-  const double withFilters = bestOf(1, [&] {
-    const auto results = runCatalogueSearch(l.nodes, {.text = "", .type = PropertySearchType::all, .filters = &filters, .ledger = &l.ledger});
-    (void)groupSearchResults(results, l.nodes);
+  // A fresh index each run, so the memoised facts are worked out inside the timing.
+  const double withFilters = bestOf(kRuns, [&] {
+    const auto index = indexOf(l);
+    shown += index->group(index->search({.text = "", .type = PropertySearchType::all, .filters = &filters})).size();
   });
-  // The grouping of every node stands in for the index build: one pass that maps ids and parents.
-  const double index = bestOf(kRuns, [&] { (void)groupSearchResults(l.nodes, l.nodes); });
-  std::printf("filters L %.0f us, grouping of every node L %.0f us\n", withFilters, index);
-  std::printf("%sratio_filters_L=%.2f ratio_index_L=%.2f\n", summary.c_str(), withFilters / baseL, index / baseL);
-  return 0;
+  const double build = bestOf(kRuns, [&] { shown += indexOf(l)->size(); });
+  std::printf("filters L %.0f us (index build included), index build L %.0f us\n", withFilters, build);
+  std::printf("%sratio_filters_L=%.2f ratio_index_L=%.2f\n", summary.c_str(), withFilters / baseL, build / baseL);
+  return shown == 0;
 }

@@ -16,7 +16,7 @@ namespace tenvora {
 namespace {
 constexpr int kHeaderHeight = 72;
 constexpr int kAppIcon = 38;
-constexpr int kIconSize = 24;
+constexpr int kRailIconSize = 24;
 constexpr int kFadeMs = 200;
 }  // namespace
 
@@ -139,8 +139,8 @@ void NavigationRailPanel::paintEvent(QPaintEvent*) {
     else p.setBrush(Qt::NoBrush);
     p.setPen(Qt::NoPen);
     p.drawRoundedRect(r, 12, 12);
-    const QRectF iconBox(r.x() + (kCollapsed - 8 - kIconSize) / 2.0, r.center().y() - kIconSize / 2.0 + 1, kIconSize,
-                         kIconSize);
+    const QRectF iconBox(r.x() + (kCollapsed - 8 - kRailIconSize) / 2.0, r.center().y() - kRailIconSize / 2.0 + 1, kRailIconSize,
+                         kRailIconSize);
     paintIcon(p, iconBox, infos[size_t(i)].icon, color);
     if (titleOpacity > 0) {
       p.save();

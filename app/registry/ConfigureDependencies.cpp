@@ -8,6 +8,7 @@
 #include "app/registry/PropertyModule.h"
 #include "app/registry/ReportsModule.h"
 #include "app/reminders/NotificationsModule.h"
+#include "app/registry/SummaryModule.h"
 #include "app/registry/TeamModule.h"
 #include "app/settings/SettingsModule.h"
 #include "app/sync/SyncModule.h"
@@ -99,6 +100,8 @@ QCoro::Task<VoidResult> configureDependencies(ServiceRegistry& registry, Platfor
     registerSyncModule(registry, clock);
     registerReportsModule(registry);
     registerNotificationsModule(registry, clock);
+    registerTotalSummaryModule(registry);
+    registerSummaryModule(registry);
     startBackgroundServices(registry);
   } catch (const std::exception& e) {
     appLog(std::string("configureDependencies failed: ") + e.what(), LogLevel::error);

@@ -1,6 +1,7 @@
 #include "app/router/RegisterPages.h"
 
 #include "app/accounts/AccountPages.h"
+#include "app/home/DashboardWiring.h"
 #include "app/ads/AdsPages.h"
 #include "app/catalogue/CatalogueWiring.h"
 #include "features/ads/presentation/ShowInterstitial.h"
@@ -19,6 +20,7 @@
 #include "core/ui/navigation/PageRegistry.h"
 #include "features/finance/presentation/tax/ShowTaxCalculationSheet.h"
 #include "features/auth/domain/UserSession.h"
+#include "features/finance/presentation/dashboard/RegisterDashboard.h"
 #include "features/property/presentation/PropertyBloc.h"
 #include "features/property/presentation/catalogue/BreadcrumbHolder.h"
 #include "features/property/presentation/catalogue/CatalogueFilterHolder.h"
@@ -59,7 +61,7 @@ void registerPages(PageRegistry& pages, AppProviders& providers) {
   if (team.openTeamManagement) catalogue.neighbours.openTeamManagement = team.openTeamManagement;
   catalogue.neighbours.showInterstitial = showInterstitialThen;
   catalogue.neighbours.openDrawer = [registry = &pages](QWidget* page) { registry->openDrawer(page); };
-  registerCataloguePages(pages, std::move(catalogue));
+  registerCataloguePages(pages, withUnitCounts(std::move(catalogue), providers));
   DetailsDeps details = detailsDeps(providers);
   details.breadcrumbs = crumbs;
   details.filters = filters;
@@ -72,7 +74,10 @@ void registerPages(PageRegistry& pages, AppProviders& providers) {
                             .propertyBloc = providers.lazy<PropertyBloc>(),
                             .syncBloc = providers.lazy<SyncBloc>(),
                             .session = providers.userSession()});
-  registerReminderPages(pages, reminderPageDeps(providers, crumbs, filters));
+  registerDashboardPages(pages, dashboardDepsOf(providers));
+  ReminderPageDeps reminders = reminderPageDeps(providers, crumbs, filters);
+  reminders.openDrawer = [registry = &pages](QWidget* page) { registry->openDrawer(page); };
+  registerReminderPages(pages, std::move(reminders));
 }
 
 }  // namespace tenvora

@@ -138,7 +138,12 @@ TEST(ConfigureDependencies, RegistersWhatExistsInTheFixedOrder) {
       "SyncRepository", "SyncUseCase", "QuarantineQueueUseCase", "RestoreQueueUseCase", "SyncBloc",
       // rent reminders
       "DbusNotifier", "NotificationService", "ReminderRepositoryImpl", "ReminderControls", "NotificationEventHandler",
-      "StartupNotifications", "ReminderRefresh"};
+      "StartupNotifications", "ReminderRefresh",
+
+      // unit counts
+      "TotalCountsLocalSource", "TotalCountsRemoteSource", "TotalCountsSource", "GetTotalAssetCountsUseCase",
+      "TotalSummaryBloc", "SummaryCountRemoteSource", "SummaryCountLocalSource", "SummaryCountSource",
+      "GetPropertyCountsUseCase", "SummaryBloc"};
   EXPECT_EQ(order, expected);
   EXPECT_EQ(registry.get<Preferences>(), platform.preferences);
   EXPECT_TRUE(registry.isRegistered<AuthRemoteDataSource>("remote"));

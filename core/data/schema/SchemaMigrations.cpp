@@ -195,6 +195,10 @@ std::vector<Migration> build() {
                                             .index("PropertyLog", {"resolved_at"})
                                             .index("Property", {"user_id"})
                                             .index("Property", {"parent_id"})));
+  // The dashboard reads the expense logs by type and resolution, the unit counts the owner's open leases.
+  m.push_back(migration(20261216040000, Builder{}
+                                            .index("PropertyLog", {"log_type", "resolved_at"})
+                                            .index("Contract", {"user_id", "contract_ended_on"})));
   return m;
 }
 

@@ -102,6 +102,12 @@ MainAppBar::MainAppBar(Options options, QWidget* parent) : QWidget(parent), o_(s
 
 QSize MainAppBar::sizeHint() const { return {480, kBarHeight + 2 * kMargin}; }
 
+void MainAppBar::setShowMenuButton(bool show) {
+  if (o_.showMenuButton == show) return;
+  o_.showMenuButton = show;
+  rebuild();
+}
+
 void MainAppBar::rebuild() {
   AppBarContext& context = AppBarContext::instance();
   leading_ = appBarLeading(o_.isFirst, o_.showMenuButton, context.authPhase(), context.currentLocation());

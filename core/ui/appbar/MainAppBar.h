@@ -37,6 +37,8 @@ class MainAppBar : public QWidget {
 
   explicit MainAppBar(Options options, QWidget* parent = nullptr);
 
+  // A page that changes width crosses between the menu button and none.
+  void setShowMenuButton(bool show);
   AppBarLeading leading() const { return leading_; }
   RoundIconButton* menuButton() const { return menu_; }
   RoundIconButton* backButton() const { return back_; }

@@ -9,6 +9,7 @@
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/NeutralColors.h"
 #include "core/ui/theme/ThemeColors.h"
+#include "core/ui/widgets/LoadingAnimation.h"
 
 namespace tenvora {
 namespace {
@@ -20,9 +21,9 @@ LedgerEmptyView::LedgerEmptyView(QWidget* parent) : QWidget(parent) {
   auto* column = new QVBoxLayout(this);
   column->setAlignment(Qt::AlignCenter);
   column->setSpacing(8);
-  // No empty-ledger animation is bundled: the "no entries" picture stands in its box.
-  auto* picture = new IconView({"info"}, kEmptyPictureSize / 2, [] { return withOpacity(statusGrey(), 0.5); }, this);
-  column->addWidget(picture, 0, Qt::AlignHCenter);
+  animation_ = new LoadingAnimation(kEmptyPictureSize, this, kEmptyLedgerAnimationPath);
+  animation_->setPlayOnce(true);
+  column->addWidget(animation_, 0, Qt::AlignHCenter);
   text_ = new TextView(QString(), appFont(16), [] { return statusGrey(); }, this);
   text_->setTextKey("noLedgerDataAvailable");
   text_->setAlignment(Qt::AlignCenter);

@@ -6,7 +6,10 @@
 namespace tenvora {
 
 class CraftedButton;
+class LoadingAnimation;
 class TextView;
+
+inline constexpr char kEmptyLedgerAnimationPath[] = ":/tenvora/animations/empty_ledger.json";
 
 // What a ledger screen shows when there is no ledger to show.
 class LedgerEmptyView : public QWidget {
@@ -14,8 +17,11 @@ class LedgerEmptyView : public QWidget {
  public:
   explicit LedgerEmptyView(QWidget* parent = nullptr);
   TextView* textView() const { return text_; }
+  // Played once, then resting on its last frame.
+  LoadingAnimation* animation() const { return animation_; }
 
  private:
+  LoadingAnimation* animation_ = nullptr;
   TextView* text_ = nullptr;
 };
 

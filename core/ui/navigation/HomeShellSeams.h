@@ -48,6 +48,7 @@ struct DashboardRefreshSeam {
   std::function<Subscription(std::function<void()>)> onPropertiesSettled;
 
   void setReload(Reload kind, std::function<void()> send) { reloads_[int(kind)] = std::move(send); }
+  bool hasReload(Reload kind) const { return static_cast<bool>(reloads_[int(kind)]); }
   // Sends the reloads that are set, in their order.
   void sendReloads() const {
     for (const auto& send : reloads_)

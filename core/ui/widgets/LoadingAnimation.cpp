@@ -37,10 +37,18 @@ LoadingAnimation::LoadingAnimation(int size, QWidget* parent, const QString& pat
     const double rate = animation_->frameRate() > 0 ? animation_->frameRate() : 30.0;
     timer_.setInterval(int(1000.0 / rate));
   }
-  connect(&timer_, &QTimer::timeout, this, [this] { showFrame(frame_ + 1); });
+  connect(&timer_, &QTimer::timeout, this, &LoadingAnimation::advance);
 }
 
 LoadingAnimation::~LoadingAnimation() = default;
+
+void LoadingAnimation::advance() {
+  if (playOnce_ && frame_ + 1 >= frameCount()) {
+    timer_.stop();
+    return;
+  }
+  showFrame(frame_ + 1);
+}
 
 int LoadingAnimation::frameCount() const { return animation_ ? int(animation_->totalFrame()) : 0; }
 
@@ -61,7 +69,7 @@ QImage LoadingAnimation::renderFrame(int frame, QSize pixelSize) const {
 }
 
 void LoadingAnimation::showEvent(QShowEvent*) {
-  if (animation_) timer_.start();
+  if (animation_ && !(playOnce_ && frame_ + 1 >= frameCount())) timer_.start();
 }
 
 void LoadingAnimation::hideEvent(QHideEvent*) { timer_.stop(); }

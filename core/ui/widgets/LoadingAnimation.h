@@ -13,7 +13,7 @@ namespace tenvora {
 
 inline constexpr char kLoadingAnimationPath[] = ":/tenvora/animations/loading_colour_dots.json";
 
-// Plays a bundled vector animation on repeat, square and centred.
+// Plays a bundled vector animation on repeat (or once, resting on its last frame), square and centred.
 class LoadingAnimation : public QWidget {
   Q_OBJECT
  public:
@@ -21,10 +21,15 @@ class LoadingAnimation : public QWidget {
   ~LoadingAnimation() override;
 
   bool isLoaded() const { return animation_ != nullptr; }
+  // Played once forward, then resting on the last frame.
+  void setPlayOnce(bool once) { playOnce_ = once; }
+  bool playsOnce() const { return playOnce_; }
   int frameCount() const;
   int currentFrame() const { return frame_; }
-  // Moves to a frame (wrapping) and repaints; the frame timer calls it with the next one.
+  // Moves to a frame (wrapping) and repaints.
   void showFrame(int frame);
+  // What the frame timer does: the next frame, or, played once, a stop on the last one.
+  void advance();
   // The frame as drawn, at the widget's size and pixel ratio.
   QImage renderFrame(int frame, QSize pixelSize) const;
   QTimer* frameTimer() { return &timer_; }
@@ -39,6 +44,7 @@ class LoadingAnimation : public QWidget {
   int size_;
   std::shared_ptr<rlottie::Animation> animation_;
   int frame_ = 0;
+  bool playOnce_ = false;
   QTimer timer_;
 };
 

@@ -1,5 +1,7 @@
 #include "features/property/domain/AdvancedPropertyFilters.h"
 
+#include "features/property/domain/CatalogueIndex.h"
+
 namespace tenvora {
 
 AdvancedPropertyFilters AdvancedPropertyFilters::copyWith(const Changes& c) const {
@@ -95,6 +97,11 @@ bool isMostSpecificMatch(const PropertyModel& node, const AdvancedFilterContext&
 std::vector<PropertyModel> applyAdvancedFilterPass(const std::vector<PropertyModel>& nodes, const AdvancedPropertyFilters& f,
                                                    const std::unordered_set<std::string>& unresolvedIds,
                                                    const PropertyLedger& ledger, const std::vector<PropertyModel>& candidates) {
+  CatalogueIndex index(nodes);
+  // A non-owning handle: the caller's ledger outlives this call.
+  index.setLedger(std::shared_ptr<const PropertyLedger>(std::shared_ptr<void>(), &ledger));
+  if (auto out = index.filterPass(candidates, f, unresolvedIds)) return std::move(*out);
+  // Candidates from outside the list: node by node.
   const AdvancedFilterContext c{&nodes, &f, &unresolvedIds, &ledger};
   std::vector<PropertyModel> passed;
   for (const auto& n : candidates)

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -16,8 +17,8 @@ struct CatalogueSearchInput {
   const PropertyLedger* ledger = nullptr;  // none while the ledger is not loaded
 };
 
-// The catalogue's search over one node list: the text against each node and its ancestors (one lookup per
-// node, whatever the depth), then the advanced filters when the ledger is loaded. Linear in the list.
+// The catalogue's search over one node list, through a one-off CatalogueIndex: the text against each node and
+// its ancestors, then the advanced filters when the ledger is loaded. A page keeps its index instead.
 std::vector<PropertyModel> runCatalogueSearch(const std::vector<PropertyModel>& nodes, const CatalogueSearchInput& in);
 // The query the search uses: lower-cased, then trimmed.
 std::string searchQueryOf(const std::string& text);
@@ -27,6 +28,17 @@ std::string resultGroupKey(const PropertyModel& node, const std::vector<Property
 int resultGroupRank(const std::string& key, const std::vector<PropertyModel>& nodes);
 // True when group a comes before group b.
 bool compareResultGroups(const std::string& a, const std::string& b, const std::vector<PropertyModel>& nodes);
+// A group key's path split at " > " and trimmed, with each part's floor order; equal ranks compare by it.
+struct ResultGroupPath {
+  std::vector<std::string> parts;
+  std::vector<std::int64_t> floorOrders;
+};
+ResultGroupPath resultGroupPath(const std::string& key);
+bool resultPathBefore(const ResultGroupPath& a, const ResultGroupPath& b);
+// The rank of a group whose parent has this type (the parent found).
+int resultGroupRankOfType(const std::optional<std::string>& parentType);
+// The key of a group from its parent's chain (root first) and the parent id.
+std::string resultGroupKeyOf(const std::vector<PropertyModel>& chain, const std::string& parentId);
 
 struct ResultGroup {
   std::string key;

@@ -125,52 +125,69 @@ RoomSortKey UnitOrdering::roomSortKey(const std::string& name) {
 }
 
 namespace {
-// Sorts by a key computed once per node.
+// Positions sorted by a key computed once per node.
 template <class Key, class MakeKey>
-std::vector<PropertyModel> sortedByKey(const std::vector<PropertyModel>& nodes, MakeKey makeKey) {
-  if (nodes.empty()) return nodes;
-  std::vector<std::pair<Key, const PropertyModel*>> keyed;
-  keyed.reserve(nodes.size());
-  for (const auto& n : nodes) keyed.emplace_back(makeKey(n), &n);
+std::vector<std::size_t> unitsOrderedByKey(const std::vector<PropertyModel>& nodes, const std::vector<std::size_t>& at,
+                                    MakeKey makeKey) {
+  std::vector<std::pair<Key, std::size_t>> keyed;
+  keyed.reserve(at.size());
+  for (const std::size_t i : at) keyed.emplace_back(makeKey(nodes[i]), i);
   std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<PropertyModel> out;
-  out.reserve(nodes.size());
-  for (const auto& [_, n] : keyed) out.push_back(*n);
+  std::vector<std::size_t> out;
+  out.reserve(at.size());
+  for (const auto& [_, i] : keyed) out.push_back(i);
   return out;
+}
+
+std::vector<std::size_t> unitPositions(const std::vector<PropertyModel>& nodes) {
+  std::vector<std::size_t> at(nodes.size());
+  for (std::size_t i = 0; i < at.size(); ++i) at[i] = i;
+  return at;
+}
+
+std::vector<PropertyModel> pickUnits(const std::vector<PropertyModel>& nodes, const std::vector<std::size_t>& order) {
+  std::vector<PropertyModel> out;
+  out.reserve(order.size());
+  for (const std::size_t i : order) out.push_back(nodes[i]);
+  return out;
+}
+
+using FloorOrderKey = std::pair<std::int64_t, std::u16string>;
+FloorOrderKey floorOrderKey(const PropertyModel& n) { return {UnitOrdering::parseFloorName(n.propertyName).order, codeUnits(n.propertyName)}; }
+
+using RoomOrderKey = std::tuple<std::int64_t, std::int64_t, std::u16string>;
+RoomOrderKey roomOrderKey(const PropertyModel& n) {
+  const auto k = UnitOrdering::roomSortKey(n.propertyName);
+  return {k.group, k.number, codeUnits(n.propertyName)};
 }
 }  // namespace
 
 std::vector<PropertyModel> UnitOrdering::sortFloorsByLevel(const std::vector<PropertyModel>& floors) {
-  using Key = std::pair<std::int64_t, std::u16string>;
-  return sortedByKey<Key>(floors, [](const PropertyModel& n) {
-    return Key{parseFloorName(n.propertyName).order, codeUnits(n.propertyName)};
-  });
+  return pickUnits(floors, unitsOrderedByKey<FloorOrderKey>(floors, unitPositions(floors), floorOrderKey));
 }
 
 std::vector<PropertyModel> UnitOrdering::sortRoomsByNumber(const std::vector<PropertyModel>& rooms) {
-  using Key = std::tuple<std::int64_t, std::int64_t, std::u16string>;
-  return sortedByKey<Key>(rooms, [](const PropertyModel& n) {
-    const auto k = roomSortKey(n.propertyName);
-    return Key{k.group, k.number, codeUnits(n.propertyName)};
-  });
+  return pickUnits(rooms, unitsOrderedByKey<RoomOrderKey>(rooms, unitPositions(rooms), roomOrderKey));
+}
+
+std::vector<std::size_t> UnitOrdering::unitOrder(const std::vector<PropertyModel>& nodes) {
+  std::vector<std::size_t> floors, rooms, others;
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    if (isFloorNode(nodes[i])) floors.push_back(i);
+    else if (isRoomNode(nodes[i])) rooms.push_back(i);
+    else others.push_back(i);
+  }
+  auto out = unitsOrderedByKey<FloorOrderKey>(nodes, floors, floorOrderKey);
+  const auto sortedRooms = unitsOrderedByKey<RoomOrderKey>(nodes, rooms, roomOrderKey);
+  const auto sortedOthers =
+      unitsOrderedByKey<std::u16string>(nodes, others, [](const PropertyModel& n) { return codeUnits(n.propertyName); });
+  out.insert(out.end(), sortedRooms.begin(), sortedRooms.end());
+  out.insert(out.end(), sortedOthers.begin(), sortedOthers.end());
+  return out;
 }
 
 std::vector<PropertyModel> UnitOrdering::sortUnits(const std::vector<PropertyModel>& nodes) {
-  if (nodes.empty()) return nodes;
-  std::vector<PropertyModel> floors, rooms, others;
-  for (const auto& n : nodes) {
-    if (isFloorNode(n)) floors.push_back(n);
-    else if (isRoomNode(n)) rooms.push_back(n);
-    else others.push_back(n);
-  }
-  auto out = sortFloorsByLevel(floors);
-  auto sortedRooms = sortRoomsByNumber(rooms);
-  auto sortedOthers =
-      sortedByKey<std::u16string>(others, [](const PropertyModel& n) { return codeUnits(n.propertyName); });
-  out.reserve(nodes.size());
-  std::move(sortedRooms.begin(), sortedRooms.end(), std::back_inserter(out));
-  std::move(sortedOthers.begin(), sortedOthers.end(), std::back_inserter(out));
-  return out;
+  return pickUnits(nodes, unitOrder(nodes));
 }
 
 std::string ordinalFloorName(WideInt n) {

@@ -1,12 +1,18 @@
 #include "features/reminders/domain/DashboardCalculator.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/calendar/DateArithmetic.h"
+#include "core/data/repository/DataRepository.h"
 #include "features/lease/domain/rent/RentMath.h"
 
 namespace tenvora {
+
+DashboardCalculator::DashboardCalculator(std::shared_ptr<DataRepository> data, std::shared_ptr<Clock> clock)
+    : data_(std::move(data)), clock_(clock ? std::move(clock) : systemClock()) {}
 
 std::vector<DueEntry> DashboardCalculator::buildDueEntries(const DurationOf& durationOf, const UnitOccupancy& occupancy,
                                                            const std::vector<PaymentModel>& payments) {
@@ -83,5 +89,120 @@ bool DashboardCalculator::isOverdue(const DueEntry& entry, const DateTime& today
   return wholeDaysBetween(today, entry.dueDate) < 0;
 }
 
+Result<ExpenseLogs> DashboardCalculator::readExpenseLogs() const {
+  if (!data_) return Failure::cache("No data repository");
+  auto logs = data_->get<PropertyLog>({Condition::eq("logType", std::string("expense"))});
+  if (!logs.ok()) return logs.failure();
+  ExpenseLogs out;
+  for (auto& log : logs.value()) (log.resolvedAt ? out.resolved : out.unresolved).push_back(std::move(log));
+  return out;
+}
+
+UnresolvedExpenseSums DashboardCalculator::unresolvedExpenseTotals(const std::vector<PropertyLog>& unresolved,
+                                                                     const DateTime& month) {
+  UnresolvedExpenseSums out;
+  out.count = static_cast<double>(unresolved.size());
+  for (const auto& log : unresolved)
+    if (log.createdAt && isSameMonth(*log.createdAt, month)) out.totalAmount += log.amount.value_or(0.0);
+  return out;
+}
+
+std::vector<ResolvedExpense> DashboardCalculator::resolvedExpensesInMonth(const std::vector<PropertyLog>& resolved,
+                                                                         const DateTime& month) {
+  std::vector<ResolvedExpense> out;
+  for (const auto& log : resolved)
+    if (log.resolvedAt && isSameMonth(*log.resolvedAt, month)) out.push_back({log.amount.value_or(0.0), log});
+  return out;
+}
+
+Result<UnresolvedExpenseSums> DashboardCalculator::unresolvedExpenseTotals(const DateTime& month) const {
+  auto logs = readExpenseLogs();
+  if (!logs.ok()) return logs.failure();
+  return unresolvedExpenseTotals(logs.value().unresolved, month);
+}
+
+Result<std::vector<ResolvedExpense>> DashboardCalculator::resolvedExpensesInMonth(const DateTime& month) const {
+  auto logs = readExpenseLogs();
+  if (!logs.ok()) return logs.failure();
+  return resolvedExpensesInMonth(logs.value().resolved, month);
+}
+
+RoomOccupancyCounts classifyRooms(const std::vector<PropertyModel>& properties, const LedgerLoaded& ledger,
+                                  std::optional<int> totalRooms) {
+  static const std::vector<TenantModel> kNoTenants;
+  static const std::vector<ContractModel> kNoContracts;
+  const auto& tenants = ledger.data ? ledger.tenants() : kNoTenants;
+  const auto& contracts = ledger.data ? ledger.contracts() : kNoContracts;
+  // One pass each: the first tenant assigned to a unit, and the tenants holding an open contract on it.
+  std::unordered_map<std::string, const TenantModel*> firstTenant;
+  for (const auto& t : tenants)
+    if (t.propertyId) firstTenant.emplace(*t.propertyId, &t);
+  std::unordered_map<std::string, std::unordered_set<std::string>> openHolders;
+  for (const auto& c : contracts)
+    if (c.isOpen() && c.propertyId && c.tenantId) openHolders[*c.propertyId].insert(*c.tenantId);
+
+  RoomOccupancyCounts out;
+  int listedRooms = 0;
+  for (const auto& p : properties) {
+    if (!isRoomNode(p)) continue;
+    ++listedRooms;
+    if (!p.propertyId) continue;
+    const auto holders = openHolders.find(*p.propertyId);
+    const auto tenant = firstTenant.find(*p.propertyId);
+    if (tenant == firstTenant.end()) {
+      if (holders != openHolders.end()) ++out.leased;
+      continue;
+    }
+    const auto& id = tenant->second->tenantId;
+    if (id && holders != openHolders.end() && holders->second.count(*id)) {
+      ++out.leased;
+    } else {
+      ++out.pending;
+    }
+  }
+  const int total = totalRooms.value_or(listedRooms);
+  out.vacant = std::max(0, total - out.leased - out.pending);
+  return out;
+}
+
+DashboardTotals DashboardCalculator::computeDashboardTotals(const std::vector<PropertyModel>& properties,
+                                                            const LedgerLoaded& ledger, const DateTime& month,
+                                                            std::optional<int> totalRooms,
+                                                            const std::vector<DueEntry>& dueEntries,
+                                                            const ExpenseLogs& logs) const {
+  DashboardTotals t;
+  const RoomOccupancyCounts rooms = classifyRooms(properties, ledger, totalRooms);
+  t.leasedRooms = rooms.leased;
+  t.pendingRooms = rooms.pending;
+  t.vacantRooms = rooms.vacant;
+  for (const auto& e : dueEntriesInMonth(dueEntries, month)) t.expectedThisMonth += e.amount;
+  if (ledger.data)
+    for (double amount : collectedInMonth(ledger.payments(), month)) t.collectedThisMonth += amount;
+  for (const auto& e : resolvedExpensesInMonth(logs.resolved, month)) t.expensesThisMonth += e.price;
+  const DateTime today = clock_->now();
+  for (const auto& e : dueEntries) {
+    if (isOverdue(e, today)) ++t.overdueCount;
+    else if (isDueToday(e, today)) ++t.dueTodayCount;
+    else if (isDueSoon(e, today)) ++t.dueSoonCount;
+  }
+  const UnresolvedExpenseSums unresolved = unresolvedExpenseTotals(logs.unresolved, month);
+  t.unresolvedExpenseTotal = unresolved.totalAmount;
+  t.unresolvedExpenseCount = static_cast<int>(unresolved.count);
+  return t;
+}
+
+Result<DashboardTotals> DashboardCalculator::computeDashboardTotals(const PropertyState& properties,
+                                                                    const LedgerState& ledger, const DateTime& month,
+                                                                    std::optional<int> totalRooms) const {
+  const auto* loadedProperties = std::get_if<PropertiesLoaded>(&properties);
+  const auto* loadedLedger = std::get_if<LedgerLoaded>(&ledger);
+  if (!loadedProperties || !loadedLedger) return DashboardTotals::empty();
+  auto logs = readExpenseLogs();
+  if (!logs.ok()) return logs.failure();
+  static const std::vector<PaymentModel> kNoPayments;
+  const auto due = buildDueEntries(contractDurationMonths, loadedLedger->occupancy,
+                                   loadedLedger->data ? loadedLedger->payments() : kNoPayments);
+  return computeDashboardTotals(loadedProperties->properties, *loadedLedger, month, totalRooms, due, logs.value());
+}
 
 }  // namespace tenvora

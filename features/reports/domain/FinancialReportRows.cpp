@@ -219,9 +219,4 @@ QString reportMonthYearText(const DateTime& date) {
 
 QString reportYearText(const DateTime& date) { return QString::number(calendarYearOfDate(date)); }
 
-DateTime firstDayOfCalendarMonth(int year, int month) {
-  if (ethiopianCalendarEnabled()) return EthiopianDate{year, month, 1}.toDateTime();
-  return DateTime::local(year, month, 1);
-}
-
 }  // namespace tenvora

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/calendar/PeriodTexts.h"  // firstDayOfCalendarMonth
 #include "core/foundation/DateTime.h"
 #include "features/reports/domain/PropertyPaths.h"
 #include "features/reports/domain/ReportNames.h"
@@ -93,7 +94,5 @@ double sumExpensePrices(const std::vector<FinancialExpenseRow>& rows);
 // "March 2025" / the Ethiopian month name and year; the year alone.
 QString reportMonthYearText(const DateTime& date);
 QString reportYearText(const DateTime& date);
-// The first day of a month of the active calendar's year.
-DateTime firstDayOfCalendarMonth(int year, int month);
 
 }  // namespace tenvora

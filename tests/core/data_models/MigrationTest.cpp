@@ -64,9 +64,9 @@ std::vector<std::string> schemaText(sqlite::Database& db) {
   return out;
 }
 
-TEST(Migrations, ThirtyFourInAscendingOrderEndingAtTheNewest) {
+TEST(Migrations, ThirtyFiveInAscendingOrderEndingAtTheNewest) {
   const auto& all = schemaMigrations();
-  ASSERT_EQ(all.size(), 34u);
+  ASSERT_EQ(all.size(), 35u);
   EXPECT_EQ(all.front().version, 20250530215038);
   EXPECT_EQ(all.back().version, kNewestSchemaVersion);
   for (size_t i = 1; i < all.size(); ++i) EXPECT_LT(all[i - 1].version, all[i].version);
@@ -80,8 +80,8 @@ TEST(Migrations, FreshDatabaseEndsAtTheNewestSchema) {
   auto db = sqlite::Database::open(":memory:");
   auto applied = applyMigrations(*db, schemaMigrations());
   ASSERT_TRUE(applied) << applied.failure().message;
-  EXPECT_EQ(applied.value().size(), 34u);
-  EXPECT_EQ(recordedVersions(*db).size(), 34u);
+  EXPECT_EQ(applied.value().size(), 35u);
+  EXPECT_EQ(recordedVersions(*db).size(), 35u);
   EXPECT_EQ(currentSchemaVersion(*db), kNewestSchemaVersion);
 
   std::vector<std::string> expectedTables{"MigrationVersions"};
@@ -93,7 +93,8 @@ TEST(Migrations, FreshDatabaseEndsAtTheNewestSchema) {
   EXPECT_EQ(userTables(*db), expectedTables);
   for (const char* name : {"index_UserPropertyAccess_on_id", "index_PropertyLog_on_property_id",
                            "index_PropertyLog_on_log_type", "index_PropertyLog_on_resolved_at",
-                           "index_Property_on_user_id", "index_Property_on_parent_id"})
+                           "index_Property_on_user_id", "index_Property_on_parent_id",
+                           "index_PropertyLog_on_log_type_resolved_at", "index_Contract_on_user_id_contract_ended_on"})
     EXPECT_TRUE(db->queryOne("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?", {std::string(name)}))
         << name;
   EXPECT_TRUE(db->query("SELECT * FROM SummaryCount").empty());
@@ -102,7 +103,7 @@ TEST(Migrations, FreshDatabaseEndsAtTheNewestSchema) {
   auto again = applyMigrations(*db, schemaMigrations());
   ASSERT_TRUE(again);
   EXPECT_TRUE(again.value().empty());
-  EXPECT_EQ(recordedVersions(*db).size(), 34u);
+  EXPECT_EQ(recordedVersions(*db).size(), 35u);
 }
 
 TEST(Migrations, OlderDatabaseGetsExactlyTheMissingOnesAndKeepsItsRows) {
@@ -121,7 +122,8 @@ TEST(Migrations, OlderDatabaseGetsExactlyTheMissingOnesAndKeepsItsRows) {
   auto applied = applyMigrations(*db, schemaMigrations());
   ASSERT_TRUE(applied) << applied.failure().message;
   EXPECT_EQ(applied.value(), (std::vector<std::int64_t>{20251218171926, 20260106213152, 20260125122748,
-                                                        20260125154045, 20260128102534, 20261216010000}));
+                                                        20260125154045, 20260128102534, 20261216010000,
+                                                        20261216040000}));
   for (const auto& [table, columns] : kNewestSchema) EXPECT_EQ(describeColumns(*db, table), columns) << table;
 
   auto contract = db->queryOne("SELECT * FROM Contract");
@@ -169,7 +171,7 @@ TEST(Migrations, AFailedMigrationLeavesTheDatabaseAsBefore) {
   // Nothing of it stayed behind, so the real history still applies on the next start.
   auto applied = applyMigrations(*db, schemaMigrations());
   ASSERT_TRUE(applied) << applied.failure().message;
-  EXPECT_EQ(applied.value().size(), 31u);
+  EXPECT_EQ(applied.value().size(), 32u);
   EXPECT_EQ(db->queryOne("SELECT tenant_first_name FROM Tenant")->text("tenant_first_name"), "Almaz");
 }
 
@@ -204,7 +206,7 @@ TEST(LocalDatabase, OpensTenvoraDbInTheProductFolderAtTheNewestSchema) {
   db.value().reset();
   auto reopened = openLocalDatabase();
   ASSERT_TRUE(reopened);
-  EXPECT_EQ(recordedVersions(*reopened.value()).size(), 34u);
+  EXPECT_EQ(recordedVersions(*reopened.value()).size(), 35u);
 }
 
 }  // namespace

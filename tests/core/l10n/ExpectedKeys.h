@@ -132,7 +132,7 @@ inline constexpr auto kExpectedKeys = std::to_array<const char*>({
     "contractTerminated", "contractEndDateCannotBeInPast", "contractDurationTooShort", "startDateConflict",
     "paymentCycleExceedsDuration", "contractDurationConflict", "contractDurationTooLong", "selectEndDate",
     "endDateAutoCalculated", "endDateIsRequired", "endDateMustBeAfterStartDate", "contractDurationRequired",
-    "setSpecificEndDate", "setByDuration", "unit", "cannotChangeStartDateWithPayments", "invalidConfiguration",
+    "setSpecificEndDate", "setByDuration", "unit", "units", "cannotChangeStartDateWithPayments", "invalidConfiguration",
     "leaseValidation", "orphanLease", "doubleOccupied", "dataIntegrity", "back", "page", "edit", "enter",
     "saveChanges", "saved", "change", "sqm", "contractDurationCompleted", "ok", "actualPaidDate",
     "actualPaidDateDescription", "recording", "dueOn", "selectOtherDate", "selectPaymentDateDescription",

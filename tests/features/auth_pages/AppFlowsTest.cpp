@@ -166,6 +166,8 @@ TEST_F(AppFlows, ChangesEmailAndPasswordFromTheAccountMenu) {
         break;
       }
     drainEvents();
+    // A user update arriving meanwhile rebuilds the rows: the row is looked up again.
+    tile = dynamic_cast<AppListTile*>(settings->row(key));
     return tile ? static_cast<QWidget*>(tile->surface()) : nullptr;
   };
 

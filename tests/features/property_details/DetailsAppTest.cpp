@@ -225,6 +225,8 @@ TEST_F(DetailsApp, OwnersOfASiteAddAFailureIsReportedAndAMissingIdIsReadOnly) {
   });
   bloc()->add(DeleteProperty{site, std::string("seed")});
   ASSERT_TRUE(app.waitFor([&] { return deleted; }));
+  // The catalogue answers the delete with its own toast a moment later, replacing whatever shows then.
+  ASSERT_TRUE(app.waitFor([] { return activeToast() && activeToast()->kind() == ToastKind::success; }));
   dismissActiveToast();
   page->deleteOwner(page->lowerTabs()->ownersCard()->owners().front());
   ASSERT_TRUE(app.waitFor([&] { return activeToast() && activeToast()->kind() == ToastKind::error; }));

@@ -4,6 +4,7 @@
 
 #include "app/providers/AppProviders.h"
 #include "app/root/RootApp.h"
+#include "app/settings/pages/SettingsDrawer.h"
 #include "core/l10n/Translate.h"
 #include "core/ui/appbar/MainAppBar.h"
 #include "core/ui/buttons/CraftedButton.h"
@@ -236,6 +237,25 @@ TEST_F(RemindersTab, TheRouteOpensOnItsViewAndTheYearCardOpensTheTaxSheet) {
   click(p->summaryCard()->taxButton());
   ASSERT_NE(ModalRoute::topmost(), nullptr);
   EXPECT_NE(ModalRoute::topmost()->findChild<TaxCalculationScreen*>(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RemindersTab, BelowSixHundredPixelsTheBarOpensTheDrawer) {
+  ReminderPage* p = openRemindersTab();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->appBar()->menuButton(), nullptr);
+  app->resize({520, 900});
+  test::drainEvents();
+  ASSERT_NE(p->appBar()->menuButton(), nullptr);
+  p->appBar()->menuButton()->press();
+  ASSERT_TRUE(app->waitFor([] { return ModalRoute::topmost() && ModalRoute::topmost()->findChild<SettingsDrawer*>(); }));
+  test::WidgetFixture::closeRoutes();
+  app->resize({1000, 900});
+  test::drainEvents();
+  EXPECT_NE(p->appBar()->leading().kind, AppBarLeading::Kind::menu);
 }
 
 }  // namespace

@@ -111,28 +111,13 @@ ExtendContractDialog::ExtendContractDialog(Options options, std::shared_ptr<Cloc
   column->setContentsMargins(16, 8, 16, 16);
   column->setSpacing(8);
   QPointer<ExtendContractDialog> self(this);
+  auto* editor = new QWidget();
+  auto* editorColumn = new QVBoxLayout(editor);
+  editorColumn->setContentsMargins(0, 0, 0, 0);
   if (o_.extendByDuration) {
-    auto* editor = new QWidget();
-    auto* editorColumn = new QVBoxLayout(editor);
-    editorColumn->setContentsMargins(0, 0, 0, 0);
     wheel_ = new DurationWheelPicker(selectedMonths_, [self](int m) { if (self) self->setSelectedMonths(m); }, editor);
     editorColumn->addWidget(wheel_);
-    errorView_ = new TextView(QString(), textFont(TextRole::bodySmall), [] { return theme().error; }, editor);
-    errorView_->setContentsMargins(4, 8, 0, 0);
-    errorView_->hide();
-    editorColumn->addWidget(errorView_);
-    field_ = new TitledValueField({.title = translate("extendContractDuration"),
-                                   .description = descriptionText(),
-                                   .value = QString(),
-                                   .icon = leaseIcons::calendar(),
-                                   .editor = editor,
-                                   .isEditing = true,
-                                   .showDivider = false},
-                                  this);
   } else {
-    auto* editor = new QWidget();
-    auto* editorColumn = new QVBoxLayout(editor);
-    editorColumn->setContentsMargins(0, 0, 0, 0);
     const DateTime first = firstAllowedEndDate();
     datePicker_ = new CraftedDatePicker(
         {.initialDate = first,
@@ -146,18 +131,19 @@ ExtendContractDialog::ExtendContractDialog(Options options, std::shared_ptr<Cloc
          .clock = clock_},
         editor);
     editorColumn->addWidget(datePicker_);
-    errorView_ = new TextView(QString(), textFont(TextRole::bodySmall), [] { return theme().error; }, editor);
-    errorView_->hide();
-    editorColumn->addWidget(errorView_);
-    field_ = new TitledValueField({.title = translate("selectNewEndDate"),
-                                   .description = descriptionText(),
-                                   .value = QString(),
-                                   .icon = leaseIcons::calendar(),
-                                   .editor = editor,
-                                   .isEditing = true,
-                                   .showDivider = false},
-                                  this);
   }
+  errorView_ = new TextView(QString(), textFont(TextRole::bodySmall), [] { return theme().error; }, editor);
+  if (o_.extendByDuration) errorView_->setContentsMargins(4, 8, 0, 0);
+  errorView_->hide();
+  editorColumn->addWidget(errorView_);
+  field_ = new TitledValueField({.title = translate(o_.extendByDuration ? "extendContractDuration" : "selectNewEndDate"),
+                                 .description = descriptionText(),
+                                 .value = QString(),
+                                 .icon = leaseIcons::calendar(),
+                                 .editor = editor,
+                                 .isEditing = true,
+                                 .showDivider = false},
+                                this);
   column->addWidget(field_);
   extend_ = new CraftedButton({.label = translate("extend"),
                                .onPressed = [self] { if (self) self->submitExtension(); },

@@ -151,12 +151,14 @@ void TenantTab::findUnitTenant() {
       contract = blank;
     }
   }
+  // A ledger read before the unit had its tenant (loaded at start by the dashboard) counts as still loading.
+  const bool firstTenant = tenant && !s_.currentTenant;
   s_.currentTenant = tenant;
   s_.selectedTenant = tenant;
   s_.unitContract = contract;
   s_.hasTenant = tenant.has_value();
   if (tenant) {
-    if (s_.isLoading) editSectionFlag_->lower();
+    if (s_.isLoading || firstTenant) editSectionFlag_->lower();
     fillControllers(tenant);
   } else {
     editSectionFlag_->raise();

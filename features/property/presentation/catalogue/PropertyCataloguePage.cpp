@@ -181,6 +181,7 @@ CataloguePageHooks PropertyCataloguePage::hooks() {
   h.setRefreshing = [this](bool on) { setRefreshing(on); };
   h.applyProperties = [this](std::vector<PropertyModel> list, DescendantsMap map) {
     allProperties_ = std::move(list);
+    ++listVersion_;
     descendants_ = std::make_shared<const DescendantsMap>(std::move(map));
     reloadLogFigures();
     hasLoaded_ = true;
@@ -277,7 +278,7 @@ void PropertyCataloguePage::rebuildContent() {
   }
   const auto& f = d_.filters->state();
   if (f.searchActive && (!searchController_.text().trimmed().isEmpty() || hasActiveAdvancedFilters(f.advancedFilters))) {
-    searchTree_ = new SearchResultsTree(searchResults_, searchController_.text(), levelInputs(std::nullopt, 0),
+    searchTree_ = new SearchResultsTree(searchGroups_, searchController_.text(), levelInputs(std::nullopt, 0),
                                         [this] { d_.filters->clearAdvancedFilters(); });
     content_->addWidget(searchTree_);
     content_->setCurrentWidget(searchTree_);
@@ -332,16 +333,21 @@ void PropertyCataloguePage::recomputeSearchResults() {
   if (wanted != f.searchActive) d_.filters->setSearchActive(wanted);
   if (!wanted) {
     searchResults_.clear();
+    searchGroups_.clear();
     rebuildContent();
     return;
   }
-  const PropertyLedger* ledger = leaseFacts_ && leaseFacts_->ledgerLoaded ? &leaseFacts_->ledger : nullptr;
+  std::shared_ptr<const PropertyLedger> ledger;
+  if (leaseFacts_ && leaseFacts_->ledgerLoaded) ledger = std::shared_ptr<const PropertyLedger>(leaseFacts_, &leaseFacts_->ledger);
+  const CatalogueIndex& index = searchIndex_.get(allProperties_, listVersion_, std::move(ledger));
   const auto& now = d_.filters->state();
-  searchResults_ = runCatalogueSearch(allProperties_, {.text = searchController_.text().toStdString(),
-                                                      .type = now.searchType,
-                                                      .filters = &now.advancedFilters,
-                                                      .unresolvedIds = &now.unresolvedLogPropertyIds,
-                                                      .ledger = ledger});
+  const CatalogueQuery asked{.text = searchController_.text().toStdString(),
+                            .type = now.searchType,
+                            .filters = &now.advancedFilters,
+                            .unresolvedIds = &now.unresolvedLogPropertyIds};
+  const auto hits = index.search(asked);
+  searchResults_ = index.copies(hits);
+  searchGroups_ = index.resultGroups(index.group(hits));
   rebuildContent();
   if (!searchResults_.empty()) {
     std::weak_ptr<bool> alive = alive_;
@@ -443,6 +449,7 @@ void PropertyCataloguePage::openNode(const PropertyModel& node) {
     }
     d_.filters->clearAdvancedFilters();
     searchResults_.clear();
+    searchGroups_.clear();
   }
   d_.breadcrumbs->setBreadcrumbTrail(std::move(trail));
 }
@@ -595,6 +602,7 @@ void PropertyCataloguePage::onUserSessionChanged() {
   pager_->jumpTo(0);
   currentLevel_ = 0;
   allProperties_.clear();
+  ++listVersion_;
   descendants_ = std::make_shared<DescendantsMap>();
   logFigures_.reset();
   accessibleIds_.clear();

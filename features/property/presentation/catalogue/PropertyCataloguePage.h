@@ -11,6 +11,7 @@
 #include "core/foundation/Broadcast.h"
 #include "core/ui/fields/TextController.h"
 #include "core/ui/navigation/AppRouteObserver.h"
+#include "features/property/domain/CatalogueIndex.h"
 #include "features/property/presentation/catalogue/PropertyListView.h"
 #include "features/property/presentation/catalogue/CatalogueNeighbours.h"
 #include "features/property/presentation/catalogue/CatalogueStateListener.h"
@@ -138,6 +139,9 @@ class PropertyCataloguePage : public QWidget, public RouteAware {
   SearchResultsTree* searchTree_ = nullptr;
   TextController searchController_;
   std::vector<PropertyModel> searchResults_;
+  std::vector<ResultGroup> searchGroups_;
+  CatalogueIndexCache searchIndex_;
+  std::uint64_t listVersion_ = 0;  // moves on each change of allProperties_
 
   std::vector<Subscription> subscriptions_;
 };

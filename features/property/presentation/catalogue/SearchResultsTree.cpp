@@ -47,16 +47,16 @@ class ChainChip : public QWidget {
 
 }  // namespace
 
-SearchResultsTree::SearchResultsTree(std::vector<PropertyModel> results, QString text, PropertyListInputs inputs,
+SearchResultsTree::SearchResultsTree(std::vector<ResultGroup> groups, QString text, PropertyListInputs inputs,
                                      std::function<void()> onClearFilters, QWidget* parent)
-    : QWidget(parent), in_(std::move(inputs)) {
+    : QWidget(parent), groups_(std::move(groups)), in_(std::move(inputs)) {
   ensureCatalogueAssets();
   setObjectName("SearchResultsList");
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  static const std::vector<PropertyModel> kNone;
-  const auto& all = in_.allProperties ? *in_.allProperties : kNone;
-  if (results.empty()) {
+  std::size_t count = 0;
+  for (const auto& g : groups_) count += g.results.size();
+  if (count == 0) {
     auto* box = new QWidget;
     box->setObjectName("noSearchResults");
     auto* col = new QVBoxLayout(box);
@@ -74,9 +74,8 @@ SearchResultsTree::SearchResultsTree(std::vector<PropertyModel> results, QString
     outer->addWidget(box);
     return;
   }
-  groups_ = groupSearchResults(results, all);
   grid_ = new LazyGrid;
-  grid_->setObjectName(QString("search-results-%1-%2").arg(text).arg(results.size()));
+  grid_->setObjectName(QString("search-results-%1-%2").arg(text).arg(count));
   grid_->setTileSize(300, 182);
   grid_->setBottomSpace(120);
   std::vector<LazyGrid::Section> sections;

@@ -15,8 +15,9 @@ class LazyGrid;
 class SearchResultsTree : public QWidget {
   Q_OBJECT
  public:
-  // `inputs` carries the list, maps, grants and callbacks as for a level; `text` is the search as typed.
-  SearchResultsTree(std::vector<PropertyModel> results, QString text, PropertyListInputs inputs,
+  // `groups` are the results in their order; `inputs` carries the list, maps, grants and callbacks as for a
+  // level; `text` is the search as typed.
+  SearchResultsTree(std::vector<ResultGroup> groups, QString text, PropertyListInputs inputs,
                     std::function<void()> onClearFilters, QWidget* parent = nullptr);
 
   const std::vector<ResultGroup>& groups() const { return groups_; }

@@ -95,7 +95,11 @@ ReminderPage::ReminderPage(ReminderPageDeps deps, Args args, QWidget* parent)
   searchButton_ = new RoundIconButton(UiIcon{"visibility"}, 22, [self] { if (self) self->toggleSearch(); }, this);
   searchButton_->setObjectName("searchAction");
   appBar_ = new MainAppBar({.title = translate("reminders"), .titleIcon = icons::notifications(),
-                            .actions = {searchButton_}},
+                            .actions = {searchButton_},
+                            .showMenuButton = showsDrawerButton(),
+                            .openDrawer = [self] {
+                              if (self && self->deps_.openDrawer) self->deps_.openDrawer(self);
+                            }},
                            this);
   column->addWidget(appBar_);
   header_ = new ReminderHeader({.searchController = &search_,
@@ -587,7 +591,12 @@ void ReminderPage::showEvent(QShowEvent* event) {
 
 void ReminderPage::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  appBar_->setShowMenuButton(showsDrawerButton());
   layoutDueList();
+}
+
+bool ReminderPage::showsDrawerButton() const {
+  return deps_.openDrawer && width() > 0 && width() < kNarrowWidth;
 }
 
 void ReminderPage::onCardAction(int row, DueCardAction action, int trailIndex) {

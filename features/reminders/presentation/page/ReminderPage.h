@@ -43,6 +43,7 @@ enum class DueCardAction;
 class ReminderPage : public QWidget {
   Q_OBJECT
  public:
+  static constexpr int kNarrowWidth = 600;  // below it the bar offers the drawer
   struct Args {
     bool isActiveTab = false;
     std::optional<ReminderViewType> initialViewType{};
@@ -76,6 +77,7 @@ class ReminderPage : public QWidget {
   const CollectionTotals& yearlyTotals() const { return yearlyTotals_; }
   const std::vector<HistoryRow>& monthlyRows() const { return monthlyRows_; }
   const std::vector<HistoryRow>& yearlyRows() const { return yearlyRows_; }
+  MainAppBar* appBar() const { return appBar_; }
   bool hasLedger() const { return loadedLedger_.has_value(); }
   const std::set<std::string>& processingContracts() const;
   FlagNotifier& monthlySummary() { return monthlyExpanded_; }
@@ -110,6 +112,7 @@ class ReminderPage : public QWidget {
   std::vector<PropertyLogEntity> expenseLogs() const;
   std::vector<PropertyModel> ancestorsOf(const std::optional<std::string>& propertyId) const;
   void showEmptyState();
+  bool showsDrawerButton() const;
   DateTime now() const { return deps_.clock->now(); }
 
   ReminderPageDeps deps_;

@@ -1,0 +1,106 @@
+#include "features/finance/data/summary/SummaryCountRepository.h"
+
+#include <QString>
+
+#include <unordered_map>
+#include <unordered_set>
+
+#include "core/data/repository/DataRepository.h"
+#include "core/foundation/AppLog.h"
+#include "core/foundation/EnumNames.h"
+#include "features/auth/domain/UserSession.h"
+#include "features/finance/data/summary/ActiveLeases.h"
+#include "features/finance/data/summary/NodeCounts.h"
+#include "features/property/domain/PropertyRepository.h"
+
+namespace tenvora {
+namespace {
+
+Failure countsFailure(const std::string& error) {
+  appLog("Error computing hierarchical asset counts: " + error, LogLevel::error);
+  return Failure::server("Failed to compute asset counts: " + error);
+}
+
+Failure totalsFailure(const std::string& error) {
+  appLog("Error in getTotalAssetCounts: " + error, LogLevel::error);
+  return Failure::server("Failed to get total asset counts: " + error);
+}
+
+std::string lower(const std::string& s) { return QString::fromStdString(s).toLower().toStdString(); }
+
+}  // namespace
+
+SummaryCountRepository::SummaryCountRepository(std::shared_ptr<DataRepository> data,
+                                               std::shared_ptr<UserSession> session,
+                                               std::shared_ptr<PropertyRepository> properties)
+    : data_(std::move(data)), session_(std::move(session)), properties_(std::move(properties)) {}
+
+QCoro::Task<Result<std::vector<SummaryCountModel>>> SummaryCountRepository::computeCounts(PropertyType type) {
+  const std::optional<UserModel> user = session_ ? session_->user() : std::nullopt;
+  if (!user) co_return countsFailure("User not authenticated");
+  const auto owner = summaryOwnerId(*user);
+  if (!owner) co_return countsFailure("Owner of the account not found");
+  appLog("Computing local hierarchical summary for user " + user->userId + ", type: " + std::string(enumName(type)));
+  UserEntity entity = *user;
+  auto visible = co_await properties_->getProperties(entity, false);
+  if (!visible.ok()) co_return countsFailure(visible.failure().message);
+  const auto& nodes = visible.value();
+  if (nodes.empty()) co_return std::vector<SummaryCountModel>{};
+
+  std::unordered_set<std::string> ids;
+  for (const auto& p : nodes)
+    if (p.propertyId) ids.insert(*p.propertyId);
+  auto leases = activeContracts(*data_, *owner, ids);
+  if (!leases.ok()) co_return countsFailure(leases.failure().message);
+  std::unordered_map<std::string, int> tenantsByProperty;
+  for (const auto& c : leases.value()) ++tenantsByProperty[*c.propertyId];
+
+  std::vector<SummaryCountModel> out;
+  for (auto& model : computeNodeCounts(nodes, tenantsByProperty))
+    if (model.propertyType == type) out.push_back(std::move(model));
+  appLog("Computed " + std::to_string(out.size()) + " summaries of type " + std::string(enumName(type)));
+  co_return out;
+}
+
+SummaryCountTotalsRepository::SummaryCountTotalsRepository(std::shared_ptr<DataRepository> data,
+                                                           std::shared_ptr<UserSession> session,
+                                                           std::shared_ptr<PropertyRepository> properties)
+    : data_(std::move(data)), session_(std::move(session)), properties_(std::move(properties)) {}
+
+QCoro::Task<Result<SummaryCountTotalModel>> SummaryCountTotalsRepository::getTotalAssetCounts(CountType type) {
+  const std::optional<UserModel> user = session_ ? session_->user() : std::nullopt;
+  if (!user) co_return totalsFailure("User not authenticated");
+  const auto owner = summaryOwnerId(*user);
+  if (!owner) co_return totalsFailure("Owner of the account not found");
+  appLog("Computing local total summary counts for user " + user->userId + ", type " + std::string(enumName(type)) +
+         ".");
+  UserEntity entity = *user;
+  auto visible = co_await properties_->getProperties(entity, false);
+  if (!visible.ok()) co_return totalsFailure(visible.failure().message);
+
+  SummaryCountTotalModel model;
+  model.totalCountType = type;
+  std::unordered_set<std::string> ids;
+  for (const auto& p : visible.value()) {
+    if (p.propertyId) ids.insert(*p.propertyId);
+    if (!p.propertyType) continue;
+    const std::string t = lower(*p.propertyType);
+    if (t == "site") ++model.totalSites;
+    else if (t == "building") ++model.totalBuildings;
+    else if (t == "floor") ++model.totalFloors;
+    else if (t == "room") ++model.totalRooms;
+  }
+  if (!ids.empty()) {
+    auto leases = activeContracts(*data_, *owner, ids);
+    if (!leases.ok()) co_return totalsFailure(leases.failure().message);
+    model.totalTenants = static_cast<int>(leases.value().size());
+  }
+  co_return model;
+}
+
+QCoro::Task<> SummaryCountTotalsRepository::clearCache() {
+  appLog("SummaryCountTotalsRepository: clearCache called (No-op).");
+  co_return;
+}
+
+}  // namespace tenvora

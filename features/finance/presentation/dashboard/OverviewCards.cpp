@@ -1,0 +1,206 @@
+#include "features/finance/presentation/dashboard/OverviewCards.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "core/l10n/Translate.h"
+#include "core/ui/icons/UiIcon.h"
+#include "core/ui/text/TextView.h"
+#include "core/ui/theme/Fonts.h"
+#include "core/ui/theme/ThemeColors.h"
+#include "core/ui/widgets/LoadingAnimation.h"
+#include "features/finance/presentation/dashboard/DashboardColors.h"
+#include "features/finance/presentation/dashboard/OccupancyRing.h"
+
+namespace tenvora {
+namespace {
+
+constexpr int kChartHeight = 268;
+
+struct LegendEntry {
+  QColor color;
+  QString key;
+};
+
+// A centred wrapping-free row of colour dots and captions.
+class Legend : public QWidget {
+ public:
+  explicit Legend(std::vector<LegendEntry> entries, QWidget* parent = nullptr) : QWidget(parent), entries_(std::move(entries)) {
+    setFixedHeight(24);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QFont font = appFont(13, 500);
+    const QFontMetricsF fm(font);
+    double total = 0;
+    for (const auto& e : entries_) total += 16 + 6 + fm.horizontalAdvance(translate(e.key));
+    total += 16.0 * double(std::max<size_t>(entries_.size(), 1) - 1);
+    double x = std::max(0.0, (width() - total) / 2);
+    p.setFont(font);
+    for (const auto& e : entries_) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(e.color);
+      p.drawEllipse(QRectF(x + 2, height() / 2.0 - 6, 12, 12));
+      x += 22;
+      const QString caption = translate(e.key);
+      p.setPen(theme().onSurface);
+      p.drawText(QRectF(x, 0, fm.horizontalAdvance(caption) + 2, height()), Qt::AlignVCenter, caption);
+      x += fm.horizontalAdvance(caption) + 16;
+    }
+  }
+
+ private:
+  std::vector<LegendEntry> entries_;
+};
+
+QWidget* emptyText(const QString& key, QWidget* parent) {
+  auto* t = new TextView(QString(), appFont(16), [] { return theme().onSurface; }, parent);
+  t->setTextKey(key);
+  t->setAlignment(Qt::AlignCenter);
+  t->setFixedHeight(kChartHeight);
+  return t;
+}
+
+void paintCard(QWidget* w) {
+  QPainter p(w);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(surfaceColorOf());
+  p.drawRoundedRect(QRectF(w->rect()), 24, 24);
+}
+
+const std::vector<std::pair<QColor, QString>>& propertySlices() {
+  static const std::vector<std::pair<QColor, QString>> slices = {{QColor(0x795548), "site"},
+                                                                 {QColor(0x3F51B5), "building"},
+                                                                 {QColor(0x607D8B), "floor"},
+                                                                 {QColor(0x009688), "room"},
+                                                                 {QColor(0x00BCD4), "tenants"}};
+  return slices;
+}
+
+const std::vector<std::pair<QColor, QString>>& roomSlices() {
+  static const std::vector<std::pair<QColor, QString>> slices = {
+      {QColor(0x42A5F5), "leased"}, {QColor(0xBDBDBD), "vacant"}, {QColor(0xCDDC39), "pending"}};
+  return slices;
+}
+
+std::vector<LegendEntry> legendOf(const std::vector<std::pair<QColor, QString>>& slices) {
+  std::vector<LegendEntry> out;
+  for (const auto& [c, k] : slices) out.push_back({c, k});
+  return out;
+}
+
+}  // namespace
+
+PropertiesOverviewCard::PropertiesOverviewCard(QWidget* parent) : QWidget(parent) {
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(8, 8, 8, 8);
+  stack_ = new QStackedLayout;
+  outer->addLayout(stack_);
+
+  loading_ = new QWidget(this);
+  loading_->setFixedHeight(280 - 16);
+  auto* l = new QVBoxLayout(loading_);
+  l->addWidget(new LoadingAnimation(140, loading_), 0, Qt::AlignCenter);
+  stack_->addWidget(loading_);
+
+  empty_ = new QWidget(this);
+  auto* e = new QVBoxLayout(empty_);
+  e->setContentsMargins(0, 0, 0, 0);
+  e->addWidget(emptyText("noPropertyData", empty_));
+  stack_->addWidget(empty_);
+
+  chart_ = new QWidget(this);
+  auto* c = new QVBoxLayout(chart_);
+  c->setContentsMargins(0, 0, 0, 0);
+  c->setSpacing(16);
+  ring_ = new OccupancyRing(chart_);
+  ring_->setBadgeStyle(surfaceColorOf(), 0.2);
+  ring_->setCentre([this](QPainter& p, const QRectF& hole) {
+    const QColor primary = theme().primaryColor;
+    p.setPen(primary);
+    p.setFont(appFont(20, 700));
+    p.drawText(QRectF(hole.left(), hole.top() + 18, hole.width(), 28), Qt::AlignCenter, QString::number(units_));
+    p.setPen(withOpacity(theme().onSurface, 0.6));
+    p.setFont(appFont(14));
+    p.drawText(QRectF(hole.left(), hole.top() + 48, hole.width(), 22), Qt::AlignCenter,
+               translate(units_ == 1 ? "unit" : "units"));
+    paintIcon(p, QRectF(hole.center().x() - 10, hole.top() + 2, 20, 20), icons::building(), primary);
+  });
+  c->addWidget(ring_);
+  c->addWidget(new Legend(legendOf(propertySlices()), chart_));
+  stack_->addWidget(chart_);
+  stack_->setCurrentWidget(loading_);
+  connect(&UiTheme::instance(), &UiTheme::changed, this, qOverload<>(&QWidget::update));
+}
+
+void PropertiesOverviewCard::setState(const TotalSummaryState& state) {
+  if (std::holds_alternative<TotalSummaryInitial>(state) || std::holds_alternative<TotalSummaryLoading>(state)) {
+    stack_->setCurrentWidget(loading_);
+    return;
+  }
+  SummaryCountTotalModel m;
+  if (const auto* loaded = std::get_if<TotalSummaryLoaded>(&state)) m = loaded->model;
+  const int counts[] = {std::max(0, m.totalSites), std::max(0, m.totalBuildings), std::max(0, m.totalFloors),
+                        std::max(0, m.totalRooms), std::max(0, m.totalTenants)};
+  units_ = counts[0] + counts[1] + counts[2] + counts[3];
+  if (units_ + counts[4] < 1) {
+    stack_->setCurrentWidget(empty_);
+    return;
+  }
+  std::vector<ChartSlice> slices;
+  for (size_t i = 0; i < 5; ++i) slices.push_back({propertySlices()[i].first, counts[i], propertySlices()[i].second});
+  ring_->setSlices(std::move(slices));
+  stack_->setCurrentWidget(chart_);
+}
+
+bool PropertiesOverviewCard::isLoadingShown() const { return stack_->currentWidget() == loading_; }
+bool PropertiesOverviewCard::isEmptyShown() const { return stack_->currentWidget() == empty_; }
+void PropertiesOverviewCard::paintEvent(QPaintEvent*) { paintCard(this); }
+
+RoomsOverviewCard::RoomsOverviewCard(QWidget* parent) : QWidget(parent) {
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(8, 8, 8, 8);
+  stack_ = new QStackedLayout;
+  outer->addLayout(stack_);
+  empty_ = new QWidget(this);
+  auto* e = new QVBoxLayout(empty_);
+  e->setContentsMargins(0, 0, 0, 0);
+  e->addWidget(emptyText("noRoomData", empty_));
+  stack_->addWidget(empty_);
+  chart_ = new QWidget(this);
+  auto* c = new QVBoxLayout(chart_);
+  c->setContentsMargins(0, 0, 0, 0);
+  c->setSpacing(16);
+  ring_ = new OccupancyRing(chart_);
+  ring_->setBadgeStyle(theme().card, 0.1);
+  c->addWidget(ring_);
+  c->addWidget(new Legend(legendOf(roomSlices()), chart_));
+  stack_->addWidget(chart_);
+  stack_->setCurrentWidget(empty_);
+  connect(&UiTheme::instance(), &UiTheme::changed, this, qOverload<>(&QWidget::update));
+}
+
+void RoomsOverviewCard::setTotals(const DashboardTotals& t) {
+  const int counts[] = {t.leasedRooms, t.vacantRooms, t.pendingRooms};
+  if (counts[0] + counts[1] + counts[2] < 1) {
+    stack_->setCurrentWidget(empty_);
+    return;
+  }
+  std::vector<ChartSlice> slices;
+  for (size_t i = 0; i < 3; ++i) slices.push_back({roomSlices()[i].first, counts[i], roomSlices()[i].second});
+  ring_->setSlices(std::move(slices));
+  stack_->setCurrentWidget(chart_);
+}
+
+bool RoomsOverviewCard::isEmptyShown() const { return stack_->currentWidget() == empty_; }
+void RoomsOverviewCard::paintEvent(QPaintEvent*) { paintCard(this); }
+
+}  // namespace tenvora

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <QGridLayout>
+
+#include "core/calendar/EthiopianDate.h"
+#include "features/finance/presentation/dashboard/ChartSeries.h"
+#include "features/finance/presentation/dashboard/ExpenseStatCard.h"
+#include "features/finance/presentation/dashboard/PropertyChartSections.h"
+#include "tests/features/dashboard/DashboardFixtures.h"
+#include "tests/support/CalendarScopes.h"
+#include "tests/support/EventLoop.h"
+
+namespace tenvora {
+namespace {
+
+TEST(ChartTextsTest, CompactAndTooltipAmounts) {
+  struct Case {
+    double amount;
+    const char* compact;
+    const char* tooltip;
+  } cases[] = {{999, "999", "999"},   {1600, "2K", "1.6K"},     {1520, "2K", "1.5K"},
+               {640, "640", "640"},   {2'400'000, "2M", "2.4M"}, {-5000, "-5000", "-5000"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(compactAmountText(c.amount), c.compact) << c.amount;
+    EXPECT_EQ(tooltipAmountText(c.amount), c.tooltip) << c.amount;
+  }
+}
+
+TEST(ChartSeriesTest, UnresolvedExpensesRiseFromTheirMonthAndTheAxisTopsAtOnePointTwo) {
+  const int year = 2025;
+  const auto months = calendarMonthsOf(year);
+  ExpenseLogs logs;
+  logs.unresolved = {test::expenseLog("april", 300, DateTime::local(2025, 4, 30, 23, 0)),
+                     test::expenseLog("earlier", 50, DateTime::local(2024, 6, 1)),
+                     test::expenseLog("later", 999, DateTime::local(2026, 1, 1)),
+                     test::expenseLog("undated", 7, std::nullopt)};
+  logs.resolved = {test::expenseLog("paid", 50'000, DateTime::local(2025, 1, 1), DateTime::local(2025, 2, 3))};
+  const ChartSeries s = buildChartSeries({}, test::ledgerOf({}, {}), months, year, logs);
+  ASSERT_EQ(s.unresolvedData.size(), 12u);
+  EXPECT_EQ(s.unresolvedData[2], 50);
+  EXPECT_EQ(s.unresolvedData[3], 350);
+  EXPECT_EQ(s.unresolvedData[11], 350);
+  EXPECT_EQ(s.unresolvedMonthly[0], 50) << "older expenses count whole in the first month";
+  EXPECT_EQ(s.unresolvedMonthly[3], 300);
+  EXPECT_EQ(s.unresolvedMonthly[4], 0);
+  EXPECT_EQ(s.totalUnresolvedValue, 350);
+  EXPECT_EQ(s.resolvedExpenseData[1], 50'000);
+  EXPECT_DOUBLE_EQ(s.maxValue, 60'000);
+
+  const ChartSeries empty = buildChartSeries({}, test::ledgerOf({}, {}), months, year, {});
+  EXPECT_EQ(empty.maxValue, 100);
+  EXPECT_EQ((empty.totalCollected + empty.totalOutstanding + empty.totalResolvedExpenses), 0.0);
+}
+
+TEST(ChartSeriesTest, AnEthiopianYearHasThirteenMonthsEndingBeforeTheNewYear) {
+  test::CalendarModeScope ethiopian(true);
+  const auto months = calendarMonthsOf(2017);
+  ASSERT_EQ(months.size(), 13u);
+  EXPECT_EQ(months.back(), (EthiopianDate{2017, 13, 1}.toDateTime()));
+  ExpenseLogs logs;
+  // The 13th month's last day is the day before Meskerem 1, 2018 (11 September 2025).
+  logs.unresolved = {test::expenseLog("last", 10, DateTime::local(2025, 9, 10)),
+                     test::expenseLog("next", 20, DateTime::local(2025, 9, 11))};
+  const ChartSeries s = buildChartSeries({}, test::ledgerOf({}, {}), months, 2017, logs);
+  EXPECT_EQ(s.unresolvedMonthly[12], 10);
+  EXPECT_EQ(s.totalUnresolvedValue, 10);
+}
+
+std::vector<double> shown(const std::vector<int>& counts) {
+  std::vector<ChartSlice> slices;
+  for (int c : counts) slices.push_back({Qt::red, c, "site"});
+  std::vector<double> out;
+  for (const auto& s : PropertyChartSections::buildSections(slices, -1)) out.push_back(s.value);
+  return out;
+}
+
+TEST(RingSectionsTest, SmallSlicesStayVisibleAndTheTotalIsKept) {
+  struct Case {
+    std::vector<int> counts;
+    std::vector<double> expected;
+  } cases[] = {{{1000, 0, 0, 1, 0}, {985.985, 0, 0, 15.015, 0}},
+               {{0, 5, 0, 0, 0}, {0, 5, 0, 0, 0}},
+               {{1, 1, 1}, {1, 1, 1}},
+               {{0, 0, 0}, {}}};
+  for (const auto& c : cases) {
+    const auto got = shown(c.counts);
+    ASSERT_EQ(got.size(), c.expected.size());
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.expected[i], 1e-9) << i;
+  }
+  std::vector<ChartSlice> slices = {{Qt::red, 1000, "site"}, {Qt::blue, 0, "floor"}, {Qt::green, 1, "room"}};
+  const auto sections = PropertyChartSections::buildSections(slices, 2);
+  EXPECT_EQ(sections[2].radius, 70);
+  EXPECT_EQ(sections[2].badgeOffset, -0.8);
+  EXPECT_EQ(sections[2].count, 1);
+  EXPECT_FALSE(sections[1].hasBadge) << "empty slices carry no badge";
+  EXPECT_EQ(sections[0].radius, 60);
+}
+
+TEST(StatCardTest, ACardFirstLaidOutNarrowTakesItsFullHeightOnceWide) {
+  QWidget host;
+  auto* grid = new QGridLayout(&host);
+  auto* card = new ExpenseStatCard({.titleKey = "overdue", .accent = Qt::red, .count = 3}, &host);
+  grid->addWidget(card, 0, 0);
+  for (int width : {120, 400, 120}) {
+    host.resize(width, 10);
+    host.show();
+    test::drainEvents();
+    ASSERT_EQ(card->isCompact(), width == 120);
+    EXPECT_GE(card->height(), card->sizeHint().height()) << "the title would be cut off at " << width;
+  }
+  card->setCount(std::nullopt);
+  test::drainEvents();
+  EXPECT_EQ(card->minimumSizeHint().height(), card->sizeHint().height());
+}
+
+}  // namespace
+}  // namespace tenvora
