@@ -124,21 +124,32 @@ int main(int argc, char** argv) {
   std::string summary;
   for (const auto& [type, name] : kTypes) {
     const double tm = keystroke(*indexM, type), tl = keystroke(*indexL, type);
-    std::printf("%s: M %.0f us, L %.0f us (linear pass M %.0f us, L %.0f us)\n", name.c_str(), tm, tl, baseM, baseL);
+    const auto hitsL = indexL->search({.text = "1", .type = type, .filters = &defaults}).size();
+    std::printf("%s: M %.0f us, L %.0f us, %zu results of \"1\" at L (linear pass M %.0f us, L %.0f us)\n", name.c_str(), tm,
+                tl, hitsL, baseM, baseL);
     char part[96];
     std::snprintf(part, sizeof part, "ratio_%s_M=%.2f ratio_%s_L=%.2f ", name.c_str(), tm / baseM, name.c_str(), tl / baseL);
     summary += part;
   }
+  // What the page adds on top: copies of the results and groups for its widgets.
+  const double withCopies = bestOf(kRuns, [&] {
+    const auto hits = indexL->search({.text = "1", .type = PropertySearchType::all, .filters = &defaults});
+    shown += indexL->copies(hits).size() + indexL->resultGroups(indexL->group(hits)).size();
+  });
+  std::printf("all L with the view's copies %.0f us\n", withCopies);
   AdvancedPropertyFilters filters = defaults;
   filters.propertyTypes = {"room"};
   filters.occupancyStatuses = {kVacant};
-  // A fresh index each run, so the memoised facts are worked out inside the timing.
-  const double withFilters = bestOf(kRuns, [&] {
+  // A fresh index each run, so the memoised facts are worked out inside the timing (the build is not).
+  double withFilters = 1e300;
+  for (int i = 0; i < kRuns; ++i) {
     const auto index = indexOf(l);
-    shown += index->group(index->search({.text = "", .type = PropertySearchType::all, .filters = &filters})).size();
-  });
+    withFilters = std::min(withFilters, bestOf(1, [&] {
+      shown += index->group(index->search({.text = "", .type = PropertySearchType::all, .filters = &filters})).size();
+    }));
+  }
   const double build = bestOf(kRuns, [&] { shown += indexOf(l)->size(); });
-  std::printf("filters L %.0f us (index build included), index build L %.0f us\n", withFilters, build);
+  std::printf("filters L %.0f us, index build L %.0f us\n", withFilters, build);
   std::printf("%sratio_filters_L=%.2f ratio_index_L=%.2f\n", summary.c_str(), withFilters / baseL, build / baseL);
   return shown == 0;
 }

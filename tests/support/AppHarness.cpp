@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 
+#include <utility>
+
 #include "app/links/InviteSignOutPrompt.h"
 #include "app/lifecycle/AppLifecycleHandler.h"
 #include "app/lifecycle/AppStartup.h"
@@ -13,6 +15,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/platform/FilePreferences.h"
 #include "core/platform/SecureStoreMemory.h"
+#include "core/ui/messages/MessageClock.h"
 #include "core/ui/navigation/HomeTabVisibility.h"
 #include "features/auth/presentation/AuthBloc.h"
 #include "tests/support/EventLoop.h"
@@ -42,6 +45,9 @@ bool AppHarness::start() {
   // What main sets: the version checks read it.
   if (QCoreApplication::applicationVersion().isEmpty()) QCoreApplication::setApplicationVersion(TENVORA_VERSION);
   HomeTabVisibility::instance().resetForTest();
+  // Toasts and flash bars count on the test's clock: a loaded machine must not close one before it is read.
+  if (!previousMessageClock_) previousMessageClock_ = messageClock();
+  setMessageClock(clock_);
   registry_ = std::make_unique<ServiceRegistry>();
   if (options_.beforeStart) options_.beforeStart(*registry_);
   PlatformServices platform;
@@ -67,13 +73,15 @@ bool AppHarness::start() {
 }
 
 void AppHarness::stop() {
-  if (!root_) return;
-  invitePrompt_.reset();
-  root_.reset();
-  providers_.reset();
-  drainEvents();
-  registry_.reset();
-  drainEvents();
+  if (root_) {
+    invitePrompt_.reset();
+    root_.reset();
+    providers_.reset();
+    drainEvents();
+    registry_.reset();
+    drainEvents();
+  }
+  if (previousMessageClock_) setMessageClock(std::exchange(previousMessageClock_, nullptr));
 }
 
 bool AppHarness::restart() {

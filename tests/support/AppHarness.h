@@ -14,6 +14,7 @@
 
 namespace tenvora {
 class AppProviders;
+class Clock;
 class AppRouter;
 class AuthBloc;
 class IncomingLinkSource;
@@ -132,6 +133,7 @@ class AppHarness {
   std::unique_ptr<AppProviders> providers_;
   std::unique_ptr<RootApp> root_;
   std::unique_ptr<InviteSignOutPrompt> invitePrompt_;
+  std::shared_ptr<Clock> previousMessageClock_;
 };
 
 }  // namespace tenvora::test

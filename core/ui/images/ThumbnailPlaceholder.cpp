@@ -17,7 +17,14 @@ ThumbnailPlaceholder::ThumbnailPlaceholder(Options options, QWidget* parent) : Q
 }
 
 QColor ThumbnailPlaceholder::iconColor() const {
-  return withOpacity(o_.color.value_or(theme().primaryColor), 0.25);
+  // Set, not scaled: a colour given already faint still draws its icon at a quarter.
+  QColor c = o_.color.value_or(theme().primaryColor);
+  c.setAlphaF(0.25);
+  return c;
+}
+
+QSize ThumbnailPlaceholder::sizeHint() const {
+  return parentWidget() && !parentWidget()->size().isEmpty() ? parentWidget()->size() : QSize(kIconSize, kIconSize);
 }
 
 void ThumbnailPlaceholder::resizeEvent(QResizeEvent*) {

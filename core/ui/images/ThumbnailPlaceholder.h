@@ -27,6 +27,8 @@ class ThumbnailPlaceholder : public QWidget {
   QWidget* pictureLayer() const { return picture_; }
   IconView* iconLayer() const { return icon_; }
   QColor iconColor() const;
+  // The whole box of the thumbnail that holds it.
+  QSize sizeHint() const override;
 
  protected:
   void resizeEvent(QResizeEvent*) override;

@@ -52,11 +52,11 @@ struct CatalogueIndex::Ledger {
 
 namespace {
 constexpr signed char kUnknown = -1;
-bool hasOwnRoomCounts(const PropertyModel& n) { return n.bedroomCount.value_or(0) > 0 || n.bathroomCount.value_or(0) > 0; }
 bool textHas(const std::string& text, const std::string& query) { return text.find(query) != std::string::npos; }
 }  // namespace
 
-CatalogueIndex::CatalogueIndex(const std::vector<PropertyModel>& nodes) : nodes_(&nodes), marks_(std::make_unique<Marks>()) {
+CatalogueIndex::CatalogueIndex(const std::vector<PropertyModel>& nodes)
+    : nodes_(&nodes), tree_(nodes), marks_(std::make_unique<Marks>()) {
   const std::size_t n = nodes.size();
   const auto intern = [this](const std::string& id) {
     auto [it, fresh] = keys_.emplace(id, int(keys_.size()));
@@ -107,18 +107,8 @@ CatalogueIndex::CatalogueIndex(const std::vector<PropertyModel>& nodes) : nodes_
     bathText_.push_back(numberText(node.bathroomCount));
   }
 
-  roomCounts_.resize(n);
-  std::unordered_map<int, RoomCounts> sums;
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto& node = nodes[i];
-    if (hasOwnRoomCounts(node)) {
-      roomCounts_[i] = {node.bathroomCount.value_or(0), node.bedroomCount.value_or(0)};
-    } else if (nodeKey_[i] >= 0 && lowerText(node.propertyType.value_or("")) != "site") {
-      auto it = sums.find(nodeKey_[i]);
-      if (it == sums.end()) it = sums.emplace(nodeKey_[i], sumBelow(nodeKey_[i])).first;
-      roomCounts_[i] = it->second;
-    }
-  }
+  roomCounts_.reserve(n);
+  for (const auto& node : nodes) roomCounts_.push_back(roomCountsOf(node, tree_));
 
   // Groups: one per parent key (and one for roots), then put in their order once for every query.
   std::map<std::string, std::uint32_t> byKey;
@@ -200,28 +190,6 @@ std::optional<std::uint32_t> CatalogueIndex::find(const std::string& id) const {
   const int k = keyOf(id);
   if (k < 0 || firstNode_[std::size_t(k)] < 0) return std::nullopt;
   return std::uint32_t(firstNode_[std::size_t(k)]);
-}
-
-// The walked ids are shared by the whole descent, so a repeated id adds nothing the second time.
-RoomCounts CatalogueIndex::sumBelow(int key) const {
-  marks_->begin(keys_.size());
-  const auto walk = [this](int k, auto& self) -> RoomCounts {
-    RoomCounts sum;
-    if (!marks_->mark(k)) return sum;
-    for (const auto c : children_[std::size_t(k)]) {
-      const auto& child = (*nodes_)[c];
-      if (hasOwnRoomCounts(child)) {
-        sum.bathrooms += child.bathroomCount.value_or(0);
-        sum.bedrooms += child.bedroomCount.value_or(0);
-      } else if (nodeKey_[c] >= 0) {
-        const RoomCounts below = self(nodeKey_[c], self);
-        sum.bathrooms += below.bathrooms;
-        sum.bedrooms += below.bedrooms;
-      }
-    }
-    return sum;
-  };
-  return walk(key, walk);
 }
 
 void CatalogueIndex::setLedger(std::shared_ptr<const PropertyLedger> ledger) {
@@ -413,10 +381,7 @@ RoomCounts CatalogueIndex::roomCounts(std::uint32_t node) const { return roomCou
 
 RoomCounts CatalogueIndex::roomCountsOfRef(const NodeRef& r) const {
   if (r.pos >= 0) return roomCounts_[std::size_t(r.pos)];
-  const auto& n = *r.node;
-  if (hasOwnRoomCounts(n)) return {n.bathroomCount.value_or(0), n.bedroomCount.value_or(0)};
-  if (r.key < 0 || lowerText(n.propertyType.value_or("")) == "site") return {};
-  return sumBelow(r.key);
+  return roomCountsOf(*r.node, tree_);
 }
 
 bool CatalogueIndex::hasOwnTenantContract(int key) const {

@@ -82,7 +82,6 @@ class CatalogueIndex {
   int keyOf(const std::optional<std::string>& id) const;
   bool ownMatch(std::uint32_t node, const std::string& query, PropertySearchType type,
                 const std::vector<char>& tenantHits) const;
-  RoomCounts sumBelow(int key) const;
   RoomCounts roomCountsOfRef(const NodeRef& r) const;
   const std::vector<std::uint32_t>& descendantsOfKey(int key) const;
   template <class Visit>
@@ -98,6 +97,7 @@ class CatalogueIndex {
                                       const std::unordered_set<std::string>& unresolvedIds) const;
 
   const std::vector<PropertyModel>* nodes_;
+  PropertyIndex tree_;
   std::shared_ptr<const PropertyLedger> ledger_;
   // Every id and parent id gets a small key.
   std::unordered_map<std::string, int> keys_;

@@ -121,34 +121,58 @@ namespace {
 
 bool hasOwnCounts(const PropertyModel& n) { return n.bedroomCount.value_or(0) > 0 || n.bathroomCount.value_or(0) > 0; }
 
-RoomCounts sumBelow(const std::string& id, const std::vector<PropertyModel>& nodes, std::unordered_set<std::string>& walked) {
+// `eachChild(id, visit)` calls visit on the children of id in list order.
+template <class EachChild>
+RoomCounts sumBelow(const std::string& id, const EachChild& eachChild, std::unordered_set<std::string>& walked) {
   RoomCounts sum;
   if (!walked.insert(id).second) return sum;
-  for (const auto& child : nodes) {
-    if (child.parentId != id) continue;
+  eachChild(id, [&](const PropertyModel& child) {
     if (hasOwnCounts(child)) {
       sum.bathrooms += child.bathroomCount.value_or(0);
       sum.bedrooms += child.bedroomCount.value_or(0);
     } else if (child.propertyId) {
-      const RoomCounts below = sumBelow(*child.propertyId, nodes, walked);
+      const RoomCounts below = sumBelow(*child.propertyId, eachChild, walked);
       sum.bathrooms += below.bathrooms;
       sum.bedrooms += below.bedrooms;
     }
-  }
+  });
   return sum;
+}
+
+template <class EachChild>
+RoomCounts sumRoomCountsVia(const std::string& id, const EachChild& eachChild) {
+  std::unordered_set<std::string> walked;
+  return sumBelow(id, eachChild, walked);
+}
+
+template <class Sum>
+RoomCounts roomCountsVia(const PropertyModel& node, const Sum& sumOf) {
+  if (hasOwnCounts(node)) return {node.bathroomCount.value_or(0), node.bedroomCount.value_or(0)};
+  if (!node.propertyId || lowerText(node.propertyType.value_or("")) == "site") return {};
+  return sumOf(*node.propertyId);
 }
 
 }  // namespace
 
-RoomCounts roomCountsOf(const PropertyModel& node, const std::vector<PropertyModel>& nodes) {
-  if (hasOwnCounts(node)) return {node.bathroomCount.value_or(0), node.bedroomCount.value_or(0)};
-  if (!node.propertyId || lowerText(node.propertyType.value_or("")) == "site") return {};
-  return sumRoomCountsBelow(*node.propertyId, nodes);
+RoomCounts sumRoomCountsBelow(const std::string& id, const std::vector<PropertyModel>& nodes) {
+  return sumRoomCountsVia(id, [&nodes](const std::string& parent, const auto& visit) {
+    for (const auto& n : nodes)
+      if (n.parentId == parent) visit(n);
+  });
 }
 
-RoomCounts sumRoomCountsBelow(const std::string& id, const std::vector<PropertyModel>& nodes) {
-  std::unordered_set<std::string> walked;
-  return sumBelow(id, nodes, walked);
+RoomCounts sumRoomCountsBelow(const std::string& id, const PropertyIndex& index) {
+  return sumRoomCountsVia(id, [&index](const std::string& parent, const auto& visit) {
+    for (const PropertyModel* n : index.childrenOf(parent)) visit(*n);
+  });
+}
+
+RoomCounts roomCountsOf(const PropertyModel& node, const std::vector<PropertyModel>& nodes) {
+  return roomCountsVia(node, [&nodes](const std::string& id) { return sumRoomCountsBelow(id, nodes); });
+}
+
+RoomCounts roomCountsOf(const PropertyModel& node, const PropertyIndex& index) {
+  return roomCountsVia(node, [&index](const std::string& id) { return sumRoomCountsBelow(id, index); });
 }
 
 bool hasOrphanLease(const PropertyModel& node, const PropertyLedger& ledger, const std::vector<PropertyModel>& nodes) {

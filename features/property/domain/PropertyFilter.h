@@ -9,6 +9,7 @@
 #include "core/data/models/Contract.h"
 #include "core/data/models/Tenant.h"
 #include "core/foundation/Enums.h"
+#include "features/property/domain/HierarchyWalks.h"
 #include "features/property/domain/PropertyModel.h"
 
 namespace tenvora {
@@ -41,9 +42,13 @@ struct RoomCounts {
   double bedrooms = 0;
   bool operator==(const RoomCounts&) const = default;
 };
-// The node's own counts when it has any; else, below a non-site node with an id, the sum of its children's.
+// The node's own counts when it has any; else, below a non-site node with an id, the sum of its children's
+// (a child with counts of its own stops the descent; each id is summed once, so looping links end).
 RoomCounts roomCountsOf(const PropertyModel& node, const std::vector<PropertyModel>& nodes);
 RoomCounts sumRoomCountsBelow(const std::string& id, const std::vector<PropertyModel>& nodes);
+// The same over a list's index, for callers that ask for many nodes of one list.
+RoomCounts roomCountsOf(const PropertyModel& node, const PropertyIndex& index);
+RoomCounts sumRoomCountsBelow(const std::string& id, const PropertyIndex& index);
 bool hasOrphanLease(const PropertyModel& node, const PropertyLedger& ledger, const std::vector<PropertyModel>& nodes);
 
 // Shortest text that reads back as the same number, ".0" on whole values ("2.0", "1.5"); empty when missing.

@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -158,30 +159,37 @@ TEST_F(AppFlows, ChangesEmailAndPasswordFromTheAccountMenu) {
   ASSERT_NE(settings, nullptr);
   settings->selectCategory(SettingsCategory::accountSettings);  // the wide window shows one category
   app.settle();
-  auto rowSurface = [settings](const char* key) {
-    auto* tile = dynamic_cast<AppListTile*>(settings->row(key));
-    for (QWidget* p = tile ? tile->parentWidget() : nullptr; p; p = p->parentWidget())
-      if (auto* area = qobject_cast<QScrollArea*>(p)) {
-        area->ensureWidgetVisible(tile);
-        break;
-      }
-    drainEvents();
-    // A user update arriving meanwhile rebuilds the rows: the row is looked up again.
-    tile = dynamic_cast<AppListTile*>(settings->row(key));
-    return tile ? static_cast<QWidget*>(tile->surface()) : nullptr;
+  // A user update (the realtime row, the session check) can arrive while scrolling and rebuild the
+  // rows: the tile is taken only once it outlived the delivery.
+  auto rowSurface = [settings](const char* key) -> QWidget* {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      QPointer<AppListTile> tile = dynamic_cast<AppListTile*>(settings->row(key));
+      if (!tile) return nullptr;
+      for (QWidget* p = tile->parentWidget(); p; p = p->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(p)) {
+          area->ensureWidgetVisible(tile);
+          break;
+        }
+      drainEvents();
+      if (tile && dynamic_cast<AppListTile*>(settings->row(key)) == tile.data()) return tile->surface();
+    }
+    return nullptr;
   };
 
   // E-mail: a taken address fails first, then the code sent to the new one.
   app.backend().landlord("taken@example.com");
-  QTest::mouseClick(rowSurface("changeEmail"), Qt::LeftButton);
+  QWidget* emailRow = rowSurface("changeEmail");
+  ASSERT_NE(emailRow, nullptr);
+  QTest::mouseClick(emailRow, Qt::LeftButton);
   drainEvents();
 
   auto* change = ModalRoute::topmost() ? ModalRoute::topmost()->findChild<ChangeEmailPage*>() : nullptr;
   ASSERT_NE(change, nullptr);
   type(change->emailField(), "taken@example.com");
   type(change->passwordInput()->field(), QString::fromStdString(app.landlord().password));
+  dismissActiveToast();  // a toast of the sign-in must not stand for the answer
   change->submit();
-  app.waitFor([] { return activeToast() != nullptr; });
+  ASSERT_TRUE(app.waitFor([] { return activeToast() != nullptr; }));
   EXPECT_EQ(activeToast()->kind(), ToastKind::error);
   waitForSessionCheck();
   retype(change->emailField(), "moved@example.com");
@@ -193,12 +201,15 @@ TEST_F(AppFlows, ChangesEmailAndPasswordFromTheAccountMenu) {
   waitForSessionCheck();
   verify->codeEntry()->insertText(QString::fromStdString(codeFor("moved@example.com")));
   ASSERT_TRUE(app.waitFor([] { return ModalRoute::topmost() == nullptr; }));
+  ASSERT_NE(activeToast(), nullptr);
   EXPECT_EQ(activeToast()->title(), "Email successfully updated!");
   waitForSessionCheck();
   EXPECT_EQ(app.path(), "/home");
 
   // Password: a wrong current one fails and keeps the sheet; the right one closes it.
-  QTest::mouseClick(rowSurface("changePassword"), Qt::LeftButton);
+  QWidget* passwordRow = rowSurface("changePassword");
+  ASSERT_NE(passwordRow, nullptr);
+  QTest::mouseClick(passwordRow, Qt::LeftButton);
   drainEvents();
   auto* password = ModalRoute::topmost() ? ModalRoute::topmost()->findChild<ChangePasswordPage*>() : nullptr;
   ASSERT_NE(password, nullptr);
@@ -207,7 +218,7 @@ TEST_F(AppFlows, ChangesEmailAndPasswordFromTheAccountMenu) {
   type(password->confirmInput()->field(), "changed-1");
   dismissActiveToast();
   password->submit();
-  app.waitFor([] { return activeToast() != nullptr; });
+  ASSERT_TRUE(app.waitFor([] { return activeToast() != nullptr; }));
   EXPECT_EQ(activeToast()->title(), "Exception: The current password you entered is incorrect.");
   EXPECT_NE(ModalRoute::topmost(), nullptr);
   waitForSessionCheck();

@@ -4,6 +4,7 @@
 
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/cards/UnresolvedExpenseBadge.h"
+#include "core/ui/images/CraftedThumbnail.h"
 #include "core/ui/images/ThumbnailPlaceholder.h"
 #include "core/ui/stats/OverstayFeeText.h"
 #include "core/ui/ledger/LedgerStatusViews.h"
@@ -53,6 +54,16 @@ TEST(ThumbnailPlaceholderTest, PictureKindFollowsTheEndingInAnyCase) {
   ThumbnailPlaceholder icon({.color = QColor(Qt::red), .icon = icons::people()});
   ASSERT_NE(icon.iconLayer(), nullptr);
   EXPECT_NEAR(icon.iconColor().alphaF(), 0.25, 0.01);
+  ThumbnailPlaceholder faint({.color = QColor(0, 0, 255, 25), .icon = icons::people()});
+  EXPECT_NEAR(faint.iconColor().alphaF(), 0.25, 0.01);
+
+  // Inside a thumbnail it fills the whole box, not a centred icon-sized square.
+  CraftedThumbnail box({.width = 180, .height = 120, .placeholder = new ThumbnailPlaceholder({.icon = icons::people()})});
+  box.resize(180, 120);
+  box.show();
+  test::drainEvents();
+  ASSERT_EQ(box.shown(), CraftedThumbnail::Shown::placeholder);
+  EXPECT_EQ(box.findChild<ThumbnailPlaceholder*>()->geometry(), QRect(0, 0, 180, 120));
 }
 
 TEST(MoneyPiecesTest, BadgeAndFeeReadDotsUntilTheTextArrives) {

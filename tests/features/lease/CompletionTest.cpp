@@ -80,9 +80,9 @@ TEST_P(Completion, RenewalStartsTheDayAfterAtTheSameTimeAndKeepsTheTerms) {
 }
 
 TEST(CompletionText, NamesTheMonthsOnlyWhenThereAreSome) {
-  EXPECT_EQ(completionSentence(12), "The contract duration has been fulfilled (12 " + translate("months") + "). " +
-                                        translate("pleaseChooseAction") + ".");
-  EXPECT_EQ(completionSentence(0), "The contract duration has been fulfilled. " + translate("pleaseChooseAction") + ".");
+  EXPECT_EQ(completionSentence(12), "The contract duration has been fulfilled (12 " + translate("months") +
+                                        "). Please choose an action.");
+  EXPECT_EQ(completionSentence(0), "The contract duration has been fulfilled. Please choose an action.");
 }
 
 TEST_P(Completion, ExtensionTakesTheDayAfterTheCurrentEndWhateverItsTime) {

@@ -34,6 +34,7 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/RenderToPng.h"
+#include "tools/local_backend/LocalBackendHarness.h"
 
 using namespace tenvora;
 
@@ -223,6 +224,8 @@ TEST_F(PastPaymentsApp, FivePastCyclesAreOfferedAndYesRecordsThemInOneBulkWrite)
   const auto entry = entryOf(page, "c-five");
   ASSERT_TRUE(entry);
 
+  // The backend is down: the write is local and queued as always.
+  app->backend().failNext("/rest", local::FaultRule::Action::respond, -1, 503);
   page->recordPayment(*entry);
   ASSERT_TRUE(waitOnTop<AppDialog>());
   EXPECT_EQ(onTop<AppDialog>()->messageView()->text(),
@@ -427,7 +430,9 @@ TEST_F(PastPaymentsApp, RendersOfTheQuestionAndTheFinalSheet) {
   ReminderPage* page = openReminders();
   ASSERT_NE(page, nullptr);
   const auto entry = entryOf(page, "c-cut");
-  ASSERT_TRUE(entry);
+  const auto paid = entryOf(page, "c-paid");
+  ASSERT_TRUE(entry && paid);
+  const std::shared_ptr<Clock> clock = app->registry().get<Clock>();
   for (AppLocale locale : {AppLocale::en, AppLocale::am}) {
     test::runTask(LocaleController::instance().switchLocale(locale));
     for (bool light : {true, false}) {
@@ -443,6 +448,25 @@ TEST_F(PastPaymentsApp, RendersOfTheQuestionAndTheFinalSheet) {
       test::drainEvents();
       test::renderToPng(ModalRoute::topmost(), "past_payments_final_sheet" + suffix, pageBackgroundColor(), 1.0);
       closeRoutes();
+      // The completion steps of a fully paid contract: the options sheet, the options wrapped when narrow,
+      // and the renewal's start-date sheet.
+      page->recordPayment(*paid);
+      ASSERT_TRUE(waitOnTop<ContractCompletionOptions>());
+      test::drainEvents();
+      test::renderToPng(ModalRoute::topmost(), "completion_options_sheet" + suffix, pageBackgroundColor(), 1.0);
+      closeRoutes();
+      ContractCompletionOptions narrow({.durationPreferred = true,
+                                        .durationMonths = 3,
+                                        .startDate = paid->contract.contractStartDate,
+                                        .endDate = *paid->contract.contractEndDate,
+                                        .showHeader = true},
+                                       clock);
+      narrow.resize(340, narrow.heightForWidth(340) > 0 ? narrow.heightForWidth(340) : narrow.sizeHint().height());
+      test::renderToPng(&narrow, "completion_options_narrow" + suffix, cardSurfaceColor());
+      RenewalStartSheet renewal(paid->contract, clock, std::make_shared<RenewalStartChoice>());
+      renewal.resize(480, renewal.sizeHint().height());
+      test::drainEvents();
+      test::renderToPng(&renewal, "renewal_start_sheet" + suffix, cardSurfaceColor());
     }
   }
   EXPECT_TRUE(stored("a-c-cut").empty());

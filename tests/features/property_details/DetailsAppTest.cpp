@@ -23,6 +23,7 @@
 #include "features/property/presentation/tabview/PropertyTabView.h"
 #include "app/providers/AppProviders.h"
 #include "tests/support/AppHarness.h"
+#include "tests/support/ShownToasts.h"
 #include "tools/local_backend/LocalBackendHarness.h"
 
 using namespace tenvora;
@@ -228,9 +229,10 @@ TEST_F(DetailsApp, OwnersOfASiteAddAFailureIsReportedAndAMissingIdIsReadOnly) {
   // The catalogue answers the delete with its own toast a moment later, replacing whatever shows then.
   ASSERT_TRUE(app.waitFor([] { return activeToast() && activeToast()->kind() == ToastKind::success; }));
   dismissActiveToast();
+  // It may still come after the owner failure: every toast shown is recorded.
+  test::ShownToasts toasts;
   page->deleteOwner(page->lowerTabs()->ownersCard()->owners().front());
-  ASSERT_TRUE(app.waitFor([&] { return activeToast() && activeToast()->kind() == ToastKind::error; }));
-  EXPECT_EQ(activeToast()->title(), "Failed to remove owner from property");
+  ASSERT_TRUE(app.waitFor([&] { return toasts.contains("Failed to remove owner from property", ToastKind::error); }));
 
   // An id the list does not hold: the placeholder, read-only.
   app.pop();

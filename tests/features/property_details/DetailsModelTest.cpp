@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/calendar/format/PatternInputFormatter.h"
+#include "features/property/domain/PropertyFilter.h"
 #include "features/property/presentation/details/DetailsForm.h"
 #include "features/property/presentation/details/OwnerForm.h"
 #include "features/property/presentation/details/PropertyDetailsPage.h"
@@ -71,10 +72,13 @@ TEST(UnitFacts, RoomCountsAreOwnOrSummedBelow) {
   PropertyModel floor = node("F", "B", "floor");
   LoadedProperties loaded({node("S", std::nullopt, "site"), node("B", "S", "building"), floor,
                            counted("R1", "F", 2, 1), counted("R2", "F", 1, 1)});
-  EXPECT_EQ(roomCountsOf(floor, loaded), (UnitRoomCounts{2, 3}));
-  EXPECT_EQ(roomCountsOf(node("B", "S", "building"), loaded), (UnitRoomCounts{2, 3}));
-  EXPECT_EQ(roomCountsOf(node("S", std::nullopt, "site"), loaded), (UnitRoomCounts{0, 0}));  // sites never sum
-  EXPECT_EQ(roomCountsOf(counted("R1", "F", 2, 1), loaded), (UnitRoomCounts{1, 2}));
+  EXPECT_EQ(roomCountsOf(floor, loaded.index()), (RoomCounts{2, 3}));
+  EXPECT_EQ(roomCountsOf(node("B", "S", "building"), loaded.index()), (RoomCounts{2, 3}));
+  EXPECT_EQ(roomCountsOf(node("S", std::nullopt, "site"), loaded.index()), (RoomCounts{0, 0}));  // sites never sum
+  EXPECT_EQ(roomCountsOf(counted("R1", "F", 2, 1), loaded.index()), (RoomCounts{1, 2}));
+  // Parent links that loop count the room below them once.
+  LoadedProperties looped({node("L1", "L2", "floor"), node("L2", "L1", "floor"), counted("LR", "L1", 1, 1)});
+  EXPECT_EQ(roomCountsOf(node("L1", "L2", "floor"), looped.index()), (RoomCounts{1, 1}));
 }
 
 TEST(DetailsForm, NumbersReadAsWholeDecimalsOrNothing) {

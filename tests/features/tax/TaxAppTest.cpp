@@ -59,6 +59,12 @@ class TaxApp : public test::TaxScreenFixture {
     ModalRoute* route = ModalRoute::topmost();
     return route ? route->findChild<TaxCalculationScreen*>() : nullptr;
   }
+  // The running application's clock: message timers count on it while it runs.
+  static void finishWait(test::FakeClock& appClock, TaxCalculationScreen* screen) {
+    appClock.advance(TaxCalculationScreen::kHandoverDelay);
+    screen->handoverTimer()->poll();
+    test::drainEvents();
+  }
 };
 
 TEST_F(TaxApp, YearlyEntryOpensTheSheetOnStoredRecordsAndHandsOverOneReport) {
@@ -124,7 +130,7 @@ TEST_F(TaxApp, YearlyEntryOpensTheSheetOnStoredRecordsAndHandsOverOneReport) {
 
   click(screen->generateButton());
   click(screen->generateButton());
-  finishWait(screen);
+  finishWait(app.clock(), screen);
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0]["calculatedTax"], 8900.0);
   EXPECT_EQ(reports[0]["taxCountryConfig"]["countryCode"], "ET");
@@ -137,7 +143,7 @@ TEST_F(TaxApp, YearlyEntryOpensTheSheetOnStoredRecordsAndHandsOverOneReport) {
   click(screen->previewButton());
   click(screen->generateButton());
   ModalRoute::topmost()->closeWith({});
-  finishWait(screen);
+  finishWait(app.clock(), screen);
   EXPECT_EQ(reports.size(), 1u);
 }
 

@@ -13,7 +13,6 @@
 #include "core/ui/fields/CraftedTextField.h"
 #include "core/ui/fields/TextController.h"
 #include "core/ui/messages/MessageClock.h"
-#include "core/ui/motion/PausableTimer.h"
 #include "core/ui/routes/ModalRoute.h"
 #include "features/finance/presentation/tax/AdditionalExpenseDialog.h"
 #include "features/finance/presentation/tax/ShowTaxCalculationSheet.h"
@@ -69,12 +68,6 @@ class TaxScreenFixture : public ::testing::Test {
   static AdditionalExpenseDialog* openDialog() {
     ModalRoute* route = ModalRoute::topmost();
     return route ? route->findChild<AdditionalExpenseDialog*>() : nullptr;
-  }
-  // Lets the pause before the report is handed over run out.
-  void finishWait(TaxCalculationScreen* screen) {
-    clock->advance(TaxCalculationScreen::kHandoverDelay);
-    screen->handoverTimer()->poll();
-    drainEvents();
   }
 
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();

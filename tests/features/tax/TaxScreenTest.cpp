@@ -23,6 +23,11 @@ class TaxScreen : public test::TaxScreenFixture {
     test::drainEvents();
     return screen;
   }
+  void finishWait(TaxCalculationScreen* screen) {
+    clock->advance(TaxCalculationScreen::kHandoverDelay);
+    screen->handoverTimer()->poll();
+    test::drainEvents();
+  }
 };
 
 TEST_F(TaxScreen, OpensWithTheYearsTotalsAndTheDefaultScaleLocked) {

@@ -12,22 +12,10 @@
 #include "features/team/presentation/widgets/PropertyAccessTree.h"
 #include "tests/features/team/TeamFixture.h"
 #include "tests/features/team/TeamRenders.h"
+#include "tests/support/ShownToasts.h"
 
 namespace tenvora::test {
 namespace {
-// Every toast title shown while it lives: a toast replaced before a poll comes round still counts.
-class ShownToasts final : public QObject {
- public:
-  ShownToasts() { qApp->installEventFilter(this); }
-  ~ShownToasts() override { qApp->removeEventFilter(this); }
-  std::set<QString> titles;
-  bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() == QEvent::Show)
-      if (auto* toast = dynamic_cast<ToastView*>(o)) titles.insert(toast->title());
-    return false;
-  }
-};
-
 using namespace std::chrono_literals;
 
 class UserAccessApp : public TeamApp {
@@ -136,10 +124,7 @@ TEST_F(UserAccessApp, ToggleABuildingSendItAndTheManagerSeesOnlyThoseProperties)
   ASSERT_TRUE(confirmTopDialog());
   ASSERT_TRUE(app.waitFor([&] { return !page->syncInProgress(); }, 15000));
   // The catalogue below answers the same sync with its own toast a little later: collect what showed.
-  ASSERT_TRUE(app.waitFor([&] {
-    if (activeToast()) toasts.titles.insert(activeToast()->title());
-    return toasts.titles.count("Synced successfully") > 0;
-  }));
+  ASSERT_TRUE(app.waitFor([&] { return toasts.contains("Synced successfully"); }));
   EXPECT_EQ(backendGrants(manager.userId), expected);
   ASSERT_TRUE(app.waitFor([&] { return std::holds_alternative<UserAccessLoaded>(page->teamAccess()->state()); }));
 

@@ -213,9 +213,10 @@ ContractCompletionOptions::ContractCompletionOptions(Options options, std::share
   if (o_.showHeader) {
     auto* header = new QHBoxLayout();
     header->addWidget(new IconView(icons::check(), 20, [] { return tint(0); }, this));
-    header->addWidget(new TextView(translate("contractDurationCompleted"), textFont(TextRole::titleSmall, 700),
-                                   [] { return theme().onSurface; }, this),
-                      1);
+    auto* title = new TextView(translate("contractDurationCompleted"), textFont(TextRole::titleSmall, 700),
+                               [] { return theme().onSurface; }, this);
+    title->setWordWrap(true);  // a whole sentence: it must not widen a narrow page
+    header->addWidget(title, 1);
     column->addLayout(header);
   }
   auto* sentence = new TextView(completionSentence(o_.durationMonths), textFont(TextRole::bodyMedium), [] { return theme().onSurface; }, this);

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "core/calendar/format/AmountInputFormatter.h"
+#include "core/ui/stats/OverstayFeeText.h"
 #include "core/l10n/Translate.h"
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/cards/RoundedContainer.h"
@@ -19,7 +20,7 @@
 
 namespace tenvora {
 
-QColor overstayAccent() { return QColor(0xE65100); }
+QColor overstayAccent() { return OverstayFeeText::accent(); }
 
 QString OverstayTerminationDialog::descriptionText() const {
   return translate("proRatedAmountDescription", {},
@@ -75,14 +76,9 @@ OverstayTerminationDialog::OverstayTerminationDialog(Options options, LeaseViewS
                   0, Qt::AlignLeft);
   figures->addLayout(left);
   figures->addStretch();
-  auto* right = new QVBoxLayout();
-  auto* feeLabel = new TextView(translate("proRatedCost"), textFont(TextRole::bodySmall), hint, box);
-  feeLabel->setAlignment(Qt::AlignRight);
-  right->addWidget(feeLabel);
-  fee_ = new TextView(feeText_, textFont(TextRole::headlineSmall, 700), [] { return overstayAccent(); }, box);
-  fee_->setAlignment(Qt::AlignRight);
-  right->addWidget(fee_);
-  figures->addLayout(right);
+  fee_ = new OverstayFeeText(
+      o_.proRatedCost, [services](double amount) { return leaseAmountText(services, amount, true); }, box);
+  figures->addWidget(fee_);
   inner->addLayout(figures);
   column->addWidget(box);
 
@@ -125,13 +121,8 @@ OverstayTerminationDialog::OverstayTerminationDialog(Options options, LeaseViewS
   buttons->addWidget(waive_, 1);
   buttons->addWidget(collect_, 2);
   column->addLayout(buttons);
-
-  QPointer<OverstayTerminationDialog> self(this);
-  QCoro::connect(leaseAmountText(services, o_.proRatedCost, true), this, [self](const QString& text) {
-    if (!self) return;
-    self->feeText_ = text;
-    self->fee_->setPlainText(text);
-  });
 }
+
+QString OverstayTerminationDialog::feeText() const { return fee_->feeText(); }
 
 }  // namespace tenvora

@@ -9,6 +9,7 @@
 namespace tenvora {
 
 class CraftedButton;
+class OverstayFeeText;
 class TextController;
 class TextView;
 
@@ -29,15 +30,14 @@ class OverstayTerminationDialog : public QWidget {
 
   OverstayTerminationDialog(Options options, LeaseViewServices services, QWidget* parent = nullptr);
 
-  QString feeText() const { return feeText_; }
+  QString feeText() const;
   QString descriptionText() const;
   CraftedButton* waiveButton() const { return waive_; }
   CraftedButton* collectButton() const { return collect_; }
 
  private:
   Options o_;
-  QString feeText_ = QStringLiteral("...");
-  TextView* fee_ = nullptr;
+  OverstayFeeText* fee_ = nullptr;
   CraftedButton* waive_ = nullptr;
   CraftedButton* collect_ = nullptr;
 };

@@ -22,6 +22,7 @@
 #include "features/property/presentation/catalogue/widgets/CatalogueIcons.h"
 #include "features/property/presentation/catalogue/widgets/PropertyCard.h"
 #include "features/property/presentation/catalogue/widgets/PropertyStatsHeader.h"
+#include "core/ui/cards/UnresolvedExpenseBadge.h"
 #include "features/property/presentation/catalogue/widgets/UnresolvedExpenseCard.h"
 
 namespace tenvora {
@@ -226,8 +227,8 @@ void PropertyListView::showExpenses(const std::optional<UnresolvedExpenseSummary
   auto* col = new QVBoxLayout(content);
   col->setContentsMargins(8, 0, 8, in_.bottomSpace);
   col->setSpacing(8);
-  auto* banner = new UnresolvedExpenseBanner(summary->count, summary->total, in_.neighbours);
-  col->addWidget(banner);
+  col->addWidget(new UnresolvedExpenseBadge(summary->total, summary->count,
+                                            in_.neighbours ? in_.neighbours->formatAmount : FormatMoney{}));
   for (const auto& node : expenseNodes_) {
     const bool canManage = in_.isLandlord || (node.propertyId && in_.accessibleIds.count(*node.propertyId));
     UnresolvedExpenseCard::Inputs c;

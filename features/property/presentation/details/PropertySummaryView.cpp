@@ -24,6 +24,7 @@
 #include "core/ui/theme/ThemeColors.h"
 #include "core/ui/widgets/Shapes.h"
 #include "core/ui/widgets/WrapLayout.h"
+#include "features/property/domain/PropertyFilter.h"
 #include "features/property/presentation/details/DetailsForm.h"
 #include "features/property/presentation/details/UnitFacts.h"
 #include "features/property/presentation/details/UnitIcons.h"
@@ -227,7 +228,7 @@ void PropertySummaryView::rebuildOverlays() {
                                     .backgroundColor = QColor(Qt::transparent)},
                                    band));
     PropertyModel subject = in_.property.value_or(PropertyModel{});
-    const UnitRoomCounts counts = roomCountsOf(subject, loaded);
+    const RoomCounts counts = roomCountsOf(subject, loaded.index());
     if (counts.bedrooms > 0 || counts.bathrooms > 0) {
       const bool derived = !(subject.bedroomCount.value_or(0) > 0) && !(subject.bathroomCount.value_or(0) > 0);
       QStringList parts;

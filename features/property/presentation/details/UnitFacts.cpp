@@ -44,30 +44,6 @@ QString effectiveAddress(const std::optional<PropertyModel>& node, const std::ve
   return root && !root->empty() ? QString::fromStdString(*root) : addressText;
 }
 
-namespace {
-bool hasOwnCounts(const PropertyModel& n) { return n.bedroomCount.value_or(0) > 0 || n.bathroomCount.value_or(0) > 0; }
-
-void sumBelow(const std::string& id, const PropertyIndex& index, UnitRoomCounts& sums, int depth) {
-  if (depth > 64) return;  // parent links that loop end here
-  for (const PropertyModel* child : index.childrenOf(id)) {
-    if (hasOwnCounts(*child)) {
-      sums.bedrooms += child->bedroomCount.value_or(0);
-      sums.bathrooms += child->bathroomCount.value_or(0);
-    } else if (child->propertyId) {
-      sumBelow(*child->propertyId, index, sums, depth + 1);
-    }
-  }
-}
-}  // namespace
-
-UnitRoomCounts roomCountsOf(const PropertyModel& node, const LoadedProperties& loaded) {
-  if (hasOwnCounts(node)) return {node.bathroomCount.value_or(0), node.bedroomCount.value_or(0)};
-  if (!node.propertyId || QString::fromStdString(node.propertyType.value_or("")).toLower() == "site") return {};
-  UnitRoomCounts sums;
-  sumBelow(*node.propertyId, loaded.index(), sums, 0);
-  return sums;
-}
-
 std::vector<Breadcrumb> trailTo(const std::string& id, const LoadedProperties& loaded, const QString& homeLabel) {
   std::vector<Breadcrumb> trail{Breadcrumb{homeLabel, "/home", {}}};
   for (const PropertyModel& node : ancestorsOf(id, loaded)) {

@@ -14,7 +14,8 @@
 namespace tenvora {
 
 // One accepted property list with its id and children index, made once per list: every walk of the page
-// (ancestors, owners, address, room counts, suggestions) reads it while the page rebuilds on each keystroke.
+// (ancestors, owners, address, room counts through roomCountsOf on the index, suggestions) reads it while the
+// page rebuilds on each keystroke.
 class LoadedProperties {
  public:
   LoadedProperties() : index_(nodes_) {}
@@ -42,15 +43,6 @@ std::vector<PropertyOwner> effectiveOwners(const std::optional<PropertyModel>& n
 // The root's stored address when it has one, else the typed text.
 QString effectiveAddress(const std::optional<PropertyModel>& node, const std::vector<PropertyModel>& chain,
                          bool listLoaded, const QString& addressText);
-// Bedrooms and bathrooms of a node: its own when it has any; else, below a non-site node with an id, the
-// sum over its children (a child with counts of its own stops the descent). Reads the list's index.
-struct UnitRoomCounts {
-  double bathrooms = 0;
-  double bedrooms = 0;
-  bool operator==(const UnitRoomCounts&) const = default;
-};
-UnitRoomCounts roomCountsOf(const PropertyModel& node, const LoadedProperties& loaded);
-
 // The catalogue trail that ends at the node's level: home, then each ancestor but rooms.
 std::vector<Breadcrumb> trailTo(const std::string& id, const LoadedProperties& loaded, const QString& homeLabel);
 

@@ -17,6 +17,7 @@
 #include "core/ui/cards/PopupActionMenu.h"
 #include "core/ui/icons/UiIcon.h"
 #include "core/ui/images/CraftedThumbnail.h"
+#include "core/ui/images/ThumbnailPlaceholder.h"
 #include "core/ui/messages/ToastView.h"
 #include "core/ui/stats/CountBadge.h"
 #include "core/ui/text/TextView.h"
@@ -124,16 +125,19 @@ PropertyCard::PropertyCard(PropertyCardInputs inputs, QWidget* parent) : QWidget
   const auto type = in_.facts.nodeType;
   const QColor typeColor = type ? propertyTypeColor(*type) : theme().primaryColor;
 
-  // Picture: the first picture, else the type's placeholder, else the type icon.
+  // Picture: the first picture, else the type's placeholder picture, else the type icon.
   CraftedThumbnail::Options pic{.borderRadius = CornerRadii{16, 16, 0, 0},
                                 .backgroundColor = withOpacity(theme().primaryColor, 0.06),
                                 .onTap = in_.onOpen};
-  if (in_.node.propertyPictureUrls && !in_.node.propertyPictureUrls->empty())
+  if (in_.node.propertyPictureUrls && !in_.node.propertyPictureUrls->empty()) {
     pic.path = QString::fromStdString(in_.node.propertyPictureUrls->front());
-  else if (const auto asset = placeholderAssetFor(type))
-    pic.path = *asset;
-  else
-    pic.icon = new IconView(propertyTypeIcon(type.value_or(PropertyType::room)), 48, [typeColor] { return typeColor; });
+  } else {
+    const auto asset = placeholderAssetFor(type);
+    ThumbnailPlaceholder::Options placeholder{.color = withAlpha(theme().primaryColor, 25), .picturePath = asset,
+                                              .showPicture = asset.has_value()};
+    if (!asset) placeholder.icon = propertyTypeIcon(type.value_or(PropertyType::room));
+    pic.placeholder = new ThumbnailPlaceholder(placeholder);
+  }
   auto* picture = new CraftedThumbnail(pic);
 
   auto* overlay = new QWidget;

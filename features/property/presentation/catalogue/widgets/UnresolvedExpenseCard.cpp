@@ -66,25 +66,6 @@ std::vector<PropertyModel> ancestorsRootFirst(const PropertyModel& node, const s
   return {up.rbegin(), up.rend()};
 }
 
-UnresolvedExpenseBanner::UnresolvedExpenseBanner(int count, double total, const CatalogueNeighbours* neighbours, QWidget* parent)
-    : QWidget(parent), count_(count), total_(total) {
-  setObjectName("unresolvedExpenseBanner");
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(12, 8, 12, 8);
-  row->addWidget(new IconView(icons::expense(), 22, [] { return darkTheme() ? kDeepPurple200 : kDeepPurple800; }));
-  auto* text = new TextView(translate("unresolvedExpensesCount", {}, {{"count", QString::number(count)}}), appFont(14, 600),
-                            [] { return theme().onSurface; });
-  row->addWidget(text, 1);
-  auto* amount = new TextView(QString(), appFont(14, 700), [] { return darkTheme() ? kDeepPurple200 : kDeepPurple800; });
-  amount->setObjectName("bannerAmount");
-  showFormattedAmount(amount, total, neighbours);
-  row->addWidget(amount);
-  setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, withOpacity(kDeepPurple800, darkTheme() ? 0.2 : 0.08));
-  setPalette(pal);
-}
-
 UnresolvedExpenseCard::UnresolvedExpenseCard(Inputs inputs, QWidget* parent) : QWidget(parent), in_(std::move(inputs)) {
   ensureCatalogueAssets();
   setObjectName("unresolvedExpenseCard_" + QString::fromStdString(in_.node.propertyId.value_or("")));

@@ -18,19 +18,6 @@ struct CatalogueNeighbours;
 // Fills the label with the amount in the display currency ("..." until the text arrives).
 void showFormattedAmount(TextView* label, double amount, const CatalogueNeighbours* neighbours);
 
-// The count and total of the unpaid expenses of the listed nodes, above the unresolved-expenses list.
-class UnresolvedExpenseBanner : public QWidget {
-  Q_OBJECT
- public:
-  UnresolvedExpenseBanner(int count, double total, const CatalogueNeighbours* neighbours, QWidget* parent = nullptr);
-  int count() const { return count_; }
-  double total() const { return total_; }
-
- private:
-  int count_;
-  double total_;
-};
-
 // One node with unpaid expenses as a pill row: type icon with the expense badge, the trail of its ancestors
 // (tappable), the amount and a chevron, or a lock when the user may not act on it.
 class UnresolvedExpenseCard : public QWidget {
