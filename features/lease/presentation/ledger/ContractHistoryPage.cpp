@@ -34,6 +34,7 @@
 #include "core/ui/tour/ShowcaseFlags.h"
 #include "features/lease/presentation/LeaseActionMessages.h"
 #include "features/lease/presentation/icons/LeaseIcons.h"
+#include "features/lease/presentation/ledger/LedgerContractStats.h"
 #include "features/lease/presentation/ledger/LedgerTaskQueue.h"
 #include "features/lease/presentation/ledger/LedgerTourOverlay.h"
 #include "features/lease/presentation/payments/ContractCompletion.h"
@@ -367,7 +368,6 @@ QWidget* ContractHistoryPage::buildSection(const ContractHistoryRow& row) {
                                          .durationPaidFor = paid,
                                          .paymentCount = paymentCount,
                                          .card = card,
-                                         .stats = s_.sections.stats,
                                          .formatAmount = s_.formatAmount},
                                         box);
     column->addWidget(head);
@@ -421,8 +421,14 @@ QWidget* ContractHistoryPage::buildSection(const ContractHistoryRow& row) {
   auto* bodyColumn = new QVBoxLayout(body);
   bodyColumn->setContentsMargins(0, 0, 0, 0);
   bodyColumn->setSpacing(8);
-  const ContractStatsInputs stats{tenant, propertyName, type, collected, row.contractDuration, paid, paymentCount};
-  bodyColumn->addWidget(s_.sections.stats ? s_.sections.stats(stats) : plainContractStats(stats, s_.formatAmount));
+  bodyColumn->addWidget(new LedgerContractStats({.tenantName = tenant,
+                                                 .propertyName = propertyName,
+                                                 .propertyType = type,
+                                                 .collected = collected,
+                                                 .monthsPaid = row.durationPaidFor,
+                                                 .contractMonths = row.contractDuration,
+                                                 .paymentCount = paymentCount,
+                                                 .formatAmount = s_.formatAmount}));
   bodyColumn->addWidget(paymentsTable(row, false));
   return new AppExpansionTile({.title = title,
                                .children = {body},
