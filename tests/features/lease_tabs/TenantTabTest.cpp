@@ -102,8 +102,9 @@ TEST_F(TenantTabApp, AssigningAFreeTenantLinksItAsStoredWithoutTheFormsValues) {
   EXPECT_EQ(tab->mainButton()->labelView()->text(), "Assign Tenant");
   type(tab->firstNameEditor(), "Changed");
   test::click(tab->mainButton());
+  // The link is stored before its backend write answers; the message waits for that answer.
+  ASSERT_TRUE(app->waitFor([&] { return toastTitle() == "Tenant assigned successfully"; }));
   ASSERT_TRUE(app->waitFor([&] { return tab->state().hasTenant; }));
-  EXPECT_EQ(toastTitle(), "Tenant assigned successfully");
   test::drainEvents();
   EXPECT_EQ(tabView->currentTab(), 1);
   const auto linked = storedTenant("t-free");
@@ -131,8 +132,9 @@ TEST_F(TenantTabApp, LinkedTenantIsListedFirstAndClearingTheSelectionUnassignsOn
   test::drainEvents();
   EXPECT_EQ(tab->selectorHint(), "Press save to Unassign");
   test::click(tab->mainButton());
+  // The save's own ledger reload can show the unlink before the backend write answers and the message shows.
+  ASSERT_TRUE(app->waitFor([&] { return toastTitle() == "Tenant unassigned successfully"; }));
   ASSERT_TRUE(app->waitFor([&] { return !tab->state().hasTenant; }));
-  EXPECT_EQ(toastTitle(), "Tenant unassigned successfully");
   EXPECT_EQ(storedTenant("t-home")->propertyId, std::nullopt);
 }
 

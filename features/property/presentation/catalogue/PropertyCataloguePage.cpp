@@ -14,6 +14,7 @@
 #include "core/l10n/Translate.h"
 #include "core/ui/appbar/MainAppBar.h"
 #include "core/ui/assets/ControlAssets.h"
+#include "core/ui/messages/SyncResultToast.h"
 #include "core/ui/messages/ToastView.h"
 #include "core/ui/navigation/HomeTabVisibility.h"
 #include "core/ui/navigation/NavigationService.h"
@@ -202,9 +203,7 @@ CataloguePageHooks PropertyCataloguePage::hooks() {
                            .isLoading = kind == CataloguePageHooks::Toast::loading});
   };
   h.dismissToast = [] { dismissActiveToast(); };
-  h.showSyncResult = [this](SyncAction action) {
-    showToast(this, translate(QString("syncResult_") + QString::fromUtf8(enumName(action).data(), int(enumName(action).size()))));
-  };
+  h.showSyncResult = [this](SyncAction action) { showSyncResultToast(this, action); };
   h.later = [alive](std::chrono::milliseconds delay, std::function<void()> fn) {
     QTimer::singleShot(delay, QCoreApplication::instance(), [alive, fn = std::move(fn)] {
       if (!alive.expired()) fn();
