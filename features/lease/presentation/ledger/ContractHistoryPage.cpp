@@ -163,12 +163,14 @@ void ContractHistoryPage::setInputs(Inputs inputs) {
   const bool sameData = inputs.data == in_.data;
   const bool sameNames = inputs.properties.size() == in_.properties.size();
   const bool refreshingOnly = sameData && sameNames && inputs.refreshing != in_.refreshing;
+  // Only the export reads the logs: new logs alone redraw nothing.
+  const bool logsOnly = sameData && sameNames && inputs.refreshing == in_.refreshing && inputs.logs != in_.logs;
   inputs.startInHistory = in_.startInHistory;
   inputs.focusContractId = in_.focusContractId;
   in_ = std::move(inputs);
   if (!sameData) pastPayments_->onLedgerLoaded();
   progress_->setVisible(in_.refreshing);
-  if (refreshingOnly) return;
+  if (refreshingOnly || logsOnly) return;
   rebuildHeader();
   rebuildList();
 }
@@ -341,7 +343,8 @@ QWidget* ContractHistoryPage::buildSection(const ContractHistoryRow& row) {
                              .endDate = row.endDate,
                              .onExport = [self, c] {
                                if (self && self->s_.exportContract && self->in_.data)
-                                 self->s_.exportContract(self, c, *self->in_.data, self->in_.propertyNameFor);
+                                 self->s_.exportContract(self, c, *self->in_.data, self->in_.logs,
+                                                         self->in_.propertyNameFor);
                              },
                              .onDelete = [lease = s_.leaseBloc, id] { lease->add(DeleteContractEvent{id}); },
                              .contractId = id,
