@@ -79,7 +79,10 @@ void LedgerTab::onPropertyState() {
 }
 
 void LedgerTab::onLogState() {
-  if (view_ == View::content && lastLoaded_) showContent(*lastLoaded_, page_ && page_->progressBar()->isVisible());
+  // Only a new list is handed on; loading, errors and repeats leave the page as it is.
+  if (!std::holds_alternative<PropertyLogLoaded>(s_.propertyLogBloc->state())) return;
+  if (view_ != View::content || !lastLoaded_ || !page_ || loadedLogs() == page_->logs()) return;
+  showContent(*lastLoaded_, page_->progressBar()->isVisible());
 }
 
 std::vector<PropertyLogEntity> LedgerTab::loadedLogs() const {
