@@ -11,6 +11,7 @@
 #include "features/lease/presentation/LedgerBloc.h"
 #include "features/lease/presentation/tab/LeaseTabDeps.h"
 #include "features/property/presentation/PropertyBloc.h"
+#include "features/property/presentation/PropertyLogBloc.h"
 #include "features/reports/presentation/LedgerExportSheet.h"
 
 namespace tenvora {
@@ -37,18 +38,23 @@ LedgerPageDeps ledgerPageDeps(AppProviders& providers) {
   deps.ledgerBloc = providers.lazy<LedgerBloc>();
   deps.propertyBloc = providers.lazy<PropertyBloc>();
   if (registry.isRegistered<ShowcaseFlags>()) deps.showcase = [&registry] { return registry.get<ShowcaseFlags>(); };
+  if (registry.isRegistered<PropertyLogBloc>())
+    deps.propertyLogBloc = [&registry] { return registry.get<PropertyLogBloc>(); };
   if (registry.isRegistered<CurrencyDisplayService>()) {
     deps.services.formatAmount = [&registry](double amount, bool withSymbol) {
       return displayAmount(registry.get<CurrencyDisplayService>(), amount, withSymbol);
     };
   }
   deps.services.exportContract = [&registry](QWidget* context, const ContractModel& contract, const LedgerData& data,
+                                             const std::vector<PropertyLogEntity>& logs,
                                              std::function<QString(const std::string&)> propertyNameFor) {
     ReportRecords records;
     records.contracts = storedAsIs<ContractModel, Contract>(data.contracts);
     records.agreements = storedAsIs<AgreementModel, Agreement>(data.agreements);
     records.payments = storedAsIs<PaymentModel, Payment>(data.payments);
     records.tenants = storedAsIs<TenantModel, Tenant>(data.tenants);
+    const std::shared_ptr<Clock> clock = registry.isRegistered<Clock>() ? registry.get<Clock>() : systemClock();
+    for (const PropertyLogEntity& log : logs) records.logs.push_back(log.toStoredRecord(*clock));
     if (auto properties = registry.get<DataRepository>()->get<Property>(); properties.ok())
       records.properties = properties.value();
     showLedgerExportOptions(context, {.pagePropertyId = contract.propertyId.value_or(""),

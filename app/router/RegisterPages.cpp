@@ -1,6 +1,7 @@
 #include "app/router/RegisterPages.h"
 
 #include "app/accounts/AccountPages.h"
+#include "app/catalogue/CatalogueCounts.h"
 #include "app/home/DashboardWiring.h"
 #include "app/ads/AdsPages.h"
 #include "app/catalogue/CatalogueWiring.h"
@@ -61,7 +62,7 @@ void registerPages(PageRegistry& pages, AppProviders& providers) {
   if (team.openTeamManagement) catalogue.neighbours.openTeamManagement = team.openTeamManagement;
   catalogue.neighbours.showInterstitial = showInterstitialThen;
   catalogue.neighbours.openDrawer = [registry = &pages](QWidget* page) { registry->openDrawer(page); };
-  registerCataloguePages(pages, withUnitCounts(std::move(catalogue), providers));
+  registerCataloguePages(pages, withCatalogueCounts(withUnitCounts(std::move(catalogue), providers), providers));
   DetailsDeps details = detailsDeps(providers);
   details.breadcrumbs = crumbs;
   details.filters = filters;

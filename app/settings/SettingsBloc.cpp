@@ -1,16 +1,10 @@
 #include "app/settings/SettingsBloc.h"
 
 #include "core/foundation/AppLog.h"
+#include "core/foundation/Overloaded.h"
 
 namespace tenvora {
 namespace {
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
 
 SettingsState initialState(CountryCurrencyService& countries, const std::optional<std::string>& countryCode) {
   const std::string currency = countryCode ? SettingsBloc::currencyForCountry(countries, *countryCode) : "ETB";

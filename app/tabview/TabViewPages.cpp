@@ -11,6 +11,7 @@
 #include "features/lease/presentation/tenant/ImageFilePicker.h"
 #include "features/lease/presentation/tab/LeaseTab.h"
 #include "features/lease/presentation/tenant/TenantTab.h"
+#include "features/property/presentation/PropertyLogBloc.h"
 
 namespace tenvora {
 
@@ -41,10 +42,12 @@ TabPageBuilders tabViewPageBuilders(AppProviders& providers) {
   builders.ledger = [&providers](const LedgerPageInputs& in, TabPageHolders& holders) -> QWidget* {
     ServiceRegistry& r = providers.registry();
     auto lease = holders.holder<LeaseBloc>([&r] { return r.get<LeaseBloc>(); });
+    auto logs = holders.holder<PropertyLogBloc>(
+        [&r] { return r.isRegistered<PropertyLogBloc>() ? r.get<PropertyLogBloc>() : nullptr; });
     return new LedgerTab({.propertyId = in.propertyId,
                           .propertyType = in.propertyType,
                           .initialContractIdToExpand = in.initialContractIdToExpand},
-                         ledgerServicesOf(ledgerPageDeps(providers), lease));
+                         ledgerServicesOf(ledgerPageDeps(providers), lease, logs));
   };
   return builders;
 }

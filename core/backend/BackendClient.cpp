@@ -8,13 +8,15 @@ namespace tenvora {
 
 // Decorates the plain client for table, function and storage requests: the session is refreshed
 // when due and its access token replaces the anonymous bearer.
-class SessionHttpClient final : public HttpClient {
+class SessionHttpClient final : public HttpClient, public std::enable_shared_from_this<SessionHttpClient> {
  public:
   SessionHttpClient(std::shared_ptr<HttpClient> inner, BackendClient* owner) : inner_(std::move(inner)), owner_(owner) {}
   void detach() { owner_ = nullptr; }
   QCoro::Task<HttpResponse> send(HttpRequest request) override {
     if (owner_) {
+      const std::weak_ptr<SessionHttpClient> self = weak_from_this();
       co_await owner_->ensureFreshSession();
+      if (self.expired()) co_return HttpResponse::failure(HttpErrorKind::cancelled, "request cancelled");
       if (owner_) {
         if (auto token = owner_->accessToken()) request.setHeader("Authorization", "Bearer " + *token);
       }
@@ -38,7 +40,10 @@ BackendClient::BackendClient(BackendConfig config, std::shared_ptr<HttpClient> h
   storage_ = std::make_unique<StorageClient>(config_, sessionHttp_, token);
 }
 
-BackendClient::~BackendClient() { sessionHttp_->detach(); }
+BackendClient::~BackendClient() {
+  alive_.reset();
+  sessionHttp_->detach();
+}
 
 RealtimeClient& BackendClient::realtime() { return realtime(RealtimeOptions{}); }
 
@@ -80,9 +85,11 @@ HttpRequest BackendClient::authRequest(std::string method, std::string path) con
 QCoro::Task<BackendResult<AuthSession>> BackendClient::tokenRequest(std::string grant, Json body) {
   HttpRequest r = authRequest("POST", "/token?grant_type=" + grant);
   r.body = body.dump();
+  const std::shared_ptr<Clock> clock = clock_;
   const HttpResponse response = co_await http_->send(std::move(r));
   if (!response.success()) co_return BackendError::fromFailedResponse(response, true);
-  auto session = AuthSession::fromJson(Json::parse(response.body, nullptr, false), nowSeconds());
+  const std::int64_t now = clock->nowUtc().millisecondsSinceEpoch() / 1000;
+  auto session = AuthSession::fromJson(Json::parse(response.body, nullptr, false), now);
   if (!session) co_return BackendError::decode("the sign-in answer holds no session", response.status);
   co_return *session;
 }
@@ -91,8 +98,9 @@ QCoro::Task<BackendResult<AuthSession>> BackendClient::signInWithPassword(std::s
   Json body;
   body["email"] = email;
   body["password"] = password;
+  const std::weak_ptr<bool> alive = alive_;
   auto r = co_await tokenRequest(std::string("password"), std::move(body));
-  if (r.ok()) setSession(r.value());
+  if (r.ok() && !alive.expired()) setSession(r.value());
   co_return r;
 }
 
@@ -107,7 +115,9 @@ QCoro::Task<BackendResult<AuthSession>> BackendClient::refreshSession() {
   const std::string sent = session_->refreshToken;
   Json body;
   body["refresh_token"] = sent;
+  const std::weak_ptr<bool> alive = alive_;
   auto r = co_await tokenRequest(std::string("refresh_token"), std::move(body));
+  if (alive.expired()) co_return r;
   if (!session_ || session_->refreshToken != sent) {
     // Signed out or replaced meanwhile: the answer belongs to a session that is gone.
     r = BackendError::auth("Auth session missing!", "session_missing", 400);
@@ -126,8 +136,9 @@ QCoro::Task<BackendResult<AuthSession>> BackendClient::setSessionFromRefreshToke
   if (refreshToken.empty()) co_return BackendError::auth("Refresh token cannot be empty", "validation_failed", 400);
   Json body;
   body["refresh_token"] = refreshToken;
+  const std::weak_ptr<bool> alive = alive_;
   auto r = co_await tokenRequest(std::string("refresh_token"), std::move(body));
-  if (r.ok()) setSession(r.value());
+  if (r.ok() && !alive.expired()) setSession(r.value());
   co_return r;
 }
 
@@ -144,7 +155,9 @@ QCoro::Task<BackendResult<void>> BackendClient::signOut() {
 }
 
 QCoro::Task<BackendResult<AuthUser>> BackendClient::updatePassword(std::string newPassword) {
+  const std::weak_ptr<bool> alive = alive_;
   co_await ensureFreshSession();
+  if (alive.expired()) co_return BackendError::network("request cancelled");
   if (!session_) co_return BackendError::auth("Auth session missing!", "session_missing", 400);
   HttpRequest r = authRequest("PUT", "/user");
   r.setHeader("Authorization", "Bearer " + session_->accessToken);
@@ -155,7 +168,7 @@ QCoro::Task<BackendResult<AuthUser>> BackendClient::updatePassword(std::string n
   if (!response.success()) co_return BackendError::fromFailedResponse(response, true);
   auto user = AuthUser::fromJson(Json::parse(response.body, nullptr, false));
   if (!user) co_return BackendError::decode("the answer holds no user", response.status);
-  if (session_) {
+  if (!alive.expired() && session_) {
     AuthSession updated = *session_;
     updated.user = *user;
     setSession(std::move(updated));
@@ -164,7 +177,9 @@ QCoro::Task<BackendResult<AuthUser>> BackendClient::updatePassword(std::string n
 }
 
 QCoro::Task<BackendResult<AuthUser>> BackendClient::fetchUser() {
+  const std::weak_ptr<bool> alive = alive_;
   co_await ensureFreshSession();
+  if (alive.expired()) co_return BackendError::network("request cancelled");
   if (!session_) co_return BackendError::auth("Auth session missing!", "session_missing", 400);
   HttpRequest r = authRequest("GET", "/user");
   r.removeHeader("Content-Type");

@@ -97,6 +97,9 @@ class BackendClient {
   std::unique_ptr<RefreshGate> gate_;
   bool refreshing_ = false;
   std::optional<BackendResult<AuthSession>> lastRefresh_;
+  // Expires first thing on destruction: a coroutine resumed after this client went (its request
+  // cancelled, or answered late) checks it before touching the client.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace tenvora

@@ -97,7 +97,8 @@ BackendError BackendError::fromResponse(const HttpResponse& response, bool authS
 BackendError BackendError::fromFailedResponse(const HttpResponse& response, bool authService) {
   switch (response.error) {
     case HttpErrorKind::timeout: return timeout(response.errorMessage);
-    case HttpErrorKind::network: return network(response.errorMessage);
+    case HttpErrorKind::network:
+    case HttpErrorKind::cancelled: return network(response.errorMessage);
     case HttpErrorKind::client: {
       BackendError e = network(response.errorMessage);
       e.kind = BackendErrorKind::network;

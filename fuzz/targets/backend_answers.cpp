@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool authService = in.ConsumeBool();
   if (in.ConsumeBool()) response.headers.emplace_back("Content-Type", in.ConsumeRandomLengthString(64));
   if (in.ConsumeIntegralInRange(0, 7) == 0)
-    response.error = static_cast<HttpErrorKind>(in.ConsumeIntegralInRange(1, 3));
+    response.error = static_cast<HttpErrorKind>(in.ConsumeIntegralInRange(1, 4));
   response.errorMessage = in.ConsumeRandomLengthString(64);
   response.body = in.ConsumeRemainingBytesAsString();
   for (const BackendError& error :

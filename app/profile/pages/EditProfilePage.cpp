@@ -11,7 +11,6 @@
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/fields/CraftedTextField.h"
 #include "core/ui/theme/ThemeColors.h"
-#include "features/auth/presentation/AuthBloc.h"
 #include "features/auth/presentation/widgets/AuthAssets.h"
 
 namespace tenvora {
@@ -20,11 +19,10 @@ EditProfilePage::EditProfilePage(ProfileFormDeps deps, std::function<void()> pop
     : QWidget(parent), deps_(std::move(deps)), pop_(std::move(pop)) {
   ensureAuthAssets();
   bloc_ = deps_.newUserBloc();
-  const auto auth = deps_.auth ? deps_.auth() : nullptr;
-  if (const auto* success = auth ? std::get_if<AuthSuccess>(&auth->state()) : nullptr) {
-    firstName_.setText(QString::fromStdString(success->user.firstName));
-    lastName_.setText(QString::fromStdString(success->user.lastName));
-    phone_.setText(QString::fromStdString(success->user.phone));
+  if (const auto user = signedInUser(deps_)) {
+    firstName_.setText(QString::fromStdString(user->firstName));
+    lastName_.setText(QString::fromStdString(user->lastName));
+    phone_.setText(QString::fromStdString(user->phone));
   }
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -82,14 +80,12 @@ EditProfilePage::~EditProfilePage() {
 void EditProfilePage::submit() {
   if (saving_) return;
   if (!validateFields({firstNameField_, lastNameField_, phoneField_})) return;
-  const auto auth = deps_.auth ? deps_.auth() : nullptr;
-  const auto* success = auth ? std::get_if<AuthSuccess>(&auth->state()) : nullptr;
-  if (!success) return;
-  UserEntity user = success->user;
-  user.firstName = firstName_.text().trimmed().toStdString();
-  user.lastName = lastName_.text().trimmed().toStdString();
-  user.phone = phone_.text().trimmed().toStdString();
-  bloc_->add(UpdateUserProfile{user});
+  auto user = signedInUser(deps_);
+  if (!user) return;
+  user->firstName = firstName_.text().trimmed().toStdString();
+  user->lastName = lastName_.text().trimmed().toStdString();
+  user->phone = phone_.text().trimmed().toStdString();
+  bloc_->add(UpdateUserProfile{*user});
 }
 
 void EditProfilePage::onState(const UserProfileState& state) {

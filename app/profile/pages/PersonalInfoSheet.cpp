@@ -24,7 +24,6 @@
 #include "core/ui/text/TextView.h"
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/ThemeColors.h"
-#include "features/auth/presentation/AuthBloc.h"
 #include "features/auth/presentation/widgets/AuthAssets.h"
 #include "features/auth/presentation/widgets/CountryFlag.h"
 
@@ -58,14 +57,12 @@ PersonalInfoForm::PersonalInfoForm(ProfileFormDeps deps, std::shared_ptr<UserBlo
   ensureAuthAssets();
   countries_ = deps_.countries->allCountries();
   selected_ = deps_.countries->countryByCode("ET");
-  const auto auth = deps_.auth ? deps_.auth() : nullptr;
-  if (const auto* success = auth ? std::get_if<AuthSuccess>(&auth->state()) : nullptr) {
-    const UserModel& user = success->user;
-    firstName_.setText(QString::fromStdString(user.firstName));
-    lastName_.setText(QString::fromStdString(user.lastName));
-    const std::string code = user.countryCode.value_or("");
+  if (const auto user = signedInUser(deps_)) {
+    firstName_.setText(QString::fromStdString(user->firstName));
+    lastName_.setText(QString::fromStdString(user->lastName));
+    const std::string code = user->countryCode.value_or("");
     selected_ = deps_.countries->countryByCode(code.empty() ? "ET" : code);
-    std::string phone = user.phone;
+    std::string phone = user->phone;
     if (!phone.empty() && !selected_.dialCode.empty() && phone.rfind(selected_.dialCode, 0) == 0)
       phone = phone.substr(selected_.dialCode.size());
     phone_.setText(QString::fromStdString(phone));
@@ -161,17 +158,14 @@ void PersonalInfoForm::submit() {
     showToast(this, QStringLiteral("Please select a country"), {.isError = true});
     return;
   }
-  const auto auth = deps_.auth ? deps_.auth() : nullptr;
-  const auto* success = auth ? std::get_if<AuthSuccess>(&auth->state()) : nullptr;
-  if (!success) return;
-  UserEntity user = success->user;
-  user.firstName = firstName_.text().trimmed().toStdString();
-  user.lastName = lastName_.text().trimmed().toStdString();
-  user.phone = selected_.dialCode + phone_.text().trimmed().toStdString();
-  user.countryCode = selected_.code;
-  submittedCountry_ = success->user.countryCode.value_or("") == selected_.code ? std::nullopt
-                                                                              : std::optional(selected_.code);
-  bloc_->add(UpdateUserProfile{user});
+  auto user = signedInUser(deps_);
+  if (!user) return;
+  submittedCountry_ = user->countryCode.value_or("") == selected_.code ? std::nullopt : std::optional(selected_.code);
+  user->firstName = firstName_.text().trimmed().toStdString();
+  user->lastName = lastName_.text().trimmed().toStdString();
+  user->phone = selected_.dialCode + phone_.text().trimmed().toStdString();
+  user->countryCode = selected_.code;
+  bloc_->add(UpdateUserProfile{*user});
 }
 
 void PersonalInfoForm::setSaving(bool saving) {

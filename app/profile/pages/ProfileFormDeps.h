@@ -1,6 +1,9 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
+
+#include "features/auth/domain/UserEntity.h"
 
 namespace tenvora {
 
@@ -18,5 +21,8 @@ struct ProfileFormDeps {
   // The local store holds amounts: a new profile country then changes only the display currency.
   std::function<bool()> hasRecordedAmounts;
 };
+
+// The signed-in user as the auth state holds it now; none when nobody is signed in.
+std::optional<UserEntity> signedInUser(const ProfileFormDeps& deps);
 
 }  // namespace tenvora

@@ -692,40 +692,30 @@ QCoro::Task<std::optional<bool>> SettingsPage::askRecordsFollow() {
   co_return result->toBool();
 }
 
+QCoro::Task<std::optional<bool>> SettingsPage::recordsFollowChange() {
+  if (!deps_.hasRecordedAmounts || !deps_.hasRecordedAmounts()) co_return true;
+  QPointer<SettingsPage> self(this);
+  const auto follow = co_await askRecordsFollow();
+  if (!self) co_return std::nullopt;
+  if (!follow) refreshControls(shown_, shown_, true);
+  co_return follow;
+}
+
 QCoro::Task<> SettingsPage::chooseCountry(CountryInfo country) {
   auto settings = deps_.settings();
   if (!settings) co_return;
-  bool keepBase = false;
-  if (deps_.hasRecordedAmounts && deps_.hasRecordedAmounts()) {
-    QPointer<SettingsPage> self(this);
-    const auto follow = co_await askRecordsFollow();
-    if (!self) co_return;
-    if (!follow) {
-      refreshControls(shown_, shown_, true);
-      co_return;
-    }
-    keepBase = !*follow;
-  }
-  settings->add(ChangeCountry{country.code, keepBase});
+  const auto follow = co_await recordsFollowChange();
+  if (!follow) co_return;
+  settings->add(ChangeCountry{country.code, !*follow});
 }
 
 QCoro::Task<> SettingsPage::chooseCurrency(CurrencyInfo currency) {
   auto settings = deps_.settings();
   if (!settings) co_return;
-  if (deps_.hasRecordedAmounts && deps_.hasRecordedAmounts()) {
-    QPointer<SettingsPage> self(this);
-    const auto follow = co_await askRecordsFollow();
-    if (!self) co_return;
-    if (!follow) {
-      refreshControls(shown_, shown_, true);
-      co_return;
-    }
-    if (!*follow) {
-      settings->add(ChangeExchangeCurrency{currency.code});
-      co_return;
-    }
-  }
-  settings->add(ChangeCurrency{currency.code});
+  const auto follow = co_await recordsFollowChange();
+  if (!follow) co_return;
+  if (*follow) settings->add(ChangeCurrency{currency.code});
+  else settings->add(ChangeExchangeCurrency{currency.code});
 }
 
 void SettingsPage::chooseExchangeCurrency(const CurrencyInfo& currency) {

@@ -95,6 +95,9 @@ class SettingsPage : public QWidget {
   void scheduleLayoutCheck();
   // Asks whether recorded amounts follow a currency change; none: cancelled.
   QCoro::Task<std::optional<bool>> askRecordsFollow();
+  // Whether the amounts already recorded follow the change (they do when there are none); nothing when the
+  // question was dismissed, and the controls then show the settings in force again.
+  QCoro::Task<std::optional<bool>> recordsFollowChange();
 
   SettingsPageDeps deps_;
   bool pushed_;

@@ -23,8 +23,8 @@ struct HttpRequest {
   void removeHeader(std::string_view name);
 };
 
-// How a request ended when it got no HTTP answer.
-enum class HttpErrorKind { none, network, timeout, client };
+// How a request ended when it got no HTTP answer; cancelled: its client went before the answer came.
+enum class HttpErrorKind { none, network, timeout, client, cancelled };
 
 struct HttpResponse {
   int status = 0;  // 0 when no answer arrived

@@ -1,19 +1,29 @@
 #pragma once
+#include <memory>
+#include <vector>
+
 #include "core/backend/http/HttpClient.h"
 
 class QNetworkAccessManager;
+class QObject;
 
 namespace tenvora {
 
 // The client that really sends, over QNetworkAccessManager, with the request's timeout.
+// Requests still open when it goes end at once as cancelled, so no caller waits forever.
 class NetworkHttpClient final : public HttpClient {
  public:
   NetworkHttpClient();
   ~NetworkHttpClient() override;
   QCoro::Task<HttpResponse> send(HttpRequest request) override;
 
+  struct OpenRequest;
+
  private:
   QNetworkAccessManager* manager_;
+  QObject* relay_;  // receives the replies' finished signals through the event loop
+  std::vector<std::weak_ptr<OpenRequest>> open_;
+  bool closing_ = false;
 };
 
 }  // namespace tenvora

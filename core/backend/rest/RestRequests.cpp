@@ -1,8 +1,21 @@
 #include "core/backend/rest/RestRequests.h"
 
+#include "core/foundation/AppLog.h"
+
 namespace tenvora {
 namespace {
 constexpr const char* kObjectMediaType = "application/vnd.pgrst.object+json";
+
+// Text read from a damaged local row may not be UTF-8, which JSON cannot carry. Such bytes go as
+// U+FFFD: the request failing instead would hold up every row sent with it, at every backup.
+std::string bodyText(const Json& value) {
+  try {
+    return value.dump();
+  } catch (const Json::type_error&) {
+    appLog("⚠️ A request body held text that is not UTF-8; its invalid bytes were replaced", LogLevel::warning);
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  }
+}
 
 HttpRequest baseRequest(const BackendConfig& config, std::string method, std::string url,
                         std::chrono::milliseconds timeout) {
@@ -45,7 +58,7 @@ HttpRequest buildUpsertRequest(const BackendConfig& config, const RestQuery& tar
   r.setHeader("Prefer", std::string(options.ignoreDuplicates ? "resolution=ignore-duplicates" : "resolution=merge-duplicates") +
                             "," + returnPreference(options.returning));
   setShape(r, ReadShape::list);
-  r.body = rows.dump();
+  r.body = bodyText(rows);
   return r;
 }
 
@@ -55,7 +68,7 @@ HttpRequest buildUpdateRequest(const BackendConfig& config, const RestQuery& tar
   r.setHeader("Content-Type", "application/json");
   r.setHeader("Prefer", returnPreference(returning));
   setShape(r, shape);
-  r.body = values.dump();
+  r.body = bodyText(values);
   return r;
 }
 
@@ -71,7 +84,7 @@ HttpRequest buildRpcRequest(const BackendConfig& config, const std::string& func
   HttpRequest r = baseRequest(config, "POST", config.restUrl() + "/rpc/" + percentEncode(function), timeout);
   r.setHeader("Content-Type", "application/json");
   setShape(r, shape);
-  r.body = (params.is_null() ? Json::object() : params).dump();
+  r.body = bodyText(params.is_null() ? Json::object() : params);
   return r;
 }
 

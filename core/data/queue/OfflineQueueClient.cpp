@@ -40,15 +40,17 @@ QCoro::Task<HttpResponse> OfflineQueueClient::send(HttpRequest request) {
 }
 
 QCoro::Task<HttpResponse> OfflineQueueClient::sendRecorded(std::int64_t rowId, HttpRequest request) {
-  queue_->setLocked(rowId, true);
+  // Held by the frame: a request cancelled because the client went resumes after this object is gone.
+  const std::shared_ptr<OfflineRequestQueue> queue = queue_;
+  queue->setLocked(rowId, true);
   HttpResponse response = co_await inner_->send(std::move(request));
   if (response.answered()) {
     const auto& retry = retryStatusCodes();
-    if (std::find(retry.begin(), retry.end(), response.status) == retry.end()) queue_->deleteQueueRow(rowId);
-    else queue_->setLocked(rowId, false);
+    if (std::find(retry.begin(), retry.end(), response.status) == retry.end()) queue->deleteQueueRow(rowId);
+    else queue->setLocked(rowId, false);
     co_return response;
   }
-  queue_->setLocked(rowId, false);
+  queue->setLocked(rowId, false);
   HttpResponse generic;
   generic.status = 501;
   generic.body = kUnknownErrorBody;

@@ -1,13 +1,9 @@
 #include "features/lease/presentation/LeaseBloc.h"
 
+#include "core/foundation/Overloaded.h"
+
 namespace tenvora {
 namespace {
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
 
 bool isRead(const LeaseEvent& event) {
   return std::holds_alternative<GetLeasesEvent>(event) || std::holds_alternative<GetAvailableTenantsEvent>(event) ||

@@ -152,15 +152,11 @@ CatalogueIndex::CatalogueIndex(const std::vector<PropertyModel>& nodes)
     }
     groupOf_[i] = groupOfParent[std::size_t(p)];
   }
-  // Key order first, then rank and path, as the plain grouping orders the groups of one query.
-  std::vector<std::uint32_t> order;
-  for (const auto& [key, g] : byKey) order.push_back(g);
-  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    if (groupRank[a] != groupRank[b]) return groupRank[a] < groupRank[b];
-    return resultPathBefore(groupPath[a], groupPath[b]);
-  });
-  std::vector<std::uint32_t> position(order.size());
-  for (std::size_t at = 0; at < order.size(); ++at) position[order[at]] = std::uint32_t(at);
+  // Groups numbered in key order; a query orders the groups it holds by rank and path from there, as the
+  // plain grouping does.
+  std::vector<std::uint32_t> position(groupKey_.size());
+  std::uint32_t at = 0;
+  for (const auto& [key, g] : byKey) position[g] = at++;
   const auto reorder = [&](auto& list) {
     std::remove_reference_t<decltype(list)> sorted(list.size());
     for (std::size_t g = 0; g < list.size(); ++g) sorted[position[g]] = std::move(list[g]);
@@ -169,6 +165,10 @@ CatalogueIndex::CatalogueIndex(const std::vector<PropertyModel>& nodes)
   reorder(groupKey_);
   reorder(groupParent_);
   reorder(groupChain_);
+  reorder(groupRank);
+  reorder(groupPath);
+  groupRank_ = std::move(groupRank);
+  groupPath_ = std::move(groupPath);
   for (auto& g : groupOf_) g = position[g];
 
   unitRank_.resize(n);
@@ -547,6 +547,10 @@ std::vector<HitGroup> CatalogueIndex::group(const std::vector<std::uint32_t>& hi
     out[std::size_t(s)].nodes.push_back(h);
   }
   std::sort(out.begin(), out.end(), [](const HitGroup& a, const HitGroup& b) { return a.group < b.group; });
+  std::stable_sort(out.begin(), out.end(), [this](const HitGroup& a, const HitGroup& b) {
+    if (groupRank_[a.group] != groupRank_[b.group]) return groupRank_[a.group] < groupRank_[b.group];
+    return resultPathBefore(groupPath_[a.group], groupPath_[b.group]);
+  });
   for (auto& g : out)
     std::sort(g.nodes.begin(), g.nodes.end(), [this](std::uint32_t a, std::uint32_t b) { return unitRank_[a] < unitRank_[b]; });
   return out;

@@ -20,7 +20,7 @@ struct CatalogueQuery {
   const std::unordered_set<std::string>* unresolvedIds = nullptr;
 };
 
-// One result group: its position in the group order and its results (positions in the list) by sortUnits.
+// One result group: the group's number in the index and its results (positions in the list) by sortUnits.
 struct HitGroup {
   std::uint32_t group = 0;
   std::vector<std::uint32_t> nodes;
@@ -29,7 +29,8 @@ struct HitGroup {
 // The catalogue's search and filter facts of one node list, worked out once per list (and once per ledger)
 // so that a keystroke costs one pass over the list. Answers are those of the plain functions of
 // PropertyFilter.h, AdvancedPropertyFilters.h and CatalogueSearch.h, malformed parent links included.
-// Holds a pointer to the list, which must outlive the index and not change under it.
+// Holds a pointer to the list, which must outlive the index and not change under it. For one thread: its
+// const queries fill memos.
 class CatalogueIndex {
  public:
   explicit CatalogueIndex(const std::vector<PropertyModel>& nodes);
@@ -111,11 +112,13 @@ class CatalogueIndex {
   std::vector<std::string> lowerName_;
   std::vector<std::vector<std::string>> lowerOwners_;
   std::vector<std::string> areaText_, bedText_, bathText_;
-  // Groups: per node its group, per group its key, parent and chain, in the group order.
+  // Groups: per node its group, per group (in key order) its key, parent, chain, rank and path.
   std::vector<std::uint32_t> groupOf_, unitRank_;
   std::vector<std::string> groupKey_;
   std::vector<std::optional<std::string>> groupParent_;
   std::vector<std::vector<std::uint32_t>> groupChain_;
+  std::vector<int> groupRank_;
+  std::vector<ResultGroupPath> groupPath_;
   std::vector<RoomCounts> roomCounts_;
   mutable std::vector<std::optional<std::vector<std::uint32_t>>> descendants_;  // per key, on first use
   std::unique_ptr<Ledger> l_;

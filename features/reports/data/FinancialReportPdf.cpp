@@ -8,6 +8,7 @@
 #include <map>
 
 #include "core/calendar/DateDisplay.h"
+#include "core/calendar/PeriodTexts.h"
 #include "core/l10n/Translate.h"
 #include "core/pdf/PdfAmount.h"
 #include "core/pdf/PdfDocument.h"
@@ -73,7 +74,7 @@ void collectedPayments(std::vector<PdfBlock>& body, const std::vector<FinancialP
   // Month groups in the order of their first payment (rows come oldest first).
   std::vector<std::pair<QString, std::vector<const FinancialPaymentRow*>>> months;
   for (const FinancialPaymentRow& r : payments) {
-    const QString month = reportMonthYearText(r.paymentDate);
+    const QString month = PeriodTexts::monthYearText(r.paymentDate);
     auto it = std::find_if(months.begin(), months.end(), [&](const auto& g) { return g.first == month; });
     if (it == months.end()) months.push_back({month, {&r}});
     else it->second.push_back(&r);
@@ -104,7 +105,7 @@ void collectedPayments(std::vector<PdfBlock>& body, const std::vector<FinancialP
     double income = 0, resolved = 0;
     for (const FinancialPaymentRow* r : rows) income += r->amount;
     for (const FinancialExpenseRow& e : expenses)
-      if (e.resolvedDate && reportMonthYearText(*e.resolvedDate) == month) resolved += e.price;
+      if (e.resolvedDate && PeriodTexts::monthYearText(*e.resolvedDate) == month) resolved += e.price;
     body.push_back(reportTotalsBox({{translate("income"), income},
                                     {translate("resolvedExpenses"), resolved},
                                     {translate("netIncome"), income - resolved}},
@@ -192,8 +193,8 @@ Result<QByteArray> buildFinancialReportPdf(const ReportRecords& records, const R
   for (const auto& e : expenses) (e.resolvedDate ? resolved : pending) += e.price;
 
   const QString title = period.kind == ReportPeriodKind::monthly
-                            ? translate("monthlyReport") + " - " + reportMonthYearText(period.date)
-                            : translate("yearlyReport") + " - " + reportYearText(period.date);
+                            ? translate("monthlyReport") + " - " + PeriodTexts::monthYearText(period.date)
+                            : translate("yearlyReport") + " - " + PeriodTexts::yearText(period.date);
   auto header = buildPdfReportHeader(title, s.headerBase, kSecondary, clock, assets.icon);
   if (!header) return header.failure();
 

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "core/calendar/DateDisplay.h"
+#include "core/calendar/PeriodTexts.h"
 #include "core/foundation/AppLog.h"
 #include "core/l10n/Translate.h"
 #include "features/reports/data/WorkbookStyles.h"
@@ -24,8 +25,8 @@ void summarySheet(XlsxSheet& sheet, const ReportPeriod& period, const Clock& clo
   sheet.setColumnWidths({35, 25});
   sheet.writeRow(0, {headingCell("financialSummaryReport").merged(1)});
   sheet.writeRow(1, {XlsxCell::of(translate("reportPeriod")),
-                     XlsxCell::of(period.kind == ReportPeriodKind::monthly ? reportMonthYearText(period.date)
-                                                                           : reportYearText(period.date))});
+                     XlsxCell::of(period.kind == ReportPeriodKind::monthly ? PeriodTexts::monthYearText(period.date)
+                                                                           : PeriodTexts::yearText(period.date))});
   sheet.writeRow(2, {XlsxCell::of(translate("generatedOn")), XlsxCell::of(formatAppDate(clock.now()))});
   sheet.writeRow(4, {headingCell("incomeAndExpenses").merged(1)});
   sheet.writeRow(5, {XlsxCell::of(translate("totalCollectedRent")), XlsxCell::of(collected)});
@@ -74,7 +75,7 @@ void dueSheet(XlsxSheet& sheet, const std::vector<FinancialDueRow>& rows) {
 
 VoidResult monthSheet(XlsxWorkbook& book, const DateTime& monthDate, const std::vector<const FinancialPaymentRow*>& payments,
                       const std::vector<const FinancialExpenseRow*>& expenses) {
-  auto added = book.addSheet(reportMonthYearText(monthDate));
+  auto added = book.addSheet(PeriodTexts::monthYearText(monthDate));
   if (!added) return added.failure();
   XlsxSheet& sheet = *added.value();
   bool payOwner = false, expOwner = false;

@@ -2,10 +2,7 @@
 
 #include <algorithm>
 
-#include "core/calendar/CalendarMode.h"
 #include "core/calendar/DateArithmetic.h"
-#include "core/calendar/EthiopianDate.h"
-#include "core/calendar/MonthNames.h"
 #include "core/l10n/Translate.h"
 
 namespace tenvora {
@@ -208,15 +205,5 @@ double sumExpensePrices(const std::vector<FinancialExpenseRow>& rows) {
   for (const auto& r : rows) sum += r.price;
   return sum;
 }
-
-QString reportMonthYearText(const DateTime& date) {
-  if (ethiopianCalendarEnabled()) {
-    const EthiopianDate e = toEthiopianDate(date);
-    return ethiopianMonthName(e.month) + ' ' + QString::number(e.year);
-  }
-  return gregorianMonthName(date.month()) + ' ' + QString::number(date.year());
-}
-
-QString reportYearText(const DateTime& date) { return QString::number(calendarYearOfDate(date)); }
 
 }  // namespace tenvora

@@ -91,8 +91,4 @@ std::vector<FinancialExpenseRow> collectExpenseRows(const ReportPeriod& period, 
 double sumPaymentAmounts(const std::vector<FinancialPaymentRow>& rows);
 double sumExpensePrices(const std::vector<FinancialExpenseRow>& rows);
 
-// "March 2025" / the Ethiopian month name and year; the year alone.
-QString reportMonthYearText(const DateTime& date);
-QString reportYearText(const DateTime& date);
-
 }  // namespace tenvora

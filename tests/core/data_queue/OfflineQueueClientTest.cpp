@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QHostAddress>
+#include <QTcpServer>
+
+#include "core/backend/http/NetworkHttpClient.h"
 #include "core/data/queue/CancelPendingDeletes.h"
 #include "core/data/queue/OfflineQueueClient.h"
 #include "core/data/repository/ConditionalHttpClient.h"
@@ -89,6 +93,34 @@ TEST_F(QueueFixture, FailedSendKeepsTheRowUnlocked) {
   network->next = HttpResponse::failure(HttpErrorKind::timeout, "timeout");
   const auto response = runTask(client.send(write("PATCH", "/rest/v1/tenants?tenant_id=eq.t1")));
   EXPECT_EQ(response.status, 501);
+  ASSERT_EQ(queue->count(), 1);
+  EXPECT_EQ(queue->queueRows()[0].locked, 0);
+}
+
+// The queue client goes while its write waits, then the network client under it: the write ends, its
+// row stays for the next sync, and settling it touches nothing of the queue client that is gone.
+TEST_F(QueueFixture, AWriteOpenWhenItsClientsGoStaysQueuedAndUnlocked) {
+  QTcpServer silent;  // accepts and never answers
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+  auto http = std::make_shared<NetworkHttpClient>();
+  auto owner = std::make_unique<OfflineQueueClient>(queue, http,
+                                                    OfflineQueueClient::defaultIgnoredPaths(),
+                                                    [] { return std::optional<std::string>(kUserA); });
+  HttpRequest request = write("PATCH", "/rest/v1/tenants?tenant_id=eq.t1");
+  request.url = "http://127.0.0.1:" + std::to_string(silent.serverPort()) + "/rest/v1/tenants?tenant_id=eq.t1";
+  std::optional<HttpResponse> got;
+  auto pending = [](OfflineQueueClient& c, HttpRequest r, std::optional<HttpResponse>& out) -> QCoro::Task<> {
+    out = co_await c.send(std::move(r));
+  }(*owner, request, got);
+  ASSERT_TRUE(waitUntil([&] { return silent.hasPendingConnections(); }));
+  EXPECT_EQ(queue->queueRows().at(0).locked, 1);
+
+  owner.reset();
+  EXPECT_FALSE(pending.isReady());
+  http.reset();
+  ASSERT_TRUE(pending.isReady());
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(got->status, 501);
   ASSERT_EQ(queue->count(), 1);
   EXPECT_EQ(queue->queueRows()[0].locked, 0);
 }

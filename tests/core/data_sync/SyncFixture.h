@@ -121,24 +121,6 @@ class FaultyStore final : public SyncStore {
   std::shared_ptr<SyncStore> inner_;
 };
 
-// Keeps the log lines, for assertions on what the sync says.
-class LogLines {
- public:
-  LogLines() : reporter_(std::make_shared<RecordingCrashReporter>()) { setCrashReporter(reporter_); }
-  ~LogLines() { setCrashReporter(nullptr); }
-  bool contains(const std::string& part) const { return count(part) > 0; }
-  int count(const std::string& part) const {
-    int n = 0;
-    for (const auto& b : reporter_->breadcrumbs) n += b.message.find(part) != std::string::npos;
-    for (const auto& m : reporter_->messages) n += m.find(part) != std::string::npos;
-    for (const auto& e : reporter_->exceptions) n += e.exception.value && e.exception.value->find(part) != std::string::npos;
-    return n;
-  }
-
- private:
-  std::shared_ptr<RecordingCrashReporter> reporter_;
-};
-
 // A repository with the real local schema and queue, a stand-in backend with a signed-in landlord, and the
 // sync engine over both, its pauses taken from a fake clock.
 class SyncFixture : public ::testing::Test {

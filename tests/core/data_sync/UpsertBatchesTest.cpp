@@ -48,6 +48,20 @@ TEST_F(UpsertBatches, BatchSizesFollowTheBackend) {
   }
 }
 
+// A local row whose text is no longer UTF-8 (a damaged file) cannot be written as JSON as it is: it goes
+// with the bad bytes replaced, and the rows batched with it go too.
+TEST_F(UpsertBatches, ADamagedLocalTextStillSyncsAndHoldsUpNoOtherRow) {
+  const auto ids = queueTenants(3);
+  ASSERT_EQ(repo->database().execute("UPDATE Tenant SET tenant_first_name = ? WHERE tenant_id = ?",
+                                     {std::string("Ab\xff\xfe"), ids[1]}),
+            1);
+  auto done = runTask(engine->upsertTable("tenants", jobs("tenants-UPSERT")));
+  ASSERT_TRUE(done.ok()) << done.failure().message;
+  EXPECT_EQ(queued(), 0u);
+  EXPECT_EQ(backendIds("tenants"), std::set<std::string>(ids.begin(), ids.end()));
+  EXPECT_EQ(backendRow("tenants", ids[1])["tenant_first_name"], "Ab\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
 TEST_F(UpsertBatches, ManyEditsOfOneRecordNeedOneBackup) {
   const std::string id = newUuid();
   Tenant t = tenant(id);

@@ -147,24 +147,6 @@ class CountingStore final : public SyncStore {
   std::shared_ptr<SyncStore> inner_;
 };
 
-class LogLines {
- public:
-  LogLines() : reporter_(std::make_shared<RecordingCrashReporter>()) { setCrashReporter(reporter_); }
-  ~LogLines() { setCrashReporter(nullptr); }
-  int count(const std::string& part) const {
-    int n = 0;
-    for (const auto& b : reporter_->breadcrumbs) n += b.message.find(part) != std::string::npos;
-    for (const auto& m : reporter_->messages) n += m.find(part) != std::string::npos;
-    for (const auto& e : reporter_->exceptions)
-      n += e.exception.value && e.exception.value->find(part) != std::string::npos;
-    return n;
-  }
-  bool contains(const std::string& part) const { return count(part) > 0; }
-
- private:
-  std::shared_ptr<RecordingCrashReporter> reporter_;
-};
-
 // A repository with the real schema and queue on a temp product folder, the stand-in with a signed-in landlord,
 // and a sync run over both whose pauses move the fake clock.
 class SyncRunFixture : public ::testing::Test {

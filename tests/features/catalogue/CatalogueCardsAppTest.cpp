@@ -30,6 +30,7 @@
 #include "tests/support/AppHarness.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/RenderToPng.h"
+#include "tests/features/catalogue/CatalogueLooks.h"
 
 using namespace tenvora;
 using namespace std::chrono_literals;
@@ -56,18 +57,18 @@ struct Seed {
     put("F2", "B", PropertyType::floor, "1st Floor");
     put("R1", "F2", PropertyType::room, "Room 101");
     put("R2", "F2", PropertyType::room, "Room 102");
-    Tenant leaseholder;
-    leaseholder.tenantId = "T1";
-    leaseholder.userId = owner;
-    leaseholder.tenantFirstName = "Abebe";
-    leaseholder.tenantLastName = "Kebede";
-    EXPECT_TRUE(data.upsertLocalOnly(leaseholder));
-    Tenant waiting;
-    waiting.tenantId = "T2";
-    waiting.userId = owner;
-    waiting.tenantFirstName = "Sara";
-    waiting.propertyId = "R1";
-    EXPECT_TRUE(data.upsertLocalOnly(waiting));
+    const auto tenant = [&](const std::string& id, const std::string& first, std::optional<std::string> last,
+                            std::optional<std::string> assignedTo) {
+      Tenant t;
+      t.tenantId = id;
+      t.userId = owner;
+      t.tenantFirstName = first;
+      t.tenantLastName = std::move(last);
+      t.propertyId = std::move(assignedTo);
+      EXPECT_TRUE(data.upsertLocalOnly(t));
+    };
+    tenant("T1", "Abebe", "Kebede", std::nullopt);  // the floor's leaseholder
+    tenant("T2", "Sara", std::nullopt, "R1");       // assigned, no lease
     Contract c;
     c.contractId = "C1";
     c.userId = owner;
@@ -218,21 +219,7 @@ TEST(CatalogueCardsApp, RendersOfLevelsARestrictedCardAndTheUnresolvedList) {
   DataChangeNotifier::instance().notify(DataType::property);
   ASSERT_TRUE(w.app.waitFor([&] { return w.page()->allProperties().size() == 6; }));
   w.page()->resize(720, 760);
-  const auto looks = std::vector<std::pair<bool, AppLocale>>{
-      {true, AppLocale::en}, {false, AppLocale::en}, {true, AppLocale::am}, {false, AppLocale::am}};
-  const auto shoot = [&](const QString& name) {
-    for (const auto& [light, locale] : looks) {
-      test::runTask(LocaleController::instance().switchLocale(locale));
-      applyTheme(*qApp, light);
-      test::drainEvents();
-      test::settleAnimations(w.page());
-      dismissActiveToast();
-      const QString suffix = QString("-%1-%2").arg(light ? "light" : "dark", locale == AppLocale::en ? "en" : "am");
-      EXPECT_FALSE(test::renderToPng(w.page(), name + suffix, pageBackgroundColor(), 1.0).isNull());
-    }
-    test::runTask(LocaleController::instance().switchLocale(AppLocale::en));
-    applyTheme(*qApp, true);
-  };
+  const auto shoot = [&](const QString& name) { test::renderCatalogueLooks(name, [&] { return w.page(); }); };
   ASSERT_NE(w.card(0, "Sunrise"), nullptr);
   shoot("cards-root");
   ASSERT_TRUE(w.open(0, "Sunrise"));
@@ -253,19 +240,15 @@ TEST(CatalogueCardsApp, RendersOfLevelsARestrictedCardAndTheUnresolvedList) {
   PropertyCard* source = w.card(3, "Room 101");
   PropertyCardInputs in = source->inputs();
   in.canManage = false;
-  for (const auto& [light, locale] : looks) {
-    test::runTask(LocaleController::instance().switchLocale(locale));
-    applyTheme(*qApp, light);
-    PropertyCard restricted(in);
-    restricted.setAttribute(Qt::WA_DontShowOnScreen);
-    restricted.resize(300, 250);
-    restricted.show();
+  std::unique_ptr<PropertyCard> restricted;
+  test::renderCatalogueLooks("cards-restricted", [&] {
+    restricted = std::make_unique<PropertyCard>(in);  // built in the look being drawn
+    restricted->setAttribute(Qt::WA_DontShowOnScreen);
+    restricted->resize(300, 250);
+    restricted->show();
     test::drainEvents();
-    const QString suffix = QString("-%1-%2").arg(light ? "light" : "dark", locale == AppLocale::en ? "en" : "am");
-    EXPECT_FALSE(test::renderToPng(&restricted, "cards-restricted" + suffix, pageBackgroundColor(), 1.0).isNull());
-  }
-  test::runTask(LocaleController::instance().switchLocale(AppLocale::en));
-  applyTheme(*qApp, true);
+    return restricted.get();
+  });
 
   (void)w.app.registry().get<CatalogueFilterHolder>()->toggleUnresolvedExpenseFilter(true);
   ASSERT_TRUE(w.app.waitFor([&] {

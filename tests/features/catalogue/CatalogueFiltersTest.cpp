@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <QCoroSignal>
-#include <QObject>
+#include <QCoroTimer>
+#include <QTimer>
 
 #include "features/property/domain/AdvancedPropertyFilters.h"
 #include "features/property/presentation/catalogue/CatalogueFilterHolder.h"
@@ -11,21 +11,25 @@ using namespace tenvora;
 
 namespace {
 
-// A loader whose answers the test releases one by one: each call waits for its gate's name to change.
+// A loader whose answers the test releases one by one: each call waits for its gate, a timer that
+// runs out only when released. (Awaiting a private signal such as objectNameChanged binds a null
+// reference, which the sanitizer run reports.)
 struct GatedLoader {
-  std::vector<std::unique_ptr<QObject>> gates;
+  std::vector<std::unique_ptr<QTimer>> gates;
   std::vector<Result<std::unordered_set<std::string>>> answers;
   CatalogueFilterHolder::IdLoader loader() {
     return [this]() -> QCoro::Task<Result<std::unordered_set<std::string>>> {
       const std::size_t i = gates.size();
-      gates.push_back(std::make_unique<QObject>());
-      QObject* gate = gates.back().get();
-      co_await qCoro(gate, &QObject::objectNameChanged);
+      gates.push_back(std::make_unique<QTimer>());
+      QTimer* gate = gates.back().get();
+      gate->setSingleShot(true);
+      gate->start(std::chrono::hours(1));
+      co_await gate;
       co_return answers.at(i);
     };
   }
   void release(std::size_t i) {
-    gates.at(i)->setObjectName("go");
+    gates.at(i)->start(0);
     test::drainEvents();
   }
 };

@@ -19,11 +19,14 @@
 #include "features/property/presentation/catalogue/PropertyCataloguePage.h"
 #include "features/property/presentation/catalogue/PropertyListView.h"
 #include "features/property/presentation/catalogue/widgets/PropertyCard.h"
+#include "features/property/presentation/catalogue/widgets/PropertyStatsHeader.h"
+#include "core/ui/widgets/LazyGrid.h"
 #include "features/sync/presentation/SyncBloc.h"
 #include "features/team/presentation/TeamAccessBloc.h"
 #include "tests/support/AppHarness.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/RecordingCrashReporter.h"
+#include "tests/features/catalogue/CatalogueLooks.h"
 #include "tools/local_backend/LocalBackendHarness.h"
 
 using namespace tenvora;
@@ -183,16 +186,32 @@ TEST(CatalogueInvitedApp, AManagerSeesTheGrantedRoomsUnderRestrictedAncestorsAnd
   EXPECT_EQ(w.dialog(), nullptr);
   EXPECT_EQ(w.app.registry().get<DataRepository>()->queue().queueRows().size(), queuedBefore);
 
+  dismissActiveToast();
+  page->resize(720, 760);
+  test::renderCatalogueLooks("invited-root", [&] { return page; });
+
   ASSERT_TRUE(w.open(0, "Sunrise"));
   EXPECT_EQ(w.levelNames(1), std::vector<std::string>{"Block A"});
+  // The site's header counts only what the manager can see below it: one building, two floors, two rooms.
+  ASSERT_TRUE(w.app.waitFor([&] {
+    auto* list = page->levelPage(1);
+    auto* header = list ? qobject_cast<PropertyStatsHeader*>(list->grid()->topWidget()) : nullptr;
+    if (!header) return false;
+    QStringList values;
+    for (const auto& chip : header->chips()) values << chip.value;
+    return values == QStringList{"1", "2", "2"};
+  }));
   ASSERT_TRUE(w.open(1, "Block A"));
   EXPECT_EQ(w.levelNames(2), (std::vector<std::string>{"Ground Floor", "1st Floor"}));
+  ASSERT_NE(w.card(2, "1st Floor"), nullptr);
+  test::renderCatalogueLooks("invited-floors", [&] { return page; });
   ASSERT_TRUE(w.open(2, "Ground Floor"));
   EXPECT_EQ(w.levelNames(3), std::vector<std::string>{"Room 101"});
   PropertyCard* room = w.card(3, "Room 101");
   ASSERT_NE(room, nullptr);
   EXPECT_TRUE(room->inputs().canManage);
   EXPECT_TRUE(room->footerButton()->isActive());
+  test::renderCatalogueLooks("invited-granted-room", [&] { return page; });
 
   // A write forced past the restricted building, and one to a room the manager cannot even see: both stay
   // local and queued, the stand-in's row policies refuse them, and the backup says so.

@@ -22,6 +22,9 @@ inline constexpr const char* kLeaseUnit = "unit-1";
 
 class LeaseAppFixture : public ::testing::Test {
  protected:
+  LeaseAppFixture() = default;
+  explicit LeaseAppFixture(AppHarness::Options options) : app(std::move(options)) {}
+
   void SetUp() override {
     ASSERT_TRUE(app.start());
     app.passSplash();

@@ -28,6 +28,7 @@
 #include "features/lease/presentation/tab/LeaseTab.h"
 #include "features/lease/presentation/tab/LeaseTabDeps.h"
 #include "features/reports/presentation/ReportServices.h"
+#include "tests/features/lease_tab/LeaseAppFixture.h"
 #include "tests/support/AppHarness.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeClock.h"
@@ -37,14 +38,14 @@ using namespace tenvora;
 
 namespace {
 
-constexpr const char* kUnit = "unit-1";
+using test::kLeaseUnit;
 const QByteArray kJpeg = QByteArray::fromHex("FFD8FFE000104A46494600010100000100010000FFD9");
 const QByteArray kPdf("%PDF-1.4\n1 0 obj<<>>endobj\ntrailer<<>>\n%%EOF\n");
 
-class LeaseDocumentsApp : public ::testing::Test {
+class LeaseDocumentsApp : public test::LeaseAppFixture {
  protected:
   LeaseDocumentsApp()
-      : app({.beforeStart = [](ServiceRegistry& r) {
+      : LeaseAppFixture({.beforeStart = [](ServiceRegistry& r) {
           // A short storage time-out, so a hanging download fails within the test.
           r.registerLazySingleton<ContractDocumentSource>([&r] {
             return std::make_shared<StorageContractDocuments>(r.get<BackendClient>(), r.get<UserSession>(),
@@ -53,25 +54,17 @@ class LeaseDocumentsApp : public ::testing::Test {
         }}) {}
 
   void SetUp() override {
-    ASSERT_TRUE(app.start());
-    app.passSplash();
-    ASSERT_TRUE(app.signInAsLandlord());
-    data = app.registry().get<DataRepository>();
-    owner = app.landlord().userId;
-    Property unit = test::sampleProperty(owner, kUnit);
-    unit.propertyType = PropertyType::room;
-    ASSERT_TRUE(data->upsertLocalOnly(unit).ok());
-    Tenant t = test::sampleTenant(owner, "tenant-1", "Abebe");
-    t.propertyId = kUnit;
-    ASSERT_TRUE(data->upsertLocalOnly(t).ok());
+    LeaseAppFixture::SetUp();
+    if (HasFatalFailure()) return;
+    keepTenant();
   }
 
   void keepLease(std::optional<std::string> document) {
-    Contract c = test::sampleContract(owner, "contract-1", kUnit, "tenant-1");
+    Contract c = test::sampleContract(owner, "contract-1", kLeaseUnit, "tenant-1");
     c.contractStartDate = DateTime::local(2026, 1, 1);
     c.governmentContractUrl = std::move(document);
-    ASSERT_TRUE(data->upsertLocalOnly(c).ok());
-    ASSERT_TRUE(data->upsertLocalOnly(test::sampleAgreement(owner, "agreement-1", "contract-1", kUnit)).ok());
+    keep(c);
+    keep(test::sampleAgreement(owner, "agreement-1", "contract-1", kLeaseUnit));
   }
   QString localCopy(const QString& name, const QByteArray& bytes) {
     const QString dir = QDir(app.homePath()).filePath("Pictures/contracts/contract-1");
@@ -89,7 +82,7 @@ class LeaseDocumentsApp : public ::testing::Test {
   }
 
   LeaseSummaryCard* openCard() {
-    ExtraMap extra{{"propertyId", std::string(kUnit)}, {"propertyType", PropertyType::room}};
+    ExtraMap extra{{"propertyId", std::string(kLeaseUnit)}, {"propertyType", PropertyType::room}};
     app.push("/lease", extra);
     EXPECT_TRUE(app.settle());
     tab = app.page<LeaseTab>();
@@ -118,9 +111,6 @@ class LeaseDocumentsApp : public ::testing::Test {
   }
   QString snack() const { return CraftedFlush::current() ? CraftedFlush::current()->title() : QString(); }
 
-  test::AppHarness app;
-  std::shared_ptr<DataRepository> data;
-  std::string owner;
   LeaseTab* tab = nullptr;
 };
 

@@ -431,3 +431,51 @@ TEST_F(LedgerTabApp, CompletionOptionsShowUnderAFullyPaidOpenContractWithADurati
 }
 
 }  // namespace
+
+#include <QDirIterator>
+
+#include "core/ui/dialogs/AppDialog.h"
+#include "features/reports/presentation/ExportSheetParts.h"
+#include "tests/features/reports/WorkbookReader.h"
+
+namespace {
+
+TEST_F(LedgerTabApp, TheExportCarriesTheUnitsExpenseLogs) {
+  PropertyLog glass = test::sampleLog(owner, "log-glass", "unit-1");
+  glass.logType = "expense";
+  glass.title = "Window glass";
+  glass.amount = 800;
+  ASSERT_TRUE(data->upsertLocalOnly(glass).ok());
+  PropertyLog note = test::sampleLog(owner, "log-note", "unit-1");
+  note.title = "Tenant asked about parking";
+  ASSERT_TRUE(data->upsertLocalOnly(note).ok());
+
+  ASSERT_NE(open("unit-1"), nullptr);
+  ASSERT_TRUE(app->waitFor([&] { return !tab->page()->logs().empty(); })) << "the tab loads the unit's expenses";
+  ASSERT_EQ(tab->page()->logs().size(), 1u);
+  EXPECT_EQ(tab->page()->logs().front().logId, "log-glass");
+
+  auto cards = tab->page()->findChildren<ContractCard*>();
+  ASSERT_FALSE(cards.empty());
+  test::click(cards.front()->exportButton());
+  ASSERT_TRUE(app->waitFor([] { return ModalRoute::topmost() && ModalRoute::topmost()->findChild<ExportSheetPanel*>(); }));
+  const auto tiles = ModalRoute::topmost()->findChild<ExportSheetPanel*>()->tiles();
+  ASSERT_EQ(tiles.size(), 4);
+  tiles[2]->tap();  // this contract as a workbook
+  ASSERT_TRUE(app->waitFor([] {
+    return ModalRoute::topmost() && qobject_cast<AppDialog*>(ModalRoute::topmost()->content());
+  })) << "the file-created dialog";
+  QStringList written;
+  for (QDirIterator it(app->homePath(), {"*.xlsx"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+    written << it.next();
+  ASSERT_EQ(written.size(), 1) << written.join(", ").toStdString();
+  QFile file(written.front());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const auto book = test::readWorkbook(file.readAll());
+  ASSERT_EQ(book.sheetNames.size(), 3);
+  EXPECT_EQ(book.sheetNames[2], "Pending Expenses");
+  EXPECT_EQ(book.sheets[2].cells["C2"], "Window glass");
+  EXPECT_FALSE(book.raw.contains("parking"));
+}
+
+}  // namespace

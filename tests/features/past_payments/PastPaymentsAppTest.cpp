@@ -1,5 +1,6 @@
 // Past payments recorded at once, and the completion options of a fully paid contract, through the running
 // application: the reminders page's due entries and the ledger page's payments panel.
+#include <QListView>
 #include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -424,6 +425,21 @@ TEST_F(PastPaymentsApp, AFullyPaidContractOnTheRemindersPageLeadsToTheCompletion
   }));
   EXPECT_EQ(singleWrites, 0);
   EXPECT_EQ(bulkWrites, 0);
+}
+
+TEST_F(PastPaymentsApp, EveryDueCardLiesInsideTheListAtEveryWidth) {
+  ReminderPage* page = openReminders();
+  ASSERT_NE(page, nullptr);
+  for (int width : {1000, 980, 940, 900, 820, 700}) {
+    app->resize({width, 900});
+    test::drainEvents();
+    QListView* list = page->dueList();
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+      const QRect cell = list->visualRect(list->model()->index(row, 0));
+      EXPECT_LE(cell.bottom(), list->height()) << width << " row " << row;
+      EXPECT_LE(cell.right(), list->viewport()->width()) << width << " row " << row;
+    }
+  }
 }
 
 TEST_F(PastPaymentsApp, RendersOfTheQuestionAndTheFinalSheet) {

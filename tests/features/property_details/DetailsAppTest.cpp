@@ -22,6 +22,7 @@
 #include "features/property/presentation/logs/PropertyLogSheet.h"
 #include "features/property/presentation/tabview/PropertyTabView.h"
 #include "app/providers/AppProviders.h"
+#include "features/property/presentation/catalogue/widgets/PropertyTypeOption.h"
 #include "tests/support/AppHarness.h"
 #include "tests/support/ShownToasts.h"
 #include "tools/local_backend/LocalBackendHarness.h"
@@ -276,4 +277,30 @@ TEST_F(DetailsApp, AStartedCreationOpensTheTabViewFromTheHomeShell) {
   ASSERT_TRUE(view->backButton()->isVisible());
   QTest::mouseClick(view->backButton(), Qt::LeftButton);
   ASSERT_TRUE(app.waitFor([&] { return app.path() == "/home"; }));
+}
+
+TEST_F(DetailsApp, ATypeTileTapChoosesTheTypeAndOnlyTheFormMarksIt) {
+  PropertyTabView* view = open(ExtraMap{{"propertyType", PropertyType::site}});
+  PropertyDetailsPage* page = assetOf(view);
+  ASSERT_NE(page, nullptr);
+  ASSERT_FALSE(page->form().typeLocked);
+  // The shown tile: the form is rebuilt on a choice, and the old tiles wait for deletion.
+  const auto tile = [&](const char* type) -> PropertyTypeOption* {
+    for (auto* t : page->findChildren<PropertyTypeOption*>(QString("typeTile_") + type))
+      if (t->isVisible()) return t;
+    return nullptr;
+  };
+  ASSERT_TRUE(tile("building"));
+  QTest::mouseClick(tile("building"), Qt::LeftButton);
+  ASSERT_TRUE(app.waitFor([&] { return tile("building") && tile("building")->isSelected(); }));
+  EXPECT_EQ(page->form().nodeType(), std::optional<std::string>("building"));
+  for (const char* other : {"site", "floor", "room"}) EXPECT_FALSE(tile(other)->isSelected()) << other;
+  // Tapping the chosen type again changes nothing.
+  QTest::mouseClick(tile("building"), Qt::LeftButton);
+  EXPECT_TRUE(tile("building")->isSelected());
+  EXPECT_EQ(page->form().nodeType(), std::optional<std::string>("building"));
+  // Another type moves the mark.
+  QTest::mouseClick(tile("floor"), Qt::LeftButton);
+  ASSERT_TRUE(app.waitFor([&] { return tile("floor") && tile("floor")->isSelected(); }));
+  EXPECT_FALSE(tile("building")->isSelected());
 }

@@ -243,13 +243,18 @@ TEST_F(RemindersTab, TheRouteOpensOnItsViewAndTheYearCardOpensTheTaxSheet) {
 
 namespace {
 
-TEST_F(RemindersTab, BelowSixHundredPixelsTheBarOpensTheDrawer) {
+TEST_F(RemindersTab, BelowSixHundredPixelsTheBarOpensTheDrawerAndTheChipsScroll) {
   ReminderPage* p = openRemindersTab();
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->appBar()->menuButton(), nullptr);
   app->resize({520, 900});
   test::drainEvents();
   ASSERT_NE(p->appBar()->menuButton(), nullptr);
+  // The view chips keep their labels whole; the row scrolls instead.
+  for (ReminderViewType view : kReminderViewTypes) {
+    QWidget* chip = p->header()->chip(view);
+    EXPECT_GE(chip->width(), chip->sizeHint().width()) << viewTypeKey(view).toStdString();
+  }
   p->appBar()->menuButton()->press();
   ASSERT_TRUE(app->waitFor([] { return ModalRoute::topmost() && ModalRoute::topmost()->findChild<SettingsDrawer*>(); }));
   test::WidgetFixture::closeRoutes();

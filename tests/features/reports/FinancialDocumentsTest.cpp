@@ -3,6 +3,7 @@
 
 #include "core/calendar/CalendarMode.h"
 #include "core/calendar/EthiopianDate.h"
+#include "core/calendar/PeriodTexts.h"
 #include "core/l10n/Translate.h"
 #include "features/reports/data/FinancialReportPdf.h"
 #include "features/reports/data/FinancialReportWorkbook.h"
@@ -122,7 +123,7 @@ TEST_F(FinancialDocumentsTest, WorkbookWithoutOwnersAndTheThirteenthMonth) {
   const auto book = test::readWorkbook(bytes.value());
   ASSERT_FALSE(book.sheetNames.isEmpty());
   setEthiopianCalendarEnabled(true);
-  const QString pagume = reportMonthYearText(EthiopianDate{2017, 13, 1}.toDateTime());
+  const QString pagume = PeriodTexts::monthYearText(EthiopianDate{2017, 13, 1}.toDateTime());
   setEthiopianCalendarEnabled(false);
   EXPECT_EQ(book.sheetNames.last(), pagume);
   const auto& month = book.sheets.last();

@@ -59,10 +59,6 @@ class TaxApp : public test::TaxScreenFixture {
     ModalRoute* route = ModalRoute::topmost();
     return route ? route->findChild<TaxCalculationScreen*>() : nullptr;
   }
-  static AdditionalExpenseDialog* openDialog() {
-    ModalRoute* route = ModalRoute::topmost();
-    return route ? route->findChild<AdditionalExpenseDialog*>() : nullptr;
-  }
   // The running application's clock: message timers count on it while it runs.
   static void finishWait(test::FakeClock& appClock, TaxCalculationScreen* screen) {
     appClock.advance(TaxCalculationScreen::kHandoverDelay);

@@ -14,6 +14,7 @@
 #include "core/ui/fields/TextController.h"
 #include "core/ui/messages/MessageClock.h"
 #include "core/ui/routes/ModalRoute.h"
+#include "features/finance/presentation/tax/AdditionalExpenseDialog.h"
 #include "features/finance/presentation/tax/ShowTaxCalculationSheet.h"
 #include "tests/features/tax/TaxFixtures.h"
 #include "tests/support/EventLoop.h"
@@ -61,6 +62,12 @@ class TaxScreenFixture : public ::testing::Test {
     QTest::keyClick(edit, Qt::Key_Backspace);
     QTest::keyClicks(edit, text);
     drainEvents();
+  }
+
+  // The expense dialog on top of the sheet, if one is open.
+  static AdditionalExpenseDialog* openDialog() {
+    ModalRoute* route = ModalRoute::topmost();
+    return route ? route->findChild<AdditionalExpenseDialog*>() : nullptr;
   }
 
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();

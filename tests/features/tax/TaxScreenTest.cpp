@@ -23,10 +23,6 @@ class TaxScreen : public test::TaxScreenFixture {
     test::drainEvents();
     return screen;
   }
-  static AdditionalExpenseDialog* openDialog() {
-    ModalRoute* route = ModalRoute::topmost();
-    return route ? route->findChild<AdditionalExpenseDialog*>() : nullptr;
-  }
   void finishWait(TaxCalculationScreen* screen) {
     clock->advance(TaxCalculationScreen::kHandoverDelay);
     screen->handoverTimer()->poll();

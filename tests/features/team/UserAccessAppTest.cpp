@@ -133,16 +133,19 @@ TEST_F(UserAccessApp, ToggleABuildingSendItAndTheManagerSeesOnlyThoseProperties)
   ASSERT_TRUE(app.settle());
   ASSERT_TRUE(app.signIn(manager.email, manager.password));
   auto properties = app.providers().get<PropertyBloc>();
+  // Caught as it passes: the catalogue's local reloads after the sign-in may replace it before a poll.
+  std::optional<std::set<std::string>> seen;
+  auto remote = properties->listen([&](const PropertyState& s) {
+    const auto* l = std::get_if<PropertiesLoaded>(&s);
+    if (!l || !l->remoteRefresh || l->source) return;
+    seen.emplace();
+    for (const auto& p : l->properties) seen->insert(*p.propertyId);
+  });
   properties->add(FetchProperties{std::nullopt, std::nullopt, true});
-  ASSERT_TRUE(app.waitFor([&] {
-    const auto* l = std::get_if<PropertiesLoaded>(&properties->state());
-    return l && l->remoteRefresh;
-  }, 15000));
-  std::set<std::string> seen;
-  for (const auto& p : std::get<PropertiesLoaded>(properties->state()).properties) seen.insert(*p.propertyId);
+  ASSERT_TRUE(app.waitFor([&] { return seen.has_value(); }, 15000));
   std::set<std::string> visible = expected;
   visible.insert(site);  // the granted building's ancestor comes along so the tree can be walked
-  EXPECT_EQ(seen, visible);
+  EXPECT_EQ(*seen, visible);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "features/lease/presentation/ledger/ContractCard.h"
 
 #include <QCoroCore>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -9,7 +8,6 @@
 #include <QVBoxLayout>
 
 #include "core/ui/buttons/CraftedButton.h"
-#include "core/ui/cards/InfoChip.h"
 #include "core/ui/dialogs/AppDialog.h"
 #include "core/ui/icons/UiIcon.h"
 #include "core/ui/routes/ModalRoute.h"
@@ -20,6 +18,7 @@
 #include "core/ui/theme/ThemeColors.h"
 #include "features/lease/presentation/LeaseBloc.h"
 #include "features/lease/presentation/icons/LeaseIcons.h"
+#include "features/lease/presentation/ledger/LedgerContractStats.h"
 
 namespace tenvora {
 namespace {
@@ -163,37 +162,6 @@ void ContractCard::paintEvent(QPaintEvent*) {
   p.fillPath(path, o_.background.value_or(cardSurfaceColor()));
 }
 
-QWidget* plainContractStats(const ContractStatsInputs& in, const AmountFormatter& formatAmount, QWidget* parent) {
-  auto* box = new QWidget(parent);
-  auto* grid = new QGridLayout(box);
-  grid->setContentsMargins(8, 0, 8, 8);
-  grid->setHorizontalSpacing(8);
-  grid->setVerticalSpacing(6);
-  const auto chip = [box](UiIcon icon, const char* label, const QString& text) {
-    return new InfoChip({.icon = std::move(icon), .text = text, .label = uiText(label)}, box);
-  };
-  InfoChip* total = nullptr;
-  grid->addWidget(chip(leaseIcons::person(), "tenant", in.tenantName), 0, 0);
-  grid->addWidget(chip(icons::building(), "property", in.propertyName), 0, 1);
-  grid->addWidget(total = chip(icons::payments(), "totalCollected", QStringLiteral("...")), 1, 0);
-  grid->addWidget(chip(icons::timer(), "duration",
-                       QString::number(in.durationPaidFor) + QStringLiteral(" / ") + QString::number(in.contractDuration)),
-                  1, 1);
-  if (formatAmount) {
-    QPointer<QWidget> guard(box);
-    const int row = 1;
-    QCoro::connect(formatAmount(in.totalCollected, true), box, [guard, grid, row, in, box](const QString& text) {
-      if (!guard) return;
-      QLayoutItem* old = grid->itemAtPosition(row, 0);
-      if (old && old->widget()) old->widget()->deleteLater();
-      grid->addWidget(new InfoChip({.icon = icons::payments(), .text = text, .label = uiText("totalCollected")}, box),
-                      row, 0);
-    });
-  }
-  (void)total;
-  return box;
-}
-
 LedgerContractCard::LedgerContractCard(Options options, QWidget* parent) : QWidget(parent), o_(std::move(options)) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -205,14 +173,16 @@ LedgerContractCard::LedgerContractCard(Options options, QWidget* parent) : QWidg
   card.background.reset();
   card_ = new ContractCard(card, this);
   column->addWidget(card_);
-  const ContractStatsInputs inputs{o_.tenantName,     shownPropertyName(), o_.propertyTypeName.value_or(QString()),
-                                   o_.totalCollected, o_.contractDuration, o_.durationPaidFor,
-                                   o_.paymentCount};
-  stats_ = o_.stats ? o_.stats(inputs) : plainContractStats(inputs, o_.formatAmount);
-  if (stats_) {
-    stats_->setParent(this);
-    column->addWidget(stats_);
-  }
+  stats_ = new LedgerContractStats({.tenantName = o_.tenantName,
+                                    .propertyName = shownPropertyName(),
+                                    .propertyType = o_.propertyTypeName.value_or(QString()),
+                                    .collected = o_.totalCollected,
+                                    .monthsPaid = o_.durationPaidFor,
+                                    .contractMonths = o_.contractDuration,
+                                    .paymentCount = o_.paymentCount,
+                                    .formatAmount = o_.formatAmount},
+                                   this);
+  column->addWidget(stats_);
 }
 
 QString LedgerContractCard::shownPropertyName() const {

@@ -16,20 +16,8 @@ namespace tenvora {
 
 class CraftedButton;
 class LeaseBloc;
+class LedgerContractStats;
 class TextView;
-
-// The figures under an open contract's card, as its stats view shows them.
-struct ContractStatsInputs {
-  QString tenantName;
-  QString propertyName;  // already resolved: the name, "Loading..." or "Unknown Property"
-  QString propertyTypeName;
-  double totalCollected = 0;
-  int contractDuration = 0;
-  long long durationPaidFor = 0;
-  int paymentCount = 0;
-};
-// Builds the stats view of a contract; unset: the card's own plain figures.
-using ContractStatsBuilder = std::function<QWidget*(const ContractStatsInputs&)>;
 
 // The head of every contract section: number, status chip, period, delete (after a confirmation) and export.
 class ContractCard : public QWidget {
@@ -87,23 +75,19 @@ class LedgerContractCard : public QWidget {
     long long durationPaidFor = 0;
     int paymentCount = 0;
     ContractCard::Options card{};
-    ContractStatsBuilder stats{};
     AmountFormatter formatAmount{};
   };
 
   explicit LedgerContractCard(Options options, QWidget* parent = nullptr);
 
   ContractCard* card() const { return card_; }
-  QWidget* statsView() const { return stats_; }
+  LedgerContractStats* statsView() const { return stats_; }
   QString shownPropertyName() const;
 
  private:
   Options o_;
   ContractCard* card_ = nullptr;
-  QWidget* stats_ = nullptr;
+  LedgerContractStats* stats_ = nullptr;
 };
-
-// The figures a contract section shows when no stats view was plugged in.
-QWidget* plainContractStats(const ContractStatsInputs& inputs, const AmountFormatter& formatAmount, QWidget* parent = nullptr);
 
 }  // namespace tenvora

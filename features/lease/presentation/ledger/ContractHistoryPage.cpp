@@ -34,6 +34,7 @@
 #include "core/ui/tour/ShowcaseFlags.h"
 #include "features/lease/presentation/LeaseActionMessages.h"
 #include "features/lease/presentation/icons/LeaseIcons.h"
+#include "features/lease/presentation/ledger/LedgerContractStats.h"
 #include "features/lease/presentation/ledger/LedgerTaskQueue.h"
 #include "features/lease/presentation/ledger/LedgerTourOverlay.h"
 #include "features/lease/presentation/payments/ContractCompletion.h"
@@ -162,12 +163,14 @@ void ContractHistoryPage::setInputs(Inputs inputs) {
   const bool sameData = inputs.data == in_.data;
   const bool sameNames = inputs.properties.size() == in_.properties.size();
   const bool refreshingOnly = sameData && sameNames && inputs.refreshing != in_.refreshing;
+  // Only the export reads the logs: new logs alone redraw nothing.
+  const bool logsOnly = sameData && sameNames && inputs.refreshing == in_.refreshing && inputs.logs != in_.logs;
   inputs.startInHistory = in_.startInHistory;
   inputs.focusContractId = in_.focusContractId;
   in_ = std::move(inputs);
   if (!sameData) pastPayments_->onLedgerLoaded();
   progress_->setVisible(in_.refreshing);
-  if (refreshingOnly) return;
+  if (refreshingOnly || logsOnly) return;
   rebuildHeader();
   rebuildList();
 }
@@ -340,7 +343,8 @@ QWidget* ContractHistoryPage::buildSection(const ContractHistoryRow& row) {
                              .endDate = row.endDate,
                              .onExport = [self, c] {
                                if (self && self->s_.exportContract && self->in_.data)
-                                 self->s_.exportContract(self, c, *self->in_.data, self->in_.propertyNameFor);
+                                 self->s_.exportContract(self, c, *self->in_.data, self->in_.logs,
+                                                         self->in_.propertyNameFor);
                              },
                              .onDelete = [lease = s_.leaseBloc, id] { lease->add(DeleteContractEvent{id}); },
                              .contractId = id,
@@ -367,7 +371,6 @@ QWidget* ContractHistoryPage::buildSection(const ContractHistoryRow& row) {
                                          .durationPaidFor = paid,
                                          .paymentCount = paymentCount,
                                          .card = card,
-                                         .stats = s_.sections.stats,
                                          .formatAmount = s_.formatAmount},
                                         box);
     column->addWidget(head);
@@ -421,8 +424,14 @@ QWidget* ContractHistoryPage::buildSection(const ContractHistoryRow& row) {
   auto* bodyColumn = new QVBoxLayout(body);
   bodyColumn->setContentsMargins(0, 0, 0, 0);
   bodyColumn->setSpacing(8);
-  const ContractStatsInputs stats{tenant, propertyName, type, collected, row.contractDuration, paid, paymentCount};
-  bodyColumn->addWidget(s_.sections.stats ? s_.sections.stats(stats) : plainContractStats(stats, s_.formatAmount));
+  bodyColumn->addWidget(new LedgerContractStats({.tenantName = tenant,
+                                                 .propertyName = propertyName,
+                                                 .propertyType = type,
+                                                 .collected = collected,
+                                                 .monthsPaid = row.durationPaidFor,
+                                                 .contractMonths = row.contractDuration,
+                                                 .paymentCount = paymentCount,
+                                                 .formatAmount = s_.formatAmount}));
   bodyColumn->addWidget(paymentsTable(row, false));
   return new AppExpansionTile({.title = title,
                                .children = {body},

@@ -21,6 +21,7 @@
 #include "features/lease/presentation/ledger/ContractSections.h"
 #include "features/lease/presentation/payments/AmountFormatter.h"
 #include "features/lease/presentation/payments/LeaseViewServices.h"
+#include "features/property/domain/PropertyLogModel.h"
 #include "features/property/domain/PropertyModel.h"
 #include "features/reminders/presentation/PastPaymentsGuard.h"
 
@@ -40,6 +41,7 @@ class LedgerTaskQueue;
 class LedgerTourOverlay;
 class PausableTimer;
 class PropertyBloc;
+class PropertyLogBloc;
 class ScrollToTopButton;
 class ShowcaseFlags;
 template <class T>
@@ -50,15 +52,15 @@ struct LedgerPageServices {
   std::shared_ptr<LeaseBloc> leaseBloc;
   std::shared_ptr<LedgerBloc> ledgerBloc;
   std::shared_ptr<PropertyBloc> propertyBloc;
-  std::function<void(const std::string& propertyId)> loadExpenseLogs;  // none: nothing asked
+  std::shared_ptr<PropertyLogBloc> propertyLogBloc;  // the unit's expense logs; none: no logs asked or exported
   std::shared_ptr<Clock> clock = systemClock();
   AmountFormatter formatAmount;
   std::shared_ptr<ShowcaseFlags> showcase;  // none: no tour
   // Runs the tour over its targets, each with its text (none: the page's own overlay).
   std::function<void(QWidget* page, std::vector<std::pair<QWidget*, QString>>)> runTour;
-  // Opens the ledger export of one contract, over the page's lists and its property names.
+  // Opens the ledger export of one contract, over the page's lists, the unit's logs and its property names.
   std::function<void(QWidget* context, const ContractModel& contract, const LedgerData& data,
-                     std::function<QString(const std::string&)> propertyNameFor)>
+                     const std::vector<PropertyLogEntity>& logs, std::function<QString(const std::string&)> propertyNameFor)>
       exportContract;
   // Pushes a route ("/tabview" after terminate-and-create-new).
   std::function<void(const std::string& location, ExtraMap extra)> push;
@@ -84,6 +86,7 @@ class ContractHistoryPage : public QWidget {
     std::function<QString(const std::string&)> propertyNameFor;
     std::optional<std::string> focusContractId;
     bool startInHistory = false;
+    std::vector<PropertyLogEntity> logs;  // the unit's expense logs, for the export
   };
 
   ContractHistoryPage(Inputs inputs, LedgerPageServices services, QWidget* parent = nullptr);
@@ -93,6 +96,7 @@ class ContractHistoryPage : public QWidget {
   void setInputs(Inputs inputs);
 
   std::vector<ContractHistoryRow> visibleContractRows() const;
+  const std::vector<PropertyLogEntity>& logs() const { return in_.logs; }
   // The number a contract carries: 1 for the earliest start.
   int numberOf(const ContractModel& contract) const;
   void runTaskQueue();

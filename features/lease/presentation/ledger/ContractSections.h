@@ -32,10 +32,8 @@ struct ContractSectionInputs {
   long long paidCycles = 0;
 };
 
-// The views the completion flows and the payment history give a contract's section. An unset builder leaves
-// its slot empty; the plain figures stand in for the stats.
+// A view the completion flows may give a contract's section in place of the page's own.
 struct ContractSectionBuilders {
-  ContractStatsBuilder stats;
   // Shown under a fully paid open contract with a duration; `onCreateNew` after terminate-and-create-new.
   std::function<QWidget*(const ContractSectionInputs&, std::function<void()> onCreateNew)> completionOptions;
 };

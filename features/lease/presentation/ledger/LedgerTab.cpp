@@ -10,6 +10,7 @@
 #include "core/ui/ledger/LedgerStatusViews.h"
 #include "core/ui/widgets/LoadingAnimation.h"
 #include "features/property/presentation/PropertyBloc.h"
+#include "features/property/presentation/PropertyLogBloc.h"
 
 namespace tenvora {
 namespace {
@@ -47,7 +48,7 @@ LedgerTab::LedgerTab(Inputs inputs, LedgerPageServices services, QWidget* parent
   }
   if (!in_.propertyId.empty()) {
     s_.ledgerBloc->add(FetchLedgerEvent{in_.propertyId});
-    if (s_.loadExpenseLogs) s_.loadExpenseLogs(in_.propertyId);
+    if (s_.propertyLogBloc) s_.propertyLogBloc->add(LoadPropertyLogs{in_.propertyId, LogType::expense});
   }
 
   QPointer<LedgerTab> self(this);
@@ -57,6 +58,11 @@ LedgerTab::LedgerTab(Inputs inputs, LedgerPageServices services, QWidget* parent
   if (s_.propertyBloc) {
     propertySubscription_ = s_.propertyBloc->listen([self](const PropertyState&) {
       if (self) self->onPropertyState();
+    });
+  }
+  if (s_.propertyLogBloc) {
+    logSubscription_ = s_.propertyLogBloc->listen([self](const PropertyLogState&) {
+      if (self) self->onLogState();
     });
   }
   onLedgerState(s_.ledgerBloc->state());
@@ -72,6 +78,16 @@ void LedgerTab::onPropertyState() {
   properties_ = loaded->properties;
   nameCache_.clear();
   if (view_ == View::content && lastLoaded_) showContent(*lastLoaded_, page_ && page_->progressBar()->isVisible());
+}
+
+void LedgerTab::onLogState() {
+  if (view_ == View::content && lastLoaded_) showContent(*lastLoaded_, page_ && page_->progressBar()->isVisible());
+}
+
+std::vector<PropertyLogEntity> LedgerTab::loadedLogs() const {
+  if (!s_.propertyLogBloc) return {};
+  const auto* loaded = std::get_if<PropertyLogLoaded>(&s_.propertyLogBloc->state());
+  return loaded ? loaded->logs : std::vector<PropertyLogEntity>{};
 }
 
 QString LedgerTab::propertyNameFor(const std::string& propertyId) {
@@ -162,7 +178,8 @@ void LedgerTab::showContent(const LedgerLoaded& loaded, bool refreshing) {
                                      refreshing,
                                      [self](const std::string& id) { return self ? self->propertyNameFor(id) : QString(); },
                                      in_.initialContractIdToExpand,
-                                     startInHistory};
+                                     startInHistory,
+                                     loadedLogs()};
   if (!page_) {
     page_ = new ContractHistoryPage(std::move(inputs), s_, this);
     stack_->addWidget(page_);

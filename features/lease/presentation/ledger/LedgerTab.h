@@ -47,6 +47,8 @@ class LedgerTab : public QWidget {
  private:
   void onLedgerState(const LedgerState& state);
   void onPropertyState();
+  void onLogState();
+  std::vector<PropertyLogEntity> loadedLogs() const;
   void showView(View view);
   void showContent(const LedgerLoaded& loaded, bool refreshing);
 
@@ -62,7 +64,7 @@ class LedgerTab : public QWidget {
   LedgerEmptyView* empty_ = nullptr;
   LedgerErrorView* error_ = nullptr;
   ContractHistoryPage* page_ = nullptr;
-  Subscription ledgerSubscription_, propertySubscription_;
+  Subscription ledgerSubscription_, propertySubscription_, logSubscription_;
 };
 
 }  // namespace tenvora

@@ -5,12 +5,15 @@
 
 namespace tenvora {
 
-LedgerPageServices ledgerServicesOf(const LedgerPageDeps& deps, std::shared_ptr<LeaseBloc> leaseBloc) {
+LedgerPageServices ledgerServicesOf(const LedgerPageDeps& deps, std::shared_ptr<LeaseBloc> leaseBloc,
+                                    std::shared_ptr<PropertyLogBloc> propertyLogBloc) {
   LedgerPageServices s = deps.services;
   s.leaseBloc = leaseBloc ? std::move(leaseBloc) : deps.leaseBloc();
   s.ledgerBloc = deps.ledgerBloc();
   if (deps.propertyBloc) s.propertyBloc = deps.propertyBloc();
   if (deps.showcase) s.showcase = deps.showcase();
+  if (propertyLogBloc) s.propertyLogBloc = std::move(propertyLogBloc);
+  else if (deps.propertyLogBloc) s.propertyLogBloc = deps.propertyLogBloc();
   return s;
 }
 

@@ -15,11 +15,14 @@ struct LedgerPageDeps {
   std::function<std::shared_ptr<LedgerBloc>()> ledgerBloc;
   std::function<std::shared_ptr<PropertyBloc>()> propertyBloc;
   std::function<std::shared_ptr<ShowcaseFlags>()> showcase;
+  // A new log holder for each page: the unit's expenses must not replace another screen's list.
+  std::function<std::shared_ptr<PropertyLogBloc>()> propertyLogBloc;
   LedgerPageServices services;  // everything but the holders
 };
 
-// The services of one ledger page, its holders taken from the getters now.
-LedgerPageServices ledgerServicesOf(const LedgerPageDeps& deps, std::shared_ptr<LeaseBloc> leaseBloc = nullptr);
+// The services of one ledger page, its holders taken from the getters now unless given.
+LedgerPageServices ledgerServicesOf(const LedgerPageDeps& deps, std::shared_ptr<LeaseBloc> leaseBloc = nullptr,
+                                    std::shared_ptr<PropertyLogBloc> propertyLogBloc = nullptr);
 
 // Puts the ledger tab on "/ledger" (propertyId "" and propertyType site unless the route gives them). The deps
 // are made for each page, so services registered after start-up are found.

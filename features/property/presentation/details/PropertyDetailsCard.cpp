@@ -9,7 +9,6 @@
 #include "core/calendar/format/PatternInputFormatter.h"
 #include "core/foundation/EnumNames.h"
 #include "core/ui/buttons/CraftedButton.h"
-#include "core/ui/cards/OptionChip.h"
 #include "core/ui/cards/SectionCard.h"
 #include "core/ui/expansion/AppExpansionTile.h"
 #include "core/ui/expansion/FlagNotifier.h"
@@ -24,6 +23,7 @@
 #include "core/ui/theme/NeutralColors.h"
 #include "core/ui/theme/ThemeColors.h"
 #include "core/ui/widgets/WrapLayout.h"
+#include "features/property/presentation/catalogue/widgets/PropertyTypeOption.h"
 #include "features/property/presentation/details/PropertySummaryView.h"
 #include "features/property/presentation/details/UnitIcons.h"
 
@@ -31,6 +31,9 @@ namespace tenvora {
 namespace {
 
 QString typeKeyOf(const std::optional<std::string>& type) { return type ? QString::fromStdString(*type) : QString(); }
+// The type tiles lie in a grid of tiles this size at most.
+constexpr int kTypeTileWidth = 200;
+constexpr int kTypeTileHeight = 50;
 
 }  // namespace
 
@@ -191,6 +194,9 @@ void PropertyDetailsPage::renderSections() {
     return;
   }
   syncing_ = true;
+  // The tiles only draw the form's choice: a tap changes the form, and the tiles follow it here.
+  for (PropertyTypeOption* tile : sectionsBox_->findChildren<PropertyTypeOption*>())
+    tile->setSelected(tile->objectName() == QStringLiteral("typeTile_%1").arg(typeKeyOf(form_.nodeType())));
   for (const auto& [key, field] : sections_) {
     field->setValue(valueOf(key));
     if (field->isEditing() != form_.isSectionOpen(key)) field->setEditing(form_.isSectionOpen(key));
@@ -210,11 +216,15 @@ QWidget* PropertyDetailsPage::buildTypeEditor() {
   auto* wrap = new WrapLayout(tiles, 8, 8);
   for (const char* type : {"site", "building", "floor", "room"}) {
     const bool selected = form_.nodeType() == std::optional<std::string>(type);
-    auto* tile = new OptionChip(uiText(type), unitTypeIcon(enumByName<PropertyType>(type)), selected,
-                                [this, t = std::string(type)] {
-                                  if (form_.nodeType() != std::optional<std::string>(t)) selectType(t);
-                                });
+    auto* tile = new PropertyTypeOption({.icon = unitTypeIcon(enumByName<PropertyType>(type)),
+                                         .typeKey = QString::fromLatin1(type),
+                                         .label = uiText(type),
+                                         .selected = selected,
+                                         .onTap = [this, t = std::string(type)] {
+                                           if (form_.nodeType() != std::optional<std::string>(t)) selectType(t);
+                                         }});
     tile->setObjectName(QStringLiteral("typeTile_%1").arg(type));
+    tile->setFixedSize(kTypeTileWidth, kTypeTileHeight);
     wrap->addWidget(tile);
   }
   column->addWidget(tiles);

@@ -558,8 +558,10 @@ void ReminderPage::layoutDueList() {
   const int count = model_->rowCount();
   if (width > kDueGridFrom) {
     const int columns = std::max(1, (width + 8) / (kDueTileMaxWidth + 8) + ((width + 8) % (kDueTileMaxWidth + 8) ? 1 : 0));
-    const int tileWidth = std::min(kDueTileMaxWidth, (width - (columns - 1) * 8) / columns);
-    const int perRow = std::max(1, (width + 8) / (tileWidth + 8));
+    // Each grid cell carries its 8 px gap and the list wraps a cell that reaches its last pixel column, so
+    // `columns` cells must end before it; else a card lands on a row the fixed height leaves out.
+    const int tileWidth = std::min(kDueTileMaxWidth, (width - 1) / columns - 8);
+    const int perRow = std::max(1, (width - 1) / (tileWidth + 8));
     list_->setViewMode(QListView::IconMode);
     list_->setFlow(QListView::LeftToRight);
     list_->setWrapping(true);

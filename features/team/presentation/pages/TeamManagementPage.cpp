@@ -48,13 +48,7 @@ QCoro::Task<> runRemoval(QPointer<QWidget> context, std::shared_ptr<TeamMembersB
                                 .cancelLabel = "cancel",
                                 .accentColor = theme().error,
                                 .icon = icons::deleteItem()});
-  QPointer<AppDialog> d(dialog);
-  dialog->confirmButton()->setOnPressed([d] {
-    if (d) closeDialogTrue(d);
-  });
-  dialog->cancelButton()->setOnPressed([d] {
-    if (d) closeDialogFalse(d);
-  });
+  closeWithYesOrNo(dialog);
   const auto answer = co_await showAppDialog(context, dialog);
   if (!context || !answer || !answer->toBool()) co_return;
   bloc->add(RemoveTeamMember{member.userId});

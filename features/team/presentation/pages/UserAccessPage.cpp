@@ -76,13 +76,7 @@ QCoro::Task<bool> confirmBackup(QPointer<QWidget> context) {
                                 .cancelLabel = "cancel",
                                 .accentColor = kBackupAccent,
                                 .icon = icons::progress()});
-  QPointer<AppDialog> d(dialog);
-  dialog->confirmButton()->setOnPressed([d] {
-    if (d) closeDialogTrue(d);
-  });
-  dialog->cancelButton()->setOnPressed([d] {
-    if (d) closeDialogFalse(d);
-  });
+  closeWithYesOrNo(dialog);
   const auto answer = co_await showAppDialog(context, dialog);
   co_return answer && answer->toBool();
 }

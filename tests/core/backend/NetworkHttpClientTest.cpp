@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <QHostAddress>
+#include <QTcpServer>
+
+#include <optional>
+
+#include "core/backend/BackendClient.h"
+#include "core/backend/http/NetworkHttpClient.h"
+#include "tests/support/EventLoop.h"
+
+using namespace tenvora;
+using namespace tenvora::test;
+
+namespace {
+
+QCoro::Task<> selectInto(RestClient& rest, std::optional<BackendResult<Json>>& out) {
+  RestQuery query("ads");
+  out.emplace(co_await rest.select(std::move(query)));
+}
+
+}  // namespace
+
+// A request whose client goes while it waits must end: otherwise its coroutine frames, and every
+// caller awaiting them, stay suspended for good.
+TEST(NetworkHttpClient, ARequestOpenWhenItsClientGoesEndsAsACancelledFailure) {
+  struct Case {
+    const char* what;
+    bool connected;
+    bool refreshFirst;  // the session is due, so the request waits for its refresh
+  };
+  const Case cases[] = {{"not yet sent", false, false},
+                        {"sent, no answer yet", true, false},
+                        {"waiting for the session's refresh", true, true}};
+  for (const Case& c : cases) {
+    QTcpServer silent;  // accepts and never answers
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    BackendConfig config;
+    config.url = "http://127.0.0.1:" + std::to_string(silent.serverPort());
+    config.anonKey = "anon";
+    auto client = std::make_shared<BackendClient>(config, std::make_shared<NetworkHttpClient>());
+    if (c.refreshFirst) {
+      AuthSession due;
+      due.accessToken = "access";
+      due.refreshToken = "refresh";
+      due.user.id = "u1";
+      client->restoreSession(due);
+    }
+
+    std::optional<BackendResult<Json>> got;
+    QCoro::Task<> pending = selectInto(client->rest(), got);
+    if (c.connected) ASSERT_TRUE(waitUntil([&] { return silent.hasPendingConnections(); })) << c.what;
+    EXPECT_FALSE(pending.isReady()) << c.what;
+
+    client.reset();
+    ASSERT_TRUE(pending.isReady()) << c.what;
+    ASSERT_TRUE(got.has_value()) << c.what;
+    ASSERT_FALSE(got->ok()) << c.what;
+    EXPECT_TRUE(got->error().isNetwork()) << c.what;
+    EXPECT_EQ(got->error().toFailure().kind, FailureKind::network) << c.what;
+    EXPECT_NE(got->error().message.find("cancelled"), std::string::npos) << got->error().toString();
+    drainEvents();
+  }
+}
+
+// Cancelling is only for a client that goes: a transfer time-out still reads as one.
+TEST(NetworkHttpClient, ATransferTimeOutStaysATimeOut) {
+  QTcpServer silent;
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+  NetworkHttpClient http;
+  HttpRequest request;
+  request.url = "http://127.0.0.1:" + std::to_string(silent.serverPort()) + "/x";
+  request.timeout = std::chrono::milliseconds(50);
+  const HttpResponse response = runTask(http.send(request));
+  EXPECT_EQ(response.error, HttpErrorKind::timeout) << response.errorMessage;
+}
