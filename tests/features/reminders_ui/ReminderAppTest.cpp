@@ -5,6 +5,7 @@
 #include "app/providers/AppProviders.h"
 #include "app/root/RootApp.h"
 #include "app/settings/pages/SettingsDrawer.h"
+#include "core/l10n/LocaleController.h"
 #include "core/l10n/Translate.h"
 #include "core/ui/appbar/MainAppBar.h"
 #include "core/ui/buttons/CraftedButton.h"
@@ -261,6 +262,13 @@ TEST_F(RemindersTab, BelowSixHundredPixelsTheBarOpensTheDrawerAndTheChipsScroll)
   app->resize({1000, 900});
   test::drainEvents();
   EXPECT_NE(p->appBar()->leading().kind, AppBarLeading::Kind::menu);
+  // The bar's title follows the language.
+  test::runTask(LocaleController::instance().switchLocale(AppLocale::am));
+  test::drainEvents();
+  bool titled = false;
+  for (TextView* t : p->appBar()->findChildren<TextView*>()) titled = titled || t->text() == translate("reminders");
+  test::runTask(LocaleController::instance().switchLocale(AppLocale::en));
+  EXPECT_TRUE(titled);
 }
 
 }  // namespace
