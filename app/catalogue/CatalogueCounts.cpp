@@ -1,5 +1,7 @@
 #include "app/catalogue/CatalogueCounts.h"
 
+#include <optional>
+
 #include "app/providers/AppProviders.h"
 #include "features/finance/presentation/summary/SummaryBloc.h"
 
@@ -26,7 +28,21 @@ CatalogueDeps withCatalogueCounts(CatalogueDeps deps, AppProviders& providers) {
   if (!providers.registry().isRegistered<SummaryBloc>()) return deps;
   auto summary = providers.lazy<SummaryBloc>();
   auto& n = deps.neighbours;
-  if (!n.summaryCounts) n.summaryCounts = [summary] { return catalogueCountsOf(summary()->state()); };
+  // One snapshot per state of the holder, shared by every card that reads it.
+  struct Snapshot {
+    std::optional<SummaryState> source;
+    std::shared_ptr<const CatalogueCounts> counts;
+  };
+  auto snapshot = std::make_shared<Snapshot>();
+  if (!n.summaryCounts)
+    n.summaryCounts = [summary, snapshot]() -> std::shared_ptr<const CatalogueCounts> {
+      const SummaryState& now = summary()->state();
+      if (!snapshot->counts || snapshot->source != now) {
+        snapshot->source = now;
+        snapshot->counts = std::make_shared<const CatalogueCounts>(catalogueCountsOf(now));
+      }
+      return snapshot->counts;
+    };
   if (!n.onSummaryChanged)
     n.onSummaryChanged = [summary](std::function<void()> changed) {
       return summary()->listen([changed = std::move(changed)](const SummaryState&) { changed(); });

@@ -181,21 +181,11 @@ Result<std::vector<T>> DataRepository::get(const RecordQuery& query) {
 template <class T>
 QCoro::Task<Result<T>> DataRepository::upsert(T record) {
   if (auto ready = requireInitialized(); !ready) co_return ready.failure();
-  const auto& local = localModelDictionary().adapter<T>();
-  const auto& remote = remoteModelDictionary().adapter<T>();
   RecordWrite write;
   try {
-    auto key = backendKey(remote, record);
-    if (!key) co_return key.failure();
-    write.localTable = local.localTable();
-    write.cells = cellsOf(local.toLocal(record));
-    write.localId = local.primaryKeyLookup(record, database());
-    if (!write.localId) write.localId = record.primaryKey;
-    write.remoteTable = remote.remoteTable();
-    write.keyColumn = key.value().first;
-    write.keyValue = key.value().second;
-    write.remoteRow = remote.toRemote(record);
-    write.onConflict = remote.conflictColumn().value_or("");
+    auto built = writeOf(*this, record);
+    if (!built) co_return built.failure();
+    write = std::move(built.value());
   } catch (const std::exception& e) {
     co_return guardFailure("upsert", e);
   }

@@ -50,38 +50,32 @@ int WriteStore::recoverInterruptedWrites() {
 OfflineRequestQueue::Recorded WriteStore::writeAndQueue(const std::function<void(sqlite::Database&)>& localWrite,
                                                         const HttpRequest& request,
                                                         const std::optional<std::string>& userId) {
-  try {
-    auto tx = db_->transaction();
-    // Read under the transaction's write lock, so another connection's writes never share a token.
-    const std::int64_t token = std::max(localMark(), queue_->maxWriteToken()) + 1;
-    localWrite(*db_);
-    const auto recorded = queue_->record(request, userId, token);
-    db_->execute("UPDATE local.QueueWriteMark SET token = ? WHERE id = 1", {token});
-    tx.commit();
-    return recorded;
-  } catch (...) {
-    // A commit that failed after the queue file took it leaves a withdrawn-able row: settle it now.
-    try {
-      if (db_->inTransaction()) db_->exec("ROLLBACK");
-      recoverInterruptedWrites();
-    } catch (...) {
-    }
-    throw;
-  }
+  OfflineRequestQueue::Recorded recorded;
+  writeUnderOneToken(localWrite, [&](std::int64_t token) { recorded = queue_->record(request, userId, token); });
+  return recorded;
 }
 
 void WriteStore::writeAndQueueBatch(const std::function<void(sqlite::Database&)>& localWrite,
                                     const std::vector<HttpRequest>& requests, const std::optional<std::string>& userId,
                                     const std::optional<std::string>& groupKey) {
+  // One token for the whole batch: an interrupted commit withdraws all of its rows together.
+  writeUnderOneToken(localWrite, [&](std::int64_t token) {
+    for (const auto& request : requests) queue_->record(request, userId, token, groupKey);
+  });
+}
+
+void WriteStore::writeUnderOneToken(const std::function<void(sqlite::Database&)>& localWrite,
+                                    const std::function<void(std::int64_t)>& queueRows) {
   try {
     auto tx = db_->transaction();
-    // One token for the whole batch: an interrupted commit withdraws all of its rows together.
+    // Read under the transaction's write lock, so another connection's writes never share a token.
     const std::int64_t token = std::max(localMark(), queue_->maxWriteToken()) + 1;
     localWrite(*db_);
-    for (const auto& request : requests) queue_->record(request, userId, token, groupKey);
+    queueRows(token);
     db_->execute("UPDATE local.QueueWriteMark SET token = ? WHERE id = 1", {token});
     tx.commit();
   } catch (...) {
+    // A commit that failed after the queue file took it leaves a withdrawn-able row: settle it now.
     try {
       if (db_->inTransaction()) db_->exec("ROLLBACK");
       recoverInterruptedWrites();

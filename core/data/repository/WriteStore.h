@@ -45,6 +45,9 @@ class WriteStore {
  private:
   WriteStore(std::unique_ptr<sqlite::Database> db, std::shared_ptr<Clock> clock);
   std::int64_t localMark();
+  // The local write and the queue rows `queueRows` records under one write token, in one transaction.
+  void writeUnderOneToken(const std::function<void(sqlite::Database&)>& localWrite,
+                          const std::function<void(std::int64_t)>& queueRows);
 
   std::unique_ptr<sqlite::Database> db_;
   std::shared_ptr<OfflineRequestQueue> queue_;

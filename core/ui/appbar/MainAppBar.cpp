@@ -84,6 +84,7 @@ MainAppBar::MainAppBar(Options options, QWidget* parent) : QWidget(parent), o_(s
   } else {
     auto* text = new TextView(o_.title, appFont(18, 600), [] { return theme().appBarTitle.isValid() ? theme().appBarTitle : theme().onSurface; }, title);
     text->setElided(true);
+    if (!o_.titleKey.isEmpty()) text->setTextKey(o_.titleKey);
     titleRow->addWidget(text, 0);
   }
   titleRow->addStretch(1);

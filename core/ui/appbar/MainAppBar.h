@@ -22,6 +22,7 @@ class MainAppBar : public QWidget {
  public:
   struct Options {
     QString title{};
+    QString titleKey{};            // instead of `title`: the text of this key, re-read on a language change
     QWidget* titleView = nullptr;  // shown as it is instead of the text; the bar takes ownership
     UiIcon titleIcon{};
     int iconSize = 24;

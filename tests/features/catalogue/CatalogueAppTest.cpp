@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 
 #include "app/home/HomeShell.h"
@@ -25,6 +26,8 @@
 #include "features/property/presentation/catalogue/PropertyCataloguePage.h"
 #include "features/property/presentation/catalogue/PropertyCreateForm.h"
 #include "features/property/presentation/catalogue/PropertyEmptyState.h"
+#include "core/ui/widgets/LazyGrid.h"
+#include "core/ui/widgets/PullToRefresh.h"
 #include "features/sync/presentation/SyncBloc.h"
 #include "tests/support/AppHarness.h"
 #include "tests/support/EventLoop.h"
@@ -321,4 +324,56 @@ TEST(CatalogueApp, ConfirmedFetchSendsTheFourRequestsInOrder) {
   fetching = false;
   EXPECT_EQ(sent, (std::vector<std::string>{"ClearTotalCountsCache", "TeamAccessGrantsRequested", "FetchProperties",
                                             "GetLeasesEvent(sync)"}));
+}
+
+TEST(CatalogueApp, PullingDownAtTheTopAsksToFetch) {
+  CatalogueWorld w;
+  ASSERT_TRUE(w.app.start());
+  w.app.passSplash();
+  ASSERT_TRUE(w.app.signInAsLandlord());
+  ASSERT_TRUE(w.openCatalogue());
+  const auto wheelUp = [](QWidget* target, int notches) {
+    for (int i = 0; i < notches; ++i) {
+      const QPointF at(target->width() / 2.0, 10);
+      QWheelEvent e(at, target->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+      QApplication::sendEvent(target, &e);
+    }
+  };
+  const auto closeDialog = [&] {
+    QTest::mouseClick(CatalogueWorld::dialog()->cancelButton(), Qt::LeftButton);
+    return w.app.waitFor([] { return ModalRoute::topmost() == nullptr; });
+  };
+  // A wheel the list does not take (at its top) goes on to the widgets around it; a test's own events do
+  // not travel on, so they are sent where the real ones arrive. The root's empty state: two notches are
+  // not enough, the third asks.
+  ASSERT_TRUE(w.app.waitFor([&] {
+    auto* e = w.page()->findChild<PropertyEmptyState*>();
+    return w.page()->isVisible() && e && e->isVisible();
+  }));
+  QWidget* empty = w.page()->findChild<PropertyEmptyState*>()->parentWidget();
+  wheelUp(empty, 2);
+  test::drainEvents();
+  EXPECT_EQ(CatalogueWorld::dialog(), nullptr);
+  wheelUp(empty, 1);
+  ASSERT_TRUE(w.app.waitFor([] { return CatalogueWorld::dialog() != nullptr; }));
+  ASSERT_TRUE(closeDialog());
+
+  // A level: the wheel over its list at the top, and a drag down from the top.
+  PropertyCreateForm* form = openBulkForm(w);
+  ASSERT_NE(form, nullptr);
+  QTest::keyClicks(form->buildingNameField(), "Tower");
+  form->create();
+  ASSERT_TRUE(w.app.waitFor([&] { return w.levelShows(0, "Tower") && ModalRoute::topmost() == nullptr; }));
+  ASSERT_TRUE(w.app.waitFor([&] { return !w.page()->isRefreshing(); }));
+  dismissActiveToast();
+  ASSERT_EQ(w.page()->levelPage(0)->grid()->verticalScrollBar()->value(), 0);
+  wheelUp(w.page()->pager(), 3);
+  ASSERT_TRUE(w.app.waitFor([] { return CatalogueWorld::dialog() != nullptr; }));
+  ASSERT_TRUE(closeDialog());
+  auto* pager = w.page()->pager();
+  QTest::mousePress(pager, Qt::LeftButton, {}, QPoint(pager->width() / 2, 20));
+  QTest::mouseRelease(pager, Qt::LeftButton, {}, QPoint(pager->width() / 2, 20 + PullToRefresh::kPullDistance + 20));
+  ASSERT_TRUE(w.app.waitFor([] { return CatalogueWorld::dialog() != nullptr; }));
+  ASSERT_TRUE(closeDialog());
 }

@@ -342,3 +342,33 @@ TEST_F(TenantTabApp, TenantOrLeaseChangesElsewhereReloadTheFreeTenants) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tab view builds the tenant tab alone: another unit's ledger must neither read as "no tenant" nor be waited on.
+TEST_F(TenantTabApp, AnotherUnitsLedgerIsNotTheLookupAndTheTabLoadsItsOwn) {
+  storeProperty("unit-2", "Room 2");
+  storeTenant(tenantRecord("t-sara", "Sara", "unit-1"));
+  storeTenant(tenantRecord("t-kebede", "Kebede", "unit-2"));
+  ledger()->add(FetchLedgerEvent{std::string("unit-2")});
+  ASSERT_TRUE(app->waitFor([&] { return ledgerLoadedFor("unit-2"); }));
+
+  app->push("/tabview", ExtraMap{{"propertyId", std::string("unit-1")}, {"propertyType", PropertyType::room}, {"initialTab", 1}});
+  ASSERT_TRUE(app->settle());
+  TenantTab* tab = app->find<TenantTab>();
+  ASSERT_NE(tab, nullptr);
+  ASSERT_TRUE(app->waitFor([&] { return !tab->state().isLoading; }));
+  EXPECT_TRUE(ledgerLoadedFor("unit-1"));
+  ASSERT_TRUE(tab->state().hasTenant);
+  EXPECT_EQ(tab->state().currentTenant->tenantFirstName, "Sara");
+  EXPECT_FALSE(tab->editSectionOpen()) << "the first lookup found the tenant";
+
+  // A ledger page of the other unit loads meanwhile: this tab keeps its tenant.
+  ledger()->add(FetchLedgerEvent{std::string("unit-2")});
+  ASSERT_TRUE(app->waitFor([&] { return ledgerLoadedFor("unit-2"); }));
+  test::drainEvents();
+  EXPECT_TRUE(tab->state().hasTenant);
+  EXPECT_EQ(tab->profileCard()->mode(), TenantProfileCard::Mode::tenant);
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include "app/providers/AppProviders.h"
 #include "app/root/RootApp.h"
 #include "app/settings/pages/SettingsDrawer.h"
+#include "core/l10n/LocaleController.h"
 #include "core/l10n/Translate.h"
 #include "core/ui/appbar/MainAppBar.h"
 #include "core/ui/buttons/CraftedButton.h"
@@ -243,19 +244,31 @@ TEST_F(RemindersTab, TheRouteOpensOnItsViewAndTheYearCardOpensTheTaxSheet) {
 
 namespace {
 
-TEST_F(RemindersTab, BelowSixHundredPixelsTheBarOpensTheDrawer) {
+TEST_F(RemindersTab, BelowSixHundredPixelsTheBarOpensTheDrawerAndTheChipsScroll) {
   ReminderPage* p = openRemindersTab();
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->appBar()->menuButton(), nullptr);
   app->resize({520, 900});
   test::drainEvents();
   ASSERT_NE(p->appBar()->menuButton(), nullptr);
+  // The view chips keep their labels whole; the row scrolls instead.
+  for (ReminderViewType view : kReminderViewTypes) {
+    QWidget* chip = p->header()->chip(view);
+    EXPECT_GE(chip->width(), chip->sizeHint().width()) << viewTypeKey(view).toStdString();
+  }
   p->appBar()->menuButton()->press();
   ASSERT_TRUE(app->waitFor([] { return ModalRoute::topmost() && ModalRoute::topmost()->findChild<SettingsDrawer*>(); }));
   test::WidgetFixture::closeRoutes();
   app->resize({1000, 900});
   test::drainEvents();
   EXPECT_NE(p->appBar()->leading().kind, AppBarLeading::Kind::menu);
+  // The bar's title follows the language.
+  test::runTask(LocaleController::instance().switchLocale(AppLocale::am));
+  test::drainEvents();
+  bool titled = false;
+  for (TextView* t : p->appBar()->findChildren<TextView*>()) titled = titled || t->text() == translate("reminders");
+  test::runTask(LocaleController::instance().switchLocale(AppLocale::en));
+  EXPECT_TRUE(titled);
 }
 
 }  // namespace

@@ -71,15 +71,20 @@ LedgerTab::LedgerTab(Inputs inputs, LedgerPageServices services, QWidget* parent
 LedgerTab::~LedgerTab() = default;
 
 void LedgerTab::onPropertyState() {
-  if (const auto* loaded = std::get_if<PropertiesLoaded>(&s_.propertyBloc->state())) {
-    properties_ = loaded->properties;
-    nameCache_.clear();
-  }
+  // Only a changed list renames sections: any other answer (a remote refresh arriving whenever the network
+  // lets it) would rebuild every section under the user's scroll and expansion for nothing.
+  const auto* loaded = std::get_if<PropertiesLoaded>(&s_.propertyBloc->state());
+  if (!loaded || loaded->properties == properties_) return;
+  properties_ = loaded->properties;
+  nameCache_.clear();
   if (view_ == View::content && lastLoaded_) showContent(*lastLoaded_, page_ && page_->progressBar()->isVisible());
 }
 
 void LedgerTab::onLogState() {
-  if (view_ == View::content && lastLoaded_) showContent(*lastLoaded_, page_ && page_->progressBar()->isVisible());
+  // Only a new list is handed on; loading, errors and repeats leave the page as it is.
+  if (!std::holds_alternative<PropertyLogLoaded>(s_.propertyLogBloc->state())) return;
+  if (view_ != View::content || !lastLoaded_ || !page_ || loadedLogs() == page_->logs()) return;
+  showContent(*lastLoaded_, page_->progressBar()->isVisible());
 }
 
 std::vector<PropertyLogEntity> LedgerTab::loadedLogs() const {

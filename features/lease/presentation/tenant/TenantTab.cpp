@@ -87,8 +87,10 @@ TenantTab::TenantTab(std::string propertyId, PropertyType propertyType, std::fun
   column_->setContentsMargins(0, 0, 0, 0);
   column_->setSpacing(0);
 
-  // Started: the lookup against the present ledger, the free tenants, then the change notices.
+  // Started: the lookup against the present ledger, the free tenants, then the change notices. The tab view
+  // builds its pages one at a time, so no neighbour loads this unit's ledger when the present one is another's.
   findUnitTenant();
+  if (!unitLedger() && !propertyId_.empty() && !loadingUnitLedger()) deps_.ledgerBloc->add(FetchLedgerEvent{propertyId_});
   deps_.leaseBloc->add(GetAvailableTenantsEvent{});
   QPointer<TenantTab> self(this);
   ledgerSubscription_ = deps_.ledgerBloc->listen([self](const LedgerState& st) {
@@ -117,9 +119,22 @@ void TenantTab::fillControllers(const std::optional<TenantModel>& tenant) {
   businessName_.setText(tenant ? textOf(tenant->businessName) : QString());
 }
 
-void TenantTab::findUnitTenant() {
+const LedgerLoaded* TenantTab::unitLedger() const {
   const auto* loaded = std::get_if<LedgerLoaded>(&deps_.ledgerBloc->state());
-  if (!loaded || !loaded->data) return;
+  if (!loaded || !loaded->data) return nullptr;
+  // Another unit's ledger lacks this unit's tenant: it would read as "no tenant".
+  if (!propertyId_.empty() && loaded->propertyId && *loaded->propertyId != propertyId_) return nullptr;
+  return loaded;
+}
+
+bool TenantTab::loadingUnitLedger() const {
+  const auto* loading = std::get_if<LedgerLoading>(&deps_.ledgerBloc->state());
+  return loading && (!loading->propertyId || *loading->propertyId == propertyId_);
+}
+
+void TenantTab::findUnitTenant() {
+  const LedgerLoaded* loaded = unitLedger();
+  if (!loaded) return;
   std::optional<TenantModel> tenant;
   for (const TenantModel& t : loaded->tenants()) {
     if (t.propertyId && *t.propertyId == propertyId_) {
@@ -239,8 +254,7 @@ void TenantTab::refreshAfterChange() {
 void TenantTab::onDataChanged(DataType type) {
   if (type != DataType::tenant && type != DataType::lease) return;
   deps_.leaseBloc->add(GetAvailableTenantsEvent{});
-  if (!std::holds_alternative<LedgerLoaded>(deps_.ledgerBloc->state()))
-    deps_.ledgerBloc->add(FetchLedgerEvent{propertyId_});
+  if (!unitLedger()) deps_.ledgerBloc->add(FetchLedgerEvent{propertyId_});
   deps_.leaseBloc->add(GetLeasesEvent{propertyType_, false});
 }
 

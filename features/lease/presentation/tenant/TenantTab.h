@@ -117,6 +117,9 @@ class TenantTab : public QWidget {
 
  private:
   void findUnitTenant();
+  // The present ledger when it holds this unit's tenants (all units' or this unit's).
+  const LedgerLoaded* unitLedger() const;
+  bool loadingUnitLedger() const;
   // The linked tenant is never free, yet always the selector's first choice.
   void listCurrentTenantFirst();
   void onLedgerState(const LedgerState& state);

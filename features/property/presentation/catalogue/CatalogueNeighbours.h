@@ -61,7 +61,7 @@ struct CatalogueNeighbours {
   std::function<std::shared_ptr<const CatalogueLeaseFacts>()> leaseFacts;
   std::function<Subscription(std::function<void()>)> onLeaseFactsChanged;
   // The summary counts of the dashboard's holder now, their changes, and one node's request.
-  std::function<CatalogueCounts()> summaryCounts;
+  std::function<std::shared_ptr<const CatalogueCounts>()> summaryCounts;  // shared: cards read it often
   std::function<Subscription(std::function<void()>)> onSummaryChanged;
   std::function<void(PropertyType, const std::string& nodeId)> requestNodeCounts;
   // Every open issue and expense of the local store in one read; none when the read failed.

@@ -4,6 +4,7 @@
 #include <QSignalBlocker>
 #include <QPointer>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -24,7 +25,9 @@
 #include "core/ui/text/UiText.h"
 #include "core/ui/theme/PropertyTypeColor.h"
 #include "core/ui/theme/ThemeColors.h"
+#include "core/ui/widgets/LazyGrid.h"
 #include "core/ui/widgets/LoadingAnimation.h"
+#include "core/ui/widgets/PullToRefresh.h"
 #include "features/auth/domain/UserSession.h"
 #include "features/property/presentation/PropertyBloc.h"
 #include "features/property/presentation/catalogue/BreadcrumbBar.h"
@@ -85,6 +88,17 @@ PropertyCataloguePage::PropertyCataloguePage(CatalogueDeps deps, QWidget* parent
   loading_ = new LoadingAnimation(140);
   content_->addWidget(loading_);
   pager_ = new LevelPager;
+  // Pulling down at the top fetches, as F5 does; nothing while busy.
+  pull_ = new PullToRefresh(
+      [this] {
+        auto* level = levelPage(currentLevel_);
+        return !level || !level->grid() || level->grid()->verticalScrollBar()->value() == 0;
+      },
+      [this] {
+        if (!isRefreshing_) (void)fetchFromBackend();
+      },
+      this);
+  pull_->watch(pager_);
   pager_->jumpTo(currentLevel_);
   pager_->onPageChanged = [this](int i) { onPageChanged(i); };
   pager_->onFling = [this](double vx, double vy) { onRootFling(vx, vy); };
@@ -291,6 +305,7 @@ void PropertyCataloguePage::rebuildContent() {
       l->addWidget(new PropertyEmptyState(std::nullopt), 0, Qt::AlignHCenter);
       l->addStretch(2);
       empty_ = box;
+      pull_->watch(box);
     } else {
       empty_ = new QWidget;
     }

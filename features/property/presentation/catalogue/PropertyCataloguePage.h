@@ -29,6 +29,7 @@ class CatalogueSearchBar;
 class SearchResultsTree;
 class CollapsibleBreadcrumbBar;
 class LevelPager;
+class PullToRefresh;
 class MainAppBar;
 
 // Tab 1 of the home shell: the portfolio one level at a time, one level page per crumb of the app-wide
@@ -135,6 +136,7 @@ class PropertyCataloguePage : public QWidget, public RouteAware {
   QWidget* loading_ = nullptr;
   QWidget* empty_ = nullptr;
   LevelPager* pager_ = nullptr;
+  PullToRefresh* pull_ = nullptr;
   CatalogueSearchBar* searchBar_ = nullptr;
   SearchResultsTree* searchTree_ = nullptr;
   TextController searchController_;

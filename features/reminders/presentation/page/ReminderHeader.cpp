@@ -104,6 +104,8 @@ ViewTypeChip::ViewTypeChip(ReminderViewType type, std::function<void()> onTap, Q
   setCursor(Qt::PointingHandCursor);
   setFixedHeight(36);
   setFont(appFont(13, 600));
+  // Never squeezed below its label: a narrow page scrolls the chip row instead.
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 QSize ViewTypeChip::sizeHint() const {

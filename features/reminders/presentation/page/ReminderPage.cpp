@@ -94,7 +94,7 @@ ReminderPage::ReminderPage(ReminderPageDeps deps, Args args, QWidget* parent)
   column->setSpacing(0);
   searchButton_ = new RoundIconButton(UiIcon{"visibility"}, 22, [self] { if (self) self->toggleSearch(); }, this);
   searchButton_->setObjectName("searchAction");
-  appBar_ = new MainAppBar({.title = translate("reminders"), .titleIcon = icons::notifications(),
+  appBar_ = new MainAppBar({.titleKey = QStringLiteral("reminders"), .titleIcon = icons::notifications(),
                             .actions = {searchButton_},
                             .showMenuButton = showsDrawerButton(),
                             .openDrawer = [self] {

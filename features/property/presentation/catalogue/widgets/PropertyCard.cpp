@@ -392,7 +392,9 @@ void PropertyCard::buildCountRow() {
     delete item;
   }
   countTexts_.clear();
-  const CatalogueCounts state = in_.counts ? in_.counts() : CatalogueCounts{CatalogueCounts::Kind::loading};
+  static const CatalogueCounts kNoCounts{CatalogueCounts::Kind::loading};
+  const std::shared_ptr<const CatalogueCounts> shared = in_.counts ? in_.counts() : nullptr;
+  const CatalogueCounts& state = shared ? *shared : kNoCounts;
   const auto& table = propertyStatChipTable();
   for (const auto& [i, value] : countChipValuesFor(state, in_.node.propertyId.value_or(""))) {
     const auto& d = table[std::size_t(i)];

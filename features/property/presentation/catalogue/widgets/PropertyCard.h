@@ -40,7 +40,7 @@ struct PropertyCardInputs {
   bool canManage = false;
   UnresolvedLogCounts logCounts;
   QuickActionLeaseState leaseMenu;
-  std::function<CatalogueCounts()> counts;                              // the summary counts now
+  std::function<std::shared_ptr<const CatalogueCounts>()> counts;       // the summary counts now
   std::function<Subscription(std::function<void()>)> onCountsChanged;  // and their changes
   std::function<void(int tab)> openTab;                                 // 0 asset, 1 tenant, 2 lease, 3 ledger
   std::function<void()> onOpen;

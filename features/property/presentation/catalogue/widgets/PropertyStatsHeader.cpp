@@ -12,6 +12,14 @@
 #include "features/property/presentation/catalogue/CatalogueNeighbours.h"
 
 namespace tenvora {
+namespace {
+
+CatalogueCounts countsOf(const CatalogueNeighbours* n, CatalogueCounts fallback) {
+  const auto shared = n && n->summaryCounts ? n->summaryCounts() : nullptr;
+  return shared ? *shared : fallback;
+}
+
+}  // namespace
 
 PropertyStatsHeader::PropertyStatsHeader(PropertyType type, std::optional<std::string> nodeId,
                                          const CatalogueNeighbours* neighbours, QWidget* parent)
@@ -50,7 +58,7 @@ PropertyStatsHeader::PropertyStatsHeader(PropertyType type, std::optional<std::s
       if (self) self->onCounts();
     });
   }
-  const CatalogueCounts now = n_ && n_->summaryCounts ? n_->summaryCounts() : CatalogueCounts{CatalogueCounts::Kind::loading};
+  const CatalogueCounts now = countsOf(n_, CatalogueCounts{CatalogueCounts::Kind::loading});
   last_ = now;
   rebuild(now);
 }
@@ -59,7 +67,7 @@ void PropertyStatsHeader::setNodeId(std::optional<std::string> nodeId) {
   if (nodeId == nodeId_) return;
   nodeId_ = std::move(nodeId);
   requestNodeCounts();
-  rebuild(n_ && n_->summaryCounts ? n_->summaryCounts() : CatalogueCounts{CatalogueCounts::Kind::loading});
+  rebuild(countsOf(n_, CatalogueCounts{CatalogueCounts::Kind::loading}));
 }
 
 void PropertyStatsHeader::requestNodeCounts() {
@@ -75,7 +83,7 @@ void PropertyStatsHeader::requestTotalCounts() {
 }
 
 void PropertyStatsHeader::onCounts() {
-  const CatalogueCounts next = n_ && n_->summaryCounts ? n_->summaryCounts() : CatalogueCounts{};
+  const CatalogueCounts next = countsOf(n_, CatalogueCounts{});
   const bool redraw = shouldRebuild(last_, next, nodeId_);
   last_ = next;
   if (redraw) rebuild(next);
