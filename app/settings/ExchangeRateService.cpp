@@ -32,6 +32,8 @@ ExchangeRateService::ExchangeRateService(std::string baseUrl, std::shared_ptr<Ht
                                          std::shared_ptr<Clock> clock)
     : baseUrl_(std::move(baseUrl)), http_(std::move(http)), clock_(std::move(clock)) {}
 
+ExchangeRateService::~ExchangeRateService() { alive_.reset(); }
+
 QCoro::Task<Result<double>> ExchangeRateService::getRate(std::string from, std::string to) {
   const std::string f = upper(std::move(from));
   const std::string t = upper(std::move(to));
@@ -44,7 +46,13 @@ QCoro::Task<Result<double>> ExchangeRateService::getRate(std::string from, std::
   }
 
   std::string error;
+  const std::weak_ptr<bool> alive = alive_;
   auto fetched = co_await fetchRates(f);
+  if (alive.expired()) {
+    if (fetched.ok())
+      if (const auto it = fetched.value().find(t); it != fetched.value().end()) co_return it->second;
+    co_return fallbackRate(f, t);
+  }
   if (fetched.ok()) {
     const RateMap rates = fetched.value();
     cache_[f] = CachedRates{rates, clock_->now()};
@@ -75,8 +83,9 @@ QCoro::Task<Result<RateMap>> ExchangeRateService::fetchRates(std::string base) {
   }
   const auto fetch = std::make_shared<RatesFetch>();
   inFlight_[base] = fetch;
+  const std::weak_ptr<bool> alive = alive_;
   auto result = co_await requestRates(base);
-  inFlight_.erase(base);
+  if (!alive.expired()) inFlight_.erase(base);
   fetch->result = result;
   Q_EMIT fetch->finished();
   co_return result;

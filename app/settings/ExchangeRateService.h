@@ -39,6 +39,7 @@ class ExchangeRateService {
   // baseUrl: the service's latest-rates address; the base code is appended.
   ExchangeRateService(std::string baseUrl, std::shared_ptr<HttpClient> http,
                       std::shared_ptr<Clock> clock = systemClock());
+  ~ExchangeRateService();
 
   // Units of `to` per unit of `from`; fails only when every source fails.
   QCoro::Task<Result<double>> getRate(std::string from, std::string to);
@@ -55,6 +56,8 @@ class ExchangeRateService {
   std::shared_ptr<Clock> clock_;
   std::map<std::string, CachedRates> cache_;
   std::map<std::string, std::shared_ptr<RatesFetch>> inFlight_;
+  // Expires first thing on destruction: a fetch resumed after the service went touches nothing of it.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // The fixed table (units per US dollar) as the last resort.

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QHostAddress>
+#include <QTcpServer>
+
 #include <chrono>
+#include <optional>
 
 #include "app/settings/CurrencyDisplayService.h"
 #include "app/settings/ExchangeRateService.h"
+#include "core/backend/http/NetworkHttpClient.h"
 #include "core/platform/Preferences.h"
 #include "tests/app_core/FakeHttpClient.h"
 #include "tests/support/EventLoop.h"
@@ -134,4 +139,22 @@ TEST(CurrencyDisplayService, ConvertsFormatsAndShowsDashesOnFailure) {
   s.selectedCurrencyCode = "XYZ";  // unknown to the data: formats with "?"
   ASSERT_TRUE(repo->saveSettings(s).ok());
   EXPECT_EQ(test::runTask(display.formatAmount(7)), "? 7");
+}
+
+// The service and the network client it alone holds go while a fetch waits: the caller still gets an
+// answer (the fixed table), and the fetch touches nothing of the service that is gone.
+TEST(ExchangeRateService, AFetchOpenWhenTheServiceGoesEndsWithTheFixedTable) {
+  QTcpServer silent;  // accepts and never answers
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+  auto service = std::make_unique<ExchangeRateService>(
+      "http://127.0.0.1:" + std::to_string(silent.serverPort()) + "/latest/", std::make_shared<NetworkHttpClient>());
+  std::optional<Result<double>> got;
+  auto pending = [](ExchangeRateService& s, std::optional<Result<double>>& out) -> QCoro::Task<> {
+    out.emplace(co_await s.getRate("USD", "ETB"));
+  }(*service, got);
+  ASSERT_TRUE(test::waitUntil([&] { return silent.hasPendingConnections(); }));
+  service.reset();
+  ASSERT_TRUE(pending.isReady());
+  ASSERT_TRUE(got.has_value() && got->ok());
+  EXPECT_EQ(got->value(), 87.5);
 }

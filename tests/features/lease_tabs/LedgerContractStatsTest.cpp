@@ -1,4 +1,5 @@
-#include <QCoroSignal>
+#include <QCoroTimer>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "core/l10n/Translate.h"
@@ -30,9 +31,11 @@ TEST(LedgerContractStats, TextsOfCountsDurationsAndLevels) {
 }
 
 TEST(LedgerContractStats, ShowsItsFiguresAndTheCollectedAmountOnceFormatted) {
-  QObject gate;
+  QTimer gate;  // runs out only when the test restarts it at 0
+  gate.setSingleShot(true);
+  gate.start(std::chrono::hours(1));
   const AmountFormatter later = [&gate](double amount, bool) -> QCoro::Task<QString> {
-    co_await qCoro(&gate, &QObject::objectNameChanged);
+    co_await &gate;
     co_return QStringLiteral("$ ") + QString::number(amount);
   };
   LedgerContractStats stats({.tenantName = "Sara <b>Bekele</b>",
@@ -47,7 +50,7 @@ TEST(LedgerContractStats, ShowsItsFiguresAndTheCollectedAmountOnceFormatted) {
   EXPECT_EQ(stats.propertyCaption(), "Property: Room");
   EXPECT_EQ(stats.durationText(), "3/12 Months");
   EXPECT_EQ(stats.collectedText(), "...");
-  gate.setObjectName("answer");
+  gate.start(0);
   test::drainEvents();
   EXPECT_EQ(stats.collectedText(), "$ 1500");
 

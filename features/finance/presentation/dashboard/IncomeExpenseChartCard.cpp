@@ -179,6 +179,7 @@ void IncomeExpenseChartCard::rebuildChart() {
     auto* upper = new QLineSeries;
     for (int k = 0; k < n; ++k) upper->append(k, data[size_t(k)]);
     auto* area = new QAreaSeries(upper);
+    upper->setParent(area);  // the area series does not own its line; removeAllSeries() deletes only the area
     QLinearGradient shade(0, 0, 0, 1);
     shade.setCoordinateMode(QGradient::ObjectBoundingMode);
     shade.setColorAt(0, withOpacity(tone.light, 0.3));
