@@ -1,5 +1,7 @@
 #include "core/ui/appbar/BreadcrumbChip.h"
 
+#include "core/l10n/Translate.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -32,10 +34,15 @@ BreadcrumbLevel breadcrumbLevel(const QString& routePath) {
   return {icons::levelOther(), std::nullopt};
 }
 
+// The home crumb is stored with the text of the language it was made in; it shows the current one.
+QString BreadcrumbChip::shownLabel() const {
+  return crumb_.routePath == QLatin1String("/home") ? translate("navHome") : crumb_.label;
+}
+
 BreadcrumbChip::BreadcrumbChip(Breadcrumb crumb, bool isCurrent, QWidget* parent)
     : QWidget(parent), crumb_(std::move(crumb)), isCurrent_(isCurrent) {
   ensureControlAssets();
-  setAccessibleName(crumb_.label);
+  setAccessibleName(shownLabel());
   setFixedHeight(kChipHeight);
   if (!isCurrent_) setCursor(Qt::PointingHandCursor);
   connect(&UiTheme::instance(), &UiTheme::changed, this, qOverload<>(&QWidget::update));
@@ -44,7 +51,7 @@ BreadcrumbChip::BreadcrumbChip(Breadcrumb crumb, bool isCurrent, QWidget* parent
 QColor BreadcrumbChip::levelColor() const { return breadcrumbLevel(crumb_.routePath).color.value_or(theme().primaryColor); }
 
 QSize BreadcrumbChip::sizeHint() const {
-  const int label = std::min(kMaxLabelWidth, QFontMetrics(labelFont()).horizontalAdvance(crumb_.label) + 1);
+  const int label = std::min(kMaxLabelWidth, QFontMetrics(labelFont()).horizontalAdvance(shownLabel()) + 1);
   return {kIconBoxWidth + kGap + label + kTrailing, kChipHeight};
 }
 
@@ -77,7 +84,7 @@ void BreadcrumbChip::paintEvent(QPaintEvent*) {
   p.setPen(isCurrent_ ? textColor() : withOpacity(c.hint, 0.5));
   const QRectF label(kIconBoxWidth + kGap, 0, width() - kIconBoxWidth - kGap - kTrailing, kChipHeight);
   p.drawText(label, Qt::AlignVCenter | Qt::AlignLeft,
-             p.fontMetrics().elidedText(crumb_.label, Qt::ElideRight, int(label.width())));
+             p.fontMetrics().elidedText(shownLabel(), Qt::ElideRight, int(label.width())));
 }
 
 BreadcrumbSeparator::BreadcrumbSeparator(QWidget* parent) : QWidget(parent) {

@@ -33,6 +33,7 @@ class BreadcrumbChip : public QWidget {
   QColor levelColor() const;
   const Breadcrumb& crumb() const { return crumb_; }
   bool isCurrent() const { return isCurrent_; }
+  QString shownLabel() const;
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/ui/appbar/BreadcrumbChip.h"
+#include "core/l10n/Translate.h"
 #include "core/ui/appbar/MainAppBar.h"
 #include "core/ui/assets/ControlAssets.h"
 #include "tests/core/ui/UiFixture.h"
@@ -86,6 +87,15 @@ TEST_F(AppBarTest, CrumbColoursByLevel) {
   EXPECT_EQ(breadcrumbLevel("/elsewhere").icon, icons::levelOther());
   EXPECT_EQ(breadcrumbLevel("/home").icon, icons::levelHome());
   EXPECT_EQ(building.accessibleName(), "Tower A");
+}
+
+// The home crumb keeps the text of the language it was made in; a switch must not leave it behind.
+TEST_F(AppBarTest, TheHomeCrumbShowsTheCurrentLanguagesText) {
+  BreadcrumbChip home({"ቤት-stale", "/home", {}}, false);
+  EXPECT_EQ(home.shownLabel(), translate("navHome"));
+  EXPECT_EQ(home.accessibleName(), translate("navHome"));
+  BreadcrumbChip site({"Site One", "/buildings", {}}, false);
+  EXPECT_EQ(site.shownLabel(), "Site One");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "features/finance/presentation/dashboard/DashboardPage.h"
 
+#include "core/ui/widgets/PullToRefresh.h"
+
 #include <QCoroTask>
 #include <QGridLayout>
 #include <QKeySequence>
@@ -11,7 +13,6 @@
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include <cmath>
 
@@ -127,7 +128,9 @@ DashboardPage::DashboardPage(DashboardDeps deps, QWidget* parent) : QWidget(pare
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setWidgetResizable(true);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_->viewport()->installEventFilter(this);
+  auto* pull = new PullToRefresh([this] { return scroll_->verticalScrollBar()->value() == 0; },
+                                  [this] { refreshDashboardData(); }, this);
+  pull->watch(scroll_->viewport());
   scroll_->setStyleSheet("QScrollArea { background: transparent; }");
   buildOverview();
   scroll_->setWidget(overview_);
@@ -320,28 +323,6 @@ void DashboardPage::resizeEvent(QResizeEvent* e) {
   const bool wide = (window() ? window()->width() : width()) >= kWideFrom;
   if (wide != wide_) arrange(wide);
   rebuildAppBar(!wide);
-}
-
-bool DashboardPage::eventFilter(QObject* watched, QEvent* event) {
-  // Pull-to-refresh: a drag down, or a wheel turn up, past the top of the list.
-  if (watched == scroll_->viewport()) {
-    const bool atTop = scroll_->verticalScrollBar()->value() == 0;
-    if (event->type() == QEvent::MouseButtonPress) {
-      pullStart_ = atTop ? static_cast<QMouseEvent*>(event)->position().y() : -1;
-    } else if (event->type() == QEvent::MouseButtonRelease) {
-      const double y = static_cast<QMouseEvent*>(event)->position().y();
-      if (pullStart_ >= 0 && atTop && y - pullStart_ > kPullDistance) refreshDashboardData();
-      pullStart_ = -1;
-    } else if (event->type() == QEvent::Wheel) {
-      const int dy = static_cast<QWheelEvent*>(event)->angleDelta().y();
-      wheelPull_ = atTop && dy > 0 ? wheelPull_ + dy : 0;
-      if (wheelPull_ >= 3 * 120) {
-        wheelPull_ = 0;
-        refreshDashboardData();
-      }
-    }
-  }
-  return QWidget::eventFilter(watched, event);
 }
 
 void DashboardPage::loadDashboardData() {

@@ -39,7 +39,6 @@ class DashboardPage : public QWidget {
  public:
   static constexpr int kWideFrom = 600;
   static constexpr int kNarrowBottomSpace = 112;
-  static constexpr int kPullDistance = 40;
 
   explicit DashboardPage(DashboardDeps deps, QWidget* parent = nullptr);
   ~DashboardPage() override;
@@ -75,7 +74,6 @@ class DashboardPage : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent*) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void buildOverview();
@@ -109,8 +107,6 @@ class DashboardPage : public QWidget {
     std::vector<DueEntry> entries;
   };
   std::optional<DueCache> due_;
-  double pullStart_ = -1;
-  int wheelPull_ = 0;
 
   QVBoxLayout* root_ = nullptr;
   QWidget* appBarSlot_ = nullptr;
