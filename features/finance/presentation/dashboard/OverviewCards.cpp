@@ -97,6 +97,33 @@ std::vector<LegendEntry> legendOf(const std::vector<std::pair<QColor, QString>>&
   return out;
 }
 
+// The card's "no data" page: its text centred at the chart's height.
+QWidget* emptyPage(const QString& key, QWidget* parent) {
+  auto* page = new QWidget(parent);
+  auto* e = new QVBoxLayout(page);
+  e->setContentsMargins(0, 0, 0, 0);
+  e->addWidget(emptyText(key, page));
+  return page;
+}
+
+// The card's chart page: the ring above its legend.
+QWidget* ringPage(OccupancyRing*& ring, const std::vector<std::pair<QColor, QString>>& slices, QWidget* parent) {
+  auto* page = new QWidget(parent);
+  auto* c = new QVBoxLayout(page);
+  c->setContentsMargins(0, 0, 0, 0);
+  c->setSpacing(16);
+  ring = new OccupancyRing(page);
+  c->addWidget(ring);
+  c->addWidget(new Legend(legendOf(slices), page));
+  return page;
+}
+
+std::vector<ChartSlice> slicesOf(const std::vector<std::pair<QColor, QString>>& table, const int* counts) {
+  std::vector<ChartSlice> out;
+  for (size_t i = 0; i < table.size(); ++i) out.push_back({table[i].first, counts[i], table[i].second});
+  return out;
+}
+
 }  // namespace
 
 PropertiesOverviewCard::PropertiesOverviewCard(QWidget* parent) : QWidget(parent) {
@@ -111,17 +138,10 @@ PropertiesOverviewCard::PropertiesOverviewCard(QWidget* parent) : QWidget(parent
   l->addWidget(new LoadingAnimation(140, loading_), 0, Qt::AlignCenter);
   stack_->addWidget(loading_);
 
-  empty_ = new QWidget(this);
-  auto* e = new QVBoxLayout(empty_);
-  e->setContentsMargins(0, 0, 0, 0);
-  e->addWidget(emptyText("noPropertyData", empty_));
+  empty_ = emptyPage("noPropertyData", this);
   stack_->addWidget(empty_);
 
-  chart_ = new QWidget(this);
-  auto* c = new QVBoxLayout(chart_);
-  c->setContentsMargins(0, 0, 0, 0);
-  c->setSpacing(16);
-  ring_ = new OccupancyRing(chart_);
+  chart_ = ringPage(ring_, propertySlices(), this);
   ring_->setBadgeStyle(surfaceColorOf(), 0.2);
   ring_->setCentre([this](QPainter& p, const QRectF& hole) {
     const QColor primary = theme().primaryColor;
@@ -134,8 +154,6 @@ PropertiesOverviewCard::PropertiesOverviewCard(QWidget* parent) : QWidget(parent
                translate(units_ == 1 ? "unit" : "units"));
     paintIcon(p, QRectF(hole.center().x() - 10, hole.top() + 2, 20, 20), icons::building(), primary);
   });
-  c->addWidget(ring_);
-  c->addWidget(new Legend(legendOf(propertySlices()), chart_));
   stack_->addWidget(chart_);
   stack_->setCurrentWidget(loading_);
   connect(&UiTheme::instance(), &UiTheme::changed, this, qOverload<>(&QWidget::update));
@@ -155,9 +173,7 @@ void PropertiesOverviewCard::setState(const TotalSummaryState& state) {
     stack_->setCurrentWidget(empty_);
     return;
   }
-  std::vector<ChartSlice> slices;
-  for (size_t i = 0; i < 5; ++i) slices.push_back({propertySlices()[i].first, counts[i], propertySlices()[i].second});
-  ring_->setSlices(std::move(slices));
+  ring_->setSlices(slicesOf(propertySlices(), counts));
   stack_->setCurrentWidget(chart_);
 }
 
@@ -170,19 +186,10 @@ RoomsOverviewCard::RoomsOverviewCard(QWidget* parent) : QWidget(parent) {
   outer->setContentsMargins(8, 8, 8, 8);
   stack_ = new QStackedLayout;
   outer->addLayout(stack_);
-  empty_ = new QWidget(this);
-  auto* e = new QVBoxLayout(empty_);
-  e->setContentsMargins(0, 0, 0, 0);
-  e->addWidget(emptyText("noRoomData", empty_));
+  empty_ = emptyPage("noRoomData", this);
   stack_->addWidget(empty_);
-  chart_ = new QWidget(this);
-  auto* c = new QVBoxLayout(chart_);
-  c->setContentsMargins(0, 0, 0, 0);
-  c->setSpacing(16);
-  ring_ = new OccupancyRing(chart_);
+  chart_ = ringPage(ring_, roomSlices(), this);
   ring_->setBadgeStyle(theme().card, 0.1);
-  c->addWidget(ring_);
-  c->addWidget(new Legend(legendOf(roomSlices()), chart_));
   stack_->addWidget(chart_);
   stack_->setCurrentWidget(empty_);
   connect(&UiTheme::instance(), &UiTheme::changed, this, qOverload<>(&QWidget::update));
@@ -194,9 +201,7 @@ void RoomsOverviewCard::setTotals(const DashboardTotals& t) {
     stack_->setCurrentWidget(empty_);
     return;
   }
-  std::vector<ChartSlice> slices;
-  for (size_t i = 0; i < 3; ++i) slices.push_back({roomSlices()[i].first, counts[i], roomSlices()[i].second});
-  ring_->setSlices(std::move(slices));
+  ring_->setSlices(slicesOf(roomSlices(), counts));
   stack_->setCurrentWidget(chart_);
 }
 
