@@ -43,6 +43,18 @@ BackendClient::BackendClient(BackendConfig config, std::shared_ptr<HttpClient> h
 BackendClient::~BackendClient() {
   alive_.reset();
   sessionHttp_->detach();
+  if (refreshing_) {
+    // Callers waiting behind the refresh in flight would stay suspended for good: the gate outlives
+    // this client long enough to wake them from the event loop, and they see the client gone.
+    RefreshGate* gate = gate_.release();
+    QMetaObject::invokeMethod(
+        gate,
+        [gate] {
+          Q_EMIT gate->finished();
+          gate->deleteLater();
+        },
+        Qt::QueuedConnection);
+  }
 }
 
 RealtimeClient& BackendClient::realtime() { return realtime(RealtimeOptions{}); }
@@ -107,7 +119,9 @@ QCoro::Task<BackendResult<AuthSession>> BackendClient::signInWithPassword(std::s
 QCoro::Task<BackendResult<AuthSession>> BackendClient::refreshSession() {
   if (refreshing_) {
     // One exchange at a time: a refresh token is valid once.
+    const std::weak_ptr<bool> alive = alive_;
     co_await qCoro(gate_.get(), &RefreshGate::finished);
+    if (alive.expired()) co_return BackendError::network("request cancelled");
     if (lastRefresh_) co_return *lastRefresh_;
   }
   if (!session_) co_return BackendError::auth("Auth session missing!", "session_missing", 400);

@@ -4,8 +4,10 @@
 
 namespace tenvora {
 namespace {
-std::shared_ptr<InterstitialAdManager>& installedManager() {
-  static std::shared_ptr<InterstitialAdManager> manager;
+// The service registry owns the manager; the slot only watches it, so a manager (and the backend
+// client and requests it holds) never outlives the services it was made from.
+std::weak_ptr<InterstitialAdManager>& installedManager() {
+  static std::weak_ptr<InterstitialAdManager> manager;
   return manager;
 }
 }  // namespace
@@ -14,11 +16,11 @@ void installInterstitialAdManager(std::shared_ptr<InterstitialAdManager> manager
   installedManager() = std::move(manager);
 }
 
-std::shared_ptr<InterstitialAdManager> interstitialAdManager() { return installedManager(); }
+std::shared_ptr<InterstitialAdManager> interstitialAdManager() { return installedManager().lock(); }
 
 QCoro::Task<> showInterstitialAd(QWidget* context) {
   // Held for the whole show, so a replaced manager stays alive until its dialog is over.
-  const auto manager = installedManager();
+  const auto manager = installedManager().lock();
   if (manager) co_await manager->showInterstitial(context);
 }
 

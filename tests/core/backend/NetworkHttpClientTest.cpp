@@ -63,6 +63,38 @@ TEST(NetworkHttpClient, ARequestOpenWhenItsClientGoesEndsAsACancelledFailure) {
   }
 }
 
+// Requests queued behind a refresh in flight wait on its gate, not on the network: they too must end
+// when the client goes.
+TEST(NetworkHttpClient, RequestsWaitingBehindARefreshEndWhenTheirClientGoes) {
+  QTcpServer silent;
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+  BackendConfig config;
+  config.url = "http://127.0.0.1:" + std::to_string(silent.serverPort());
+  config.anonKey = "anon";
+  auto client = std::make_shared<BackendClient>(config, std::make_shared<NetworkHttpClient>());
+  AuthSession due;
+  due.accessToken = "access";
+  due.refreshToken = "refresh";
+  due.user.id = "u1";
+  client->restoreSession(due);
+
+  std::optional<BackendResult<Json>> first, second, third;
+  QCoro::Task<> refreshing = selectInto(client->rest(), first);
+  ASSERT_TRUE(waitUntil([&] { return silent.hasPendingConnections(); }));
+  QCoro::Task<> behind = selectInto(client->rest(), second);
+  QCoro::Task<> alsoBehind = selectInto(client->rest(), third);
+  drainEvents();
+  EXPECT_FALSE(behind.isReady());
+
+  client.reset();
+  ASSERT_TRUE(waitUntil([&] { return behind.isReady() && alsoBehind.isReady(); }));
+  for (const auto* got : {&first, &second, &third}) {
+    ASSERT_TRUE(got->has_value());
+    ASSERT_FALSE((*got)->ok());
+    EXPECT_TRUE((*got)->error().isNetwork()) << (*got)->error().toString();
+  }
+}
+
 // Cancelling is only for a client that goes: a transfer time-out still reads as one.
 TEST(NetworkHttpClient, ATransferTimeOutStaysATimeOut) {
   QTcpServer silent;

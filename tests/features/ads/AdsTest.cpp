@@ -248,6 +248,22 @@ TEST(InterstitialAdOverlay, Renders) {
   renderToPng(&overlay, "interstitial-overlay", Qt::white);
 }
 
+// The slot must not keep a manager (and its backend client's open requests) alive after its owner
+// dropped it: a manager left over from one application start leaked into the next.
+TEST(ShowInterstitialAd, TheSlotDoesNotOwnTheManager) {
+  AdWorld w;
+  auto manager = std::make_shared<InterstitialAdManager>(w.source, w.clock, [] { return 0.0; },
+                                                         std::make_shared<DesktopAdNetwork>());
+  const std::weak_ptr<InterstitialAdManager> watched = manager;
+  installInterstitialAdManager(manager);
+  EXPECT_EQ(interstitialAdManager(), manager);
+  manager.reset();
+  EXPECT_TRUE(watched.expired());
+  EXPECT_EQ(interstitialAdManager(), nullptr);
+  QWidget context;
+  EXPECT_TRUE(showInterstitialAd(&context).isReady());
+}
+
 TEST(ShowInterstitialAd, WithoutAManagerReturnsAtOnce) {
   installInterstitialAdManager(nullptr);
   QWidget context;
