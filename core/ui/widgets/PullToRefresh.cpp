@@ -16,8 +16,13 @@ void PullToRefresh::watch(QWidget* widget) {
 }
 
 bool PullToRefresh::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::Wheel)
+    return QObject::eventFilter(watched, event);
+  // Asked only for input: other events reach the filter while the watched widget and its page are
+  // being destroyed, when the page's question would touch a half-destroyed object.
   const bool top = !atTop_ || atTop_();
-  switch (event->type()) {
+  switch (type) {
     case QEvent::MouseButtonPress: {
       const auto* e = static_cast<QMouseEvent*>(event);
       pressedAtTop_ = e->button() == Qt::LeftButton && top;
