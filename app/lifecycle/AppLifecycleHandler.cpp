@@ -30,6 +30,9 @@ void AppLifecycleHandler::init() {
 }
 
 void AppLifecycleHandler::dispose() {
+  // The handler outlives the application object; the session check's services (and the network
+  // client behind them) must not, or their network thread still runs when the application is gone.
+  deps_ = {};
   if (!initialized_) return;
   disconnect(stateConnection_);
   disconnect(quitConnection_);

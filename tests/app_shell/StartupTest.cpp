@@ -44,8 +44,10 @@ TEST(Startup, AFailingNotificationStepStillStartsTheLifecycleHandler) {
   EXPECT_EQ(steps.permissions, 0);  // the block ended at the failure
   EXPECT_TRUE(AppLifecycleHandler::instance().initialized());
   EXPECT_EQ(steps.schedules, 0);
+  const std::weak_ptr<AuthBloc> auth = app.authBloc();
   app.stop();
   EXPECT_FALSE(AppLifecycleHandler::instance().initialized());  // the root disposed it
+  EXPECT_TRUE(auth.expired());  // and let go of the session check's services
 }
 
 TEST(Startup, RemindersAreScheduledOnlyForAUserStillSignedIn) {
