@@ -70,7 +70,9 @@ QCoro::Task<std::vector<Ad>> AdDataSource::adsOf(std::string format, std::string
     consoleLine("AdDataSource: Using cached " + word + " ads.");
   } else {
     consoleLine("AdDataSource: Fetching fresh " + word + " ads from server.");
+    const std::weak_ptr<bool> alive = alive_;
     ads = co_await fetchAds(format);
+    if (alive.expired()) co_return std::vector<Ad>{};
     if (ads.empty()) co_return ads;
     writeCache(format, ads);
   }

@@ -38,6 +38,8 @@ class AdDataSource {
   std::shared_ptr<BackendClient> backend_;
   std::shared_ptr<Preferences> preferences_;
   std::shared_ptr<Clock> clock_;
+  // Expires when the source goes: a fetch answered after that (its client still delivering) stores nothing.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace tenvora

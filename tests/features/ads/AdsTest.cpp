@@ -9,6 +9,8 @@
 #include "features/ads/presentation/InterstitialAdManager.h"
 #include "features/ads/presentation/InterstitialAdOverlay.h"
 #include "features/ads/presentation/ShowInterstitial.h"
+#include "core/backend/BackendClient.h"
+#include "tests/app_core/FakeHttpClient.h"
 #include "tests/features/ads/AdTestSupport.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeClock.h"
@@ -123,6 +125,29 @@ TEST(AdDataSource, EveryFailureIsAnEmptyList) {
   EXPECT_EQ(AdWorld::ids(w.interstitials()), (std::vector<std::int64_t>{1}));
   w.prefs->remove(AdDataSource::cacheKey("interstitial") + "_timestamp");
   EXPECT_TRUE(w.source->readCache("interstitial").empty());
+}
+
+// The answer can still arrive after its source went (a client delivering what it already holds):
+// the fetch ends without touching the source (the sanitizer caught a write through a freed one).
+TEST(AdDataSource, AnAnswerArrivingAfterTheSourceWentStoresNothing) {
+  auto http = std::make_shared<FakeHttpClient>();
+  http->yieldFirst = true;
+  http->answer(200, Json::array({adRow(1, "interstitial")}).dump());
+  BackendConfig config;
+  config.url = "http://127.0.0.1:1";
+  config.anonKey = "anon";
+  auto prefs = std::make_shared<InMemoryPreferences>();
+  auto source = std::make_unique<AdDataSource>(std::make_shared<BackendClient>(config, http), prefs,
+                                               std::make_shared<FakeClock>());
+  std::optional<std::vector<Ad>> got;
+  QCoro::Task<> pending = [](AdDataSource& s, std::optional<std::vector<Ad>>& out) -> QCoro::Task<> {
+    out.emplace(co_await s.getInterstitialAds());
+  }(*source, got);
+  source.reset();
+  ASSERT_TRUE(waitUntil([&] { return pending.isReady(); }));
+  ASSERT_TRUE(got.has_value());
+  EXPECT_TRUE(got->empty());
+  EXPECT_FALSE(prefs->contains(AdDataSource::cacheKey("interstitial")));
 }
 
 // A manager over seeded rows with a scripted random source.
