@@ -17,6 +17,12 @@ LocalBackendHarness::LocalBackendHarness(std::shared_ptr<Clock> clock, bool pers
   http_ = std::make_shared<NetworkHttpClient>();
 }
 
+LocalBackendHarness::~LocalBackendHarness() {
+  // A test can end while a caller still waits on the stand-in. Ended here, as the client's going
+  // would end them: a waiting frame may hold the client itself, which then never goes.
+  http_->cancelOpenRequests();
+}
+
 std::shared_ptr<BackendClient> LocalBackendHarness::makeClient() const {
   return std::make_shared<BackendClient>(config(), http_, clock_);
 }

@@ -14,6 +14,7 @@ namespace tenvora::local {
 class LocalBackendHarness {
  public:
   explicit LocalBackendHarness(std::shared_ptr<Clock> clock = systemClock(), bool persistent = false);
+  ~LocalBackendHarness();
 
   LocalBackend& backend() { return *backend_; }
   BackendConfig config() const { return backend_->config(); }
@@ -34,7 +35,7 @@ class LocalBackendHarness {
   std::unique_ptr<QTemporaryDir> dir_;
   std::shared_ptr<Clock> clock_;
   std::unique_ptr<LocalBackend> backend_;
-  std::shared_ptr<HttpClient> http_;
+  std::shared_ptr<NetworkHttpClient> http_;
 };
 
 }  // namespace tenvora::local

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <coroutine>
+#include <utility>
 
 namespace tenvora {
 
@@ -42,7 +43,13 @@ NetworkHttpClient::~NetworkHttpClient() {
   // awaiting one. They resume here instead and must not touch this client.
   closing_ = true;
   delete relay_;  // drops finished signals not yet delivered
-  for (const auto& weak : open_) {
+  cancelOpenRequests();
+  delete manager_;
+}
+
+void NetworkHttpClient::cancelOpenRequests() {
+  // A resumed caller may send again: it goes on a fresh list.
+  for (const auto& weak : std::exchange(open_, {})) {
     const auto open = weak.lock();
     if (!open || open->done) continue;
     if (open->reply && !open->reply->isFinished()) {
@@ -51,7 +58,6 @@ NetworkHttpClient::~NetworkHttpClient() {
     }
     open->finish();
   }
-  delete manager_;
 }
 
 QCoro::Task<HttpResponse> NetworkHttpClient::send(HttpRequest request) {

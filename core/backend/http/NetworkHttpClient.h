@@ -16,6 +16,8 @@ class NetworkHttpClient final : public HttpClient {
   NetworkHttpClient();
   ~NetworkHttpClient() override;
   QCoro::Task<HttpResponse> send(HttpRequest request) override;
+  // Ends every open request at once as the client's going does; later sends go out as usual.
+  void cancelOpenRequests();
 
   struct OpenRequest;
 

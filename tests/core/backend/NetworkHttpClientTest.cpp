@@ -8,6 +8,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/http/NetworkHttpClient.h"
 #include "tests/support/EventLoop.h"
+#include "tools/local_backend/LocalBackendHarness.h"
 
 using namespace tenvora;
 using namespace tenvora::test;
@@ -93,6 +94,42 @@ TEST(NetworkHttpClient, RequestsWaitingBehindARefreshEndWhenTheirClientGoes) {
     ASSERT_FALSE((*got)->ok());
     EXPECT_TRUE((*got)->error().isNetwork()) << (*got)->error().toString();
   }
+}
+
+// A detached caller waiting on the stand-in can hold the client itself (here through its backend
+// client), so only the open request keeps it: when the stand-in goes, the wait ends and the client
+// is freed.
+TEST(NetworkHttpClient, AWaitThatHoldsItsClientEndsWhenTheStandInGoes) {
+  auto harness = std::make_unique<local::LocalBackendHarness>();
+  harness->delay("/rest/v1/ads", std::chrono::hours(1));
+  const std::weak_ptr<HttpClient> http = harness->http();
+  std::optional<BackendResult<Json>> got;
+  [](std::shared_ptr<BackendClient> client, std::optional<BackendResult<Json>>& out) -> QCoro::Task<> {
+    co_await selectInto(client->rest(), out);
+  }(harness->makeClient(), got);
+  ASSERT_TRUE(waitUntil([&] { return harness->backend().requestCount() == 1; }));
+  EXPECT_FALSE(got.has_value());
+
+  harness.reset();
+  ASSERT_TRUE(got.has_value());
+  EXPECT_FALSE(got->ok());
+  EXPECT_TRUE(http.expired());
+}
+
+// Cancelling the open requests leaves the client working.
+TEST(NetworkHttpClient, CancellingOpenRequestsLeavesLaterSendsWorking) {
+  local::LocalBackendHarness harness;
+  auto client = harness.makeClient();
+  harness.delay("/rest/v1/ads", std::chrono::hours(1), 1);
+  std::optional<BackendResult<Json>> first, second;
+  QCoro::Task<> held = selectInto(client->rest(), first);
+  ASSERT_TRUE(waitUntil([&] { return harness.backend().requestCount() == 1; }));
+  std::static_pointer_cast<NetworkHttpClient>(harness.http())->cancelOpenRequests();
+  ASSERT_TRUE(held.isReady());
+  EXPECT_NE(first->error().message.find("cancelled"), std::string::npos) << first->error().toString();
+  QCoro::Task<> later = selectInto(client->rest(), second);
+  ASSERT_TRUE(waitUntil([&] { return later.isReady(); }));
+  EXPECT_TRUE(second->ok()) << second->error().toString();
 }
 
 // Cancelling is only for a client that goes: a transfer time-out still reads as one.
