@@ -1,5 +1,6 @@
 #include "core/backend/http/NetworkHttpClient.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -8,6 +9,8 @@
 #include <QUrl>
 
 #include <coroutine>
+#include <mutex>
+#include <set>
 #include <utility>
 
 namespace tenvora {
@@ -36,15 +39,55 @@ struct ReplyFinished {
 };
 }  // namespace
 
-NetworkHttpClient::NetworkHttpClient() : manager_(new QNetworkAccessManager), relay_(new QObject) {}
+namespace {
+// Every client still alive. The application's end closes them while it still exists: a client held
+// past it (by a process-wide object) would destroy its network manager after the application, and
+// the manager's network thread would run into a dead application at exit.
+std::mutex& liveMutex() {
+  static std::mutex m;
+  return m;
+}
+std::set<NetworkHttpClient*>& liveClients() {
+  static std::set<NetworkHttpClient*> clients;
+  return clients;
+}
+}  // namespace
+
+NetworkHttpClient::NetworkHttpClient() : manager_(new QNetworkAccessManager), relay_(new QObject) {
+  std::lock_guard lock(liveMutex());
+  liveClients().insert(this);
+  static bool closeAtEnd = false;
+  if (!closeAtEnd && QCoreApplication::instance()) {
+    qAddPostRoutine(&NetworkHttpClient::closeAll);
+    closeAtEnd = true;
+  }
+}
 
 NetworkHttpClient::~NetworkHttpClient() {
+  {
+    std::lock_guard lock(liveMutex());
+    liveClients().erase(this);
+  }
+  close();
+}
+
+void NetworkHttpClient::closeAll() {
+  std::set<NetworkHttpClient*> clients;
+  {
+    std::lock_guard lock(liveMutex());
+    clients.swap(liveClients());
+  }
+  for (NetworkHttpClient* client : clients) client->close();
+}
+
+void NetworkHttpClient::close() {
+  if (closing_) return;
   // The manager deletes its replies without a finished signal, which would strand every coroutine
   // awaiting one. They resume here instead and must not touch this client.
   closing_ = true;
-  delete relay_;  // drops finished signals not yet delivered
+  delete std::exchange(relay_, nullptr);  // drops finished signals not yet delivered
   cancelOpenRequests();
-  delete manager_;
+  delete std::exchange(manager_, nullptr);
 }
 
 void NetworkHttpClient::cancelOpenRequests() {

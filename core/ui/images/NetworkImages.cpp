@@ -1,6 +1,5 @@
 #include "core/ui/images/NetworkImages.h"
 
-#include <QCoreApplication>
 #include <QUrl>
 
 #include "core/backend/http/HttpClient.h"
@@ -16,29 +15,11 @@ NetworkImages& NetworkImages::instance() {
   return images;
 }
 
-void NetworkImages::setHttpClient(std::shared_ptr<HttpClient> client) {
-  client_ = std::move(client);
-  ownsClient_ = false;
-}
+void NetworkImages::setHttpClient(std::shared_ptr<HttpClient> client) { client_ = std::move(client); }
 
 HttpClient& NetworkImages::client() {
-  if (!client_) {
-    client_ = std::make_shared<NetworkHttpClient>();
-    // The instance outlives the application; its own client must not: a network manager deleted
-    // after the application leaves its open downloads, and the coroutines awaiting them, behind.
-    static bool releaseAdded = false;
-    if (!releaseAdded && QCoreApplication::instance()) {
-      qAddPostRoutine([] { instance().releaseOwnClient(); });
-      releaseAdded = true;
-    }
-    ownsClient_ = true;
-  }
+  if (!client_) client_ = std::make_shared<NetworkHttpClient>();
   return *client_;
-}
-
-void NetworkImages::releaseOwnClient() {
-  if (ownsClient_) client_.reset();
-  ownsClient_ = false;
 }
 
 void NetworkImages::clearCache() { cache_.clear(); }

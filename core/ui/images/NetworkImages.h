@@ -29,9 +29,7 @@ class NetworkImages {
 
  private:
   HttpClient& client();
-  void releaseOwnClient();
   std::shared_ptr<HttpClient> client_;
-  bool ownsClient_ = false;  // client_ was made here, not given
   std::map<QString, QImage> cache_;
 };
 

@@ -132,6 +132,27 @@ TEST(NetworkHttpClient, CancellingOpenRequestsLeavesLaterSendsWorking) {
   EXPECT_TRUE(second->ok()) << second->error().toString();
 }
 
+// What the application's end runs: a client still held then (by a process-wide object) ends its
+// open requests and frees its network manager, and sends nothing more.
+TEST(NetworkHttpClient, ClosingEveryLiveClientEndsTheirRequestsAndLaterSends) {
+  QTcpServer silent;
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+  BackendConfig config;
+  config.url = "http://127.0.0.1:" + std::to_string(silent.serverPort());
+  config.anonKey = "anon";
+  auto client = std::make_shared<BackendClient>(config, std::make_shared<NetworkHttpClient>());
+  std::optional<BackendResult<Json>> open, later;
+  QCoro::Task<> pending = selectInto(client->rest(), open);
+  ASSERT_TRUE(waitUntil([&] { return silent.hasPendingConnections(); }));
+
+  NetworkHttpClient::closeAll();
+  ASSERT_TRUE(pending.isReady());
+  EXPECT_NE(open->error().message.find("cancelled"), std::string::npos) << open->error().toString();
+  QCoro::Task<> after = selectInto(client->rest(), later);
+  ASSERT_TRUE(after.isReady());
+  EXPECT_NE(later->error().message.find("cancelled"), std::string::npos) << later->error().toString();
+}
+
 // Cancelling is only for a client that goes: a transfer time-out still reads as one.
 TEST(NetworkHttpClient, ATransferTimeOutStaysATimeOut) {
   QTcpServer silent;
