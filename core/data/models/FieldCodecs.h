@@ -331,7 +331,8 @@ struct UpperPropertyTypeCodec {
   }
 };
 
-// SummaryCount's counts: a JSON object of numbers; fractions are dropped and null counts as 0.
+// SummaryCount's counts: a JSON object of numbers; fractions are dropped, null counts as 0 and a
+// number beyond the 64-bit range is refused.
 struct CountsCodec {
   using Counts = std::map<std::string, std::int64_t>;
   static constexpr ColumnType localType = ColumnType::text;
@@ -346,10 +347,20 @@ struct CountsCodec {
     if (!j.is_object()) return expected("an object of counts");
     out.clear();
     for (const auto& [name, value] : j.items()) {
-      if (value.is_null()) out[name] = 0;
-      else if (value.is_number_integer()) out[name] = value.get<std::int64_t>();
-      else if (value.is_number()) out[name] = static_cast<std::int64_t>(std::trunc(value.get<double>()));
-      else return expected("a number");
+      if (value.is_null()) {
+        out[name] = 0;
+      } else if (value.is_number_unsigned() && value.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)) {
+        return expected("a 64-bit count");
+      } else if (value.is_number_integer()) {
+        out[name] = value.get<std::int64_t>();
+      } else if (value.is_number()) {
+        // A fraction beyond the 64-bit range has no count to drop to.
+        const double whole = std::trunc(value.get<double>());
+        if (!(whole >= -0x1p63 && whole < 0x1p63)) return expected("a 64-bit count");
+        out[name] = static_cast<std::int64_t>(whole);
+      } else {
+        return expected("a number");
+      }
     }
     return {};
   }
