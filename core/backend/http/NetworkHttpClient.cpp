@@ -72,26 +72,35 @@ NetworkHttpClient::~NetworkHttpClient() {
 }
 
 void NetworkHttpClient::closeAll() {
-  std::set<NetworkHttpClient*> clients;
-  {
-    std::lock_guard lock(liveMutex());
-    clients.swap(liveClients());
+  // One at a time out of the live set: closing one resumes its callers, which can free another
+  // (that one then leaves the set itself).
+  for (;;) {
+    NetworkHttpClient* client = nullptr;
+    {
+      std::lock_guard lock(liveMutex());
+      if (liveClients().empty()) return;
+      client = *liveClients().begin();
+      liveClients().erase(liveClients().begin());
+    }
+    client->close();
   }
-  for (NetworkHttpClient* client : clients) client->close();
 }
 
 void NetworkHttpClient::close() {
   if (closing_) return;
   // The manager deletes its replies without a finished signal, which would strand every coroutine
-  // awaiting one. They resume here instead and must not touch this client.
+  // awaiting one. They resume here instead; a resumed caller can free this client, so nothing
+  // here touches it after that, and the manager goes last.
   closing_ = true;
   delete std::exchange(relay_, nullptr);  // drops finished signals not yet delivered
+  QNetworkAccessManager* manager = std::exchange(manager_, nullptr);
   cancelOpenRequests();
-  delete std::exchange(manager_, nullptr);
+  delete manager;
 }
 
 void NetworkHttpClient::cancelOpenRequests() {
-  // A resumed caller may send again: it goes on a fresh list.
+  // A resumed caller may send again (it goes on a fresh list) or free this client: the loop runs
+  // on its own copy.
   for (const auto& weak : std::exchange(open_, {})) {
     const auto open = weak.lock();
     if (!open || open->done) continue;

@@ -153,6 +153,31 @@ TEST(NetworkHttpClient, ClosingEveryLiveClientEndsTheirRequestsAndLaterSends) {
   EXPECT_NE(later->error().message.find("cancelled"), std::string::npos) << later->error().toString();
 }
 
+// Closing a client resumes its callers, and a caller may hold the only reference to that client or
+// to another live one: both go during the close (the sanitizer caught a close of a freed client).
+TEST(NetworkHttpClient, ClosingEveryLiveClientSurvivesCallersThatFreeClients) {
+  QTcpServer silent;
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+  auto a = std::make_shared<NetworkHttpClient>();
+  auto b = std::make_shared<NetworkHttpClient>();
+  const std::weak_ptr<NetworkHttpClient> weakA = a, weakB = b;
+  bool ended = false;
+  [](std::shared_ptr<NetworkHttpClient> sender, std::shared_ptr<NetworkHttpClient> kept, quint16 port,
+     bool& done) -> QCoro::Task<> {
+    HttpRequest request;
+    request.method = "GET";
+    request.url = "http://127.0.0.1:" + std::to_string(port) + "/";
+    (void)co_await sender->send(std::move(request));
+    done = true;
+  }(std::move(a), std::move(b), silent.serverPort(), ended);
+  ASSERT_TRUE(waitUntil([&] { return silent.hasPendingConnections(); }));
+
+  NetworkHttpClient::closeAll();
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(weakA.expired());
+  EXPECT_TRUE(weakB.expired());
+}
+
 // Cancelling is only for a client that goes: a transfer time-out still reads as one.
 TEST(NetworkHttpClient, ATransferTimeOutStaysATimeOut) {
   QTcpServer silent;
