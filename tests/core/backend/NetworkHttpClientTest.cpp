@@ -20,6 +20,14 @@ QCoro::Task<> selectInto(RestClient& rest, std::optional<BackendResult<Json>>& o
   out.emplace(co_await rest.select(std::move(query)));
 }
 
+// A main client of its own network client, aimed at a server that accepts and never answers.
+std::shared_ptr<BackendClient> clientOf(const QTcpServer& silent) {
+  BackendConfig config;
+  config.url = "http://127.0.0.1:" + std::to_string(silent.serverPort());
+  config.anonKey = "anon";
+  return std::make_shared<BackendClient>(config, std::make_shared<NetworkHttpClient>());
+}
+
 }  // namespace
 
 // A request whose client goes while it waits must end: otherwise its coroutine frames, and every
@@ -36,10 +44,7 @@ TEST(NetworkHttpClient, ARequestOpenWhenItsClientGoesEndsAsACancelledFailure) {
   for (const Case& c : cases) {
     QTcpServer silent;  // accepts and never answers
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
-    BackendConfig config;
-    config.url = "http://127.0.0.1:" + std::to_string(silent.serverPort());
-    config.anonKey = "anon";
-    auto client = std::make_shared<BackendClient>(config, std::make_shared<NetworkHttpClient>());
+    auto client = clientOf(silent);
     if (c.refreshFirst) {
       AuthSession due;
       due.accessToken = "access";
@@ -69,10 +74,7 @@ TEST(NetworkHttpClient, ARequestOpenWhenItsClientGoesEndsAsACancelledFailure) {
 TEST(NetworkHttpClient, RequestsWaitingBehindARefreshEndWhenTheirClientGoes) {
   QTcpServer silent;
   ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
-  BackendConfig config;
-  config.url = "http://127.0.0.1:" + std::to_string(silent.serverPort());
-  config.anonKey = "anon";
-  auto client = std::make_shared<BackendClient>(config, std::make_shared<NetworkHttpClient>());
+  auto client = clientOf(silent);
   AuthSession due;
   due.accessToken = "access";
   due.refreshToken = "refresh";
@@ -137,10 +139,7 @@ TEST(NetworkHttpClient, CancellingOpenRequestsLeavesLaterSendsWorking) {
 TEST(NetworkHttpClient, ClosingEveryLiveClientEndsTheirRequestsAndLaterSends) {
   QTcpServer silent;
   ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
-  BackendConfig config;
-  config.url = "http://127.0.0.1:" + std::to_string(silent.serverPort());
-  config.anonKey = "anon";
-  auto client = std::make_shared<BackendClient>(config, std::make_shared<NetworkHttpClient>());
+  auto client = clientOf(silent);
   std::optional<BackendResult<Json>> open, later;
   QCoro::Task<> pending = selectInto(client->rest(), open);
   ASSERT_TRUE(waitUntil([&] { return silent.hasPendingConnections(); }));
