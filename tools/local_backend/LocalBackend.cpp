@@ -301,6 +301,19 @@ Json LocalBackend::adminRows(const std::string& table) {
   return rows;
 }
 
+Json LocalBackend::adminObjects() {
+  Json objects = Json::array();
+  for (const auto& row : db_->query("SELECT * FROM storage_objects ORDER BY bucket, path")) {
+    std::string bytes;
+    if (const auto* blob = std::get_if<sqlite::Blob>(&row["data"])) bytes.assign(blob->begin(), blob->end());
+    objects.push_back(Json{{"bucket", row.text("bucket").value_or("")}, {"path", row.text("path").value_or("")},
+                           {"content_type", row.text("content_type").value_or("")},
+                           {"cache_control", row.text("cache_control").value_or("")},
+                           {"owner", row.text("owner").value_or("")}, {"data", bytes}});
+  }
+  return objects;
+}
+
 void LocalBackend::reset() {
   db_->exec("PRAGMA foreign_keys = OFF");
   for (const auto& t : backendTables()) db_->exec("DELETE FROM \"" + t.name + "\"");

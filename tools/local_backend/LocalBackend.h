@@ -72,6 +72,8 @@ class LocalBackend {
   void adminInsert(const std::string& table, const Json& row);
   // Every row of a table, unscoped.
   Json adminRows(const std::string& table);
+  // Every stored object: bucket, path, content type, cache control, owner and the bytes as text.
+  Json adminObjects();
   // Empties every table, account, object and code; keeps the keys.
   void reset();
 
