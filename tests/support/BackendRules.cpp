@@ -306,6 +306,11 @@ void storageCases(std::vector<Case>& v) {
   v.push_back(objectCase("landlord: upload over an object", a, Op::upload, "property-files", own, invalid));
   v.push_back(objectCase("landlord: removal", a, Op::removal, "property-files", own, rows({own})));
   v.push_back(objectCase("landlord: session read", a, Op::sessionRead, "property-files", own, rows({own})));
+  // The first landlord's object went up before the second landlord made a row with that id.
+  v.push_back(objectCase("landlord: session read under another landlord's record", a, Op::sessionRead,
+                         "property-files", "properties/pB1/a.jpg", none));
+  v.push_back(objectCase("landlord: replacing upload under another landlord's record", a, Op::replace,
+                         "property-files", "properties/pB1/a.jpg", refused));
   v.push_back(objectCase("landlord: session read without record", a, Op::sessionRead, "property-files",
                          "properties/not-yet-synced/n.jpg", rows({"properties/not-yet-synced/n.jpg"})));
   const std::string longest = "properties/pA1/" + std::string(1024 - 15, 'x');
@@ -434,7 +439,8 @@ const std::vector<FixtureObject>& fixtureObjects() {
                                                      {"property-files", "properties/rA/r.jpg"},
                                                      {"tenant-files", "tenants/tA/picture/f.jpg"},
                                                      {"contract-files", "contracts/cA/doc/d.pdf"},
-                                                     {"property-files", "properties/not-yet-synced/n.jpg"}};
+                                                     {"property-files", "properties/not-yet-synced/n.jpg"},
+                                                     {"property-files", "properties/pB1/a.jpg"}};
   return objects;
 }
 

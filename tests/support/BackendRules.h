@@ -56,7 +56,8 @@ struct FixtureRow {
   Json row;
 };
 const std::vector<FixtureRow>& fixtureRows();
-// The first landlord's objects in every bucket, one in a folder whose record does not exist.
+// The first landlord's objects in every bucket, one in a folder whose record does not exist, one in the folder of a
+// record the second landlord made afterwards.
 struct FixtureObject {
   std::string bucket, path;
 };

@@ -63,10 +63,10 @@ StandInBackend::StandInBackend(std::shared_ptr<Clock> clock)
       tokens_[actor] = *client->accessToken();
     if (actor == Actor::owner) ownerClient = client;
   }
-  // The accounts made the "users" rows.
+  // The objects go up before their records; the accounts made the "users" rows.
+  for (const auto& o : fixtureObjects()) (void)runTask(ownerClient->storage().upload(o.bucket, o.path, "A's"));
   for (const auto& r : fixtureRows())
     if (r.table != "users") harness_->backend().adminInsert(r.table, resolve(r.row, ids_));
-  for (const auto& o : fixtureObjects()) (void)runTask(ownerClient->storage().upload(o.bucket, o.path, "A's"));
 }
 
 StandInBackend::Reply StandInBackend::send(Actor actor, const std::string& method, const std::string& target,

@@ -1,8 +1,10 @@
 -- The three public buckets. An object under a record's folder ("properties/<id>/", "tenants/<id>/",
--- "contracts/<id>/") is written by a caller who may change that record; while the record does not exist yet,
--- by the owner of the objects already in that folder (anyone signed in for an empty folder). Nothing is
--- written outside the record folders. Every app upload replaces an existing object (an insert with an
--- on-conflict update), so the insert and update rules are one.
+-- "contracts/<id>/") is written only by a caller whose owner owns every object already in that folder, and who
+-- may change the record once it exists; before the record exists, an empty folder is anyone's who is signed in.
+-- A record of another owner with the same id takes over none of the objects. A session reads an object of the
+-- caller's owner, while the caller may read its record once that exists. Nothing is written outside the record
+-- folders. Every app upload replaces an existing object (an insert with an on-conflict update), so the insert
+-- and update rules are one.
 begin;
 
 insert into storage.buckets (id, name, public) values
@@ -97,22 +99,20 @@ language sql stable security definer set search_path = ''
 as $$
   select rules.caller_id() is not null and rules.app_bucket(bucket) and rules.object_name_ok(name)
          and rules.object_record_table(name) is not null
-         and case when rules.record_exists(rules.object_record_table(name), (storage.foldername(name))[2])
-               then rules.changes_record(rules.object_record_table(name), (storage.foldername(name))[2])
-               else not rules.foreign_object_under(bucket, (storage.foldername(name))[1] || '/'
-                                                           || (storage.foldername(name))[2] || '/')
-             end
+         and not rules.foreign_object_under(bucket, (storage.foldername(name))[1] || '/'
+                                                    || (storage.foldername(name))[2] || '/')
+         and (not rules.record_exists(rules.object_record_table(name), (storage.foldername(name))[2])
+              or rules.changes_record(rules.object_record_table(name), (storage.foldername(name))[2]))
 $$;
 
 create function rules.reads_object(bucket text, name text, owner uuid) returns boolean
 language sql stable security definer set search_path = ''
 as $$
   select rules.caller_id() is not null and rules.app_bucket(bucket) and rules.object_name_ok(name)
-         and case when rules.object_record_table(name) is not null
-                       and rules.record_exists(rules.object_record_table(name), (storage.foldername(name))[2])
-               then rules.reads_record(rules.object_record_table(name), (storage.foldername(name))[2])
-               else owner is not null and rules.owner_of(owner::text) = rules.caller_owner()
-             end
+         and rules.object_record_table(name) is not null
+         and owner is not null and rules.owner_of(owner::text) = rules.caller_owner()
+         and (not rules.record_exists(rules.object_record_table(name), (storage.foldername(name))[2])
+              or rules.reads_record(rules.object_record_table(name), (storage.foldername(name))[2]))
 $$;
 
 revoke all on function rules.object_name_ok(text), rules.object_record_table(text), rules.record_exists(text, text),
