@@ -37,14 +37,15 @@ DateTime startOfCurrentMonth(const Clock& clock) {
 }
 
 bool isSameYear(const DateTime& a, const DateTime& b) {
-  const bool ethiopian = ethiopianCalendarEnabled();
-  return fieldsOf(a, ethiopian).year == fieldsOf(b, ethiopian).year;
+  // Gregorian: the years alone, each worked out once (a report asks this of every payment).
+  if (!ethiopianCalendarEnabled()) return a.year() == b.year();
+  return fieldsOf(a, true).year == fieldsOf(b, true).year;
 }
 
 bool isSameMonth(const DateTime& a, const DateTime& b) {
-  const bool ethiopian = ethiopianCalendarEnabled();
-  const YearMonthDay x = fieldsOf(a, ethiopian);
-  const YearMonthDay y = fieldsOf(b, ethiopian);
+  if (!ethiopianCalendarEnabled()) return a.year() == b.year() && a.month() == b.month();
+  const YearMonthDay x = fieldsOf(a, true);
+  const YearMonthDay y = fieldsOf(b, true);
   return x.year == y.year && x.month == y.month;
 }
 

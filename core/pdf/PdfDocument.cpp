@@ -33,7 +33,7 @@ void flatten(const PdfBlock& block, std::vector<PdfBlock>& out) {
 }  // namespace
 
 Result<QByteArray> renderPdfDocument(const std::vector<PdfBlock>& body, const PdfFooterBuilder& footer,
-                                     const PdfPageSetup& setup, const QString& title) {
+                                     const PdfPageSetup& setup, const QString& title, const PdfPageProgress& progress) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   if (!buffer.open(QIODevice::WriteOnly)) return Failure::server("Could not open the PDF buffer");
@@ -143,6 +143,10 @@ Result<QByteArray> renderPdfDocument(const std::vector<PdfBlock>& body, const Pd
         const qreal h = block->layout(contentW, &writer);
         block->paint(painter, QPointF(setup.margins.left(), pageH - setup.margins.bottom() - h));
       }
+    }
+    if (progress && !progress(p + 1, pageCount)) {
+      painter.end();
+      return Failure::cache(kPdfCancelled);
     }
   }
   if (!painter.end()) return Failure::server("Could not finish the PDF document");

@@ -371,7 +371,19 @@ void PdfImage::paint(QPainter& painter, QPointF origin) const {
 
 // ---- table
 
+qreal PdfTable::layoutRow(PdfTableRow& row, QPaintDevice* device) const {
+  const size_t n = columnW_.size();
+  qreal h = 0;
+  for (size_t c = 0; c < row.cells.size() && c < n; ++c)
+    if (row.cells[c]) h = std::max(h, row.cells[c]->layout(columnW_[c], device));
+  for (size_t c = 0; c < row.cells.size() && c < n; ++c)
+    if (row.cells[c]) row.cells[c]->stretchTo(h);
+  return h;
+}
+
 qreal PdfTable::layout(qreal width, QPaintDevice* device) {
+  // The document lays a block out to measure it and again to place it: the second time is free.
+  if (width == laidOutWidth_ && device == laidOutDevice_) return height_;
   const size_t n = columns_.size();
   columnW_.assign(n, 0);
   columnX_.assign(n, 0);
@@ -384,18 +396,21 @@ qreal PdfTable::layout(qreal width, QPaintDevice* device) {
     columnX_[i] = x;
     x += columnW_[i];
   }
-  rowHeights_.assign(rows_.size(), 0);
+  rowHeights_.assign(size_t(rowCount()), 0);
   height_ = 0;
   for (size_t r = 0; r < rows_.size(); ++r) {
-    qreal h = 0;
-    for (size_t c = 0; c < rows_[r].cells.size() && c < n; ++c)
-      if (rows_[r].cells[c]) h = std::max(h, rows_[r].cells[c]->layout(columnW_[c], device));
-    for (size_t c = 0; c < rows_[r].cells.size() && c < n; ++c)
-      if (rows_[r].cells[c]) rows_[r].cells[c]->stretchTo(h);
-    rowHeights_[r] = h;
-    height_ += h;
+    rowHeights_[r] = layoutRow(rows_[r], device);
+    height_ += rowHeights_[r];
+  }
+  for (int r = 0; r < madeRows_; ++r) {
+    PdfTableRow row = makeRow_(r);
+    const size_t at = rows_.size() + size_t(r);
+    rowHeights_[at] = layoutRow(row, device);
+    height_ += rowHeights_[at];
   }
   width_ = width;
+  laidOutWidth_ = width;
+  laidOutDevice_ = device;
   return height_;
 }
 
@@ -408,16 +423,22 @@ qreal PdfTable::headerHeight() const {
 qreal PdfTable::paintRows(QPainter& painter, QPointF origin, int from, int to, bool withHeader) const {
   std::vector<int> drawn;
   if (withHeader)
-    for (int r = 0; r < headerRows_ && r < int(rows_.size()); ++r) drawn.push_back(r);
-  for (int r = std::max(from, headerRows_); r < to && r < int(rows_.size()); ++r) drawn.push_back(r);
+    for (int r = 0; r < headerRows_ && r < rowCount(); ++r) drawn.push_back(r);
+  for (int r = std::max(from, headerRows_); r < to && r < rowCount(); ++r) drawn.push_back(r);
   qreal y = origin.y();
   std::vector<qreal> tops;
   for (int r : drawn) {
     tops.push_back(y);
     const qreal h = rowHeights_[size_t(r)];
-    if (rows_[size_t(r)].fill) painter.fillRect(QRectF(origin.x(), y, width_, h), *rows_[size_t(r)].fill);
-    for (size_t c = 0; c < rows_[size_t(r)].cells.size() && c < columnW_.size(); ++c)
-      if (rows_[size_t(r)].cells[c]) rows_[size_t(r)].cells[c]->paint(painter, QPointF(origin.x() + columnX_[c], y));
+    std::optional<PdfTableRow> made;
+    if (size_t(r) >= rows_.size()) {
+      made = makeRow_(r - int(rows_.size()));
+      layoutRow(*made, painter.device());
+    }
+    const PdfTableRow& row = made ? *made : rows_[size_t(r)];
+    if (row.fill) painter.fillRect(QRectF(origin.x(), y, width_, h), *row.fill);
+    for (size_t c = 0; c < row.cells.size() && c < columnW_.size(); ++c)
+      if (row.cells[c]) row.cells[c]->paint(painter, QPointF(origin.x() + columnX_[c], y));
     y += h;
   }
   const qreal total = y - origin.y();

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -214,27 +215,46 @@ struct PdfTableLines {
   PdfLine vertical{};    // between columns
 };
 
+// Makes body row `index` (from 0, the first row below the header rows) each time it is laid out or painted.
+using PdfRowMaker = std::function<PdfTableRow(int index)>;
+
 class PdfTable : public PdfNode {
  public:
   PdfTable(std::vector<PdfColumnWidth> columns, std::vector<PdfTableRow> rows, PdfTableLines lines, int headerRows)
       : columns_(std::move(columns)), rows_(std::move(rows)), lines_(lines), headerRows_(headerRows) {}
+  // The header rows kept, `bodyRows` rows made on demand: a long table holds its row heights, not its cells.
+  PdfTable(std::vector<PdfColumnWidth> columns, std::vector<PdfTableRow> headerRows, int bodyRows, PdfRowMaker makeRow,
+           PdfTableLines lines)
+      : columns_(std::move(columns)),
+        rows_(std::move(headerRows)),
+        lines_(lines),
+        headerRows_(int(rows_.size())),
+        madeRows_(bodyRows),
+        makeRow_(std::move(makeRow)) {}
+  // Laid out again only at another width or device.
   qreal layout(qreal width, QPaintDevice* device) override;
-  void paint(QPainter& painter, QPointF origin) const override { paintRows(painter, origin, headerRows_, int(rows_.size()), true); }
+  void paint(QPainter& painter, QPointF origin) const override { paintRows(painter, origin, headerRows_, rowCount(), true); }
   // Rows [from, to) below the header rows (repeated when withHeader); returns the height drawn.
   qreal paintRows(QPainter& painter, QPointF origin, int from, int to, bool withHeader) const;
-  int rowCount() const { return int(rows_.size()); }
+  int rowCount() const { return int(rows_.size()) + madeRows_; }
   int headerRows() const { return headerRows_; }
   qreal rowHeight(int row) const { return rowHeights_[size_t(row)]; }
   qreal headerHeight() const;
 
  private:
+  // Lays the row's cells out at the column widths and gives them the row's height; returns it.
+  qreal layoutRow(PdfTableRow& row, QPaintDevice* device) const;
   std::vector<PdfColumnWidth> columns_;
   std::vector<PdfTableRow> rows_;
   PdfTableLines lines_;
   int headerRows_;
+  int madeRows_ = 0;
+  PdfRowMaker makeRow_;
   std::vector<qreal> columnX_;
   std::vector<qreal> columnW_;
   std::vector<qreal> rowHeights_;
+  qreal laidOutWidth_ = -1;
+  QPaintDevice* laidOutDevice_ = nullptr;
 };
 
 // Starts the next page.

@@ -6,8 +6,29 @@
 
 namespace tenvora {
 
+namespace {
+
+// Texts measured per look before the cache starts again: a long-lived process builds many documents.
+constexpr int kMaxCachedAdvances = 50000;
+
+}  // namespace
+
+PdfTextStyle::Derived& PdfTextStyle::derived() const {
+  if (derived_) return *derived_;
+  // Fonts and metrics belong to the thread that made them. Never destroyed: fonts must not outlive
+  // the application's font engines, which go when the application does.
+  thread_local auto* looks = new QHash<QString, std::shared_ptr<Derived>>;
+  const QString key = families.join(QChar(0x1f)) + QChar(0x1e) + QString::number(size, 'g', 17) + QChar(bold ? 'b' : '-') +
+                      QChar(italic ? 'i' : '-') + QChar(underline ? 'u' : '-');
+  auto& shared = (*looks)[key];
+  if (!shared) shared = std::make_shared<Derived>();
+  derived_ = shared;
+  return *derived_;
+}
+
 QFont PdfTextStyle::font() const {
-  if (derived_->font) return *derived_->font;
+  Derived& d = derived();
+  if (d.font) return *d.font;
   QFont f;
   f.setFamilies(families.isEmpty() ? QStringList{QStringLiteral("Helvetica")} : families);
   f.setPointSizeF(size);
@@ -16,18 +37,19 @@ QFont PdfTextStyle::font() const {
   f.setUnderline(underline);
   f.setHintingPreference(QFont::PreferNoHinting);
   f.setKerning(true);
-  derived_->font = f;
+  d.font = f;
   return f;
 }
 
 PdfTextStyle::LineMetrics PdfTextStyle::measureLine(const QString& text, QPaintDevice* device) const {
-  Derived& d = *derived_;
+  Derived& d = derived();
   const int dpi = device ? device->logicalDpiY() : 72;
   if (!d.metrics || d.dpi != dpi) {
     d.metrics.emplace(font(), device);
     d.dpi = dpi;
     d.advances.clear();
   }
+  if (d.advances.size() >= kMaxCachedAdvances) d.advances.clear();
   auto it = d.advances.constFind(text);
   if (it == d.advances.constEnd()) it = d.advances.insert(text, d.metrics->horizontalAdvance(text));
   return {d.metrics->ascent(), d.metrics->descent(), *it};
@@ -41,6 +63,7 @@ PdfTextStyle pdfTextStyle(const PdfFonts& fonts, const QColor& color, qreal font
   s.bold = fontWeight == PdfWeight::bold;
   s.italic = fontStyle == PdfSlant::italic;
   s.families = fonts.families;
+  s.relook();
   return s;
 }
 

@@ -29,31 +29,37 @@ struct PdfTextStyle {
   qreal lineHeight = 0;  // factor of the size; 0 keeps the font's own line spacing
   QStringList families;
 
-  // The font of the look; made once per style value and shared by its copies.
+  // The font of the look; made once per look (families, size, weight, slant, underline) and shared
+  // by every style of that look in this thread.
   QFont font() const;
   PdfTextStyle withColor(const QColor& c) const { auto s = *this; s.color = c; return s; }
-  PdfTextStyle withSize(qreal v) const { auto s = *this; s.size = v; s.reset(); return s; }
-  PdfTextStyle withBold(bool v = true) const { auto s = *this; s.bold = v; s.reset(); return s; }
-  PdfTextStyle withItalic(bool v = true) const { auto s = *this; s.italic = v; s.reset(); return s; }
-  PdfTextStyle withUnderline(bool v = true) const { auto s = *this; s.underline = v; s.reset(); return s; }
+  PdfTextStyle withSize(qreal v) const { auto s = *this; s.size = v; s.relook(); return s; }
+  PdfTextStyle withBold(bool v = true) const { auto s = *this; s.bold = v; s.relook(); return s; }
+  PdfTextStyle withItalic(bool v = true) const { auto s = *this; s.italic = v; s.relook(); return s; }
+  PdfTextStyle withUnderline(bool v = true) const { auto s = *this; s.underline = v; s.relook(); return s; }
+  // Finds the shared font and measures of the look now, so every copy made from here on shares them.
+  void relook() {
+    derived_.reset();
+    derived();
+  }
 
   // Ascent, descent and the advance of a one-line text at the device's resolution; advances of
-  // texts seen before come from a cache shared by the style's copies.
+  // texts seen before come from a cache shared by the styles of the same look.
   struct LineMetrics {
     qreal ascent, descent, advance;
   };
   LineMetrics measureLine(const QString& text, QPaintDevice* device) const;
 
  private:
-  // Made on first use and shared by every copy of the same look.
+  // Found on first use by the look and shared by every style of it.
   struct Derived {
     std::optional<QFont> font;
     int dpi = 0;
     std::optional<QFontMetricsF> metrics;
     QHash<QString, qreal> advances;
   };
-  void reset() { derived_ = std::make_shared<Derived>(); }
-  std::shared_ptr<Derived> derived_ = std::make_shared<Derived>();
+  Derived& derived() const;
+  mutable std::shared_ptr<Derived> derived_;
 };
 
 enum class PdfWeight { normal, bold };

@@ -177,6 +177,8 @@ Result<std::int64_t> DataRepository::upsertLocalOnlyRow(const std::string& local
                                                            std::optional<std::int64_t> localId) {
   if (auto ready = requireInitialized(); !ready) return ready.failure();
   try {
+    // Inside a batch the batch's transaction holds the write; a savepoint per row would only cost.
+    if (store_->db().inTransaction()) return local_store::write(store_->db(), localTable, cells, localId);
     auto tx = store_->db().transaction();
     const auto id = local_store::write(store_->db(), localTable, cells, localId);
     tx.commit();

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QHash>
 #include <QSvgRenderer>
 
 #include <QCoroTask>
@@ -21,6 +22,15 @@ const QColor kErrorRed(0xF4, 0x43, 0x36);
 const QString kDefaultPlaceholder = QStringLiteral(":/assets/images/product-placeholder.svg");
 
 QString resourceOf(const QString& assetPath) { return ":/" + assetPath; }
+
+// A bundled raster picture, decoded once: every card of a level shows the same placeholder.
+QImage bundledImage(const QString& resource) {
+  static QHash<QString, QImage> decoded;
+  if (auto it = decoded.constFind(resource); it != decoded.constEnd()) return *it;
+  QImage image(resource);
+  if (!image.isNull()) decoded.insert(resource, image);
+  return image;
+}
 
 QRectF fitted(const QSizeF& source, const QRectF& box, ImageFit fit) {
   if (fit == ImageFit::fill || source.isEmpty()) return box;
@@ -118,7 +128,7 @@ void CraftedThumbnail::choose() {
         } else {
           showFallback();
         }
-      } else if (picture_.load(resource)) {
+      } else if (picture_ = bundledImage(resource); !picture_.isNull()) {
         shown_ = Shown::picture;
       } else {
         showFallback();
@@ -240,7 +250,7 @@ QWidget* assetImageByExtension(const std::optional<QString>& assetPath, QWidget*
   const QString lower = assetPath->toLower();
   const QString resource = resourceOf(*assetPath);
   if (lower.endsWith(".svg")) return new AssetPicture({}, std::make_shared<QSvgRenderer>(resource), parent);
-  QImage image(resource);
+  QImage image = bundledImage(resource);
   const bool raster = lower.endsWith(".png") || lower.endsWith(".jpg") || lower.endsWith(".jpeg") || lower.endsWith(".webp");
   if (raster && image.isNull()) return emptyView(parent);
   return new AssetPicture(std::move(image), nullptr, parent);

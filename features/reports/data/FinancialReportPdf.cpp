@@ -1,11 +1,14 @@
 #include "features/reports/data/FinancialReportPdf.h"
 
 #include <QFile>
+#include <QHash>
 #include <QPainter>
 #include <QSvgRenderer>
 
 #include <algorithm>
 #include <map>
+#include <optional>
+#include <unordered_map>
 
 #include "core/calendar/DateDisplay.h"
 #include "core/calendar/PeriodTexts.h"
@@ -43,25 +46,42 @@ QImage noActivityIcon() {
   return image;
 }
 
-PdfBlock paymentTable(const std::vector<const FinancialPaymentRow*>& rows, const PdfMoney& money, const Styles& s) {
-  std::vector<PdfTableRow> table;
+// `rows` point into the report's payment rows, which outlive the document.
+PdfBlock paymentTable(std::vector<const FinancialPaymentRow*> rows, const PdfMoney& money, const Styles& s) {
   PdfTableRow header{{}, kDark};
   for (const char* key : {"date", "tenant", "property", "amount"}) header.cells.push_back(pdfHeaderCell(translate(key), s.bar));
-  table.push_back(std::move(header));
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const FinancialPaymentRow& r = *rows[i];
-    table.push_back({{pdfTextCell(formatAppDate(r.paymentDate), s.body, PdfAlign::center),
-                      pdfTextCell(reportTenantName(r.tenant), s.body, PdfAlign::center),
-                      pdfTextCell(r.ancestors.empty() ? QStringLiteral("N/A") : reportNodeCaption(*r.ancestors.back()),
-                                  s.body, PdfAlign::center),
-                      pdfTextCell(formatPdfAmount(money.code, money(r.amount)), s.body, PdfAlign::right)},
-                     stripeFill(i)});
-  }
+  const int count = int(rows.size());
+  auto makeRow = [rows = std::move(rows), money, body = s.body](int i) -> PdfTableRow {
+    const FinancialPaymentRow& r = *rows[size_t(i)];
+    return {{pdfTextCell(formatAppDate(r.paymentDate), body, PdfAlign::center),
+             pdfTextCell(reportTenantName(r.tenant), body, PdfAlign::center),
+             pdfTextCell(r.ancestors.empty() ? QStringLiteral("N/A") : reportNodeCaption(*r.ancestors.back()), body,
+                         PdfAlign::center),
+             pdfTextCell(formatPdfAmount(money.code, money(r.amount)), body, PdfAlign::right)},
+            stripeFill(size_t(i))};
+  };
   PdfTableLines lines;
   lines.horizontal = {0.5, kLines};
   return std::make_shared<PdfTable>(std::vector<PdfColumnWidth>{{true, 90}, {false, 2.5}, {false, 2}, {true, 85}},
-                                    std::move(table), lines, 1);
+                                    std::vector<PdfTableRow>{std::move(header)}, count, std::move(makeRow), lines);
 }
+
+// The month-and-year text of a date, made once per calendar day: rows come in date order.
+class MonthTexts {
+ public:
+  const QString& operator()(const DateTime& date) {
+    const int day[3] = {date.year(), date.month(), date.day()};
+    if (!text_ || !std::equal(day, day + 3, day_)) {
+      std::copy(day, day + 3, day_);
+      text_ = PeriodTexts::monthYearText(date);
+    }
+    return *text_;
+  }
+
+ private:
+  int day_[3] = {0, 0, 0};
+  std::optional<QString> text_;
+};
 
 QString locationKey(const FinancialPaymentRow& row) {
   if (row.ancestors.size() < 2) return QStringLiteral("generalProperties");
@@ -73,12 +93,21 @@ void collectedPayments(std::vector<PdfBlock>& body, const std::vector<FinancialP
                        const Styles& s) {
   // Month groups in the order of their first payment (rows come oldest first).
   std::vector<std::pair<QString, std::vector<const FinancialPaymentRow*>>> months;
+  QHash<QString, size_t> monthIndex;
+  MonthTexts monthOf;
   for (const FinancialPaymentRow& r : payments) {
-    const QString month = PeriodTexts::monthYearText(r.paymentDate);
-    auto it = std::find_if(months.begin(), months.end(), [&](const auto& g) { return g.first == month; });
-    if (it == months.end()) months.push_back({month, {&r}});
-    else it->second.push_back(&r);
+    const QString& month = monthOf(r.paymentDate);
+    if (const auto it = monthIndex.constFind(month); it != monthIndex.constEnd()) {
+      months[*it].second.push_back(&r);
+      continue;
+    }
+    monthIndex.insert(month, months.size());
+    months.push_back({month, {&r}});
   }
+  // Each month's resolved expenses, summed in expense order as the month's box adds them.
+  QHash<QString, double> resolvedByMonth;
+  for (const FinancialExpenseRow& e : expenses)
+    if (e.resolvedDate) resolvedByMonth[monthOf(*e.resolvedDate)] += e.price;
   for (const auto& [month, rows] : months) {
     body.push_back(pdfGap(12));
     if (period.kind != ReportPeriodKind::monthly)
@@ -102,10 +131,9 @@ void collectedPayments(std::vector<PdfBlock>& body, const std::vector<FinancialP
       body.push_back(keptWithNext(pdfBox(pdfColumn(std::move(lines)), {.fill = kLocation, .radius = 3, .padding = {8, 4, 8, 4}})));
       body.push_back(paymentTable(group, money, s));
     }
-    double income = 0, resolved = 0;
+    double income = 0;
     for (const FinancialPaymentRow* r : rows) income += r->amount;
-    for (const FinancialExpenseRow& e : expenses)
-      if (e.resolvedDate && PeriodTexts::monthYearText(*e.resolvedDate) == month) resolved += e.price;
+    const double resolved = resolvedByMonth.value(month, 0);
     body.push_back(reportTotalsBox({{translate("income"), income},
                                     {translate("resolvedExpenses"), resolved},
                                     {translate("netIncome"), income - resolved}},
@@ -130,11 +158,12 @@ QString expenseGroupHeading(const std::vector<const Property*>& chain) {
 void propertyExpenses(std::vector<PdfBlock>& body, const std::vector<FinancialExpenseRow>& expenses,
                       const ReportLookups& lookups, const PdfMoney& money, const Styles& s) {
   std::vector<std::pair<std::string, std::vector<const FinancialExpenseRow*>>> groups;
+  std::unordered_map<std::string, size_t> groupIndex;
   for (const FinancialExpenseRow& e : expenses) {
     const std::string key = e.ancestors.empty() ? std::string("unknown") : e.ancestors.back()->propertyId.value_or("unknown");
-    auto it = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == key; });
-    if (it == groups.end()) groups.push_back({key, {&e}});
-    else it->second.push_back(&e);
+    const auto [it, added] = groupIndex.try_emplace(key, groups.size());
+    if (added) groups.push_back({key, {&e}});
+    else groups[it->second].second.push_back(&e);
   }
   std::vector<std::pair<QString, size_t>> order;
   for (size_t i = 0; i < groups.size(); ++i)
@@ -146,25 +175,26 @@ void propertyExpenses(std::vector<PdfBlock>& body, const std::vector<FinancialEx
     body.push_back(pdfGap(10));
     body.push_back(keptWithNext(ruledHeading(expenseGroupHeading(ancestorChain(groups[index].first, lookups.properties)),
                                              s.body.withBold().withColor(kDark), 5)));
-    std::vector<PdfTableRow> table;
     PdfTableRow header{{}, kDark};
     for (const char* key : {"description", "price", "date", "status"})
       header.cells.push_back(pdfHeaderCell(translate(key), s.bar));
-    table.push_back(std::move(header));
     double resolved = 0, pending = 0;
-    for (size_t i = 0; i < rows.size(); ++i) {
-      const FinancialExpenseRow& r = *rows[i];
-      if (r.status == resolvedText) resolved += r.price;
-      else if (r.status == pendingText) pending += r.price;
-      table.push_back({{pdfTextCell(QString::fromStdString(r.log->title.value_or("")), s.body),
-                        pdfTextCell(formatPdfAmount(money.code, money(r.price)), s.body, PdfAlign::right),
-                        pdfTextCell(r.resolvedDate ? formatAppDate(*r.resolvedDate) : QStringLiteral("-"), s.body,
-                                    PdfAlign::center),
-                        pdfTextCell(r.status, s.body.withBold().withColor(r.resolvedDate ? kGreen : kYellow), PdfAlign::center)},
-                       stripeFill(i)});
+    for (const FinancialExpenseRow* r : rows) {
+      if (r->status == resolvedText) resolved += r->price;
+      else if (r->status == pendingText) pending += r->price;
     }
+    auto makeRow = [rows, money, body = s.body, resolvedStyle = s.body.withBold().withColor(kGreen),
+                    pendingStyle = s.body.withBold().withColor(kYellow)](int i) -> PdfTableRow {
+      const FinancialExpenseRow& r = *rows[size_t(i)];
+      return {{pdfTextCell(QString::fromStdString(r.log->title.value_or("")), body),
+               pdfTextCell(formatPdfAmount(money.code, money(r.price)), body, PdfAlign::right),
+               pdfTextCell(r.resolvedDate ? formatAppDate(*r.resolvedDate) : QStringLiteral("-"), body, PdfAlign::center),
+               pdfTextCell(r.status, r.resolvedDate ? resolvedStyle : pendingStyle, PdfAlign::center)},
+              stripeFill(size_t(i))};
+    };
     body.push_back(std::make_shared<PdfTable>(std::vector<PdfColumnWidth>{{false, 3.5}, {false, 2}, {false, 2}, {false, 1.5}},
-                                              std::move(table), pdfTableBorder(kLines), 1));
+                                              std::vector<PdfTableRow>{std::move(header)}, int(rows.size()),
+                                              std::move(makeRow), pdfTableBorder(kLines)));
     body.push_back(reportTotalsBox({{translate("totalResolvedExpenses"), resolved},
                                     {translate("totalUnresolvedExpenses"), pending},
                                     {translate("totalExpense"), resolved + pending}},
@@ -176,7 +206,7 @@ void propertyExpenses(std::vector<PdfBlock>& body, const std::vector<FinancialEx
 }  // namespace
 
 Result<QByteArray> buildFinancialReportPdf(const ReportRecords& records, const ReportPeriod& period, const PdfMoney& money,
-                                           const Clock& clock, const PdfAssets& assets) {
+                                           const Clock& clock, const PdfAssets& assets, const PdfPageProgress& progress) {
   const PdfFonts fonts = assets.fonts.isEmpty() ? loadPdfFonts() : loadPdfFonts(assets.fonts);
   Styles s;
   s.body = pdfTextStyle(fonts, kDark, 9);
@@ -227,7 +257,7 @@ Result<QByteArray> buildFinancialReportPdf(const ReportRecords& records, const R
     body.push_back(pdfBox(block, {.fixedHeight = 200, .contentPlacement = PdfAlign::center, .centerContentVertically = true}));
   }
   return renderPdfDocument(
-      body, [&](int page, int pages) { return pdfPageFooter(page, pages, s.body, kSecondary); }, {}, title);
+      body, [&](int page, int pages) { return pdfPageFooter(page, pages, s.body, kSecondary); }, {}, title, progress);
 }
 
 }  // namespace tenvora

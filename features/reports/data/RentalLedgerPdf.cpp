@@ -53,27 +53,29 @@ PdfBlock card(const QString& key, double amount, const QColor& accent, const QCo
                            s.body.withColor(amountColor).withSize(14).withBold(), 5);
 }
 
-PdfBlock paymentTable(const std::vector<LedgerCycleRow>& rows, const PdfMoney& money, const LedgerStyles& s) {
-  std::vector<PdfTableRow> table;
+PdfBlock paymentTable(std::shared_ptr<const std::vector<LedgerCycleRow>> rows, const PdfMoney& money,
+                      const LedgerStyles& s) {
   PdfTableRow header{{}, kDark};
   for (const char* key : {"no", "dueDate", "actualPaidDate", "amount", "cycle", "status"})
     header.cells.push_back(pdfHeaderCell(translate(key), s.bar));
-  table.push_back(std::move(header));
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const LedgerCycleRow& r = rows[i];
+  const PdfTextStyle body = s.body, paidStyle = s.body.withBold().withColor(kGreen),
+                     overdueStyle = s.body.withBold().withColor(kRed), dueStyle = s.body.withBold().withColor(kYellow);
+  auto makeRow = [rows, money, body, paidStyle, overdueStyle, dueStyle](int i) -> PdfTableRow {
+    const LedgerCycleRow& r = (*rows)[size_t(i)];
     const bool paid = r.status == LedgerCycleRow::Status::paid;
     const double amount = paid ? r.paidAmount.value_or(0) : r.expectedAmount;
-    const QColor statusColor = paid ? kGreen : r.status == LedgerCycleRow::Status::overdue ? kRed : kYellow;
-    table.push_back({{pdfTextCell(QString::number(i + 1), s.body, PdfAlign::center),
-                      pdfTextCell(formatAppDate(r.dueDate), s.body, PdfAlign::center),
-                      pdfTextCell(r.paidDate ? formatAppDate(*r.paidDate) : QStringLiteral("-"), s.body, PdfAlign::center),
-                      pdfTextCell(formatPdfAmount(money.code, money(amount)), s.body, PdfAlign::right),
-                      pdfTextCell(QString::number(r.months), s.body, PdfAlign::center),
-                      pdfTextCell(r.statusText, s.body.withBold().withColor(statusColor), PdfAlign::center)},
-                     stripeFill(i)});
-  }
+    const PdfTextStyle& statusStyle = paid ? paidStyle : r.status == LedgerCycleRow::Status::overdue ? overdueStyle : dueStyle;
+    return {{pdfTextCell(QString::number(i + 1), body, PdfAlign::center),
+             pdfTextCell(formatAppDate(r.dueDate), body, PdfAlign::center),
+             pdfTextCell(r.paidDate ? formatAppDate(*r.paidDate) : QStringLiteral("-"), body, PdfAlign::center),
+             pdfTextCell(formatPdfAmount(money.code, money(amount)), body, PdfAlign::right),
+             pdfTextCell(QString::number(r.months), body, PdfAlign::center),
+             pdfTextCell(r.statusText, statusStyle, PdfAlign::center)},
+            stripeFill(size_t(i))};
+  };
   return std::make_shared<PdfTable>(std::vector<PdfColumnWidth>{{false, 0.7}, {false, 2}, {false, 2}, {false, 1.5}, {false, 1}, {false, 1.5}},
-                                    std::move(table), pdfTableBorder(kLines), 1);
+                                    std::vector<PdfTableRow>{std::move(header)}, int(rows->size()), std::move(makeRow),
+                                    pdfTableBorder(kLines));
 }
 
 std::vector<PdfBlock> expenseSection(const ContractFacts& facts, const PdfMoney& money, const LedgerStyles& s) {
@@ -111,7 +113,8 @@ std::vector<PdfBlock> expenseSection(const ContractFacts& facts, const PdfMoney&
 }  // namespace
 
 Result<QByteArray> buildRentalLedgerPdf(const ReportRecords& records, const PdfMoney& money, const Clock& clock,
-                                        std::optional<int> singleNumber, const PdfAssets& assets) {
+                                        std::optional<int> singleNumber, const PdfAssets& assets,
+                                        const PdfPageProgress& progress) {
   const PdfFonts fonts = assets.fonts.isEmpty() ? loadPdfFonts() : loadPdfFonts(assets.fonts);
   LedgerStyles s;
   s.body = pdfTextStyle(fonts, kDark, 9);
@@ -126,7 +129,8 @@ Result<QByteArray> buildRentalLedgerPdf(const ReportRecords& records, const PdfM
   for (int i = 0; i < count; ++i) {
     const Contract& contract = records.contracts[size_t(i)];
     const ContractFacts facts = contractFacts(contract, records, properties);
-    const auto rows = contractCycleRows(contract, facts.agreement, facts.paidPayments, now);
+    const auto rows = std::make_shared<const std::vector<LedgerCycleRow>>(
+        contractCycleRows(contract, facts.agreement, facts.paidPayments, now));
     const int number = singleNumber && count == 1 ? *singleNumber : count - i;
     auto header = buildPdfLedgerHeader(translate("rentalLedger"), number, s.headerBase, kSecondary, clock, assets.icon);
     if (!header) return header.failure();
@@ -134,7 +138,7 @@ Result<QByteArray> buildRentalLedgerPdf(const ReportRecords& records, const PdfM
     body.push_back(header.value());
     body.push_back(reportSectionBar(translate("contractSummary"), kBlue, s.bar));
     body.push_back(pdfGap(8));
-    body.push_back(contractSummary(contract, facts, rows, s));
+    body.push_back(contractSummary(contract, facts, *rows, s));
     body.push_back(pdfGap(8));
     body.push_back(reportSectionBar(translate("financialSummary"), kBlue, s.bar));
     body.push_back(pdfGap(8));
@@ -158,7 +162,8 @@ Result<QByteArray> buildRentalLedgerPdf(const ReportRecords& records, const PdfM
     body.push_back(header.value());
   }
   return renderPdfDocument(
-      body, [&](int page, int pages) { return pdfPageFooter(page, pages, s.body, kSecondary); }, {}, translate("rentalLedger"));
+      body, [&](int page, int pages) { return pdfPageFooter(page, pages, s.body, kSecondary); }, {}, translate("rentalLedger"),
+      progress);
 }
 
 }  // namespace tenvora

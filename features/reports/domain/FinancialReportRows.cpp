@@ -1,6 +1,8 @@
 #include "features/reports/domain/FinancialReportRows.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "core/calendar/DateArithmetic.h"
 #include "core/l10n/Translate.h"
@@ -14,6 +16,9 @@ bool ReportPeriod::contains(const DateTime& value) const {
 ReportLookups reportLookupsOf(const ReportRecords& records) {
   ReportLookups l;
   l.properties = propertyMapOf(records.properties);
+  l.agreements.reserve(records.agreements.size());
+  l.contracts.reserve(records.contracts.size());
+  l.tenants.reserve(records.tenants.size());
   for (const Agreement& a : records.agreements)
     if (a.agreementId) l.agreements[*a.agreementId] = &a;
   for (const Contract& c : records.contracts)
@@ -64,6 +69,20 @@ const Tenant* tenantOf(const Contract& contract, const ReportLookups& l) {
   return t ? t : &placeholderReportTenant();
 }
 
+// Stable sort by a time taken once per row: a local time's instant goes through the time zone each
+// time it is asked for, which a comparison sort would do n log n times.
+template <class Row, class Key>
+void stableSortByInstant(std::vector<Row>& rows, Key&& instantOf) {
+  std::vector<std::pair<std::int64_t, size_t>> keys;
+  keys.reserve(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) keys.emplace_back(instantOf(rows[i]), i);
+  std::stable_sort(keys.begin(), keys.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  std::vector<Row> sorted;
+  sorted.reserve(rows.size());
+  for (const auto& k : keys) sorted.push_back(std::move(rows[k.second]));
+  rows = std::move(sorted);
+}
+
 struct StatusTexts {
   QString resolved = translate("resolved"), pending = translate("pending");
 };
@@ -109,8 +128,7 @@ std::vector<FinancialPaymentRow> collectPaymentRows(const ReportPeriod& period, 
     const ReportLookups::Node& node = l.node(c->propertyId);
     rows.push_back({node.ancestors, tenantOf(*c, l), p.paidAmount.value_or(0), *p.actualPayedDate, node.ownerName});
   }
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const auto& x, const auto& y) { return x.paymentDate.isBefore(y.paymentDate); });
+  stableSortByInstant(rows, [](const FinancialPaymentRow& r) { return r.paymentDate.microsecondsSinceEpoch(); });
   return rows;
 }
 
@@ -118,9 +136,11 @@ std::vector<FinancialDueRow> collectDueRows(const ReportPeriod& period, const Re
                                             const ReportLookups& l, const DateTime& now) {
   // Months paid per agreement, counted once over all payments.
   std::unordered_map<std::string_view, std::int64_t> monthsPaidByAgreement;
+  monthsPaidByAgreement.reserve(records.agreements.size());
   for (const Payment& p : records.payments)
     if (p.actualPayedDate && p.agreementId) monthsPaidByAgreement[*p.agreementId] += p.paidForCycle.value_or(1);
   std::unordered_map<std::string_view, std::vector<const Agreement*>> agreementsByContract;
+  agreementsByContract.reserve(records.agreements.size());
   for (const Agreement& a : records.agreements)
     if (a.contractId) agreementsByContract[*a.contractId].push_back(&a);
 
@@ -154,7 +174,7 @@ std::vector<FinancialDueRow> collectDueRows(const ReportPeriod& period, const Re
     row.ownerName = node.ownerName;
     rows.push_back(std::move(row));
   }
-  std::stable_sort(rows.begin(), rows.end(), [](const auto& x, const auto& y) { return x.dueDate.isBefore(y.dueDate); });
+  stableSortByInstant(rows, [](const FinancialDueRow& r) { return r.dueDate.microsecondsSinceEpoch(); });
   return rows;
 }
 
@@ -174,8 +194,7 @@ std::vector<FinancialExpenseRow> collectResolvedExpenseRows(const ReportPeriod& 
   forEachListedExpense(records, [&](const PropertyLog& log) {
     if (log.resolvedAt && period.contains(*log.resolvedAt)) rows.push_back(expenseRow(log, true, l, texts));
   });
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const auto& x, const auto& y) { return x.resolvedDate->isBefore(*y.resolvedDate); });
+  stableSortByInstant(rows, [](const FinancialExpenseRow& r) { return r.resolvedDate->microsecondsSinceEpoch(); });
   return rows;
 }
 
@@ -187,9 +206,9 @@ std::vector<FinancialExpenseRow> collectExpenseRows(const ReportPeriod& period, 
     if (!log.resolvedAt) rows.push_back(expenseRow(log, false, l, texts));
     else if (period.contains(*log.resolvedAt)) rows.push_back(expenseRow(log, true, l, texts));
   });
-  std::stable_sort(rows.begin(), rows.end(), [](const auto& x, const auto& y) {
-    if (x.resolvedDate.has_value() != y.resolvedDate.has_value()) return !x.resolvedDate.has_value();
-    return x.resolvedDate && y.resolvedDate && x.resolvedDate->isAfter(*y.resolvedDate);
+  // Pending first in log order, then resolved newest first: a pending row sorts below every instant.
+  stableSortByInstant(rows, [](const FinancialExpenseRow& r) {
+    return r.resolvedDate ? -r.resolvedDate->microsecondsSinceEpoch() : std::numeric_limits<std::int64_t>::min();
   });
   return rows;
 }

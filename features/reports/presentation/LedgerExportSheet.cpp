@@ -10,6 +10,7 @@
 #include "features/reports/data/RentalLedgerPdf.h"
 #include "features/reports/domain/LedgerFacts.h"
 #include "features/reports/domain/ReportNames.h"
+#include "features/reports/presentation/DocumentProgress.h"
 #include "features/reports/presentation/ExportSheetParts.h"
 #include "features/reports/presentation/ReportIcons.h"
 #include "features/reports/presentation/SaveReport.h"
@@ -79,7 +80,13 @@ QCoro::Task<> runLedgerExport(QWidget* context, LedgerExportRequest request, boo
   if (pdf) {
     const QString display = reportServices().displayCurrencyCode ? reportServices().displayCurrencyCode() : QString();
     const PdfMoney money = co_await pdfMoneyForDocument(display);
-    auto bytes = buildRentalLedgerPdf(records, money, clock, single);
+    DocumentProgress progress(screen);
+    auto bytes = buildRentalLedgerPdf(records, money, clock, single, {}, progress.hook());
+    co_await progress.close();
+    if (progress.cancelled()) {
+      if (screen) showToast(screen, translate("operationCancelled"));
+      co_return;
+    }
     if (!bytes) saved = bytes.failure();
     else saved = co_await saveReportPdf(target.baseName, bytes.value(), screen, target.folders);
   } else {

@@ -11,6 +11,7 @@
 #include "core/ui/sheets/ShowAppBottomSheet.h"
 #include "features/reports/data/FinancialReportPdf.h"
 #include "features/reports/data/FinancialReportWorkbook.h"
+#include "features/reports/presentation/DocumentProgress.h"
 #include "features/reports/presentation/ExportSheetParts.h"
 #include "features/reports/presentation/ReportIcons.h"
 #include "features/reports/presentation/SaveReport.h"
@@ -25,7 +26,11 @@ PeriodReportBuilders& defaultPeriodReportBuilders() {
       [](const ReportRecords& records, ReportPeriodKind kind, const DateTime& date) {
         return buildFinancialReportWorkbook(records, {kind, date}, *reportServices().clock);
       },
-      {}};
+      {},
+      [](const ReportRecords& records, ReportPeriodKind kind, const DateTime& date, const PdfMoney& money,
+         const PdfPageProgress& progress) {
+        return buildFinancialReportPdf(records, {kind, date}, money, *reportServices().clock, {}, progress);
+      }};
   return builders;
 }
 
@@ -90,8 +95,16 @@ QCoro::Task<> runPeriodExport(QWidget* context, PeriodExportRequest request, Per
                             : reportServices().displayCurrencyCode ? reportServices().displayCurrencyCode()
                                                                    : QString();
     const PdfMoney money = co_await pdfMoneyForDocument(display);
-    auto bytes = builders.pdf ? builders.pdf(request.records, request.kind, request.periodDate, money)
-                              : Result<QByteArray>(Failure::server("No PDF builder"));
+    DocumentProgress progress(screen);
+    auto bytes = builders.pdfWithProgress
+                     ? builders.pdfWithProgress(request.records, request.kind, request.periodDate, money, progress.hook())
+                 : builders.pdf ? builders.pdf(request.records, request.kind, request.periodDate, money)
+                                : Result<QByteArray>(Failure::server("No PDF builder"));
+    co_await progress.close();
+    if (progress.cancelled()) {
+      if (screen) showToast(screen, translate("operationCancelled"));
+      co_return;
+    }
     if (!bytes) saved = bytes.failure();
     else saved = co_await saveReportPdf(baseName, bytes.value(), screen);
   } else {

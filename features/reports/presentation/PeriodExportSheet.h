@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/foundation/Result.h"
+#include "core/pdf/PdfDocument.h"
 #include "features/reports/domain/ReportNames.h"
 #include "features/reports/domain/ReportRecords.h"
 
@@ -21,6 +22,10 @@ struct PeriodReportBuilders {
   std::function<Result<QByteArray>(const ReportRecords&, ReportPeriodKind, const DateTime&)> workbook;
   // Opens the yearly tax sheet over the context with the ledger's payments and the expense logs.
   std::function<void(QWidget* context, const ReportRecords&, const DateTime& yearDate)> openTaxSheet;
+  // The PDF with page progress; when set it is used instead of `pdf`.
+  std::function<Result<QByteArray>(const ReportRecords&, ReportPeriodKind, const DateTime&, const PdfMoney&,
+                                   const PdfPageProgress&)>
+      pdfWithProgress;
 };
 
 // What the reminders page hands over: its properties and loaded ledger, the period, and where the

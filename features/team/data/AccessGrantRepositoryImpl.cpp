@@ -3,6 +3,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "core/data/models/ModelDictionary.h"
 #include "core/data/models/Property.h"
 #include "core/data/queue/QueueUrls.h"
 #include "core/data/repository/DataRepository.h"
@@ -42,6 +43,22 @@ std::vector<UserPropertyAccess> grantsOfPair(DataRepository& data, const std::st
   query.where = {Condition::eq("userId", userId), Condition::eq("propertyId", propertyId)};
   query.limit = 1;
   return grantValueOrThrow(data.get<UserPropertyAccess>(query));
+}
+
+// The local grants of the landlord's properties, in one statement: a row-by-row delete looked each grant up
+// first. Table and column names come from the model adapters.
+void deleteGrantsOfOwnedProperties(DataRepository& data, const std::string& landlordId) {
+  const auto& grants = localModelDictionary().adapter<UserPropertyAccess>();
+  const auto& properties = localModelDictionary().adapter<Property>();
+  const auto column = [](const StoredModelAdapter& adapter, const char* field) {
+    const auto local = adapter.localColumnOf(field);
+    if (!local) throw std::runtime_error(std::string(adapter.modelName()) + " has no field " + field);
+    return "\"" + local->column + "\"";
+  };
+  data.database().execute("DELETE FROM local.\"" + grants.localTable() + "\" WHERE " + column(grants, "propertyId") +
+                              " IN (SELECT " + column(properties, "propertyId") + " FROM local.\"" +
+                              properties.localTable() + "\" WHERE " + column(properties, "userId") + " = ?)",
+                          {landlordId});
 }
 
 }  // namespace
@@ -163,9 +180,6 @@ std::vector<UserPropertyAccessModel> AccessGrantRepositoryImpl::localFallback() 
 
 void AccessGrantRepositoryImpl::replaceLocalGrants(const std::string& landlordId,
                                                    const std::vector<UserPropertyAccessModel>& fetched) {
-  std::vector<sqlite::Value> owned;
-  for (const auto& p : grantValueOrThrow(data_->get<Property>({Condition::eq("userId", landlordId)})))
-    if (p.propertyId) owned.push_back(*p.propertyId);
   // What the signed-in account changed and has not sent yet wins over the backend's copy.
   std::map<std::string, std::optional<UserPropertyAccess>> pending;  // grant id to the grant, none: revoked
   if (const auto me = data_->currentUserId()) {
@@ -188,10 +202,7 @@ void AccessGrantRepositoryImpl::replaceLocalGrants(const std::string& landlordId
     }
   }
   throwIfGrantWriteFailed(data_->localOnlyBatch([&]() -> VoidResult {
-    if (!owned.empty()) {
-      for (const auto& g : grantValueOrThrow(data_->get<UserPropertyAccess>({Condition::in("propertyId", owned)})))
-        (void)grantValueOrThrow(data_->deleteLocalOnly(g));
-    }
+    deleteGrantsOfOwnedProperties(*data_, landlordId);
     for (const auto& grant : fetched) {
       if (pending.count(grant.id)) continue;
       (void)grantValueOrThrow(data_->upsertLocalOnly(grant.toStored()));

@@ -85,6 +85,7 @@ PropertyCard* makePropertyCardHost(const PropertyModel& node, const PropertyList
   PropertyCardInputs c;
   c.node = node;
   c.allProperties = in.allProperties;
+  c.descendants = in.descendants;
   c.facts = deriveCardFacts(node, all, in.descendants ? *in.descendants : kNoMap, facts);
   c.canManage = in.isLandlord || in.accessibleIds.count(*node.propertyId) > 0;
   if (in.logFigures) c.logCounts = in.logFigures->issuesAndExpenses(*node.propertyId);

@@ -374,7 +374,10 @@ QStringList PropertyCard::countChipTexts() const { return countTexts_; }
 
 std::optional<QString> PropertyCard::roomDetailsText() const {
   if (in_.facts.nodeType == PropertyType::site || !in_.allProperties) return std::nullopt;
-  const RoomCounts c = roomCountsOf(in_.node, *in_.allProperties);
+  const std::vector<PropertyModel>* within = in_.allProperties;
+  if (in_.descendants && in_.node.propertyId)
+    if (auto it = in_.descendants->find(*in_.node.propertyId); it != in_.descendants->end()) within = &it->second;
+  const RoomCounts c = roomCountsOf(in_.node, *within);
   if (c.bedrooms <= 0 && c.bathrooms <= 0) return std::nullopt;
   QStringList parts;
   if (c.bedrooms > 0) parts << "bed " + wholeOrShort(c.bedrooms);
@@ -403,7 +406,10 @@ void PropertyCard::buildCountRow() {
     countTexts_ << value;
   }
   if (in_.allProperties && in_.facts.nodeType != PropertyType::site) {
-    const RoomCounts c = roomCountsOf(in_.node, *in_.allProperties);
+    const std::vector<PropertyModel>* within = in_.allProperties;
+  if (in_.descendants && in_.node.propertyId)
+    if (auto it = in_.descendants->find(*in_.node.propertyId); it != in_.descendants->end()) within = &it->second;
+  const RoomCounts c = roomCountsOf(in_.node, *within);
     if (c.bedrooms > 0 || c.bathrooms > 0) {
       const bool own = in_.node.bedroomCount.value_or(0) > 0 || in_.node.bathroomCount.value_or(0) > 0;
       auto* room = new QWidget;

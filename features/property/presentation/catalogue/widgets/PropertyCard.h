@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -36,6 +37,8 @@ std::vector<QuickActionEntry> quickActionEntries(bool hasTenant, const QuickActi
 struct PropertyCardInputs {
   PropertyModel node;
   const std::vector<PropertyModel>* allProperties = nullptr;
+  // The catalogue's descendant lists: a listed node's room counts are summed over its own list, not all nodes.
+  std::shared_ptr<const DescendantsMap> descendants;
   PropertyCardFacts facts;
   bool canManage = false;
   UnresolvedLogCounts logCounts;
