@@ -325,6 +325,13 @@ void LocalBackend::reset() {
   http_->clearFaults();
 }
 
+void LocalBackend::beginUndoable() {
+  undoable_.reset();
+  undoable_ = std::make_unique<sqlite::Transaction>(db_->transaction());
+}
+
+void LocalBackend::undoChanges() { undoable_.reset(); }
+
 void LocalBackend::addFault(FaultRule rule) { http_->addFault(std::move(rule)); }
 void LocalBackend::clearFaults() { http_->clearFaults(); }
 int LocalBackend::requestCount() const { return http_->requestCount(); }

@@ -13,7 +13,10 @@
 #include "tools/local_backend/HttpServer.h"
 #include "tools/local_backend/ServerFunctions.h"
 
-namespace tenvora::sqlite { class Database; }
+namespace tenvora::sqlite {
+class Database;
+class Transaction;
+}  // namespace tenvora::sqlite
 
 namespace tenvora::local {
 
@@ -76,6 +79,9 @@ class LocalBackend {
   Json adminObjects();
   // Empties every table, account, object and code; keeps the keys.
   void reset();
+  // Tests: every change to rows, accounts and objects after beginUndoable() is undone by undoChanges().
+  void beginUndoable();
+  void undoChanges();
 
   // Caps every table read at this many rows, as hosted backends do (none: no cap).
   void setMaxRows(std::optional<int> rows);
@@ -104,6 +110,7 @@ class LocalBackend {
 
   LocalBackendOptions options_;
   std::unique_ptr<sqlite::Database> db_;
+  std::unique_ptr<sqlite::Transaction> undoable_;
   std::string jwtSecret_;
   std::string anonKey_;
   std::unique_ptr<AuthService> auth_;

@@ -52,7 +52,8 @@ const ScopeRules& rulesOf(Scope scope) {
 const MemberReadRule& memberReadRule(const std::string& table) {
   static const std::vector<MemberReadRule> rules = {
       {"properties", MemberReach::visibleNode,
-       "the visible nodes (granted in \"user_property_access\", and their ancestors)"},
+       "the visible nodes (granted in \"user_property_access\", and their ancestors), and the nodes they created "
+       "(\"created_by\" is the caller)"},
       {"property_logs", MemberReach::grantedProperty, "rows of a granted \"property_id\""},
       {"tenants", MemberReach::tenant, "rows of a visible node, and the tenants of the contracts they read"},
       {"lease_contracts", MemberReach::contract, "rows without \"property_id\" or of a visible node"},
@@ -167,7 +168,7 @@ std::string policiesMarkdown() {
   md += "The rules `tools/local_backend` enforces, one line each: the contract that the hosted backend's "
         "configuration (row policies, function checks, storage policies) must meet. This file is written from "
         "the stand-in's rule tables (`tools/local_backend/Policies.cpp`, `tools/local_backend/Schema.cpp`); a test "
-        "fails when the two differ.\n\n";
+        "fails when the two differ. The hosted backend's migrations that meet them are in `backend/postgres/`.\n\n";
   md += "## Everyone\n\n";
   md += "- Every request but a public storage read carries the anonymous key in \"apikey\" (else 401).\n";
   md += "- The caller is the user of a valid, unexpired access token of a live session; no token, or the anonymous "
@@ -176,7 +177,9 @@ std::string policiesMarkdown() {
         "and the inviting landlord (\"created_by\") for a manager or assistant.\n";
   md += "- An anonymous caller reads only tables readable by anyone and writes nothing (401, 42501).\n";
   md += "- A refused write answers 403 (42501, \"new row violates row-level security policy\") and changes "
-        "nothing; a read or change of rows the caller may not read sees none of them.\n\n";
+        "nothing; a read or change of rows the caller may not read sees none of them.\n";
+  md += "- A column with a foreign key names a row of the caller's owner or is empty: another owner's row is "
+        "answered as a missing one (409, 23503, \"is not present\"), so the answer tells nothing about what exists.\n\n";
   md += "## Tables\n\n";
   md += "| table | key | read | insert | update | delete |\n|---|---|---|---|---|---|\n";
   for (const auto& t : backendTables()) {

@@ -20,7 +20,7 @@ const ScopeRules& rulesOf(Scope scope);
 // granted properties and every ancestor of them, so that a member can walk down to what they were granted.
 enum class MemberReach {
   grantedProperty,  // "property_id" granted
-  visibleNode,      // "property_id" a visible node
+  visibleNode,      // "property_id" a visible node, or a node the member created
   contract,         // "property_id" unset or a visible node
   agreement,        // "property_id" a visible node, or of a contract the member reads
   payment,          // "property_id" a visible node, or under a contract the member reads

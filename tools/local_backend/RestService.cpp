@@ -222,6 +222,9 @@ ServerResponse RestService::handle(const ServerRequest& request, const Caller& c
     const std::string what = e.what();
     if (what.find("UNIQUE") != std::string::npos)
       return ApiError{409, "23505", "duplicate key value violates unique constraint \"" + table + "_key\"", what, ""}.toResponse();
+    if (what.find("NOT NULL") != std::string::npos)
+      return ApiError{400, "23502", "null value in column violates not-null constraint of table \"" + table + "\"", what, ""}
+          .toResponse();
     if (what.find("FOREIGN KEY") != std::string::npos)
       return ApiError{409, "23503", "insert or update on table \"" + table + "\" violates foreign key constraint", what, ""}
           .toResponse();
@@ -252,7 +255,11 @@ std::string reachSql(MemberReach reach, const Caller& caller, std::vector<Value>
   const auto unplacedOrVisible = [&] { return "\"property_id\" IS NULL OR \"property_id\" IN " + visibleNodes(); };
   switch (reach) {
     case MemberReach::grantedProperty: return "\"property_id\" IN " + granted();
-    case MemberReach::visibleNode: return "\"property_id\" IN " + visibleNodes();
+    case MemberReach::visibleNode: {
+      const std::string nodes = "\"property_id\" IN " + visibleNodes();
+      v.push_back(caller.userId);
+      return nodes + " OR \"created_by\" = ?";
+    }
     case MemberReach::contract: return unplacedOrVisible();
     case MemberReach::agreement: {
       const std::string own = "\"property_id\" IN " + visibleNodes();
@@ -460,12 +467,18 @@ ServerResponse RestService::read(const TableDef& t, const Params& params, const 
   return ServerResponse::json(200, rows.dump());
 }
 
-void RestService::checkForeignKeys(const TableDef& t, const Json& row) const {
+void RestService::checkForeignKeys(const TableDef& t, const Caller& caller, const Json& row) const {
+  if (caller.anon) throw rlsError(caller, t.name);
   for (const auto& fk : t.foreignKeys) {
     auto it = row.find(fk.column);
     if (it == row.end() || it->is_null()) continue;
     const std::string value = it->is_string() ? it->get<std::string>() : it->dump();
-    if (!db_.queryOne("SELECT 1 FROM " + quoteId(fk.parentTable) + " WHERE " + quoteId(fk.parentColumn) + " = ?", {value}))
+    // Another owner's row is answered as a missing one, so the answer tells nothing about what exists.
+    const std::string ownRow = fk.parentTable == "users"
+                                   ? " AND (CASE WHEN role IS NULL OR role = 'landlord' THEN user_id ELSE created_by END) = ?"
+                                   : " AND user_id = ?";
+    if (!db_.queryOne("SELECT 1 FROM " + quoteId(fk.parentTable) + " WHERE " + quoteId(fk.parentColumn) + " = ?" + ownRow,
+                      {value, caller.ownerId}))
       throw ApiError{409, "23503",
                      "insert or update on table \"" + t.name + "\" violates foreign key constraint \"" + t.name + "_" +
                          fk.column + "_fkey\"",
@@ -646,6 +659,7 @@ ServerResponse RestService::upsert(const TableDef& t, const ServerRequest& reque
       if (!t.hasColumn(it.key()))
         throw ApiError{400, "PGRST204", "Could not find the '" + it.key() + "' column of '" + t.name + "' in the schema cache",
                        "", ""};
+    checkForeignKeys(t, caller, row);
     std::vector<Value> conflictValues;
     bool complete = true;
     for (const auto& c : conflict) {
@@ -675,8 +689,8 @@ ServerResponse RestService::upsert(const TableDef& t, const ServerRequest& reque
       const Json old = rowById(t, *existing);
       Json merged = old;
       for (auto it = row.begin(); it != row.end(); ++it) merged[it.key()] = it.value();
+      checkForeignKeys(t, caller, merged);
       checkWrite(t, caller, merged, &old);
-      checkForeignKeys(t, merged);
       std::string set;
       std::vector<Value> values;
       for (auto it = row.begin(); it != row.end(); ++it) {
@@ -689,7 +703,6 @@ ServerResponse RestService::upsert(const TableDef& t, const ServerRequest& reque
       changes.push_back({t.name, "UPDATE", rowById(t, *existing), old});
     } else {
       checkWrite(t, caller, row, nullptr);
-      checkForeignKeys(t, row);
       std::string cols, marks;
       std::vector<Value> values;
       for (auto it = row.begin(); it != row.end(); ++it) {
@@ -736,8 +749,8 @@ ServerResponse RestService::update(const TableDef& t, const ServerRequest& reque
     const Json old = rowById(t, id);
     Json merged = old;
     for (auto it = body.begin(); it != body.end(); ++it) merged[it.key()] = it.value();
+    checkForeignKeys(t, caller, merged);
     checkWrite(t, caller, merged, &old);
-    checkForeignKeys(t, merged);
     std::string set;
     std::vector<Value> values;
     for (auto it = body.begin(); it != body.end(); ++it) {
@@ -756,6 +769,8 @@ ServerResponse RestService::update(const TableDef& t, const ServerRequest& reque
 
 ServerResponse RestService::remove(const TableDef& t, const ServerRequest& request, const Params& params,
                                    const Caller& caller) {
+  // Nobody deletes these rows: refused whether or not the filter finds any.
+  if (t.scope == Scope::users || t.scope == Scope::publicRead) throw rlsError(caller, t.name);
   auto tx = db_.transaction();
   const auto ids = visibleRowIds(t, caller, params);
   std::vector<ChangeRecord> changes;
@@ -763,7 +778,6 @@ ServerResponse RestService::remove(const TableDef& t, const ServerRequest& reque
   const auto cols = selectColumns(t, params);
   for (auto id : ids) {
     const Json old = rowById(t, id);
-    if (t.scope == Scope::users || t.scope == Scope::publicRead) throw rlsError(caller, t.name);
     checkWrite(t, caller, old, &old);
     checkNoChildren(t, old);
     if (auto row = db_.queryOne("SELECT * FROM " + quoteId(t.name) + " WHERE rowid = ?", {id}))

@@ -53,7 +53,7 @@ class RestService {
   std::vector<std::string> selectColumns(const TableDef& t, const Params& params) const;
   std::string orderBy(const TableDef& t, const Params& params) const;
   void checkWrite(const TableDef& t, const Caller& caller, const Json& row, const Json* old) const;
-  void checkForeignKeys(const TableDef& t, const Json& row) const;
+  void checkForeignKeys(const TableDef& t, const Caller& caller, const Json& row) const;
   void checkNoChildren(const TableDef& t, const Json& old) const;
   std::vector<std::int64_t> visibleRowIds(const TableDef& t, const Caller& caller, const Params& params);
   Json rowById(const TableDef& t, std::int64_t rowid);

@@ -1,0 +1,186 @@
+#include "tests/support/StandInRules.h"
+
+#include <QTcpSocket>
+#include <cctype>
+
+#include "tests/support/EventLoop.h"
+
+namespace tenvora::test::rules {
+namespace {
+// Every byte but letters, digits, "-._~" and the kept ones percent-encoded; dots stay, so ".." reaches the server.
+std::string encode(const std::string& text, const std::string& keep = {}) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' ||
+        keep.find(static_cast<char>(c)) != std::string::npos) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+std::string keyText(const Json& v) {
+  if (v.is_string()) return v.get<std::string>();
+  if (v.is_null()) return "(none)";
+  return v.dump();
+}
+
+// A REST error as an outcome; a success is handled by the caller.
+Answer restError(int status, const std::string& body) {
+  const Json e = Json::parse(body, nullptr, false);
+  const std::string code = e.is_object() ? e.value("code", "") : "";
+  const std::string said = std::to_string(status) + " " + code + " " + (e.is_object() ? e.value("message", "") : body);
+  if (code == "42501") return outcome(Outcome::refused, said);
+  if (code == "23503")
+    return outcome(
+        said.find("still referenced") != std::string::npos || body.find("still referenced") != std::string::npos
+            ? Outcome::stillReferenced
+            : Outcome::notPresent,
+        said);
+  if (code.rfind("22", 0) == 0 || code == "23502" || code == "23505") return outcome(Outcome::invalid, said);
+  if (code == "PGRST202") return outcome(Outcome::unknown, said);
+  return outcome(Outcome::error, said);
+}
+}  // namespace
+
+StandInBackend::StandInBackend(std::shared_ptr<Clock> clock)
+    : harness_(std::make_unique<local::LocalBackendHarness>(std::move(clock))) {
+  const auto owner = harness_->landlord("owner@example.com");
+  const auto second = harness_->landlord("second@example.com");
+  const auto member = harness_->staff("member@example.com", owner.userId, "manager");
+  const auto colleague = harness_->staff("colleague@example.com", owner.userId, "assistant");
+  ids_ = {owner.userId, second.userId, member.userId, colleague.userId};
+  std::shared_ptr<BackendClient> ownerClient;
+  for (const auto& [actor, account] : std::vector<std::pair<Actor, local::LocalBackend::Account>>{
+           {Actor::owner, owner}, {Actor::second, second}, {Actor::member, member}, {Actor::colleague, colleague}}) {
+    auto client = harness_->makeClient();
+    if (runTask(client->signInWithPassword(account.email, account.password)).ok() && client->accessToken())
+      tokens_[actor] = *client->accessToken();
+    if (actor == Actor::owner) ownerClient = client;
+  }
+  // The objects go up before their records; the accounts made the "users" rows.
+  for (const auto& o : fixtureObjects()) (void)runTask(ownerClient->storage().upload(o.bucket, o.path, "A's"));
+  for (const auto& r : fixtureRows())
+    if (r.table != "users") harness_->backend().adminInsert(r.table, resolve(r.row, ids_));
+}
+
+StandInBackend::Reply StandInBackend::send(Actor actor, const std::string& method, const std::string& target,
+                                           const std::string& body, const std::map<std::string, std::string>& headers) {
+  QTcpSocket socket;
+  socket.connectToHost(QStringLiteral("127.0.0.1"), harness_->backend().port());
+  if (!waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; })) return {};
+  const std::string anonKey = harness_->config().anonKey;
+  auto token = tokens_.find(actor);
+  std::string request = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + anonKey +
+                        "\r\nAuthorization: Bearer " + (token == tokens_.end() ? anonKey : token->second) +
+                        "\r\nConnection: close\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
+  for (const auto& [k, v] : headers) request += k + ": " + v + "\r\n";
+  request += "\r\n" + body;
+  socket.write(request.data(), static_cast<qint64>(request.size()));
+  QByteArray answer;
+  waitUntil([&] {
+    answer += socket.readAll();
+    return socket.state() == QAbstractSocket::UnconnectedState;
+  });
+  answer += socket.readAll();
+  const qsizetype split = answer.indexOf("\r\n\r\n");
+  const QList<QByteArray> status = answer.left(answer.indexOf("\r\n")).split(' ');
+  return {status.size() > 1 ? status[1].toInt() : 0, split < 0 ? std::string() : answer.mid(split + 4).toStdString()};
+}
+
+Answer StandInBackend::run(const Case& c) {
+  harness_->backend().beginUndoable();
+  const bool storage = c.op == Op::upload || c.op == Op::replace || c.op == Op::removal || c.op == Op::sessionRead;
+  Answer a = storage ? storageAnswer(c) : restAnswer(c);
+  harness_->backend().undoChanges();
+  return a;
+}
+
+Answer StandInBackend::restAnswer(const Case& c) {
+  const std::string key = keyOf(c.target);
+  const std::map<std::string, std::string> json = {{"Content-Type", "application/json"}};
+  const auto byKey = [&](const std::string& value) { return encode(key) + "=eq." + encode(value); };
+  Reply r;
+  switch (c.op) {
+    case Op::read:
+      r = send(c.actor, "GET", "/rest/v1/" + c.target + "?select=" + key + (c.key.empty() ? "" : "&" + byKey(c.key)),
+               {}, {});
+      break;
+    case Op::readColumn: {
+      const std::string id = c.key.substr(0, c.key.find('/')), column = c.key.substr(c.key.find('/') + 1);
+      r = send(c.actor, "GET", "/rest/v1/" + c.target + "?select=" + column + "&" + byKey(id), {}, {});
+      if (r.status != 200) return restError(r.status, r.body);
+      std::set<std::string> values;
+      for (const auto& row : Json::parse(r.body, nullptr, false)) values.insert(keyText(row.value(column, Json())));
+      return rows(values);
+    }
+    case Op::insert:
+    case Op::upsert: {
+      auto h = json;
+      h["Prefer"] = c.op == Op::upsert ? "resolution=merge-duplicates,return=minimal" : "return=minimal";
+      r = send(c.actor, "POST", "/rest/v1/" + c.target, c.row.dump(), h);
+      if (r.status / 100 == 2) return rows({c.row.contains(key) ? keyText(c.row[key]) : "(new)"});
+      return restError(r.status, r.body);
+    }
+    case Op::update:
+    case Op::remove: {
+      auto h = json;
+      h["Prefer"] = "return=representation";
+      r = send(c.actor, c.op == Op::update ? "PATCH" : "DELETE", "/rest/v1/" + c.target + "?" + byKey(c.key),
+               c.op == Op::update ? c.row.dump() : std::string(), h);
+      break;
+    }
+    case Op::procedure: {
+      r = send(c.actor, "POST", "/rest/v1/rpc/" + c.target, "{}", json);
+      if (r.status == 200) return rows(procedureKeys(Json::parse(r.body, nullptr, false)));
+      return restError(r.status, r.body);
+    }
+    default:
+      return outcome(Outcome::error, "not a table operation");
+  }
+  if (r.status / 100 != 2) return restError(r.status, r.body);
+  std::set<std::string> keys;
+  const Json body = Json::parse(r.body, nullptr, false);
+  if (body.is_array())
+    for (const auto& row : body) keys.insert(keyText(row.value(key, Json())));
+  return rows(keys);
+}
+
+Answer StandInBackend::storageAnswer(const Case& c) {
+  const std::string object = "/storage/v1/object/" + encode(c.target) + "/" + encode(c.path, "/");
+  switch (c.op) {
+    case Op::upload:
+    case Op::replace: {
+      const Reply r = send(c.actor, "POST", object, "x",
+                           {{"Content-Type", "image/jpeg"},
+                            {"x-upsert", c.op == Op::replace ? "true" : "false"},
+                            {"cache-control", "3600"}});
+      if (r.status == 200) return rows({c.path});
+      const bool duplicate = r.body.find("\"Duplicate\"") != std::string::npos;
+      return outcome(duplicate ? Outcome::invalid : Outcome::refused, std::to_string(r.status) + " " + r.body);
+    }
+    case Op::removal: {
+      // A refused removal removes nothing, as the database's delete policy skips the rows it may not touch.
+      const Reply r = send(c.actor, "DELETE", "/storage/v1/object/" + encode(c.target),
+                           Json{{"prefixes", {c.path}}}.dump(), {{"Content-Type", "application/json"}});
+      std::set<std::string> removed;
+      const Json body = Json::parse(r.body, nullptr, false);
+      if (r.status == 200 && body.is_array())
+        for (const auto& o : body) removed.insert(o.value("name", ""));
+      return rows(removed);
+    }
+    case Op::sessionRead: {
+      const Reply r = send(c.actor, "GET", object, {}, {});
+      return r.status == 200 ? rows({c.path}) : rows({});
+    }
+    default:
+      return outcome(Outcome::error, "not a storage operation");
+  }
+}
+
+}  // namespace tenvora::test::rules
