@@ -12,9 +12,9 @@ class ServiceRegistry;
 // The notification steps of start-up, registered in the service registry by the notifications
 // feature. Unregistered, or a member unset, the step is skipped.
 struct StartupNotifications {
-  std::function<QCoro::Task<bool>()> initialize;          // true: initialised
-  std::function<QCoro::Task<bool>()> requestPermissions;  // true: granted
-  std::function<QCoro::Task<>()> scheduleReminders;       // for the signed-in user, not immediate
+  std::function<QCoro::Task<bool>()> initialize{};          // true: initialised
+  std::function<QCoro::Task<bool>()> requestPermissions{};  // true: granted
+  std::function<QCoro::Task<>()> scheduleReminders{};       // for the signed-in user, not immediate
 };
 
 // Start-up's notification step, the lifecycle observation and the reminders of a signed-in user,

@@ -204,6 +204,7 @@ void AppRouter::leaveMessageView() {
 
 // Paths only: a query or an extra may carry a password or an invitation.
 void AppRouter::recordBreadcrumb(const std::string& state, const std::string& from, const std::string& to) {
+  mirrorLog("navigation " + state + " " + from + " -> " + to);
   auto reporter = crashReporter();
   if (!reporter) return;
   Json data = Json::object();

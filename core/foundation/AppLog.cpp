@@ -43,8 +43,12 @@ std::shared_ptr<CrashReporter> crashReporter() {
   return reporterSlot();
 }
 
-void appLog(std::string_view message, LogLevel level) {
+void mirrorLog(std::string_view message, LogLevel level) {
   if (mirrorToStderr()) std::fprintf(stderr, "[%s] %.*s\n", levelName(level), int(message.size()), message.data());
+}
+
+void appLog(std::string_view message, LogLevel level) {
+  mirrorLog(message, level);
   auto reporter = crashReporter();
   if (!reporter) return;
   switch (level) {

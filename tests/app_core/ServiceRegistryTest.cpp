@@ -177,15 +177,15 @@ TEST(ConfigureDependencies, AStoredUserIsSignedInAndAnUnreadableOneMeansSignedOu
   UserModel user;
   user.userId = "u-1";
   user.firstName = "Abebe";
-  test::runTask(store->write("user_data", user.toJsonText()));
+  ASSERT_TRUE(test::runTask(store->write("user_data", user.toJsonText())).ok());
   ServiceRegistry signedIn;
   ASSERT_TRUE(test::runTask(configureDependencies(signedIn, testPlatform(store))).ok());
   ASSERT_TRUE(signedIn.get<UserSession>()->user());
   EXPECT_EQ(signedIn.get<UserSession>()->user()->userId, "u-1");
   EXPECT_EQ(signedIn.get<DataRepository>()->currentUserId(), "u-1");  // the queue's owner is the session's user
 
-  test::runTask(store->write("user_data", "{not json"));
-  test::runTask(store->write("access_token", "t"));
+  ASSERT_TRUE(test::runTask(store->write("user_data", "{not json")).ok());
+  ASSERT_TRUE(test::runTask(store->write("access_token", "t")).ok());
   ServiceRegistry unreadable;
   ASSERT_TRUE(test::runTask(configureDependencies(unreadable, testPlatform(store))).ok());  // start-up goes on
   EXPECT_FALSE(unreadable.get<UserSession>()->user());

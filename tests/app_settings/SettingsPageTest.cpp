@@ -182,7 +182,7 @@ TEST(SettingsPage, SignOutStoresTheUserIdBeforeTheLogoutAndShowsTheSigningOutVie
   SettingsPage* page = w.settingsTab();
   ASSERT_NE(page, nullptr);
   auto auth = w.app.authBloc();
-  runTask(w.app.secureStore().remove(session_keys::lastLoggedInUserId));
+  ASSERT_TRUE(runTask(w.app.secureStore().remove(session_keys::lastLoggedInUserId)).ok());
 
   // Cancel changes nothing; a tap outside does not close the dialog.
   tap(page->signOutButton());

@@ -52,11 +52,11 @@ class AppHarness {
     bool keychainBacked = false;  // the in-memory store answers as an operating-system keychain
     bool persistentBackend = false;  // the stand-in keeps its data in a folder, so backend().restart() works
     // Pages the test plugs in before the features' own (a later registration replaces them).
-    std::function<void(PageRegistry&)> pages;
+    std::function<void(PageRegistry&)> pages{};
     // The links the platform hands the application (none: no link source is registered).
-    std::shared_ptr<IncomingLinkSource> links;
+    std::shared_ptr<IncomingLinkSource> links{};
     // Runs on the fresh registry before start-up fills it (services a feature would register).
-    std::function<void(ServiceRegistry&)> beforeStart;
+    std::function<void(ServiceRegistry&)> beforeStart{};
   };
 
   AppHarness();

@@ -15,10 +15,10 @@ struct CreateLeaseEvent {
   FileBytes contractDocument;
 };
 struct UpdateLeaseEvent {
-  ContractModel contract;
-  AgreementModel agreement;
-  PaymentModel payment;
-  FileBytes newContractDocument;
+  ContractModel contract{};
+  AgreementModel agreement{};
+  PaymentModel payment{};
+  FileBytes newContractDocument{};
   bool removeDocument = false;
 };
 struct DeleteContractEvent {
@@ -30,7 +30,7 @@ struct TerminateLeaseEvent {
   PaymentModel payment;  // not read: the holder always passes a payment with no field set
 };
 struct GetLeasesEvent {
-  std::optional<PropertyType> propertyType;  // not read
+  std::optional<PropertyType> propertyType{};  // not read
   bool sync = false;
 };
 struct ResetLeaseEvent {};

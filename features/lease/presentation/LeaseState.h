@@ -26,10 +26,10 @@ struct LeasesLoaded {
 struct LeaseSuccess {
   OperationType operation = OperationType::read;
   LeaseAction action = LeaseAction::none;
-  std::optional<ContractModel> contract;
-  std::optional<AgreementModel> agreement;
-  std::optional<PaymentModel> payment;
-  std::optional<TenantModel> tenant;
+  std::optional<ContractModel> contract{};
+  std::optional<AgreementModel> agreement{};
+  std::optional<PaymentModel> payment{};
+  std::optional<TenantModel> tenant{};
   bool operator==(const LeaseSuccess&) const = default;
 };
 struct LeaseError {

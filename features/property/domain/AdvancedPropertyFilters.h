@@ -32,14 +32,14 @@ struct AdvancedPropertyFilters {
   // A copy with the given fields. For the three flags, an outer none keeps the value and an inner none
   // clears it.
   struct Changes {
-    std::optional<std::set<std::string>> propertyTypes;
-    std::optional<std::set<std::string>> occupancyStatuses;
-    std::optional<FilterRange> bedroomRange;
-    std::optional<FilterRange> bathroomRange;
-    std::optional<FilterRange> areaRange;
-    std::optional<std::optional<bool>> unresolvedTasks;
-    std::optional<std::optional<bool>> doubleOccupied;
-    std::optional<std::optional<bool>> orphanLease;
+    std::optional<std::set<std::string>> propertyTypes{};
+    std::optional<std::set<std::string>> occupancyStatuses{};
+    std::optional<FilterRange> bedroomRange{};
+    std::optional<FilterRange> bathroomRange{};
+    std::optional<FilterRange> areaRange{};
+    std::optional<std::optional<bool>> unresolvedTasks{};
+    std::optional<std::optional<bool>> doubleOccupied{};
+    std::optional<std::optional<bool>> orphanLease{};
   };
   AdvancedPropertyFilters copyWith(const Changes& c) const;
 };

@@ -9,13 +9,13 @@ namespace tenvora {
 
 // A whole building (and its site when named): basements and floors with their rooms.
 struct CreateBuildingHierarchy {
-  std::optional<std::string> parentId;  // an existing site's id
-  std::optional<std::string> siteName;
-  std::string buildingName;
+  std::optional<std::string> parentId{};  // an existing site's id
+  std::optional<std::string> siteName{};
+  std::string buildingName{};
   std::int64_t floorCount = 0;
   std::int64_t basementCount = 0;
-  std::vector<std::int64_t> roomsPerFloor;  // basements deepest first, then floors lowest first
-  std::optional<std::string> source;
+  std::vector<std::int64_t> roomsPerFloor{};  // basements deepest first, then floors lowest first
+  std::optional<std::string> source{};
   bool operator==(const CreateBuildingHierarchy&) const = default;
 };
 

@@ -16,10 +16,10 @@ namespace tenvora {
 inline LogType parseLogType(std::optional<std::string_view> text) { return readLogType(text); }
 
 struct PropertyLogChanges {
-  std::optional<std::string> logId;
-  std::optional<DateTime> createdAt;
-  std::optional<DateTime> resolvedAt;
-  std::optional<DateTime> updatedAt;
+  std::optional<std::string> logId{};
+  std::optional<DateTime> createdAt{};
+  std::optional<DateTime> resolvedAt{};
+  std::optional<DateTime> updatedAt{};
   bool clearResolvedAt = false;  // wins over resolvedAt
 };
 

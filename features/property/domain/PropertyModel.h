@@ -15,13 +15,13 @@ namespace tenvora {
 
 // The replaceable fields of a node; an unset entry keeps the old value.
 struct PropertyChanges {
-  std::optional<std::string> propertyId;
-  std::optional<std::string> userId;
-  std::optional<std::string> createdBy;
-  std::optional<std::vector<PropertyOwner>> owners;
-  std::optional<std::string> parentId;
-  std::optional<std::vector<std::string>> propertyPictureUrls;
-  std::optional<DateTime> updatedAt;
+  std::optional<std::string> propertyId{};
+  std::optional<std::string> userId{};
+  std::optional<std::string> createdBy{};
+  std::optional<std::vector<PropertyOwner>> owners{};
+  std::optional<std::string> parentId{};
+  std::optional<std::vector<std::string>> propertyPictureUrls{};
+  std::optional<DateTime> updatedAt{};
 };
 
 // One node of the portfolio tree (site, building, floor or room) as every layer above the store sees it.

@@ -14,8 +14,8 @@ namespace tenvora {
 
 // Every request carries its sender's source tag; the states answering it carry the same tag.
 struct FetchProperties {
-  std::optional<std::string> parentId;  // handed on to the answer; it does not narrow the list
-  std::optional<std::string> source;
+  std::optional<std::string> parentId{};  // handed on to the answer; it does not narrow the list
+  std::optional<std::string> source{};
   bool remoteRefresh = false;
   bool operator==(const FetchProperties&) const = default;
 };
@@ -46,9 +46,9 @@ struct StartPropertyCreation {
 };
 // Owner changes answer with their source when one is given (none: untagged answers).
 struct AddPropertyOwner {
-  std::string propertyId;
-  PropertyOwner owner;
-  std::optional<std::string> source;
+  std::string propertyId{};
+  PropertyOwner owner{};
+  std::optional<std::string> source{};
   bool operator==(const AddPropertyOwner&) const = default;
 };
 struct UpdatePropertyOwner {
@@ -58,9 +58,9 @@ struct UpdatePropertyOwner {
   bool operator==(const UpdatePropertyOwner&) const = default;
 };
 struct RemovePropertyOwner {
-  std::string propertyId;
-  std::string ownerId;
-  std::optional<std::string> source;
+  std::string propertyId{};
+  std::string ownerId{};
+  std::optional<std::string> source{};
   bool operator==(const RemovePropertyOwner&) const = default;
 };
 

@@ -55,7 +55,7 @@ TEST(NetworkHttpClient, ARequestOpenWhenItsClientGoesEndsAsACancelledFailure) {
 
     std::optional<BackendResult<Json>> got;
     QCoro::Task<> pending = selectInto(client->rest(), got);
-    if (c.connected) ASSERT_TRUE(waitUntil([&] { return silent.hasPendingConnections(); })) << c.what;
+    if (c.connected) { ASSERT_TRUE(waitUntil([&] { return silent.hasPendingConnections(); })) << c.what; }
     EXPECT_FALSE(pending.isReady()) << c.what;
 
     client.reset();
@@ -161,7 +161,7 @@ TEST(NetworkHttpClient, ClosingEveryLiveClientSurvivesCallersThatFreeClients) {
   auto b = std::make_shared<NetworkHttpClient>();
   const std::weak_ptr<NetworkHttpClient> weakA = a, weakB = b;
   bool ended = false;
-  [](std::shared_ptr<NetworkHttpClient> sender, std::shared_ptr<NetworkHttpClient> kept, quint16 port,
+  [](std::shared_ptr<NetworkHttpClient> sender, [[maybe_unused]] std::shared_ptr<NetworkHttpClient> kept, quint16 port,
      bool& done) -> QCoro::Task<> {
     HttpRequest request;
     request.method = "GET";

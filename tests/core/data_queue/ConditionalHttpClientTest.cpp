@@ -23,8 +23,8 @@ TEST(ConditionalHttpClient, ModesDecideWhetherRequestsLeaveAndWithWhichHeaders) 
     auto inner = std::make_shared<FakeHttpClient>();
     inner->next = FakeHttpClient::status(200);
     ConditionalHttpClient client(inner, [t = c.token] { return t; }, "anon-key");
-    if (c.mode == ClientMode::remoteRead) EXPECT_EQ(client.useRemoteReadMode(), ClientMode::remoteRead);
-    if (c.mode == ClientMode::sync) EXPECT_EQ(client.useSyncMode(), ClientMode::sync);
+    if (c.mode == ClientMode::remoteRead) { EXPECT_EQ(client.useRemoteReadMode(), ClientMode::remoteRead); }
+    if (c.mode == ClientMode::sync) { EXPECT_EQ(client.useSyncMode(), ClientMode::sync); }
     HttpRequest request;
     request.url = std::string(kBackendUrl) + "/rest/v1/tenants";
     request.setHeader("Authorization", "Bearer anon-key");

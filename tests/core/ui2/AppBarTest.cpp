@@ -33,7 +33,7 @@ TEST(AppBarLeadingTest, LeadingControlByPlaceAndSession) {
   for (const Case& c : cases) {
     const AppBarLeading leading = appBarLeading(c.isFirst, c.showMenu, c.phase, c.location);
     EXPECT_EQ(leading.kind, c.kind) << c.location << " first=" << c.isFirst;
-    if (c.kind == Kind::menu) EXPECT_EQ(leading.menuDisabled, c.disabled);
+    if (c.kind == Kind::menu) { EXPECT_EQ(leading.menuDisabled, c.disabled); }
     EXPECT_EQ(leading.suppressAutomaticLeading, c.isFirst && !c.showMenu);
   }
 }

@@ -64,7 +64,7 @@ TEST(AdRecord, ReadsAndWritesTheTableColumns) {
   for (const Case& c : cases) {
     const auto ad = Ad::fromJson(c.row);
     ASSERT_EQ(ad.ok(), c.ok) << c.what;
-    if (c.ok) EXPECT_TRUE(c.holds(ad.value())) << c.what;
+    if (c.ok) { EXPECT_TRUE(c.holds(ad.value())) << c.what; }
   }
   Ad ad = Ad::fromJson(adRow(3, "banner", {{"ad_type", "webview_html"}, {"html_snippet", "<b>x</b>"}})).value();
   const Json written = ad.withTextItems({{{"text", "t"}}}).toJson();
@@ -118,12 +118,14 @@ TEST(AdDataSource, EveryFailureIsAnEmptyList) {
   // A corrupt cache, or one without its time, is ignored and the table is read.
   AdWorld w;
   w.seed(adRow(1, "interstitial"));
-  w.prefs->setString(AdDataSource::cacheKey("interstitial"), "[{not json");
-  w.prefs->setValue(AdDataSource::cacheKey("interstitial") + "_timestamp",
-                    Json(w.clock->nowUtc().millisecondsSinceEpoch()));
+  ASSERT_TRUE(w.prefs->setString(AdDataSource::cacheKey("interstitial"), "[{not json").ok());
+  ASSERT_TRUE(w.prefs
+                  ->setValue(AdDataSource::cacheKey("interstitial") + "_timestamp",
+                             Json(w.clock->nowUtc().millisecondsSinceEpoch()))
+                  .ok());
   EXPECT_TRUE(w.source->readCache("interstitial").empty());
   EXPECT_EQ(AdWorld::ids(w.interstitials()), (std::vector<std::int64_t>{1}));
-  w.prefs->remove(AdDataSource::cacheKey("interstitial") + "_timestamp");
+  ASSERT_TRUE(w.prefs->remove(AdDataSource::cacheKey("interstitial") + "_timestamp").ok());
   EXPECT_TRUE(w.source->readCache("interstitial").empty());
 }
 
@@ -259,7 +261,7 @@ TEST(InterstitialAdManager, TheFifthShowReloadsWithoutWaitingAndNetworkAdsBackOf
     auto shown = w.show();
     drainEvents();
     ASSERT_NE(w.overlay(), nullptr) << i;
-    if (i == 5) EXPECT_EQ(w.manager->loadsStarted(), 2);
+    if (i == 5) { EXPECT_EQ(w.manager->loadsStarted(), 2); }
     w.manager->openDialog()->closeWith({});
     runTask(std::move(shown));
     w.clock->advance(std::chrono::seconds(30));

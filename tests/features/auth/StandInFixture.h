@@ -53,7 +53,7 @@ struct StandIn {
   // Sign-in as the login road does it: the backend sign-in, then the session in memory.
   Result<AuthSessionData> signIn(const local::LocalBackend::Account& account) {
     auto r = wait(login(account.email, account.password));
-    if (r.ok()) EXPECT_TRUE(wait(completeLogin(r.value().user)).ok());
+    if (r.ok()) { EXPECT_TRUE(wait(completeLogin(r.value().user)).ok()); }
     drainEvents();
     return r;
   }

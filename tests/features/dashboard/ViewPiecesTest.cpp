@@ -48,7 +48,7 @@ TEST(ThumbnailPlaceholderTest, PictureKindFollowsTheEndingInAnyCase) {
     ThumbnailPlaceholder view({.picturePath = c.path, .showPicture = c.showPicture});
     view.resize(92, 92);
     ASSERT_EQ(view.pictureLayer() != nullptr, c.picture) << c.path.value_or("").toStdString();
-    if (c.picture) EXPECT_EQ(view.pictureLayer()->maximumSize() == QSize(0, 0), c.emptyBox);
+    if (c.picture) { EXPECT_EQ(view.pictureLayer()->maximumSize() == QSize(0, 0), c.emptyBox); }
     EXPECT_EQ(view.iconLayer(), nullptr);
   }
   ThumbnailPlaceholder icon({.color = QColor(Qt::red), .icon = icons::people()});

@@ -69,7 +69,7 @@ TEST_P(DueSchedule, TheWorkedExamples) {
     EXPECT_EQ(e.dueDate, c.due) << c.name;
     EXPECT_EQ(e.proRatedCycle, c.proRatedCycle) << c.name;
     EXPECT_EQ(e.proRatedAmount.has_value(), c.proRated.has_value()) << c.name;
-    if (c.proRated && e.proRatedAmount) EXPECT_DOUBLE_EQ(*e.proRatedAmount, *c.proRated) << c.name;
+    if (c.proRated && e.proRatedAmount) { EXPECT_DOUBLE_EQ(*e.proRatedAmount, *c.proRated) << c.name; }
   }
   const auto entry = dueOf(rentContract(day(2024, 1, 15), day(2024, 4, 30)), rentAgreement(1, 3000), monthly(3)).front();
   EXPECT_EQ(entry.tenant.tenantFirstName, "Tenant");

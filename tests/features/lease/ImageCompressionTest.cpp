@@ -52,7 +52,7 @@ TEST(ImageCompression, ThePassPlanFollowsTheSizes) {
     for (qsizetype in : inputs) EXPECT_EQ(in, c.input) << c.name << ": every pass starts from the input";
     EXPECT_EQ(out.size(), c.stored) << c.name;
     EXPECT_TRUE(log.contains(c.logged)) << c.name;
-    if (!c.passes.empty()) EXPECT_TRUE(log.contains("✅ Compressed photo.jpg: ")) << c.name;
+    if (!c.passes.empty()) { EXPECT_TRUE(log.contains("✅ Compressed photo.jpg: ")) << c.name; }
   }
 }
 

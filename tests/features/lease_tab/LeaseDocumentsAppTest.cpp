@@ -133,9 +133,9 @@ TEST_F(LeaseDocumentsApp, ReadsNoLocalFileOutsideOurFoldersAndNoForeignAddress) 
   secret.open(QIODevice::WriteOnly);
   secret.write(kPdf);
   secret.close();
-  for (const std::string address : {secret.fileName().toStdString(),
-                                    QDir(app.homePath()).filePath("Pictures/contracts/../../secret.pdf").toStdString(),
-                                    std::string("https://files.example.com/storage/v1/object/public/contract-files/c/x.pdf")}) {
+  for (const std::string& address : {secret.fileName().toStdString(),
+                                     QDir(app.homePath()).filePath("Pictures/contracts/../../secret.pdf").toStdString(),
+                                     std::string("https://files.example.com/storage/v1/object/public/contract-files/c/x.pdf")}) {
     keepLease(address);
     auto* card = openCard();
     ASSERT_NE(card, nullptr);

@@ -160,7 +160,7 @@ TEST(PropertyTabView, RequestFromAssetPageAdoptsTheUnitAndRebuildsTheOthers) {
   RequestTab late = f.tenantRequest;
   delete view;
   for (const auto& weak : f.holders)
-    if (auto h = weak.lock()) EXPECT_TRUE(h->closed);
+    if (auto h = weak.lock()) { EXPECT_TRUE(h->closed); }
   late(0, {.propertyId = "x", .propertyType = PropertyType::room});
   test::drainEvents();
 }

@@ -55,7 +55,7 @@ TEST(LedgerCycleRowsTest, CyclesFollowPaymentsThenTheTerm) {
     EXPECT_EQ(months, c.months) << c.name;
     EXPECT_EQ(amounts, c.amounts) << c.name;
     EXPECT_EQ(statuses, c.statuses) << c.name;
-    if (!c.dues.empty()) EXPECT_EQ(dues, c.dues) << c.name;
+    if (!c.dues.empty()) { EXPECT_EQ(dues, c.dues) << c.name; }
   }
 }
 

@@ -17,8 +17,8 @@ namespace {
 class HeldGrants final : public AccessGrantRepository {
  public:
   struct Call {
-    std::string what;
-    std::optional<Failure> answer;
+    std::string what{};
+    std::optional<Failure> answer{};
     bool released = false;
   };
   QCoro::Task<Result<std::vector<UserPropertyAccessModel>>> fetchTeamGrants(std::string) override { co_return team; }

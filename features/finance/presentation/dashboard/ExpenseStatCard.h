@@ -18,9 +18,9 @@ class ExpenseStatCard : public QWidget {
   static constexpr int kFullAt = 25;
 
   struct Options {
-    QString titleKey;
-    UiIcon icon;
-    QColor accent;
+    QString titleKey{};
+    UiIcon icon{};
+    QColor accent{};
     std::optional<QColor> valueColor{};
     std::optional<QColor> borderColor{};
     bool bordered = false;

@@ -29,9 +29,9 @@ class LedgerTab : public QWidget {
   enum class View { loading, empty, error, content };
 
   struct Inputs {
-    std::string propertyId;
+    std::string propertyId{};
     PropertyType propertyType = PropertyType::site;
-    std::optional<std::string> initialContractIdToExpand;
+    std::optional<std::string> initialContractIdToExpand{};
   };
 
   LedgerTab(Inputs inputs, LedgerPageServices services, QWidget* parent = nullptr);

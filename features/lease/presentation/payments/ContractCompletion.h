@@ -45,13 +45,13 @@ class ContractCompletionOptions : public QWidget {
   struct Options {
     bool durationPreferred = false;
     int durationMonths = 0;
-    DateTime startDate;
-    DateTime endDate;
-    std::function<void()> onFinish;
-    std::function<void(int)> onExtendByMonths;
-    std::function<void(const DateTime&)> onExtendToDate;
-    std::function<void()> onTerminateAndCreateNew;
-    std::function<void()> onRenew;
+    DateTime startDate{};
+    DateTime endDate{};
+    std::function<void()> onFinish{};
+    std::function<void(int)> onExtendByMonths{};
+    std::function<void(const DateTime&)> onExtendToDate{};
+    std::function<void()> onTerminateAndCreateNew{};
+    std::function<void()> onRenew{};
     bool showHeader = false;
   };
 

@@ -40,10 +40,10 @@ class ExtendContractDialog : public QWidget {
   struct Options {
     bool extendByDuration = false;
     int currentMonths = 0;
-    std::optional<DateTime> startDate;
-    std::optional<DateTime> endDate;
-    std::function<void(int)> onExtendByMonths;
-    std::function<void(const DateTime&)> onExtendToDate;
+    std::optional<DateTime> startDate{};
+    std::optional<DateTime> endDate{};
+    std::function<void(int)> onExtendByMonths{};
+    std::function<void(const DateTime&)> onExtendToDate{};
   };
 
   ExtendContractDialog(Options options, std::shared_ptr<Clock> clock = systemClock(), QWidget* parent = nullptr);

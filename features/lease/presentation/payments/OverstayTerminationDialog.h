@@ -23,9 +23,9 @@ class OverstayTerminationDialog : public QWidget {
     int cycleMonths = 1;
     double proRatedCost = 0;
     TextController* amountController = nullptr;  // stays the caller's
-    std::function<void()> onCollectAndFinish;
-    std::function<void()> onWaiveFee;
-    QString currencyCode;
+    std::function<void()> onCollectAndFinish{};
+    std::function<void()> onWaiveFee{};
+    QString currencyCode{};
   };
 
   OverstayTerminationDialog(Options options, LeaseViewServices services, QWidget* parent = nullptr);

@@ -18,10 +18,10 @@ class PaymentTermsCard : public QWidget {
   Q_OBJECT
  public:
   struct Options {
-    AgreementModel agreement;
-    std::function<void(double)> onRentPriceChanged;
-    std::function<void(int)> onPaymentCycleChanged;
-    std::function<bool()> panelBusy;  // the panel's other busy flags (recording, deleting)
+    AgreementModel agreement{};
+    std::function<void(double)> onRentPriceChanged{};
+    std::function<void(int)> onPaymentCycleChanged{};
+    std::function<bool()> panelBusy{};  // the panel's other busy flags (recording, deleting)
   };
 
   PaymentTermsCard(Options options, LeaseViewServices services, QWidget* parent = nullptr);

@@ -18,11 +18,11 @@ class CatalogueAppBarActions : public QWidget {
  public:
   struct Options {
     bool isBusy = false;
-    std::optional<UserRole> role;
+    std::optional<UserRole> role{};
     bool narrow = false;
-    std::function<void()> onBackup;
-    std::function<void()> onFetch;
-    std::function<void()> onTeamManagement;
+    std::function<void()> onBackup{};
+    std::function<void()> onFetch{};
+    std::function<void()> onTeamManagement{};
   };
   explicit CatalogueAppBarActions(Options options, QWidget* parent = nullptr);
 

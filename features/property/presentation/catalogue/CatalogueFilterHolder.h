@@ -17,8 +17,8 @@ struct CatalogueFilterState {
   bool unresolvedExpensesMode = false;
   bool searchActive = false;
   PropertySearchType searchType = PropertySearchType::all;
-  AdvancedPropertyFilters advancedFilters;
-  std::unordered_set<std::string> unresolvedLogPropertyIds;
+  AdvancedPropertyFilters advancedFilters{};
+  std::unordered_set<std::string> unresolvedLogPropertyIds{};
   bool operator==(const CatalogueFilterState&) const = default;
 
   // Search or the unresolved-expenses mode: the breadcrumb bar hides.

@@ -86,13 +86,13 @@ struct CatalogueTimings {
 
 // Everything the catalogue page reads, handed down by the page's registration.
 struct CatalogueDeps {
-  std::function<std::shared_ptr<PropertyBloc>()> propertyBloc;
-  std::function<std::shared_ptr<SyncBloc>()> syncBloc;
-  std::shared_ptr<UserSession> session;
-  std::shared_ptr<BreadcrumbHolder> breadcrumbs;
-  std::shared_ptr<CatalogueFilterHolder> filters;
-  CatalogueNeighbours neighbours;
-  CatalogueTimings timings;
+  std::function<std::shared_ptr<PropertyBloc>()> propertyBloc{};
+  std::function<std::shared_ptr<SyncBloc>()> syncBloc{};
+  std::shared_ptr<UserSession> session{};
+  std::shared_ptr<BreadcrumbHolder> breadcrumbs{};
+  std::shared_ptr<CatalogueFilterHolder> filters{};
+  CatalogueNeighbours neighbours{};
+  CatalogueTimings timings{};
 };
 
 }  // namespace tenvora

@@ -106,7 +106,7 @@ bool isPending(const PropertyCardFacts& f) {
   return f.assignedTenant->tenantId != leaseTenant;
 }
 
-FooterChoice footerFor(const PropertyModel& node, const PropertyCardFacts& f, const QString& title) {
+FooterChoice footerFor(const PropertyModel& /*node*/, const PropertyCardFacts& f, const QString& title) {
   if (f.leaseLoading) return {FooterAction::loading, "loading", true};
   if (f.hasLease) {
     std::string name = f.leaseTenantName.value_or("");

@@ -374,7 +374,6 @@ void PropertyCataloguePage::recomputeSearchResults() {
 void PropertyCataloguePage::rebuildLevels() {
   if (!hasLoaded_ || (allProperties_.empty() && !d_.filters->state().unresolvedExpensesMode)) return;
   const auto& trail = d_.breadcrumbs->state().trail;
-  const bool wide = width() >= kNarrowWidth;
   std::vector<QWidget*> pages;
   for (int n = 0; n < int(trail.size()); ++n) {
     const auto parent = n == 0 ? std::nullopt : crumbParentId(trail[std::size_t(n)]);

@@ -17,8 +17,8 @@ namespace tenvora {
 struct CatalogueCounts {
   enum class Kind { loading, loaded, error };
   Kind kind = Kind::loaded;
-  std::unordered_map<std::string, std::map<std::string, double>> byId;
-  std::string message;
+  std::unordered_map<std::string, std::map<std::string, double>> byId{};
+  std::string message{};
   bool operator==(const CatalogueCounts&) const = default;
 };
 

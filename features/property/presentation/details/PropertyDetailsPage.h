@@ -36,10 +36,10 @@ class PropertyDetailsPage : public QWidget {
   Q_OBJECT
  public:
   struct Inputs {
-    std::string propertyId;
+    std::string propertyId{};
     PropertyType propertyType = PropertyType::site;
-    std::optional<std::string> parentId;
-    RequestTab onRequestTab;
+    std::optional<std::string> parentId{};
+    RequestTab onRequestTab{};
   };
   PropertyDetailsPage(Inputs inputs, DetailsDeps deps, QWidget* parent = nullptr);
   ~PropertyDetailsPage() override;

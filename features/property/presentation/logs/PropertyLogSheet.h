@@ -21,12 +21,12 @@ class PropertyLogSheet : public QWidget {
   Q_OBJECT
  public:
   struct Inputs {
-    std::optional<PropertyLogEntity> entry;
+    std::optional<PropertyLogEntity> entry{};
     LogType logType = LogType::expense;
-    std::string propertyId;
-    std::string userId;
-    LogEnvironment env;
-    std::function<void(std::vector<PropertyLogModel>)> onSaved;
+    std::string propertyId{};
+    std::string userId{};
+    LogEnvironment env{};
+    std::function<void(std::vector<PropertyLogModel>)> onSaved{};
   };
   explicit PropertyLogSheet(Inputs inputs, QWidget* parent = nullptr);
   ~PropertyLogSheet() override;

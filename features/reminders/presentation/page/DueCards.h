@@ -20,10 +20,10 @@ inline constexpr int kDueGridFrom = 600;  // wider lists show tiles
 
 // What one card shows.
 struct DueCardItem {
-  DueEntry entry;                     // as the list holds it: "amount" is the full rent
-  std::vector<PropertyModel> trail;   // root first, the unit last
+  DueEntry entry{};                     // as the list holds it: "amount" is the full rent
+  std::vector<PropertyModel> trail{};   // root first, the unit last
   bool processing = false;
-  std::optional<QString> amountText;  // none while it is formatted
+  std::optional<QString> amountText{};  // none while it is formatted
 };
 
 // The status of a card: calendar days from today's date to the due date.

@@ -16,11 +16,11 @@ class AccessTreeModel : public QAbstractItemModel {
   Q_OBJECT
  public:
   struct Node {
-    PropertyModel property;
-    std::string id;
+    PropertyModel property{};
+    std::string id{};
     int parent = -1;  // -1: top level
     int row = 0;      // position among the parent's children
-    std::vector<int> children;
+    std::vector<int> children{};
     int grantedBelow = 0;  // granted nodes anywhere below
     bool granted = false;
   };
