@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -9,12 +10,18 @@
 
 namespace tenvora {
 
+// How long one keychain operation may take. A locked keyring whose unlock prompt cannot show, or a
+// keychain service that never answers, must not hold the application up.
+inline constexpr std::chrono::milliseconds kKeychainTimeout{5000};
+
 // One entry per key in the operating system's keychain (Credential Manager, Keychain, Secret
-// Service) under one service name. When the system offers no keychain, values stay in memory for
-// this run and isKeychainBacked() answers false: never a plaintext file.
+// Service) under one service name. When the system offers no keychain, or the first check does
+// not store a value within the time limit, values stay in memory for this run and
+// isKeychainBacked() answers false: never a plaintext file.
 class KeychainSecureStore final : public SecureStore {
  public:
-  explicit KeychainSecureStore(QString service = QStringLiteral("Tenvora"));
+  explicit KeychainSecureStore(QString service = QStringLiteral("Tenvora"),
+                               std::chrono::milliseconds timeout = kKeychainTimeout);
 
   QCoro::Task<Result<std::optional<std::string>>> read(std::string key) override;
   QCoro::Task<VoidResult> write(std::string key, std::string value) override;
@@ -23,6 +30,7 @@ class KeychainSecureStore final : public SecureStore {
 
  private:
   QString service_;
+  std::chrono::milliseconds timeout_;
   std::optional<bool> available_;  // decided by the first operation
   MemorySecureStore fallback_;
 };

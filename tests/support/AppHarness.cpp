@@ -53,7 +53,7 @@ bool AppHarness::start() {
   PlatformServices platform;
   platform.preferences = std::make_shared<FilePreferences>(QDir(home_->path()).filePath("preferences.json"));
   platform.httpClient = backend_->http();
-  platform.secureStore = store_;
+  platform.secureStore = options_.makeSecureStore ? options_.makeSecureStore() : store_;
   platform.clock = clock_;
   platform.backend = backend_->makeClient();
   platform.makeDataRepository = [](DataRepositoryConfig config) { return DataRepository::create(std::move(config)); };

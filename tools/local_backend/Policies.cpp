@@ -218,6 +218,9 @@ std::string policiesMarkdown() {
         "\"column=eq.value\" on their columns).\n";
   md += "- A row change reaches a channel only when its caller may read the row (the read rule of its table); a "
         "token sent later on the channel replaces that caller when it is valid.\n";
+  md += "- A deleted row is judged as it was before the delete; the change carries its key alone (\"old_record\").\n";
+  md += "- When the caller's token expires and no valid token replaced it, the channel ends: a \"system\" message with "
+        "status \"error\" and \"Token has expired <n> seconds ago\", then \"phx_close\".\n";
   return md;
 }
 

@@ -6,12 +6,27 @@
 #include <algorithm>
 
 #include "tools/local_backend/RestService.h"
+#include "tools/local_backend/Schema.h"
+#include "tools/local_backend/Tokens.h"
 
 namespace tenvora::local {
 namespace {
 const char* kPhoenix = "phoenix";
 
 std::string textOf(const Json& v) { return v.is_string() ? v.get<std::string>() : std::string(); }
+
+// How often channels are checked for expired tokens, besides before every frame and change.
+constexpr std::chrono::seconds kTokenCheckInterval{1};
+
+// The "exp" claim of a token the resolver accepted; 0 for the anonymous key or none.
+std::int64_t expiryOf(const Caller& caller, const std::string& token) {
+  if (caller.anon) return 0;
+  const size_t a = token.find('.'), b = a == std::string::npos ? a : token.find('.', a + 1);
+  const auto payload = b == std::string::npos ? std::nullopt : fromBase64Url(token.substr(a + 1, b - a - 1));
+  const Json claims = payload ? Json::parse(*payload, nullptr, false) : Json();
+  if (!claims.is_object() || !claims.contains("exp") || !claims["exp"].is_number_integer()) return 0;
+  return claims["exp"].get<std::int64_t>();
+}
 
 // A ref as the client sent it: text, a number, or null.
 bool validRef(const Json& v) { return v.is_null() || v.is_string() || v.is_number_integer(); }
@@ -31,6 +46,9 @@ RealtimeHub::RealtimeHub(CallerResolver resolver, std::function<bool(const std::
       columnsOf_(std::move(columnsOf)),
       clock_(std::move(clock)),
       server_(QStringLiteral("tenvora-local-realtime"), QWebSocketServer::NonSecureMode) {
+  tokenCheck_.setInterval(kTokenCheckInterval);
+  connect(&tokenCheck_, &QTimer::timeout, this, [this] { expireTokens(); });
+  tokenCheck_.start();
   connect(&server_, &QWebSocketServer::newConnection, this, [this] {
     while (QWebSocket* ws = server_.nextPendingConnection()) {
       // Owned by the hub, so sockets still open when it goes are freed with it.
@@ -149,6 +167,7 @@ void RealtimeHub::refuseFrame(QWebSocket* ws, const Json& ref, const std::string
 void RealtimeHub::onMessage(QWebSocket* ws, const QString& text) {
   auto cit = clients_.find(ws);
   if (cit == clients_.end()) return;
+  expireTokens();
   Client& client = cit->second;
   const Json msg = Json::parse(text.toStdString(), nullptr, false);
   const auto frame = decode(client.version, msg);
@@ -181,7 +200,11 @@ void RealtimeHub::onMessage(QWebSocket* ws, const QString& text) {
   }
   if (frame->event == "access_token") {
     // A token that no longer resolves leaves the channel's caller as it was; its changes stay scoped to it.
-    if (auto caller = resolver_(textOf(frame->payload.value("access_token", Json())))) joined->second.caller = *caller;
+    const std::string token = textOf(frame->payload.value("access_token", Json()));
+    if (auto caller = resolver_(token)) {
+      joined->second.caller = *caller;
+      joined->second.tokenExpiresAt = expiryOf(*caller, token);
+    }
     return;
   }
   reply(ws, *frame, "error", Json{{"reason", "unsupported event " + frame->event}});
@@ -189,7 +212,8 @@ void RealtimeHub::onMessage(QWebSocket* ws, const QString& text) {
 
 void RealtimeHub::onJoin(QWebSocket* ws, Client& client, const Frame& frame) {
   const auto refuse = [&](const std::string& reason) { reply(ws, frame, "error", Json{{"reason", reason}}); };
-  const auto caller = resolver_(textOf(frame.payload.value("access_token", Json())));
+  const std::string token = textOf(frame.payload.value("access_token", Json()));
+  const auto caller = resolver_(token);
   if (!caller) return refuse("Invalid or expired token");
   const Json config = frame.payload.value("config", Json::object());
   const Json changes = config.is_object() ? config.value("postgres_changes", Json::array()) : Json();
@@ -197,6 +221,7 @@ void RealtimeHub::onJoin(QWebSocket* ws, Client& client, const Frame& frame) {
   Joined joined;
   joined.joinRef = textOf(frame.joinRef);
   joined.caller = *caller;
+  joined.tokenExpiresAt = expiryOf(*caller, token);
   Json ids = Json::array();
   for (const auto& c : changes) {
     if (!c.is_object()) return refuse("each postgres_changes entry must be an object");
@@ -226,10 +251,40 @@ void RealtimeHub::onJoin(QWebSocket* ws, Client& client, const Frame& frame) {
   reply(ws, frame, "ok", Json{{"postgres_changes", ids}});
 }
 
+void RealtimeHub::expireTokens() {
+  const std::int64_t now = clock_->nowUtc().millisecondsSinceEpoch() / 1000;
+  for (auto& [ws, client] : clients_) {
+    for (auto it = client.channels.begin(); it != client.channels.end();) {
+      const std::int64_t expiry = it->second.tokenExpiresAt;
+      if (expiry == 0 || expiry > now) {
+        ++it;
+        continue;
+      }
+      const std::string& topic = it->first;
+      const std::string channel = topic.rfind("realtime:", 0) == 0 ? topic.substr(9) : topic;
+      const Json joinRef = it->second.joinRef.empty() ? Json() : Json(it->second.joinRef);
+      const Json framedJoinRef = client.version == RealtimeVersion::v2 ? joinRef : Json();
+      send(ws, client.version, framedJoinRef, Json(), topic, "system",
+           Json{{"channel", channel}, {"extension", "system"}, {"status", "error"},
+                {"message", "Token has expired " + std::to_string(now - expiry) + " seconds ago"}});
+      send(ws, client.version, framedJoinRef, joinRef, topic, "phx_close", Json::object());
+      it = client.channels.erase(it);
+    }
+  }
+}
+
 void RealtimeHub::publish(const std::vector<ChangeRecord>& changes) {
+  expireTokens();
   const std::string stamp = clock_->nowUtc().toIso8601();
   for (const auto& change : changes) {
-    const Json& row = change.type == "DELETE" ? change.oldRecord : change.record;
+    const bool deleted = change.type == "DELETE";
+    const Json& row = deleted ? change.oldRecord : change.record;
+    Json sentOld = change.oldRecord;
+    if (deleted) {
+      const TableDef* t = findTable(change.table);
+      sentOld = Json::object();
+      if (t && row.contains(t->key)) sentOld[t->key] = row[t->key];
+    }
     for (auto& [ws, client] : clients_) {
       for (auto& [topic, joined] : client.channels) {
         Json ids = Json::array();
@@ -250,7 +305,7 @@ void RealtimeHub::publish(const std::vector<ChangeRecord>& changes) {
         data["commit_timestamp"] = stamp;
         data["type"] = change.type;
         data["record"] = change.record;
-        data["old_record"] = change.oldRecord;
+        data["old_record"] = sentOld;
         data["columns"] = Json::array();
         data["errors"] = Json();
         const Json joinRef = client.version == RealtimeVersion::v2 && !joined.joinRef.empty() ? Json(joined.joinRef) : Json();

@@ -1,5 +1,6 @@
 #pragma once
 #include <QObject>
+#include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
@@ -42,7 +43,11 @@ class RealtimeHub : public QObject {
 
   // Takes over an HTTP connection whose upgrade request is still unread.
   bool take(QTcpSocket* socket);
+  // A delete's old record is the whole row as it was: who may read it is judged by it, and only its key is sent.
   void publish(const std::vector<ChangeRecord>& changes);
+  // Ends every channel whose caller's token has expired by the clock and was not replaced by a valid one: a
+  // "system" error, then "phx_close", as the hosted service does. Runs on a timer and before each frame and change.
+  void expireTokens();
   // Closes every connection at once, as a network drop would.
   void dropAll();
   int clientCount() const { return static_cast<int>(clients_.size()); }
@@ -56,6 +61,7 @@ class RealtimeHub : public QObject {
   struct Joined {
     std::string joinRef;
     Caller caller;
+    std::int64_t tokenExpiresAt = 0;  // seconds since the epoch; 0: an anonymous caller, no expiry
     std::vector<Binding> bindings;
   };
   struct Client {
@@ -83,6 +89,7 @@ class RealtimeHub : public QObject {
   ColumnsOf columnsOf_;
   std::shared_ptr<Clock> clock_;
   QWebSocketServer server_;
+  QTimer tokenCheck_;
   std::map<QWebSocket*, Client> clients_;
   std::int64_t nextId_ = 1;
 };

@@ -783,9 +783,7 @@ ServerResponse RestService::remove(const TableDef& t, const ServerRequest& reque
     if (auto row = db_.queryOne("SELECT * FROM " + quoteId(t.name) + " WHERE rowid = ?", {id}))
       deleted.push_back(rowToJson(t, *row, cols));
     db_.execute("DELETE FROM " + quoteId(t.name) + " WHERE rowid = ?", {id});
-    Json key = Json::object();
-    key[t.key] = old.value(t.key, Json());
-    changes.push_back({t.name, "DELETE", Json::object(), key});
+    changes.push_back({t.name, "DELETE", Json::object(), old});
   }
   tx.commit();
   if (onCommit_ && !changes.empty()) onCommit_(std::move(changes));

@@ -49,29 +49,6 @@ class Conformance : public StandIn {
   }
 };
 
-// A realtime frame of either form, read into its parts.
-struct Frame {
-  Json joinRef, ref;
-  std::string topic, event;
-  Json payload;
-};
-Frame frameOf(const Json& m, bool v2) {
-  Frame f;
-  if (v2 && m.is_array() && m.size() == 5 && m[2].is_string() && m[3].is_string())
-    f = {m[0], m[1], m[2].get<std::string>(), m[3].get<std::string>(), m[4]};
-  else if (!v2 && m.is_object())
-    f = {m.value("join_ref", Json()), m.value("ref", Json()), m.value("topic", std::string()),
-         m.value("event", std::string()), m.value("payload", Json())};
-  if (!f.payload.is_object()) f.payload = Json::object();
-  return f;
-}
-std::string frameText(bool v2, const Json& joinRef, const Json& ref, const std::string& topic,
-                      const std::string& event, const Json& payload) {
-  if (v2) return Json::array({joinRef, ref, topic, event, payload}).dump();
-  Json m = {{"topic", topic}, {"event", event}, {"payload", payload}, {"ref", ref}};
-  if (!joinRef.is_null()) m["join_ref"] = joinRef;
-  return m.dump();
-}
 }  // namespace
 
 TEST_F(Conformance, FilterValuesWithAwkwardTextMatchInBothEncodings) {

@@ -39,6 +39,16 @@ class StandIn : public ::testing::Test {
   std::shared_ptr<BackendClient> client;
 };
 
+// A realtime frame of either protocol version, read into its parts.
+struct Frame {
+  Json joinRef, ref;
+  std::string topic, event;
+  Json payload;
+};
+Frame frameOf(const Json& message, bool v2);
+std::string frameText(bool v2, const Json& joinRef, const Json& ref, const std::string& topic, const std::string& event,
+                      const Json& payload);
+
 // A raw realtime socket speaking one protocol version, collecting what the stand-in sends.
 class RawSocket {
  public:
