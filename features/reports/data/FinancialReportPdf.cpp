@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <numeric>
 
 #include "core/calendar/DateDisplay.h"
 #include "core/calendar/PeriodTexts.h"
@@ -13,6 +14,7 @@
 #include "core/pdf/PdfAmount.h"
 #include "core/pdf/PdfDocument.h"
 #include "core/pdf/PdfFonts.h"
+#include "features/reports/domain/ReportNames.h"
 
 static void initReportIconResourcesForPdf() { Q_INIT_RESOURCE(ReportIcons); }
 
@@ -54,7 +56,7 @@ PdfBlock paymentTable(const std::vector<const FinancialPaymentRow*>& rows, const
                       pdfTextCell(reportTenantName(r.tenant), s.body, PdfAlign::center),
                       pdfTextCell(r.ancestors.empty() ? QStringLiteral("N/A") : reportNodeCaption(*r.ancestors.back()),
                                   s.body, PdfAlign::center),
-                      pdfTextCell(formatPdfAmount(money.code, money(r.amount)), s.body, PdfAlign::right)},
+                      pdfTextCell(formatPdfAmount(money.code, r.amount), s.body, PdfAlign::right)},
                      stripeFill(i)});
   }
   PdfTableLines lines;
@@ -68,23 +70,42 @@ QString locationKey(const FinancialPaymentRow& row) {
   return reportLocationText(std::vector<const Property*>(row.ancestors.begin(), row.ancestors.end() - 1));
 }
 
-void collectedPayments(std::vector<PdfBlock>& body, const std::vector<FinancialPaymentRow>& payments,
-                       const std::vector<FinancialExpenseRow>& expenses, const ReportPeriod& period, const PdfMoney& money,
-                       const Styles& s) {
-  // Month groups in the order of their first payment (rows come oldest first).
-  std::vector<std::pair<QString, std::vector<const FinancialPaymentRow*>>> months;
+// One month of the report: its payments and the prices of the expenses resolved in it.
+struct MonthGroup {
+  DateTime date;
+  std::vector<const FinancialPaymentRow*> payments;
+  double resolved = 0;
+};
+
+// Months with payments or resolved expenses in calendar order, so the month boxes add up to the net income.
+std::vector<MonthGroup> monthGroups(const std::vector<FinancialPaymentRow>& payments,
+                                    const std::vector<FinancialExpenseRow>& expenses) {
+  std::map<int, MonthGroup> months;
   for (const FinancialPaymentRow& r : payments) {
-    const QString month = PeriodTexts::monthYearText(r.paymentDate);
-    auto it = std::find_if(months.begin(), months.end(), [&](const auto& g) { return g.first == month; });
-    if (it == months.end()) months.push_back({month, {&r}});
-    else it->second.push_back(&r);
+    MonthGroup& g = months[calendarMonthOf(r.paymentDate)];
+    if (g.payments.empty()) g.date = r.paymentDate;
+    g.payments.push_back(&r);
   }
-  for (const auto& [month, rows] : months) {
+  for (const FinancialExpenseRow& e : expenses) {
+    if (!e.resolvedDate) continue;
+    auto [it, added] = months.try_emplace(calendarMonthOf(*e.resolvedDate));
+    if (added) it->second.date = *e.resolvedDate;
+    it->second.resolved += e.price;
+  }
+  std::vector<MonthGroup> out;
+  out.reserve(months.size());
+  for (auto& [month, group] : months) out.push_back(std::move(group));
+  return out;
+}
+
+void collectedPayments(std::vector<PdfBlock>& body, const std::vector<MonthGroup>& months, const ReportPeriod& period,
+                       const PdfMoney& money, const Styles& s) {
+  for (const MonthGroup& month : months) {
     body.push_back(pdfGap(12));
     if (period.kind != ReportPeriodKind::monthly)
-      body.push_back(keptWithNext(ruledHeading(month, s.body.withSize(11).withBold(), 6)));
+      body.push_back(keptWithNext(ruledHeading(PeriodTexts::monthYearText(month.date), s.body.withSize(11).withBold(), 6)));
     std::map<QString, std::vector<const FinancialPaymentRow*>> byLocation;  // ordered by character codes
-    for (const FinancialPaymentRow* r : rows) byLocation[locationKey(*r)].push_back(r);
+    for (const FinancialPaymentRow* r : month.payments) byLocation[locationKey(*r)].push_back(r);
     for (const auto& [key, group] : byLocation) {
       QString heading = key;
       if (!group.front()->ancestors.empty()) {
@@ -102,13 +123,11 @@ void collectedPayments(std::vector<PdfBlock>& body, const std::vector<FinancialP
       body.push_back(keptWithNext(pdfBox(pdfColumn(std::move(lines)), {.fill = kLocation, .radius = 3, .padding = {8, 4, 8, 4}})));
       body.push_back(paymentTable(group, money, s));
     }
-    double income = 0, resolved = 0;
-    for (const FinancialPaymentRow* r : rows) income += r->amount;
-    for (const FinancialExpenseRow& e : expenses)
-      if (e.resolvedDate && PeriodTexts::monthYearText(*e.resolvedDate) == month) resolved += e.price;
+    const double income = std::accumulate(month.payments.begin(), month.payments.end(), 0.0,
+                                          [](double sum, const FinancialPaymentRow* r) { return sum + r->amount; });
     body.push_back(reportTotalsBox({{translate("income"), income},
-                                    {translate("resolvedExpenses"), resolved},
-                                    {translate("netIncome"), income - resolved}},
+                                    {translate("resolvedExpenses"), month.resolved},
+                                    {translate("netIncome"), income - month.resolved}},
                                    money, s.body));
     body.push_back(pdfGap(8));
   }
@@ -157,7 +176,7 @@ void propertyExpenses(std::vector<PdfBlock>& body, const std::vector<FinancialEx
       if (r.status == resolvedText) resolved += r.price;
       else if (r.status == pendingText) pending += r.price;
       table.push_back({{pdfTextCell(QString::fromStdString(r.log->title.value_or("")), s.body),
-                        pdfTextCell(formatPdfAmount(money.code, money(r.price)), s.body, PdfAlign::right),
+                        pdfTextCell(formatPdfAmount(money.code, r.price), s.body, PdfAlign::right),
                         pdfTextCell(r.resolvedDate ? formatAppDate(*r.resolvedDate) : QStringLiteral("-"), s.body,
                                     PdfAlign::center),
                         pdfTextCell(r.status, s.body.withBold().withColor(r.resolvedDate ? kGreen : kYellow), PdfAlign::center)},
@@ -200,7 +219,7 @@ Result<QByteArray> buildFinancialReportPdf(const ReportRecords& records, const R
 
   std::vector<PdfBlock> body{header.value(), reportSectionBar(translate("financialSummary"), kBlue, s.bar), pdfGap(8)};
   auto card = [&](const char* key, double amount, const QColor& accent, const QColor& amountColor) {
-    return reportSummaryCard(translate(key), formatPdfAmount(money.code, money(amount)), accent, s.body,
+    return reportSummaryCard(translate(key), formatPdfAmount(money.code, amount), accent, s.body,
                              s.body.withColor(amountColor).withSize(14).withBold(), 4);
   };
   body.push_back(pdfRow({flexItem(card("totalCollectedRent", collected, kBlue, kDark)),
@@ -210,9 +229,9 @@ Result<QByteArray> buildFinancialReportPdf(const ReportRecords& records, const R
   body.push_back(pdfGap(10));
   body.push_back(card("netIncome", collected - resolved, kNet, kNet));
   body.push_back(pdfGap(10));
-  if (!payments.empty()) {
+  if (const auto months = monthGroups(payments, expenses); !months.empty()) {
     body.push_back(reportSectionBar(translate("collectedPayments"), kBlue, s.bar));
-    collectedPayments(body, payments, expenses, period, money, s);
+    collectedPayments(body, months, period, money, s);
   }
   if (!expenses.empty()) {
     body.push_back(pdfGap(8));

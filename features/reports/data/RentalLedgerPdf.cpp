@@ -49,7 +49,7 @@ PdfBlock contractSummary(const Contract& contract, const ContractFacts& facts, c
 
 PdfBlock card(const QString& key, double amount, const QColor& accent, const QColor& amountColor, const PdfMoney& money,
               const LedgerStyles& s) {
-  return reportSummaryCard(translate(key), formatPdfAmount(money.code, money(amount)), accent, s.body.withColor(kDark),
+  return reportSummaryCard(translate(key), formatPdfAmount(money.code, amount), accent, s.body.withColor(kDark),
                            s.body.withColor(amountColor).withSize(14).withBold(), 5);
 }
 
@@ -67,7 +67,7 @@ PdfBlock paymentTable(const std::vector<LedgerCycleRow>& rows, const PdfMoney& m
     table.push_back({{pdfTextCell(QString::number(i + 1), s.body, PdfAlign::center),
                       pdfTextCell(formatAppDate(r.dueDate), s.body, PdfAlign::center),
                       pdfTextCell(r.paidDate ? formatAppDate(*r.paidDate) : QStringLiteral("-"), s.body, PdfAlign::center),
-                      pdfTextCell(formatPdfAmount(money.code, money(amount)), s.body, PdfAlign::right),
+                      pdfTextCell(formatPdfAmount(money.code, amount), s.body, PdfAlign::right),
                       pdfTextCell(QString::number(r.months), s.body, PdfAlign::center),
                       pdfTextCell(r.statusText, s.body.withBold().withColor(statusColor), PdfAlign::center)},
                      stripeFill(i)});
@@ -87,7 +87,7 @@ std::vector<PdfBlock> expenseSection(const ContractFacts& facts, const PdfMoney&
   auto addRows = [&](const std::vector<const PropertyLog*>& logs, bool resolved) {
     for (const PropertyLog* log : logs) {
       table.push_back({{pdfTextCell(QString::fromStdString(log->title.value_or("")), s.body),
-                        pdfTextCell(log->amount ? formatPdfAmount(money.code, money(*log->amount)) : QStringLiteral("-"),
+                        pdfTextCell(log->amount ? formatPdfAmount(money.code, *log->amount) : QStringLiteral("-"),
                                     s.body, PdfAlign::right),
                         pdfTextCell(log->resolvedAt ? formatAppDate(*log->resolvedAt) : QStringLiteral("-"), s.body,
                                     PdfAlign::center),

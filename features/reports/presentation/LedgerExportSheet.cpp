@@ -77,8 +77,7 @@ QCoro::Task<> runLedgerExport(QWidget* context, LedgerExportRequest request, boo
   const auto& clock = *reportServices().clock;
   Result<QString> saved = QString();
   if (pdf) {
-    const QString display = reportServices().displayCurrencyCode ? reportServices().displayCurrencyCode() : QString();
-    const PdfMoney money = co_await pdfMoneyForDocument(display);
+    const PdfMoney money = pdfMoneyForDocument();
     auto bytes = buildRentalLedgerPdf(records, money, clock, single);
     if (!bytes) saved = bytes.failure();
     else saved = co_await saveReportPdf(target.baseName, bytes.value(), screen, target.folders);

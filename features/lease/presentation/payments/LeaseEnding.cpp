@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "core/calendar/format/AmountFieldText.h"
 #include "core/calendar/format/Money.h"
 #include "core/l10n/Translate.h"
 #include "core/ui/dialogs/AppDialog.h"
@@ -126,7 +127,7 @@ QCoro::Task<> showOverstaySheet(AgreementModel agreement, QWidget* context, Cont
                                 OverstayDecision overstay, LeaseViewServices services, std::function<void()> then) {
   QPointer<QWidget> screen(context);
   if (!screen) co_return;
-  TextController amount(formatMoney(overstay.cost, std::nullopt, false));
+  TextController amount(amountFieldText(overstay.cost));
   enum Choice { waive = 1, collect = 2 };
   QPointer<OverstayTerminationDialog> body;
   body = new OverstayTerminationDialog(
@@ -149,7 +150,7 @@ QCoro::Task<> showOverstaySheet(AgreementModel agreement, QWidget* context, Cont
     co_return;
   }
   if (chosen->toInt() != collect) co_return;
-  const double fee = readBackAmount(amount.text().toStdString(), overstay.cost);
+  const double fee = amountFromField(amount.text(), overstay.cost);
   auto bloc = services.leaseBloc ? services.leaseBloc() : nullptr;
   if (!bloc) co_return;
   auto* collection = new OverstayCollection(screen, services, std::move(then));
