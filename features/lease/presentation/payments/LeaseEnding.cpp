@@ -2,7 +2,6 @@
 
 #include <QPointer>
 
-#include "core/calendar/format/AmountFieldText.h"
 #include "core/calendar/format/Money.h"
 #include "core/l10n/Translate.h"
 #include "core/ui/dialogs/AppDialog.h"
@@ -127,7 +126,7 @@ QCoro::Task<> showOverstaySheet(AgreementModel agreement, QWidget* context, Cont
                                 OverstayDecision overstay, LeaseViewServices services, std::function<void()> then) {
   QPointer<QWidget> screen(context);
   if (!screen) co_return;
-  TextController amount(amountFieldText(overstay.cost));
+  TextController amount(formatMoney(overstay.cost, std::nullopt, false));
   enum Choice { waive = 1, collect = 2 };
   QPointer<OverstayTerminationDialog> body;
   body = new OverstayTerminationDialog(
@@ -150,7 +149,7 @@ QCoro::Task<> showOverstaySheet(AgreementModel agreement, QWidget* context, Cont
     co_return;
   }
   if (chosen->toInt() != collect) co_return;
-  const double fee = amountFromField(amount.text(), overstay.cost);
+  const double fee = readBackAmount(amount.text().toStdString(), overstay.cost);
   auto bloc = services.leaseBloc ? services.leaseBloc() : nullptr;
   if (!bloc) co_return;
   auto* collection = new OverstayCollection(screen, services, std::move(then));

@@ -81,7 +81,7 @@ void PaymentRow::build() {
              },
          .clock = o_.clock},
         dateCell);
-    dateColumn->addWidget(picker);
+    dateColumn->addWidget(picker, 0, Qt::AlignHCenter);  // under its centred header
     row->addWidget(dateCell);
 
     amountButton_ = compactCell("...", [self] { if (self) self->editAmount(); }, this);
