@@ -227,7 +227,7 @@ int main(int argc, char** argv) {
 
   const ReportRecords ledger = siteLedger(250, 20);
   const auto cells = ledgerCells(ledger, clock);
-  const Phase pdf = measure([&] { sink += buildRentalLedgerPdf(ledger, {"ETB", 1}, clock).value().size(); });
+  const Phase pdf = measure([&] { sink += buildRentalLedgerPdf(ledger, {"ETB"}, clock).value().size(); });
   // The baselines work the same rows out of the records, then write them plainly.
   const Phase barePdfPhase = measure([&] { sink += barePdf(ledgerCells(ledger, clock)).size(); });
   const Phase xlsx = measure([&] { sink += buildLedgerWorkbook(ledger, clock).value().size(); });
@@ -256,7 +256,7 @@ int main(int argc, char** argv) {
     return finCells;
   };
   const auto finCells = yearCells();
-  const Phase finPdf = measure([&] { sink += buildFinancialReportPdf(big, year, {"ETB", 1}, clock).value().size(); }, 1);
+  const Phase finPdf = measure([&] { sink += buildFinancialReportPdf(big, year, {"ETB"}, clock).value().size(); }, 1);
   const Phase finBare = measure([&] { sink += barePdf(yearCells()).size(); }, 1);
   const Phase finXlsx = measure([&] { sink += buildFinancialReportWorkbook(big, year, clock).value().size(); }, 1);
   const Phase finCsv = measure([&] { sink += csvOf(yearCells()).size(); }, 1);

@@ -2,8 +2,9 @@
 
 #include <QPointer>
 
-#include "app/settings/ExchangeRateService.h"
+#include "app/guards/SupportContacts.h"
 #include "app/settings/SettingsRepository.h"
+#include "core/pdf/PdfKit.h"
 #include "features/finance/presentation/tax/ShowTaxCalculationSheet.h"
 #include "features/reports/presentation/DocumentExports.h"
 #include "features/reports/presentation/PeriodExportSheet.h"
@@ -13,21 +14,12 @@ namespace tenvora {
 
 void registerReportsModule(ServiceRegistry& registry) {
   ServiceRegistry* r = &registry;
+  setMakerSiteUrl(QUrl(makerWebsiteAddress()));
   // The saved settings: the settings state holder stores every change it takes.
-  auto currency = [r](bool display) {
+  reportServices().baseCurrencyCode = [r] {
     const auto repository = r->get<SettingsRepository>();
     const auto settings = repository ? repository->getSettings() : Result<Settings>(Failure::cache("no settings"));
-    if (!settings) return QStringLiteral("ETB");
-    return QString::fromStdString(display ? settings.value().selectedCurrencyCode : settings.value().baseCurrencyCode);
-  };
-  reportServices().displayCurrencyCode = [currency] { return currency(true); };
-  reportServices().baseCurrencyCode = [currency] { return currency(false); };
-  reportServices().rate = [r](QString from, QString to) -> QCoro::Task<std::optional<double>> {
-    auto service = r->get<ExchangeRateService>();
-    if (!service) co_return std::nullopt;
-    const Result<double> rate = co_await service->getRate(from.toStdString(), to.toStdString());
-    if (!rate) co_return std::nullopt;
-    co_return rate.value();
+    return settings ? QString::fromStdString(settings.value().baseCurrencyCode) : QStringLiteral("ETB");
   };
   defaultPeriodReportBuilders().openTaxSheet = [](QWidget* context, const ReportRecords& records, const DateTime& yearDate) {
     QPointer<QWidget> opener(context);

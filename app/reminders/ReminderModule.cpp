@@ -55,7 +55,7 @@ ReminderPageDeps reminderPageDeps(AppProviders& providers, std::shared_ptr<Bread
   deps.clock = registry->get<Clock>();
   deps.formatAmount = [registry](double amount, bool withSymbol) -> QCoro::Task<QString> {
     auto service = registry->get<CurrencyDisplayService>();
-    if (!service) co_return co_await plainAmountFormatter()(amount, withSymbol);
+    if (!service) co_return QStringLiteral("---");
     co_return co_await service->formatAmount(amount, withSymbol);
   };
   deps.baseCurrencySymbol = [registry]() -> std::optional<QString> {

@@ -1,5 +1,7 @@
 #include "app/settings/CurrencyDisplayService.h"
 
+#include <cmath>
+
 #include "core/calendar/format/Money.h"
 #include "core/foundation/AppLog.h"
 
@@ -11,6 +13,8 @@ CurrencyDisplayService::CurrencyDisplayService(std::shared_ptr<SettingsRepositor
     : settings_(std::move(settings)), rates_(std::move(rates)), countries_(std::move(countries)) {}
 
 QCoro::Task<QString> CurrencyDisplayService::formatAmount(double amount, bool withSymbol) {
+  // A missing or broken figure shows as 0, never as "NaN".
+  if (!std::isfinite(amount)) amount = 0;
   const auto settings = settings_->getSettings();
   if (!settings.ok()) {
     consoleLine("Currency conversion error in CurrencyDisplayService: " + settings.failure().message);
@@ -26,6 +30,7 @@ QCoro::Task<QString> CurrencyDisplayService::formatAmount(double amount, bool wi
       co_return QStringLiteral("---");
     }
     amount *= rate.value();
+    if (!std::isfinite(amount)) amount = 0;
   }
   co_return formatMoney(amount, currency, withSymbol);
 }

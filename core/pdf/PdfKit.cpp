@@ -10,7 +10,17 @@ static void initPdfResources() { Q_INIT_RESOURCE(pdf); }
 
 namespace tenvora {
 
-QUrl makerSiteUrl() { return QUrl(QStringLiteral("https://tenvora.app")); }
+namespace {
+QUrl& siteUrl() {
+  static QUrl url(QStringLiteral("https://tenvora.example"));
+  return url;
+}
+}  // namespace
+
+void setMakerSiteUrl(const QUrl& url) {
+  if (url.isValid() && !url.host().isEmpty()) siteUrl() = url;
+}
+QUrl makerSiteUrl() { return siteUrl(); }
 QString makerSiteHost() { return makerSiteUrl().host(); }
 
 Result<QImage> loadReportIcon(const QString& asset) {

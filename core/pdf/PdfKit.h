@@ -11,7 +11,8 @@
 namespace tenvora {
 
 inline constexpr const char* kReportIconAsset = ":/pdf/app_icon.png";
-// The maker's site that every page header links to.
+// The maker's site that every page header links to; the application sets it once at start-up.
+void setMakerSiteUrl(const QUrl& url);
 QUrl makerSiteUrl();
 QString makerSiteHost();
 

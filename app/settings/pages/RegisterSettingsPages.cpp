@@ -1,6 +1,7 @@
 #include "app/settings/pages/RegisterSettingsPages.h"
 
 #include "app/accounts/AccountPages.h"
+#include "app/guards/SupportContacts.h"
 #include "app/profile/UserBloc.h"
 #include "app/profile/pages/EditProfilePage.h"
 #include "app/profile/pages/PersonalInfoSheet.h"
@@ -52,6 +53,7 @@ SupportPageDeps supportDeps(ServiceRegistry& registry) {
     if (Navigator* nav = appNavigator()) nav->pop();
   };
   if (registry.isRegistered<Clock>()) d.clock = registry.get<Clock>();
+  d.websiteUrl = makerWebsiteAddress();
   return d;
 }
 

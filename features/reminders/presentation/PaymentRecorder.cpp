@@ -3,17 +3,11 @@
 #include <utility>
 
 #include "core/calendar/DateArithmetic.h"
+#include "core/calendar/format/AmountFieldText.h"
 #include "features/lease/domain/rent/RentMath.h"
 #include "features/reminders/domain/PaymentDraft.h"
 
 namespace tenvora {
-
-QString exactAmountText(double amount) {
-  QString text = QString::number(amount, 'f', 6);
-  while (text.endsWith('0')) text.chop(1);
-  if (text.endsWith('.')) text.chop(1);
-  return text;
-}
 
 PaymentRecorder::PaymentRecorder(Dispatch dispatch, PaymentPrompts& prompts, std::shared_ptr<Clock> clock)
     : dispatch_(std::move(dispatch)), prompts_(prompts), clock_(std::move(clock)), lock_(clock_) {}
@@ -119,14 +113,12 @@ void PaymentRecorder::checkPaymentAdjustment(DueEntry entry, std::int64_t standa
     return;
   }
   AdjustmentOffer offer{adjustedMonths, standardMonths, standard, adjustedAmount, breakdown,
-                        exactAmountText(adjustedAmount), QString::number(adjustedMonths)};
+                        amountFieldText(adjustedAmount), QString::number(adjustedMonths)};
   std::weak_ptr<bool> alive = alive_;
   prompts_.adjust(offer, [this, alive, entry, offer](std::optional<AdjustmentAnswer> answer) mutable {
     if (!answer || alive.expired()) return;
     // The prefill read back unchanged is the exact amount, not its printed form.
-    const double amount = answer->amountText == offer.amountText
-                              ? offer.adjustedAmount
-                              : readBackAmount(answer->amountText.toStdString(), offer.adjustedAmount);
+    const double amount = amountFromField(answer->amountText, offer.adjustedAmount);
     const std::int64_t months = readBackInteger(answer->monthsText.toStdString(), offer.adjustedMonths);
     entry.proRatedAmount = amount;
     entry.proRatedCycle = static_cast<int>(months);

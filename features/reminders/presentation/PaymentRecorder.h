@@ -95,7 +95,4 @@ class PaymentRecorder {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-// The exact amount as the adjustment field shows it: no grouping, no rounding beyond micro-units.
-QString exactAmountText(double amount);
-
 }  // namespace tenvora

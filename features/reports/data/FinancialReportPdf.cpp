@@ -1,14 +1,13 @@
 #include "features/reports/data/FinancialReportPdf.h"
 
 #include <QFile>
-#include <QHash>
 #include <QPainter>
 #include <QSvgRenderer>
 
 #include <algorithm>
 #include <map>
-#include <optional>
 #include <unordered_map>
+#include <numeric>
 
 #include "core/calendar/DateDisplay.h"
 #include "core/calendar/PeriodTexts.h"
@@ -16,6 +15,7 @@
 #include "core/pdf/PdfAmount.h"
 #include "core/pdf/PdfDocument.h"
 #include "core/pdf/PdfFonts.h"
+#include "features/reports/domain/ReportNames.h"
 
 static void initReportIconResourcesForPdf() { Q_INIT_RESOURCE(ReportIcons); }
 
@@ -57,7 +57,7 @@ PdfBlock paymentTable(std::vector<const FinancialPaymentRow*> rows, const PdfMon
              pdfTextCell(reportTenantName(r.tenant), body, PdfAlign::center),
              pdfTextCell(r.ancestors.empty() ? QStringLiteral("N/A") : reportNodeCaption(*r.ancestors.back()), body,
                          PdfAlign::center),
-             pdfTextCell(formatPdfAmount(money.code, money(r.amount)), body, PdfAlign::right)},
+             pdfTextCell(formatPdfAmount(money.code, r.amount), body, PdfAlign::right)},
             stripeFill(size_t(i))};
   };
   PdfTableLines lines;
@@ -66,54 +66,47 @@ PdfBlock paymentTable(std::vector<const FinancialPaymentRow*> rows, const PdfMon
                                     std::vector<PdfTableRow>{std::move(header)}, count, std::move(makeRow), lines);
 }
 
-// The month-and-year text of a date, made once per calendar day: rows come in date order.
-class MonthTexts {
- public:
-  const QString& operator()(const DateTime& date) {
-    const int day[3] = {date.year(), date.month(), date.day()};
-    if (!text_ || !std::equal(day, day + 3, day_)) {
-      std::copy(day, day + 3, day_);
-      text_ = PeriodTexts::monthYearText(date);
-    }
-    return *text_;
-  }
-
- private:
-  int day_[3] = {0, 0, 0};
-  std::optional<QString> text_;
-};
-
 QString locationKey(const FinancialPaymentRow& row) {
   if (row.ancestors.size() < 2) return QStringLiteral("generalProperties");
   return reportLocationText(std::vector<const Property*>(row.ancestors.begin(), row.ancestors.end() - 1));
 }
 
-void collectedPayments(std::vector<PdfBlock>& body, const std::vector<FinancialPaymentRow>& payments,
-                       const std::vector<FinancialExpenseRow>& expenses, const ReportPeriod& period, const PdfMoney& money,
-                       const Styles& s) {
-  // Month groups in the order of their first payment (rows come oldest first).
-  std::vector<std::pair<QString, std::vector<const FinancialPaymentRow*>>> months;
-  QHash<QString, size_t> monthIndex;
-  MonthTexts monthOf;
+// One month of the report: its payments and the prices of the expenses resolved in it.
+struct MonthGroup {
+  DateTime date;
+  std::vector<const FinancialPaymentRow*> payments;
+  double resolved = 0;
+};
+
+// Months with payments or resolved expenses in calendar order, so the month boxes add up to the net income.
+std::vector<MonthGroup> monthGroups(const std::vector<FinancialPaymentRow>& payments,
+                                    const std::vector<FinancialExpenseRow>& expenses) {
+  std::map<int, MonthGroup> months;
   for (const FinancialPaymentRow& r : payments) {
-    const QString& month = monthOf(r.paymentDate);
-    if (const auto it = monthIndex.constFind(month); it != monthIndex.constEnd()) {
-      months[*it].second.push_back(&r);
-      continue;
-    }
-    monthIndex.insert(month, months.size());
-    months.push_back({month, {&r}});
+    MonthGroup& g = months[calendarMonthOf(r.paymentDate)];
+    if (g.payments.empty()) g.date = r.paymentDate;
+    g.payments.push_back(&r);
   }
-  // Each month's resolved expenses, summed in expense order as the month's box adds them.
-  QHash<QString, double> resolvedByMonth;
-  for (const FinancialExpenseRow& e : expenses)
-    if (e.resolvedDate) resolvedByMonth[monthOf(*e.resolvedDate)] += e.price;
-  for (const auto& [month, rows] : months) {
+  for (const FinancialExpenseRow& e : expenses) {
+    if (!e.resolvedDate) continue;
+    auto [it, added] = months.try_emplace(calendarMonthOf(*e.resolvedDate));
+    if (added) it->second.date = *e.resolvedDate;
+    it->second.resolved += e.price;
+  }
+  std::vector<MonthGroup> out;
+  out.reserve(months.size());
+  for (auto& [month, group] : months) out.push_back(std::move(group));
+  return out;
+}
+
+void collectedPayments(std::vector<PdfBlock>& body, const std::vector<MonthGroup>& months, const ReportPeriod& period,
+                       const PdfMoney& money, const Styles& s) {
+  for (const MonthGroup& month : months) {
     body.push_back(pdfGap(12));
     if (period.kind != ReportPeriodKind::monthly)
-      body.push_back(keptWithNext(ruledHeading(month, s.body.withSize(11).withBold(), 6)));
+      body.push_back(keptWithNext(ruledHeading(PeriodTexts::monthYearText(month.date), s.body.withSize(11).withBold(), 6)));
     std::map<QString, std::vector<const FinancialPaymentRow*>> byLocation;  // ordered by character codes
-    for (const FinancialPaymentRow* r : rows) byLocation[locationKey(*r)].push_back(r);
+    for (const FinancialPaymentRow* r : month.payments) byLocation[locationKey(*r)].push_back(r);
     for (const auto& [key, group] : byLocation) {
       QString heading = key;
       if (!group.front()->ancestors.empty()) {
@@ -131,12 +124,11 @@ void collectedPayments(std::vector<PdfBlock>& body, const std::vector<FinancialP
       body.push_back(keptWithNext(pdfBox(pdfColumn(std::move(lines)), {.fill = kLocation, .radius = 3, .padding = {8, 4, 8, 4}})));
       body.push_back(paymentTable(group, money, s));
     }
-    double income = 0;
-    for (const FinancialPaymentRow* r : rows) income += r->amount;
-    const double resolved = resolvedByMonth.value(month, 0);
+    const double income = std::accumulate(month.payments.begin(), month.payments.end(), 0.0,
+                                          [](double sum, const FinancialPaymentRow* r) { return sum + r->amount; });
     body.push_back(reportTotalsBox({{translate("income"), income},
-                                    {translate("resolvedExpenses"), resolved},
-                                    {translate("netIncome"), income - resolved}},
+                                    {translate("resolvedExpenses"), month.resolved},
+                                    {translate("netIncome"), income - month.resolved}},
                                    money, s.body));
     body.push_back(pdfGap(8));
   }
@@ -187,7 +179,7 @@ void propertyExpenses(std::vector<PdfBlock>& body, const std::vector<FinancialEx
                     pendingStyle = s.body.withBold().withColor(kYellow)](int i) -> PdfTableRow {
       const FinancialExpenseRow& r = *rows[size_t(i)];
       return {{pdfTextCell(QString::fromStdString(r.log->title.value_or("")), body),
-               pdfTextCell(formatPdfAmount(money.code, money(r.price)), body, PdfAlign::right),
+               pdfTextCell(formatPdfAmount(money.code, r.price), body, PdfAlign::right),
                pdfTextCell(r.resolvedDate ? formatAppDate(*r.resolvedDate) : QStringLiteral("-"), body, PdfAlign::center),
                pdfTextCell(r.status, r.resolvedDate ? resolvedStyle : pendingStyle, PdfAlign::center)},
               stripeFill(size_t(i))};
@@ -230,7 +222,7 @@ Result<QByteArray> buildFinancialReportPdf(const ReportRecords& records, const R
 
   std::vector<PdfBlock> body{header.value(), reportSectionBar(translate("financialSummary"), kBlue, s.bar), pdfGap(8)};
   auto card = [&](const char* key, double amount, const QColor& accent, const QColor& amountColor) {
-    return reportSummaryCard(translate(key), formatPdfAmount(money.code, money(amount)), accent, s.body,
+    return reportSummaryCard(translate(key), formatPdfAmount(money.code, amount), accent, s.body,
                              s.body.withColor(amountColor).withSize(14).withBold(), 4);
   };
   body.push_back(pdfRow({flexItem(card("totalCollectedRent", collected, kBlue, kDark)),
@@ -240,9 +232,9 @@ Result<QByteArray> buildFinancialReportPdf(const ReportRecords& records, const R
   body.push_back(pdfGap(10));
   body.push_back(card("netIncome", collected - resolved, kNet, kNet));
   body.push_back(pdfGap(10));
-  if (!payments.empty()) {
+  if (const auto months = monthGroups(payments, expenses); !months.empty()) {
     body.push_back(reportSectionBar(translate("collectedPayments"), kBlue, s.bar));
-    collectedPayments(body, payments, expenses, period, money, s);
+    collectedPayments(body, months, period, money, s);
   }
   if (!expenses.empty()) {
     body.push_back(pdfGap(8));

@@ -49,7 +49,7 @@ PdfBlock contractSummary(const Contract& contract, const ContractFacts& facts, c
 
 PdfBlock card(const QString& key, double amount, const QColor& accent, const QColor& amountColor, const PdfMoney& money,
               const LedgerStyles& s) {
-  return reportSummaryCard(translate(key), formatPdfAmount(money.code, money(amount)), accent, s.body.withColor(kDark),
+  return reportSummaryCard(translate(key), formatPdfAmount(money.code, amount), accent, s.body.withColor(kDark),
                            s.body.withColor(amountColor).withSize(14).withBold(), 5);
 }
 
@@ -68,7 +68,7 @@ PdfBlock paymentTable(std::shared_ptr<const std::vector<LedgerCycleRow>> rows, c
     return {{pdfTextCell(QString::number(i + 1), body, PdfAlign::center),
              pdfTextCell(formatAppDate(r.dueDate), body, PdfAlign::center),
              pdfTextCell(r.paidDate ? formatAppDate(*r.paidDate) : QStringLiteral("-"), body, PdfAlign::center),
-             pdfTextCell(formatPdfAmount(money.code, money(amount)), body, PdfAlign::right),
+             pdfTextCell(formatPdfAmount(money.code, amount), body, PdfAlign::right),
              pdfTextCell(QString::number(r.months), body, PdfAlign::center),
              pdfTextCell(r.statusText, statusStyle, PdfAlign::center)},
             stripeFill(size_t(i))};
@@ -89,7 +89,7 @@ std::vector<PdfBlock> expenseSection(const ContractFacts& facts, const PdfMoney&
   auto addRows = [&](const std::vector<const PropertyLog*>& logs, bool resolved) {
     for (const PropertyLog* log : logs) {
       table.push_back({{pdfTextCell(QString::fromStdString(log->title.value_or("")), s.body),
-                        pdfTextCell(log->amount ? formatPdfAmount(money.code, money(*log->amount)) : QStringLiteral("-"),
+                        pdfTextCell(log->amount ? formatPdfAmount(money.code, *log->amount) : QStringLiteral("-"),
                                     s.body, PdfAlign::right),
                         pdfTextCell(log->resolvedAt ? formatAppDate(*log->resolvedAt) : QStringLiteral("-"), s.body,
                                     PdfAlign::center),

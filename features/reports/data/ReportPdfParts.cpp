@@ -28,7 +28,7 @@ PdfBlock reportTotalsBox(const std::vector<std::pair<QString, double>>& rows, co
     const bool last = i + 1 == rows.size();
     if (last)
       items.push_back(pdfBox(pdfBox(nullptr, {.fill = QColor("#2C3E50"), .fixedHeight = 1}), {.padding = {0, 2, 0, 2}}));
-    items.push_back(pdfCaptionValueRow(rows[i].first + ":", formatPdfAmount(money.code, money(rows[i].second)),
+    items.push_back(pdfCaptionValueRow(rows[i].first + ":", formatPdfAmount(money.code, rows[i].second),
                                        last ? body.withBold() : body));
   }
   return pdfBox(pdfColumn(std::move(items)), {.fixedWidth = 280, .placement = PdfAlign::right});

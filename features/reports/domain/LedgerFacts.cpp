@@ -42,7 +42,8 @@ std::vector<LedgerCycleRow> contractCycleRows(const Contract& contract, const Ag
     const DateTime dueDate = addMonths(start, covered);
     if (open) {
       if (!paymentLeft && dueDate.isAfter(now)) break;
-    } else if (covered >= totalMonths) {
+    } else if (covered >= totalMonths && !paymentLeft) {
+      // A payment beyond the term is still listed: the collected rent counts it.
       break;
     }
     LedgerCycleRow row;

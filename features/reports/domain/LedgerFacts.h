@@ -26,8 +26,8 @@ enum class LedgerDueWord { due, pending };
 
 // The cycles of a contract: paid payments (oldest first) fill the cycles one by one, then the
 // unpaid cycles follow, due from where the paid ones ended. A contract with an end date lists
-// its whole term; one without lists its paid cycles and the unpaid ones up to the cycle holding
-// now. A cycle or paidForCycle below 1 counts as 1.
+// its whole term and any payment beyond it; one without lists its paid cycles and the unpaid
+// ones up to the cycle holding now. A cycle or paidForCycle below 1 counts as 1.
 std::vector<LedgerCycleRow> contractCycleRows(const Contract& contract, const Agreement& agreement,
                                               std::vector<Payment> paidPayments, const DateTime& now,
                                               LedgerDueWord dueWord = LedgerDueWord::due);

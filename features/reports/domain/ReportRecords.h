@@ -23,11 +23,10 @@ struct ReportRecords {
   std::vector<PropertyLog> logs;
 };
 
-// The currency the amounts of a PDF are written in, and the rate from the stored (base) amounts.
+// The currency the amounts of a PDF are written in: the base currency of the stored amounts, which a
+// document never converts.
 struct PdfMoney {
   QString code = QStringLiteral("ETB");
-  double rate = 1;
-  double operator()(double baseAmount) const { return baseAmount * rate; }
 };
 
 }  // namespace tenvora

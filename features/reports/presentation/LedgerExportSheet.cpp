@@ -78,8 +78,7 @@ QCoro::Task<> runLedgerExport(QWidget* context, LedgerExportRequest request, boo
   const auto& clock = *reportServices().clock;
   Result<QString> saved = QString();
   if (pdf) {
-    const QString display = reportServices().displayCurrencyCode ? reportServices().displayCurrencyCode() : QString();
-    const PdfMoney money = co_await pdfMoneyForDocument(display);
+    const PdfMoney money = pdfMoneyForDocument();
     DocumentProgress progress(screen);
     auto bytes = buildRentalLedgerPdf(records, money, clock, single, {}, progress.hook());
     co_await progress.close();

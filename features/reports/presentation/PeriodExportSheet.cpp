@@ -68,8 +68,6 @@ ExportSheetPanel* buildExportReportPanel(const PeriodExportRequest& request, std
 void showExportReportSheet(QWidget* context, PeriodExportRequest request, PeriodReportBuilders builders) {
   QPointer<QWidget> screen(context);
   request.records.logs = periodExpenseLogs(request);
-  if (request.displayCurrencyCode.isEmpty() && reportServices().displayCurrencyCode)
-    request.displayCurrencyCode = reportServices().displayCurrencyCode();
   ExportSheetPanel* panel = buildExportReportPanel(request, [screen, request, builders](int entry) {
     if (ModalRoute* route = ModalRoute::topmost()) route->closeWith({});
     if (!screen) return;
@@ -91,10 +89,7 @@ QCoro::Task<> runPeriodExport(QWidget* context, PeriodExportRequest request, Per
   const QString baseName = periodReportFileName(request.kind, request.periodDate);
   Result<QString> saved = QString();
   if (pdf) {
-    const QString display = !request.displayCurrencyCode.isEmpty() ? request.displayCurrencyCode
-                            : reportServices().displayCurrencyCode ? reportServices().displayCurrencyCode()
-                                                                   : QString();
-    const PdfMoney money = co_await pdfMoneyForDocument(display);
+    const PdfMoney money = pdfMoneyForDocument();
     DocumentProgress progress(screen);
     auto bytes = builders.pdfWithProgress
                      ? builders.pdfWithProgress(request.records, request.kind, request.periodDate, money, progress.hook())

@@ -35,7 +35,6 @@ struct PeriodExportRequest {
   DateTime periodDate;
   ReportPeriodKind kind = ReportPeriodKind::monthly;
   std::shared_ptr<DataRepository> repository{};
-  QString displayCurrencyCode{};  // read from the settings when the sheet opens
 };
 
 // The builders the sheet uses when none are given: the financial report PDF and workbook; the tax

@@ -19,7 +19,5 @@ std::vector<SocialLink> socialLinks() {
 }
 
 QString supportChatLink() { return QStringLiteral("https://tenvora.example/support/chat"); }
-QString makerWebsite() { return QStringLiteral("https://tenvora.example"); }
-QString makerWebsiteHost() { return QUrl(makerWebsite()).host(); }
 
 }  // namespace tenvora

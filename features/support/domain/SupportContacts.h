@@ -21,7 +21,5 @@ struct SocialLink {
 std::vector<SupportLine> supportLines();
 std::vector<SocialLink> socialLinks();
 QString supportChatLink();
-QString makerWebsite();      // an https address
-QString makerWebsiteHost();  // its host name
 
 }  // namespace tenvora

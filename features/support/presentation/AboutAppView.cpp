@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "core/l10n/Translate.h"
@@ -114,7 +115,7 @@ AboutAppView::AboutAppView(SupportPageDeps deps, QWidget* parent) : QWidget(pare
                                     .tooltip = translate("copied")});
     column->addWidget(chip, 0, Qt::AlignHCenter);
     column->addSpacing(4);
-    auto* site = new CraftedButton({.label = makerWebsiteHost(),
+    auto* site = new CraftedButton({.label = QUrl(deps_.websiteUrl).host(),
                                     .onPressed = [this] { openWebsite(); },
                                     .icon = icons::home(),
                                     .iconColor = [] { return theme().primary; },
@@ -175,10 +176,10 @@ void AboutAppView::copyVersion() {
 
 void AboutAppView::openWebsite() {
   QPointer<AboutAppView> self(this);
-  [](QPointer<AboutAppView> view) -> QCoro::Task<> {
-    const bool opened = co_await openExternalAddress(makerWebsite(), linkSchemes::web, true);
+  [](QPointer<AboutAppView> view, QString address) -> QCoro::Task<> {
+    const bool opened = co_await openExternalAddress(address, linkSchemes::web, true);
     if (!opened && view) showToast(view, translate("cannotOpenUrl"), {.isError = true});
-  }(self);
+  }(self, deps_.websiteUrl);
 }
 
 // A card for the view: rounded 20, on the card colour.

@@ -13,6 +13,7 @@ struct SupportPageDeps {
   std::function<bool()> canPop;                       // the page was pushed over another
   std::function<void()> pop;
   std::shared_ptr<Clock> clock = systemClock();       // today, for the copyright year
+  QString websiteUrl = QStringLiteral("https://tenvora.example");  // the maker's site of the about dialog
 };
 
 // Loads the legal texts and the about picture into the resources.

@@ -6,7 +6,6 @@
 #include "core/calendar/DateDisplay.h"
 #include "core/l10n/Translate.h"
 #include "features/lease/presentation/payments/EditTermFieldDialog.h"
-#include "features/lease/presentation/payments/MoneyText.h"
 #include "features/lease/presentation/tab/LeaseFormRules.h"
 #include "features/lease/presentation/tab/LeasePeriodState.h"
 #include "features/lease/presentation/tab/LeaseSummaryTexts.h"
@@ -106,15 +105,6 @@ TEST(LeaseForm, ValidatorsAndRentReading) {
   EXPECT_EQ(validateLeaseDuration(false, "", std::nullopt), translate("endDateIsRequired"));
   EXPECT_EQ(leaseRentTitle("3"), translate("rentPrice") + " " + translate("per") + " 3 " + translate("month"));
   EXPECT_EQ(leaseRentTitle(""), translate("rentPrice") + " " + translate("per") + " " + translate("cycle"));
-}
-
-TEST(LeaseForm, StoredRentPrefillsExactlyAndReadsBackTheSame) {
-  for (double amount : {1500.5, 1500.0, 1234567.25, 0.75, 3000.0 / 31 * 10}) {
-    const QString text = exactGroupedAmount(amount);
-    EXPECT_NEAR(readBackAmount(text.toStdString(), -1), amount, 1e-6) << text.toStdString();
-  }
-  EXPECT_EQ(exactGroupedAmount(1500.5), "1,500.5");
-  EXPECT_EQ(exactGroupedAmount(1234567), "1,234,567");
 }
 
 TEST(LeaseSummary, ModesAndRows) {

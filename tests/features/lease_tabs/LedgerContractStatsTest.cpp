@@ -5,6 +5,7 @@
 #include "core/l10n/Translate.h"
 #include "features/lease/presentation/ledger/LedgerContractStats.h"
 #include "tests/features/lease_tabs/RenderSupport.h"
+#include "tests/support/DisplayFormatter.h"
 
 using namespace tenvora;
 
@@ -70,7 +71,8 @@ TEST(LedgerContractStats, Renders) {
                                .collected = 45000,
                                .monthsPaid = 3,
                                .contractMonths = 12,
-                               .paymentCount = 3});
+                               .paymentCount = 3,
+                               .formatAmount = test::displayFormatter()});
     test::drainEvents();
     test::renderAtWidth(&stats, "ledger-contract-stats" + suffix, 480);
   });

@@ -4,6 +4,7 @@
 #include "features/lease/presentation/payments/PaymentDateDialog.h"
 #include "features/lease/presentation/payments/PaymentsTable.h"
 #include "tests/features/reminders_ui/WidgetFixture.h"
+#include "tests/support/DisplayFormatter.h"
 #include "tests/support/RenderToPng.h"
 
 using namespace tenvora;
@@ -42,11 +43,13 @@ TEST_F(PaymentRenders, TablesAndSheetsInBothThemesAndLanguages) {
     for (bool light : {true, false}) {
       applyTheme(*qApp, light);
       const QString suffix = QStringLiteral("_%1_%2").arg(locale == AppLocale::en ? "en" : "am", light ? "light" : "dark");
-      PaymentsTable table({.rows = sampleRows(start), .contract = open, .onRecordPayment = [] {}, .clock = clock});
+      PaymentsTable table({.rows = sampleRows(start), .contract = open, .onRecordPayment = [] {},
+                           .formatAmount = test::displayFormatter(), .clock = clock});
       table.resize(560, table.sizeHint().height());
       test::drainEvents();
       test::renderToPng(&table, "payments_table_open" + suffix, pageBackgroundColor());
-      PaymentsTable done({.rows = sampleRows(start), .contract = closed, .isOpen = false, .clock = clock});
+      PaymentsTable done({.rows = sampleRows(start), .contract = closed, .isOpen = false,
+                          .formatAmount = test::displayFormatter(), .clock = clock});
       done.resize(560, done.sizeHint().height());
       test::drainEvents();
       test::renderToPng(&done, "payments_table_closed" + suffix, pageBackgroundColor());

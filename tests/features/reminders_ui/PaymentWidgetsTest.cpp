@@ -11,6 +11,7 @@
 #include "features/lease/presentation/payments/PaymentDateDialog.h"
 #include "features/lease/presentation/payments/PaymentsTable.h"
 #include "tests/features/reminders_ui/WidgetFixture.h"
+#include "tests/support/DisplayFormatter.h"
 
 using namespace tenvora;
 
@@ -205,7 +206,7 @@ TEST_F(PaymentWidgets, RowEditsSendOnlyChangedReadableValues) {
 TEST_F(PaymentWidgets, RowShowsZeroCyclesWhenUnsetAndFollowsANewAmount) {
   PaymentModel p = paidOn(clock->now(), 1, 1500, "p1");
   p.paidForCycle.reset();
-  PaymentRow row({.payment = p});
+  PaymentRow row({.payment = p, .formatAmount = test::displayFormatter()});
   test::drainEvents();
   EXPECT_EQ(row.findChild<CraftedButton*>("cyclesCell")->labelView()->text(), "0");
   EXPECT_EQ(row.amountText(), "1,500");

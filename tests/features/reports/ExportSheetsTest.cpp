@@ -119,8 +119,7 @@ TEST_F(ExportSheetsTest, PeriodSheetEntriesTitlesAndFiles) {
 
 TEST_F(ExportSheetsTest, AFailedBuildShowsTheErrorToastAndWritesNothing) {
   failBuild = true;
-  reportServices().displayCurrencyCode = [] { return QStringLiteral("USD"); };
-  reportServices().rate = [](QString, QString) -> QCoro::Task<std::optional<double>> { co_return std::nullopt; };
+  reportServices().baseCurrencyCode = [] { return QStringLiteral("ETB"); };
   showExportReportSheet(window, periodRequest(ReportPeriodKind::monthly), recordingBuilders());
   test::drainEvents();
   openPanel()->tiles()[0]->tap();
@@ -128,7 +127,7 @@ TEST_F(ExportSheetsTest, AFailedBuildShowsTheErrorToastAndWritesNothing) {
   ASSERT_NE(activeToast(), nullptr);
   EXPECT_EQ(activeToast()->kind(), ToastKind::error);
   EXPECT_EQ(activeToast()->title(), translate("exportFailed"));
-  EXPECT_EQ(built, QStringList{"pdf:ETB:2"}) << "no rate: printed in the base currency";
+  EXPECT_EQ(built, QStringList{"pdf:ETB:2"}) << "the base currency of the stored amounts";
   EXPECT_FALSE(QDir(home.path() + "/General").exists() && !QDir(home.path() + "/General").isEmpty());
 }
 

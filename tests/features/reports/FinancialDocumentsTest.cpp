@@ -30,7 +30,7 @@ class FinancialDocumentsTest : public ::testing::Test {
 };
 
 TEST_F(FinancialDocumentsTest, YearlyPdfGroupsByMonthAndLocationWithTotals) {
-  auto pdf = buildFinancialReportPdf(yearLedger(), {ReportPeriodKind::yearly, day(2025, 1, 1)}, {"ETB", 1}, clock);
+  auto pdf = buildFinancialReportPdf(yearLedger(), {ReportPeriodKind::yearly, day(2025, 1, 1)}, {"ETB"}, clock);
   ASSERT_TRUE(pdf.ok()) << pdf.failure().message;
   test::rasterizePdf(pdf.value(), "financial-yearly-en", 1, 1);
   const QString text = test::pdfText(pdf.value()).simplified();
@@ -62,7 +62,7 @@ TEST_F(FinancialDocumentsTest, MonthlyPdfSectionsPresentOrAbsent) {
       {"a month with a payment", yearLedger(), day(2025, 3, 1), true, true, false},
   };
   for (const Case& c : cases) {
-    auto pdf = buildFinancialReportPdf(c.records, {ReportPeriodKind::monthly, c.month}, {"ETB", 1}, clock);
+    auto pdf = buildFinancialReportPdf(c.records, {ReportPeriodKind::monthly, c.month}, {"ETB"}, clock);
     ASSERT_TRUE(pdf.ok());
     const QString text = test::pdfText(pdf.value());
     EXPECT_EQ(text.contains("Collected Payments"), c.payments) << c.name;
@@ -78,7 +78,7 @@ TEST_F(FinancialDocumentsTest, MonthlyPdfSectionsPresentOrAbsent) {
 
 TEST_F(FinancialDocumentsTest, AmharicPdfEmbedsTheEthiopicFace) {
   test::ReportLanguage amharic(true, true);
-  auto pdf = buildFinancialReportPdf(yearLedger(), {ReportPeriodKind::yearly, day(2025, 1, 1)}, {"ETB", 1}, clock);
+  auto pdf = buildFinancialReportPdf(yearLedger(), {ReportPeriodKind::yearly, day(2025, 1, 1)}, {"ETB"}, clock);
   ASSERT_TRUE(pdf.ok());
   test::rasterizePdf(pdf.value(), "financial-yearly-am", 1, 1);
   const auto ethiopic = test::pdfFontList(pdf.value()).split('\n').filter("Ethiopic");

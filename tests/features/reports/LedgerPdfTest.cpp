@@ -16,7 +16,7 @@ class LedgerPdfTest : public ::testing::Test {
 QString squeeze(const QString& text) { return text.simplified(); }
 
 TEST_F(LedgerPdfTest, ShowsHeaderSummaryCardsCycleRowsAndExpenses) {
-  auto pdf = buildRentalLedgerPdf(test::sunriseLedger(), {"ETB", 1}, clock);
+  auto pdf = buildRentalLedgerPdf(test::sunriseLedger(), {"ETB"}, clock);
   ASSERT_TRUE(pdf.ok()) << pdf.failure().message;
   test::rasterizePdf(pdf.value(), "ledger-en", 1, 2);
   const QString text = squeeze(test::pdfText(pdf.value()));
@@ -31,22 +31,22 @@ TEST_F(LedgerPdfTest, ShowsHeaderSummaryCardsCycleRowsAndExpenses) {
   EXPECT_TRUE(pdf.value().contains("/URI")) << "the site line carries a link";
 }
 
-TEST_F(LedgerPdfTest, ConvertsAmountsAtTheDocumentRateAndNumbersContractsNewestFirst) {
+TEST_F(LedgerPdfTest, WritesAmountsUnconvertedInTheGivenCodeAndNumbersContractsNewestFirst) {
   ReportRecords records = test::sunriseLedger();
   records.contracts.push_back(test::contract("c0", "t1", "room", test::day(2024, 1, 1), test::day(2024, 6, 1)));
-  auto pdf = buildRentalLedgerPdf(records, {"USD", 0.5}, clock);
+  auto pdf = buildRentalLedgerPdf(records, {"USD"}, clock);
   ASSERT_TRUE(pdf.ok());
   const QString text = squeeze(test::pdfText(pdf.value()));
   EXPECT_TRUE(text.contains("Rental Ledger - Contract #2"));
   EXPECT_TRUE(text.contains("Rental Ledger - Contract #1"));
-  EXPECT_TRUE(text.contains("$ 1,500.00")) << "3,000 collected at 0.5";
+  EXPECT_TRUE(text.contains("$ 3,000.00")) << "the 3,000 collected, never converted";
   EXPECT_GE(test::pdfPageCount(pdf.value()), 3) << "each contract starts its own page run";
 }
 
 TEST_F(LedgerPdfTest, LongTableContinuesOnNumberedPagesWithItsHeader) {
   ReportRecords records = test::sunriseLedger();
   records.contracts[0].contractEndDate = test::day(2030, 1, 1);  // 60 monthly cycles
-  auto pdf = buildRentalLedgerPdf(records, {"ETB", 1}, clock);
+  auto pdf = buildRentalLedgerPdf(records, {"ETB"}, clock);
   ASSERT_TRUE(pdf.ok());
   const int pages = test::pdfPageCount(pdf.value());
   ASSERT_GE(pages, 3);
@@ -59,7 +59,7 @@ TEST_F(LedgerPdfTest, LongTableContinuesOnNumberedPagesWithItsHeader) {
 
 TEST_F(LedgerPdfTest, AmharicTextsComeBackInEthiopicFromAnEmbeddedFace) {
   test::ReportLanguage amharic(true, true);
-  auto pdf = buildRentalLedgerPdf(test::sunriseLedger(), {"ETB", 1}, clock);
+  auto pdf = buildRentalLedgerPdf(test::sunriseLedger(), {"ETB"}, clock);
   ASSERT_TRUE(pdf.ok());
   test::rasterizePdf(pdf.value(), "ledger-am", 1, 1);
   const QString text = test::pdfText(pdf.value());
@@ -76,14 +76,14 @@ TEST_F(LedgerPdfTest, MissingRecordsStillBuildAndAMissingIconFails) {
   records.agreements.clear();
   records.tenants.clear();
   records.properties.clear();
-  auto pdf = buildRentalLedgerPdf(records, {"ETB", 1}, clock);
+  auto pdf = buildRentalLedgerPdf(records, {"ETB"}, clock);
   ASSERT_TRUE(pdf.ok());
   const QString text = squeeze(test::pdfText(pdf.value()));
   EXPECT_TRUE(text.contains("No Tenant"));
   EXPECT_TRUE(text.contains("Property: N/A"));
   EXPECT_TRUE(text.contains("Total Rent to Be Collected 0 Br"));
 
-  auto failed = buildRentalLedgerPdf(test::sunriseLedger(), {"ETB", 1}, clock, std::nullopt, {.icon = ":/missing.png"});
+  auto failed = buildRentalLedgerPdf(test::sunriseLedger(), {"ETB"}, clock, std::nullopt, {.icon = ":/missing.png"});
   EXPECT_FALSE(failed.ok());
 }
 

@@ -35,8 +35,9 @@ TEST(LedgerCycleRowsTest, CyclesFollowPaymentsThenTheTerm) {
       {"an open contract runs to the cycle holding now", std::nullopt, 1, {test::payment("a", day(2025, 1, 2), 300)},
        {1, 1, 1, 1, 1}, {300, 300, 300, 300, 300}, {S::paid, S::overdue, S::overdue, S::overdue, S::overdue},
        {day(2025, 1, 1), day(2025, 2, 1), day(2025, 3, 1), day(2025, 4, 1), day(2025, 5, 1)}},
-      {"payments beyond the term get no row", day(2025, 2, 1), 1,
-       {test::payment("a", day(2025, 1, 2), 300), test::payment("a", day(2025, 2, 2), 300)}, {1}, {300}, {S::paid}, {}},
+      {"a payment beyond the term keeps its row, so the rows add up to the collected rent", day(2025, 2, 1), 1,
+       {test::payment("a", day(2025, 1, 2), 300), test::payment("a", day(2025, 2, 2), 300)}, {1, 1}, {300, 300},
+       {S::paid, S::paid}, {}},
   };
   for (const CycleCase& c : cases) {
     const Contract contract = test::contract("c", "t", "room", day(2025, 1, 1), c.end);
@@ -55,7 +56,9 @@ TEST(LedgerCycleRowsTest, CyclesFollowPaymentsThenTheTerm) {
     EXPECT_EQ(months, c.months) << c.name;
     EXPECT_EQ(amounts, c.amounts) << c.name;
     EXPECT_EQ(statuses, c.statuses) << c.name;
-    if (!c.dues.empty()) { EXPECT_EQ(dues, c.dues) << c.name; }
+    if (!c.dues.empty()) {
+      EXPECT_EQ(dues, c.dues) << c.name;
+    }
   }
 }
 

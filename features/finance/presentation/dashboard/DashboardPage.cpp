@@ -454,7 +454,7 @@ void DashboardPage::applyTotals(const DashboardTotals& t, std::uint64_t generati
     ExpenseStatCard* card = moneyCards_[size_t(i)];
     card->setValueText(QStringLiteral("..."));
     if (!deps_.formatAmount) {
-      card->setValueText(QString::number(shownAmount(amounts[i]), 'f', 0));
+      card->setValueText(QStringLiteral("---"));  // a figure only ever in the display form
       continue;
     }
     QPointer<DashboardPage> self(this);

@@ -355,7 +355,8 @@ QWidget* ContractHistoryPage::buildSection(const ContractHistoryRow& row) {
                              .leaseBloc = s_.leaseBloc};
   ContractSectionInputs inputs{&row, agreementOf(c, in_.data->agreements), in_.propertyId, in_.propertyType,
                                s_.leaseBloc, c.isOpen(), paid};
-  const int paymentCount = int(row.payments.size());
+  // The rows its table shows: an ended contract's table lists only what was paid.
+  const int paymentCount = int(shownPaymentRows(c, row.payments).size());
   const bool first = sectionViews_.empty();
 
   if (c.isOpen()) {

@@ -82,7 +82,6 @@ QString paidDurationText(long long monthsPaid, int contractMonths) {
 }
 
 LedgerContractStats::LedgerContractStats(Options options, QWidget* parent) : QWidget(parent), o_(std::move(options)) {
-  if (!o_.formatAmount) o_.formatAmount = plainAmountFormatter();
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* card = new SurfaceBox(this);
@@ -150,7 +149,7 @@ void LedgerContractStats::rereadTexts() {
 
 void LedgerContractStats::formatCollected() {
   QPointer<LedgerContractStats> self(this);
-  QCoro::connect(o_.formatAmount(o_.collected, true), this, [self](const QString& text) {
+  QCoro::connect(displayAmountText(o_.formatAmount, o_.collected, true), this, [self](const QString& text) {
     if (self) self->collected_->setPlainText(text);
   });
 }

@@ -28,7 +28,7 @@ class LedgerContractStats : public QWidget {
     long long monthsPaid = 0;
     int contractMonths = 0;
     int paymentCount = 0;
-    AmountFormatter formatAmount{};  // none: the base-currency text
+    AmountFormatter formatAmount{};  // the display currency; required
   };
 
   explicit LedgerContractStats(Options options, QWidget* parent = nullptr);

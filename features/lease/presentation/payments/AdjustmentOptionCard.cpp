@@ -68,11 +68,8 @@ AdjustmentOptionCard::AdjustmentOptionCard(Options options, QWidget* parent)
   column->addStretch(1);
   recolor();
 
-  if (!o_.formatAmount) {
-    amount_->setPlainText(QStringLiteral("---"));
-  } else {
-    QCoro::connect(o_.formatAmount(o_.amount, true), this, [this](const QString& text) { amount_->setPlainText(text); });
-  }
+  QCoro::connect(displayAmountText(o_.formatAmount, o_.amount, true), this,
+                 [this](const QString& text) { amount_->setPlainText(text); });
 }
 
 QColor AdjustmentOptionCard::accent() const { return o_.accentColor.valueOr(optionGrey()); }

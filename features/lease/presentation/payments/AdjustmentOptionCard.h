@@ -5,7 +5,7 @@
 
 #include "core/ui/theme/ColorRef.h"
 #include "core/ui/widgets/SurfaceBox.h"
-#include "features/lease/presentation/payments/AmountFieldText.h"
+#include "core/calendar/format/AmountFieldText.h"
 #include "features/lease/presentation/payments/AmountFormatter.h"
 
 namespace tenvora {

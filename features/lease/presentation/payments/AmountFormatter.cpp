@@ -1,14 +1,17 @@
 #include "features/lease/presentation/payments/AmountFormatter.h"
 
-#include "core/calendar/format/Money.h"
-#include "core/l10n/Translate.h"
+#include <cmath>
+
+#include "core/foundation/AppLog.h"
 
 namespace tenvora {
 
-AmountFormatter plainAmountFormatter() {
-  return [](double amount, bool withSymbol) -> QCoro::Task<QString> {
-    co_return formatMoney(amount, translate(QStringLiteral("birr")), withSymbol);
-  };
+QCoro::Task<QString> displayAmountText(AmountFormatter format, double amount, bool withSymbol) {
+  if (!format) {
+    appLog("Amount shown without a display formatter", LogLevel::warning);
+    co_return QStringLiteral("---");
+  }
+  co_return co_await format(std::isfinite(amount) ? amount : 0.0, withSymbol);
 }
 
 }  // namespace tenvora

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "core/calendar/format/AmountFieldText.h"
 #include "core/l10n/Translate.h"
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/text/TextView.h"
@@ -61,7 +62,6 @@ QWidget* termCell(const QString& captionKey, CraftedButton*& button, std::functi
 }  // namespace
 
 ContractPaymentsPanel::ContractPaymentsPanel(Options options, QWidget* parent) : QWidget(parent), o_(std::move(options)) {
-  if (!o_.formatAmount) o_.formatAmount = plainAmountFormatter();
   if (!o_.editValue) o_.editValue = showPaymentValueDialog;
   if (!o_.clock) o_.clock = systemClock();
   setObjectName("contractPaymentsPanel");
@@ -94,7 +94,8 @@ ContractPaymentsPanel::~ContractPaymentsPanel() = default;
 QCoro::Task<> ContractPaymentsPanel::refreshRent() {
   QPointer<ContractPaymentsPanel> self(this);
   AmountFormatter format = o_.formatAmount;
-  const QString text = co_await format(o_.agreement.rentPrice.value_or(0.0), true);
+  // The rent tile's figure stands without a currency.
+  const QString text = co_await displayAmountText(format, o_.agreement.rentPrice.value_or(0.0), false);
   if (self && self->rentCell_) self->rentCell_->setLabel(text);
 }
 
@@ -157,12 +158,11 @@ void ContractPaymentsPanel::finishAction() {
 QCoro::Task<> ContractPaymentsPanel::editRentPrice() {
   QPointer<ContractPaymentsPanel> self(this);
   EditValueOpener open = o_.editValue;
-  const QString initial = QString::number(o_.agreement.rentPrice.value_or(0.0), 'f', 2);
-  const auto saved = co_await open(this, QStringLiteral("rentPrice"), initial);
+  const double stored = o_.agreement.rentPrice.value_or(0.0);
+  const auto saved = co_await open(this, QStringLiteral("rentPrice"), amountFieldText(stored));
   if (!self || !saved) co_return;
-  bool ok = false;
-  const double value = cleanAmountText(*saved).toDouble(&ok);
-  if (!ok || value == self->o_.agreement.rentPrice.value_or(0.0)) co_return;
+  const double value = amountFromField(*saved, stored);
+  if (value == self->o_.agreement.rentPrice.value_or(0.0)) co_return;
   if (self->o_.onRentPriceChanged) self->o_.onRentPriceChanged(value);
 }
 

@@ -17,7 +17,7 @@
 #include "features/lease/domain/rent/RentMath.h"
 #include "features/lease/presentation/LedgerBloc.h"
 #include "features/lease/presentation/payments/LeaseIcons.h"
-#include "features/lease/presentation/payments/MoneyText.h"
+#include "core/calendar/format/AmountFieldText.h"
 
 namespace tenvora {
 
@@ -32,7 +32,7 @@ QString termFieldStartText(TermFieldKind kind, const QString& value) {
   if (kind != TermFieldKind::rent || value.isEmpty()) return value;
   bool ok = false;
   const double amount = QString(value).remove(',').toDouble(&ok);
-  return ok ? exactGroupedAmount(amount) : value;
+  return ok ? amountFieldText(amount) : value;
 }
 
 QString termFieldOutput(TermFieldKind kind, const QString& text) {

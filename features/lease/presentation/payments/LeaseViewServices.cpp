@@ -1,6 +1,6 @@
 #include "features/lease/presentation/payments/LeaseViewServices.h"
 
-#include "core/calendar/format/Money.h"
+#include "features/lease/presentation/payments/AmountFormatter.h"
 
 namespace tenvora {
 
@@ -10,9 +10,7 @@ QString LeaseViewServices::currencyCode() const {
 }
 
 QCoro::Task<QString> leaseAmountText(LeaseViewServices services, double amount, bool withSymbol) {
-  if (services.formatAmount) co_return co_await services.formatAmount(amount, withSymbol);
-  const QString code = services.currencyCode();
-  co_return formatMoney(amount, std::optional<QString>(code), withSymbol);
+  co_return co_await displayAmountText(services.formatAmount, amount, withSymbol);
 }
 
 }  // namespace tenvora

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/foundation/Clock.h"
+#include "features/lease/presentation/payments/AmountFormatter.h"
 
 class QWidget;
 
@@ -23,14 +24,13 @@ struct LeaseViewTimings {
 };
 
 // What the lease, ledger and reminder views read besides their own inputs, handed down by their page
-// registration. Money goes through the application's currency display; unset hooks fall back to the
-// stored amount in the base currency.
+// registration. Money goes through the application's currency display, which the registration must wire.
 struct LeaseViewServices {
   std::function<std::shared_ptr<LeaseBloc>()> leaseBloc;
   std::function<std::shared_ptr<LedgerBloc>()> ledgerBloc;
   std::shared_ptr<Clock> clock = systemClock();
   // The amount converted to the display currency and formatted; "---" when the conversion fails.
-  std::function<QCoro::Task<QString>(double amount, bool withSymbol)> formatAmount;
+  AmountFormatter formatAmount;
   // The settings' base currency code ("ETB" when unset).
   std::function<QString()> baseCurrencyCode;
   LeaseViewTimings timings;
@@ -38,8 +38,8 @@ struct LeaseViewServices {
   QString currencyCode() const;
 };
 
-// formatAmount, or the base amount with the base code when no display service is wired. The services are
-// copied in, so the caller may go while the conversion is awaited.
+// The display text of formatAmount ("---" when none is wired). The services are copied in, so the caller may
+// go while the conversion is awaited.
 QCoro::Task<QString> leaseAmountText(LeaseViewServices services, double amount, bool withSymbol = true);
 
 }  // namespace tenvora

@@ -10,7 +10,7 @@
 #include "core/ui/routes/ModalRoute.h"
 #include "core/ui/sheets/ShowAppBottomSheet.h"
 #include "features/lease/domain/rent/RentMath.h"
-#include "features/lease/presentation/payments/AmountFieldText.h"
+#include "core/calendar/format/AmountFieldText.h"
 #include "features/lease/presentation/payments/PaymentAdjustmentSheet.h"
 #include "features/reminders/domain/PastPayments.h"
 
@@ -82,8 +82,8 @@ QCoro::Task<std::optional<std::vector<PaymentModel>>> finalPaymentAdjustmentShee
   if (!screen) co_return std::nullopt;
   const double amount = finalAmountOf(finalPayment);
   const std::int64_t months = finalMonthsOf(finalPayment);
-  // The exact base amount, so an unchanged confirm records what was planned (a display text would round it).
-  const QString prefill = baseAmountFieldText(amount);
+  // As money is typed; an unchanged confirm still records the planned amount itself.
+  const QString prefill = amountFieldText(amount);
   auto texts = std::make_shared<std::pair<QString, QString>>(prefill, QString::number(months));
   auto* amountField = new TextController(prefill);
   auto* monthsField = new TextController(texts->second);
@@ -106,8 +106,7 @@ QCoro::Task<std::optional<std::vector<PaymentModel>>> finalPaymentAdjustmentShee
                                             }
                                             closeTopRoute(sheet, QVariant(true));
                                           },
-                                      .formatAmount = services.formatAmount ? AmountFormatter(services.formatAmount)
-                                                                            : plainAmountFormatter(),
+                                      .formatAmount = services.formatAmount,
                                       .baseCurrencyCode = services.currencyCode()});
   sheet->setObjectName("finalPaymentAdjustmentSheet");
   amountField->setParent(sheet);

@@ -206,8 +206,8 @@ bool PaymentAdjustmentSheet::isOptionSelected(int cycle, double amount) const {
 }
 
 void PaymentAdjustmentSheet::selectAdjustmentOption(int cycle, double amount) {
-  // The field holds base-currency amounts, so a card writes its own exact amount, never a converted text.
-  o_.amountController->setText(baseAmountFieldText(amount));
+  // The field holds base-currency amounts as typed, so a card writes its own amount, never a converted text.
+  o_.amountController->setText(amountFieldText(amount));
   o_.cycleController->setText(QString::number(cycle));
 }
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "core/foundation/Broadcast.h"
-#include "features/lease/presentation/payments/AmountFieldText.h"
+#include "core/calendar/format/AmountFieldText.h"
 #include "features/lease/presentation/payments/AmountFormatter.h"
 
 namespace tenvora {

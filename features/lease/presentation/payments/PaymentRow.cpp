@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/calendar/DateDisplay.h"
+#include "core/calendar/format/AmountFieldText.h"
 #include "core/l10n/Translate.h"
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/pickers/CraftedDatePicker.h"
@@ -46,7 +47,6 @@ std::string idOf(const PaymentModel& p) { return p.paymentId.value_or(std::strin
 }  // namespace
 
 PaymentRow::PaymentRow(Options options, QWidget* parent) : QWidget(parent), o_(std::move(options)) {
-  if (!o_.formatAmount) o_.formatAmount = plainAmountFormatter();
   if (!o_.editValue) o_.editValue = showPaymentValueDialog;
   if (!o_.clock) o_.clock = systemClock();
   setMinimumHeight(44);
@@ -55,9 +55,7 @@ PaymentRow::PaymentRow(Options options, QWidget* parent) : QWidget(parent), o_(s
 }
 
 void PaymentRow::build() {
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(6, 2, 6, 2);
-  row->setSpacing(4);
+  auto* row = new PaymentColumnsLayout(this);
   QPointer<PaymentRow> self(this);
   if (isPaid()) {
     auto* dateCell = new QWidget(this);
@@ -83,12 +81,12 @@ void PaymentRow::build() {
              },
          .clock = o_.clock},
         dateCell);
-    dateColumn->addWidget(picker);
-    row->addWidget(dateCell, 1);
+    dateColumn->addWidget(picker, 0, Qt::AlignHCenter);  // under its centred header
+    row->addWidget(dateCell);
 
     amountButton_ = compactCell("...", [self] { if (self) self->editAmount(); }, this);
     amountButton_->setObjectName("amountCell");
-    row->addWidget(amountButton_, 1);
+    row->addWidget(amountButton_);
     auto* cycles = compactCell(QString::number(o_.payment.paidForCycle.value_or(0)),
                                [self] { if (self) self->editCycles(); }, this);
     cycles->setObjectName("cyclesCell");
@@ -101,9 +99,10 @@ void PaymentRow::build() {
       status_ = paidStatusChip(this);
     }
   } else {
-    row->addWidget(greyItalic(formatAppDate(o_.dueDate, 3), Qt::AlignHCenter, this), 1);
+    row->addWidget(greyItalic(formatAppDate(o_.dueDate, 3), Qt::AlignHCenter, this));
     amountView_ = greyItalic("...", Qt::AlignRight, this);
-    row->addWidget(amountView_, 1);
+    amountView_->setObjectName("amountCell");
+    row->addWidget(amountView_);
     auto* cycles = greyItalic(QString::number(o_.payment.paidForCycle.value_or(0)), Qt::AlignHCenter, this);
     cycles->setFixedWidth(kCyclesColumnWidth);
     row->addWidget(cycles);
@@ -114,7 +113,7 @@ void PaymentRow::build() {
   statusRow->setContentsMargins(0, 0, 0, 0);
   status_->setParent(statusCell);
   statusRow->addWidget(status_, 0, Qt::AlignCenter);
-  row->addWidget(statusCell, 1);
+  row->addWidget(statusCell);
 }
 
 QString PaymentRow::amountText() const {
@@ -131,7 +130,7 @@ QCoro::Task<> PaymentRow::refreshAmount() {
   QPointer<PaymentRow> self(this);
   const double amount = o_.payment.paidAmount.value_or(0.0);
   AmountFormatter format = o_.formatAmount;
-  const QString text = co_await format(amount, false);
+  const QString text = co_await displayAmountText(format, amount, false);
   if (!self || generation != self->amountGeneration_) co_return;
   self->amount_ = text;
   if (self->amountButton_) self->amountButton_->setLabel(self->amountText());
@@ -146,14 +145,14 @@ void PaymentRow::setPayment(const PaymentModel& payment) {
 
 QCoro::Task<> PaymentRow::editAmount() {
   QPointer<PaymentRow> self(this);
-  const QString initial = o_.payment.paidAmount ? QString::number(*o_.payment.paidAmount, 'f', 2) : QStringLiteral("0.00");
+  const double stored = o_.payment.paidAmount.value_or(0.0);
   EditValueOpener open = o_.editValue;
-  const std::optional<QString> saved = co_await open(this, QStringLiteral("rentPrice"), initial);
+  const std::optional<QString> saved = co_await open(this, QStringLiteral("rentPrice"), amountFieldText(stored));
   if (!self || !saved) co_return;
   self->scheduleReload();
-  bool ok = false;
-  const double value = cleanAmountText(*saved).toDouble(&ok);
-  if (!ok || value == self->o_.payment.paidAmount.value_or(0.0)) co_return;
+  // An emptied field stands for 0; other unreadable text for the amount as it was.
+  const double value = saved->trimmed().isEmpty() ? 0.0 : amountFromField(*saved, stored);
+  if (value == self->o_.payment.paidAmount.value_or(0.0)) co_return;
   if (self->o_.onChangeAmount) self->o_.onChangeAmount(idOf(self->o_.payment), value);
 }
 

@@ -13,13 +13,13 @@
 #include "core/foundation/Clock.h"
 #include "features/lease/domain/LeaseModels.h"
 #include "features/lease/presentation/payments/AmountFormatter.h"
+#include "features/lease/presentation/payments/PaymentColumns.h"
 
 namespace tenvora {
 
 class CraftedButton;
 class TextView;
 
-inline constexpr int kCyclesColumnWidth = 56;
 inline constexpr std::chrono::milliseconds kLedgerReloadAfterEdit{300};
 
 // Opens the one-field edit dialog (title key, prefilled text); none when it was not saved.
@@ -39,7 +39,7 @@ class PaymentRow : public QWidget {
     std::function<void(const std::string& paymentId, double amount)> onChangeAmount{};
     std::function<void(const std::string& paymentId, std::int64_t cycles)> onChangeCycles{};
     std::function<void(const std::string& paymentId)> onDelete{};
-    AmountFormatter formatAmount{};     // unset: the plain base-currency text
+    AmountFormatter formatAmount{};     // the display currency; required
     EditValueOpener editValue{};        // unset: the built-in one-field dialog
     std::function<void()> reloadLedger{};  // 300 ms after a saved edit, while the row is shown
     std::shared_ptr<Clock> clock{};     // null: the system clock

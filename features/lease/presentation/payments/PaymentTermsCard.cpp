@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "core/calendar/format/AmountFieldText.h"
+#include "core/calendar/format/Money.h"
 #include "core/l10n/Translate.h"
 #include "core/ui/text/TextView.h"
 #include "core/ui/theme/Fonts.h"
@@ -15,7 +17,6 @@
 #include "features/lease/presentation/LeaseBloc.h"
 #include "features/lease/presentation/payments/EditTermFieldDialog.h"
 #include "features/lease/presentation/payments/LeaseIcons.h"
-#include "features/lease/presentation/payments/MoneyText.h"
 
 namespace tenvora {
 
@@ -90,7 +91,7 @@ void PaymentTermsCard::setAgreement(AgreementModel agreement) {
 
 bool PaymentTermsCard::takesTaps() const { return !termUpdateBusy_ && !(o_.panelBusy && o_.panelBusy()); }
 
-QString PaymentTermsCard::rentValueText() const { return exactGroupedAmount(o_.agreement.rentPrice.value_or(0)); }
+QString PaymentTermsCard::rentValueText() const { return formatMoney(o_.agreement.rentPrice.value_or(0), std::nullopt, false); }
 
 QString PaymentTermsCard::cycleValueText() const {
   return QString::number(o_.agreement.paymentCycle.value_or(1)) + " " + translate("months");
@@ -103,7 +104,7 @@ void PaymentTermsCard::refresh() {
 
 void PaymentTermsCard::editRent() {
   if (!takesTaps()) return;
-  const QString value = o_.agreement.rentPrice ? QString::number(*o_.agreement.rentPrice, 'f', 2) : QStringLiteral("0.00");
+  const QString value = amountFieldText(o_.agreement.rentPrice.value_or(0));
   QPointer<PaymentTermsCard> self(this);
   QCoro::connect(showEditTermFieldDialog(this, translate("rentPrice"), value,
                                          [self](const QString& text) { if (self) self->saveRentText(text); }, services_),
@@ -120,10 +121,11 @@ void PaymentTermsCard::editCycle() {
 }
 
 void PaymentTermsCard::saveRentText(const QString& text) {
-  bool ok = false;
-  const double value = text.toDouble(&ok);
   // Compared with what the tile shows, so an agreement without a value saved unchanged sends nothing.
-  if (!ok || o_.agreement.rentPrice.value_or(0) == value) return;
+  const double current = o_.agreement.rentPrice.value_or(0);
+  const auto typed = typedAmount(text);
+  if (!typed || amountFromField(text, current) == current) return;
+  const double value = *typed;
   termUpdateBusy_ = true;
   refresh();
   if (o_.onRentPriceChanged) o_.onRentPriceChanged(value);

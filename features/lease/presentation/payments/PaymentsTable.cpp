@@ -73,15 +73,13 @@ ContractBannerKind contractBannerKind(bool open, int d, std::int64_t p, bool for
 }
 
 PaymentTableHeader::PaymentTableHeader(bool rowsFollow, QWidget* parent) : QWidget(parent), rowsFollow_(rowsFollow) {
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(6, 2, 6, 2);
-  row->setSpacing(4);
-  row->addWidget(headerColumn("payment", translate("date"), this), 1);
-  row->addWidget(headerColumn({}, translate("amount"), this), 1);
+  auto* row = new PaymentColumnsLayout(this);
+  row->addWidget(headerColumn("payment", translate("date"), this));
+  row->addWidget(headerColumn({}, translate("amount"), this));
   auto* cycle = headerColumn("cycle", "(" + translate("month") + ")", this);
   cycle->setFixedWidth(kCyclesColumnWidth);
   row->addWidget(cycle);
-  row->addWidget(headerColumn({}, translate("status"), this), 1);
+  row->addWidget(headerColumn({}, translate("status"), this));
 }
 
 void PaymentTableHeader::paintEvent(QPaintEvent*) {
@@ -126,10 +124,17 @@ void ContractStatusBanner::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), fill);
 }
 
-PaymentsTable::PaymentsTable(Options options, QWidget* parent) : QWidget(parent), o_(std::move(options)) {
+std::vector<PaymentModel> shownPaymentRows(const ContractModel& contract, const std::vector<PaymentModel>& rows) {
+  const bool open = !contract.contractEndedOn.has_value();
+  std::vector<PaymentModel> shown;
+  for (const PaymentModel& row : rows)
+    if (open || row.actualPayedDate) shown.push_back(row);
+  return shown;
+}
+
+PaymentsTable::PaymentsTable(Options options, QWidget* parent)
+    : QWidget(parent), o_(std::move(options)), shown_(shownPaymentRows(o_.contract, o_.rows)) {
   const bool open = !o_.contract.contractEndedOn.has_value();
-  for (const PaymentModel& row : o_.rows)
-    if (open || row.actualPayedDate) shown_.push_back(row);
   std::int64_t paid = 0;
   for (std::size_t i = 0; i < shown_.size(); ++i) {
     if (!shown_[i].actualPayedDate) continue;

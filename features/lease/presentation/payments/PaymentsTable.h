@@ -42,6 +42,9 @@ class ContractStatusBanner : public QWidget {
   ContractBannerKind kind_;
 };
 
+// The rows a contract's table shows: every row of an open contract, only the paid ones once it has ended.
+std::vector<PaymentModel> shownPaymentRows(const ContractModel& contract, const std::vector<PaymentModel>& rows);
+
 // One contract's payment rows (as the contract history page builds them: recorded payments and, for an open
 // contract, the expected slots), with the record footer or the contract's closing banner.
 //

@@ -85,7 +85,7 @@ void SheetPaymentPrompts::adjust(const AdjustmentOffer& offer,
     if (!context || !result || !result->toBool()) co_return done(std::nullopt);
     done(*answer);
   };
-  flow(context_, offer, o_.formatAmount ? o_.formatAmount : plainAmountFormatter(), std::move(done));
+  flow(context_, offer, o_.formatAmount, std::move(done));
 }
 
 void SheetPaymentPrompts::confirm(const ConfirmationInfo& info, std::function<void(bool)> done) {

@@ -11,6 +11,7 @@
 
 #include "core/calendar/DateArithmetic.h"
 #include "core/calendar/DateDisplay.h"
+#include "core/calendar/format/AmountFieldText.h"
 #include "core/calendar/format/AmountInputFormatter.h"
 #include "core/calendar/format/BoundedIntegerInputFormatter.h"
 #include "core/l10n/LocaleController.h"
@@ -39,7 +40,6 @@
 #include "features/lease/presentation/LeaseBloc.h"
 #include "features/lease/presentation/LedgerBloc.h"
 #include "features/lease/presentation/payments/LeaseEnding.h"
-#include "features/lease/presentation/payments/MoneyText.h"
 #include "features/lease/presentation/tab/LeaseFormRules.h"
 #include "features/lease/presentation/tab/LeasePeriodPicker.h"
 #include "features/lease/presentation/tab/LeaseSummaryCard.h"
@@ -619,8 +619,8 @@ void LeaseTab::applyLease(const std::optional<ContractModel>& contract, const st
                                    : QString());
   endDate_ = contract ? contract->contractEndDate : std::nullopt;
   setIfDifferent(*cycle_, agreement && agreement->paymentCycle ? QString::number(*agreement->paymentCycle) : QString());
-  // The stored amount itself, decimals kept: saving it unchanged stores the same number.
-  setIfDifferent(*rent_, agreement && agreement->rentPrice ? exactGroupedAmount(*agreement->rentPrice) : QString());
+  // Shown as money is typed; saving it unchanged keeps the stored number (updateLease).
+  setIfDifferent(*rent_, agreement && agreement->rentPrice ? amountFieldText(*agreement->rentPrice) : QString());
   paymentDate_ = payment ? payment->actualPayedDate : std::nullopt;
 }
 
@@ -822,7 +822,8 @@ void LeaseTab::updateLease() {
   event.contract.isDurationPreferred = durationMode_;
   event.contract.contractEndDate = endDate_;
   event.agreement = agreement_.value_or(AgreementModel{});
-  if (const auto rent = leaseRentOf(rent_->text())) event.agreement.rentPrice = *rent;
+  const bool rentUntouched = event.agreement.rentPrice && rent_->text() == amountFieldText(*event.agreement.rentPrice);
+  if (const auto rent = leaseRentOf(rent_->text()); rent && !rentUntouched) event.agreement.rentPrice = *rent;
   if (const auto cycle = leaseIntOf(cycle_->text())) event.agreement.paymentCycle = *cycle;
   event.payment = payment_ ? payment_->copyWith({.actualPayedDate = paymentDate_}) : PaymentModel{};
   if (payment_ && !paymentDate_) event.payment.actualPayedDate.reset();

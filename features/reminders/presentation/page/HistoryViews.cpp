@@ -21,6 +21,7 @@
 #include "core/ui/theme/PropertyTypeColor.h"
 #include "core/ui/theme/ThemeColors.h"
 #include "core/ui/widgets/LoadingAnimation.h"
+#include "features/reminders/presentation/page/ContractHistoryGroup.h"
 
 namespace tenvora {
 
@@ -32,10 +33,10 @@ TextView* amountLabel(double amount, const AmountFormatter& format, QFont font, 
   auto* view = new TextView(QStringLiteral("..."), font, std::move(color), parent);
   QPointer<TextView> guard(view);
   auto run = [](QPointer<TextView> guard, AmountFormatter format, double amount) -> QCoro::Task<> {
-    const QString text = co_await format(amount, true);
+    const QString text = co_await displayAmountText(format, amount, true);
     if (guard) guard->setPlainText(text);
   };
-  run(guard, format ? format : plainAmountFormatter(), amount);
+  run(guard, format, amount);
   return view;
 }
 
@@ -127,11 +128,9 @@ CollectionSummaryCard::CollectionSummaryCard(Options options, QWidget* parent) :
   if (o_.loading) {
     bodyColumn->addWidget(new LoadingAnimation(56, body), 0, Qt::AlignHCenter);
   } else {
-    const auto groups = groupHistoryRows(o_.rows);
+    auto groups = groupHistoryRows(o_.rows);
     groups_ = int(groups.size());
-    for (const auto& group : groups)
-      if (o_.groupBuilder)
-        if (QWidget* view = o_.groupBuilder(group)) bodyColumn->addWidget(view);
+    if (!groups.empty()) bodyColumn->addWidget(new ContractHistoryGroup(std::move(groups), o_.groupBuilder, body));
   }
 
   auto* head = new QWidget(this);

@@ -65,7 +65,6 @@ ReminderPage::ReminderPage(ReminderPageDeps deps, Args args, QWidget* parent)
     : QWidget(parent), deps_(std::move(deps)), args_(args) {
   setObjectName("reminderPage");
   if (!deps_.clock) deps_.clock = systemClock();
-  if (!deps_.formatAmount) deps_.formatAmount = plainAmountFormatter();
   ledger_ = deps_.ledgerBloc ? deps_.ledgerBloc() : nullptr;
   lease_ = deps_.leaseBloc ? deps_.leaseBloc() : nullptr;
   properties_ = deps_.propertyBloc ? deps_.propertyBloc() : nullptr;
@@ -442,7 +441,7 @@ void ReminderPage::rebuild() {
   for (int row = 0; row < int(shown_.size()); ++row) {
     auto format = [](QPointer<ReminderPage> self, AmountFormatter format, double amount, int row,
                      int generation) -> QCoro::Task<> {
-      const QString text = co_await format(amount, true);
+      const QString text = co_await displayAmountText(format, amount, true);
       if (self && generation == self->amountGeneration_) self->model_->setAmountText(row, text);
     };
     format(self, deps_.formatAmount, shownAmount(shown_[row]), row, generation);

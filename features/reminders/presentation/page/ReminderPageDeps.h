@@ -44,7 +44,7 @@ struct ReminderPageDeps {
   std::function<std::shared_ptr<LeaseBloc>()> leaseBloc;
   std::function<std::shared_ptr<PropertyBloc>()> propertyBloc;
   std::function<std::shared_ptr<PropertyLogBloc>()> propertyLogBloc;
-  AmountFormatter formatAmount;                                 // unset: the base currency as stored
+  AmountFormatter formatAmount;                                 // the display currency; required
   std::function<std::optional<QString>()> baseCurrencySymbol;  // none: birr
   std::shared_ptr<Clock> clock;
   std::function<void(QWidget* context, const ReminderExportRequest&)> exportPeriod;

@@ -40,7 +40,7 @@ QString crumbText(const PropertyModel& n) {
 void showFormattedAmount(TextView* label, double amount, const CatalogueNeighbours* neighbours) {
   label->setPlainText("...");
   if (!neighbours || !neighbours->formatAmount) {
-    label->setPlainText(QString::number(amount, 'f', 2));
+    label->setPlainText(QStringLiteral("---"));  // a figure only ever in the display form
     return;
   }
   QPointer<TextView> guard(label);

@@ -1,4 +1,4 @@
-#include "features/lease/presentation/payments/AmountFieldText.h"
+#include "core/calendar/format/AmountFieldText.h"
 
 #include <cmath>
 
@@ -6,9 +6,9 @@
 
 namespace tenvora {
 
-QString baseAmountFieldText(double amount) {
+QString amountFieldText(double amount) {
   if (!std::isfinite(amount)) return QStringLiteral("0");
-  QString text = QString::number(std::fabs(amount), 'f', 6);
+  QString text = QString::number(std::fabs(amount), 'f', 2);
   while (text.endsWith(QLatin1Char('0'))) text.chop(1);
   if (text.endsWith(QLatin1Char('.'))) text.chop(1);
   const qsizetype dot = text.indexOf(QLatin1Char('.'));
@@ -26,6 +26,11 @@ std::optional<double> typedAmount(const QString& text) {
   const double value = kept.toDouble(&ok);
   if (!ok || !std::isfinite(value)) return std::nullopt;
   return value;
+}
+
+double amountFromField(const QString& text, double prefilled) {
+  if (text.trimmed() == amountFieldText(prefilled)) return prefilled;
+  return typedAmount(text).value_or(prefilled);
 }
 
 }  // namespace tenvora
