@@ -61,7 +61,7 @@ ResetPasswordPage::ResetPasswordPage(AuthPageContext context, std::string email,
   auto* scaffold = new IllustratedFormScaffold(
       {.illustration = new IllustrationView(kPasswordIllustration, 180),
        .titleKey = "createNewPassword",
-       .subtitleKey = "verificationCodeInstruction",
+       .subtitleKey = "resetPasswordInstruction",
        .subtitleValues = {{"email", QString::fromStdString(email_)}},
        .fields = {captioned("newPassword", newPassword_), captioned("confirmNewPassword", confirm_)},
        .actions = {reset_},
