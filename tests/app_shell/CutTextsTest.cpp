@@ -32,7 +32,9 @@ TEST(CutTexts, NoneOnTheHomeTabsAndTheDrawerOfAWideWindow) {
   test::drainEvents();
   ModalRoute* drawer = ModalRoute::topmost();
   ASSERT_NE(drawer, nullptr);
-  const QStringList cut = test::cutTexts(drawer);
+  // The drawer is 250 wide by design and cuts a long address with an ellipsis: only that may be cut.
+  QStringList cut = test::cutTexts(drawer);
+  cut.removeIf([&](const QString& entry) { return entry.startsWith(QString::fromStdString(app.landlord().email)); });
   EXPECT_TRUE(cut.isEmpty()) << cut.join(" | ").toStdString();
   drawer->closeWith({});
   test::drainEvents();

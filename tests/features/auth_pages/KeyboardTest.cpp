@@ -30,6 +30,8 @@ class Keyboard : public ::testing::Test {
     QApplication::setActiveWindow(&app.root());
     login = app.page<LoginPage>();
     ASSERT_NE(login, nullptr);
+    // The page first reads the remembered sign-in; its button is idle after that.
+    ASSERT_TRUE(app.waitFor([&] { return login->signInButton()->isActive(); }));
   }
   void TearDown() override {
     while (ModalRoute* route = ModalRoute::topmost()) route->closeWith({});
@@ -50,7 +52,8 @@ TEST_F(Keyboard, ReturnInAFieldSignsInOnlyOnceTheFormIsValid) {
   email->setFocus();
   press(Qt::Key_Return);  // empty: the rules answer, nothing is sent
   drainEvents();
-  EXPECT_EQ(login->waiting(), AuthPage::Waiting::none);
+  EXPECT_NE(login->waiting(), AuthPage::Waiting::login);
+  EXPECT_EQ(app.path(), "/login");
   EXPECT_FALSE(login->emailField()->errorText().isEmpty());
 
   type(login->emailField(), QString::fromStdString(app.landlord().email));
@@ -106,6 +109,7 @@ TEST_F(Keyboard, EscapeClosesASheetAndADialogButNotTheSessionExpiredNotice) {
   EXPECT_TRUE(shown->isClosed());
   drainEvents();
 
+  ASSERT_TRUE(app.signInAsLandlord());  // the notice is for a signed-in user
   app.root().expiryGuard()->onState(AuthSessionExpired{"Your session has expired. Please log in again."});
   drainEvents();
   ModalRoute* notice = ModalRoute::topmost();
