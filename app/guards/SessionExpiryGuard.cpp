@@ -49,7 +49,7 @@ void SessionExpiryGuard::onState(const AuthState& state) {
                                   bloc->add(LogoutRequested{false, std::nullopt});
                                 }, true}}});
   dialog_ = dialog;
-  (void)showAppDialog(this, dialog, {.dismissible = false});
+  (void)showAppDialog(this, dialog, {.dismissible = false, .closesOnEscape = false});
 }
 
 void SessionExpiryGuard::resizeEvent(QResizeEvent*) { child_->setGeometry(rect()); }

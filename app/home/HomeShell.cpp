@@ -73,7 +73,7 @@ HomeShell::HomeShell(int initialTabIndex, ExtraMap screenParams, Deps deps, QWid
   addButton_ = new CraftedButton({.label = translate("add"), .onPressed = [this] { openAddPropertySheet(); },
                                   .icon = icons::add(), .iconColor = [] { return theme().onPrimary; }, .iconSize = 20,
                                   .backgroundColor = [this] { return addColor(); },
-                                  .labelColor = [] { return theme().onPrimary; }, .fontSize = 10,
+                                  .labelColor = [] { return theme().onPrimary; }, .fontSize = 11,
                                   .height = kAddButtonSize, .padding = {2, 2, 2, 2}, .radius = kAddButtonSize / 2.0,
                                   .elevated = true});
   addButton_->setParent(this);
@@ -375,8 +375,9 @@ void HomeShell::relayout() {
     addButton_->hide();
     rail_->show();
     rail_->setSelectedIndex(itemOfPosition(selectedPage_ == kAddSlot ? kPropertiesPosition : selectedPage_));
-    const int railW = rail_->width();
-    rail_->setGeometry(0, 0, railW, h);
+    // The page keeps the collapsed rail's room: the widened rail lies over it, so nothing moves.
+    const int railW = NavigationRailPanel::kCollapsed;
+    rail_->setGeometry(0, 0, rail_->width(), h);
     const int bannerH = banner_ ? kBannerHeight : 0;
     pageArea_->setGeometry(railW, 0, std::max(w - railW, 0), h - bannerH);
     if (banner_) {

@@ -42,6 +42,9 @@ NavigationRailPanel::NavigationRailPanel(std::function<void(int)> onSelect, std:
   hideTitles_.setSingleShot(true);
   hideTitles_.setInterval(kTitleHideDelay);
   connect(&hideTitles_, &QTimer::timeout, this, [this] { onTitleHideTimer(); });
+  hoverRest_.setSingleShot(true);
+  hoverRest_.setInterval(kHoverRest);
+  connect(&hoverRest_, &QTimer::timeout, this, [this] { setHovered(true); });
   connect(&UiTheme::instance(), &UiTheme::changed, this, qOverload<>(&QWidget::update));
 }
 

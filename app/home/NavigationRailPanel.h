@@ -8,8 +8,9 @@
 
 namespace tenvora {
 
-// The side rail of the wide layout: 56 wide, 140 while the pointer is over it, with the app's
-// icon and name and the four tabs. Titles show at once on hover and hide 150 ms after it ends.
+// The side rail of the wide layout: 56 wide, with the app's icon and name and the four tabs. It widens to
+// 140 over the page once the pointer has rested on it for a moment (a pointer only crossing it leaves it
+// alone). Titles show at once on hover and hide 150 ms after it ends.
 class NavigationRailPanel : public QWidget {
  public:
   static constexpr int kCollapsed = 56;
@@ -17,6 +18,7 @@ class NavigationRailPanel : public QWidget {
   static constexpr int kItemHeight = 48;
   static constexpr std::chrono::milliseconds kResize{200};
   static constexpr std::chrono::milliseconds kTitleHideDelay{150};
+  static constexpr std::chrono::milliseconds kHoverRest{350};
 
   NavigationRailPanel(std::function<void(int item)> onSelect, std::function<void(bool)> onHover = {},
                       QWidget* parent = nullptr);
@@ -30,12 +32,17 @@ class NavigationRailPanel : public QWidget {
   void setHovered(bool hovered);
   void onTitleHideTimer();
   QTimer& titleHideTimer() { return hideTitles_; }
+  // Started when the pointer enters; its end counts as hovering.
+  QTimer& hoverRestTimer() { return hoverRest_; }
 
   QSize sizeHint() const override { return {int(currentWidth_), 400}; }
 
  protected:
-  void enterEvent(QEnterEvent*) override { setHovered(true); }
-  void leaveEvent(QEvent*) override { setHovered(false); }
+  void enterEvent(QEnterEvent*) override { hoverRest_.start(); }
+  void leaveEvent(QEvent*) override {
+    hoverRest_.stop();
+    setHovered(false);
+  }
   void mouseMoveEvent(QMouseEvent*) override;
   void mouseReleaseEvent(QMouseEvent*) override;
   void paintEvent(QPaintEvent*) override;
@@ -53,6 +60,7 @@ class NavigationRailPanel : public QWidget {
   QVariantAnimation resize_;
   QVariantAnimation titleFade_;
   QTimer hideTitles_;
+  QTimer hoverRest_;
 };
 
 }  // namespace tenvora

@@ -21,6 +21,7 @@
 #include "core/foundation/AppLog.h"
 #include "core/l10n/AppLocales.h"
 #include "core/l10n/LocaleController.h"
+#include "core/ui/keyboard/FocusOrder.h"
 #include "core/ui/appbar/AppBarContext.h"
 #include "core/ui/text/UiText.h"
 #include "features/auth/data/InviteSessionRemoteSource.h"
@@ -110,6 +111,11 @@ RootApp::~RootApp() {
   // The link handler stops first, then the lifecycle observation.
   inviteLinks_.reset();
   AppLifecycleHandler::instance().dispose();
+}
+
+bool RootApp::focusNextPrevChild(bool next) {
+  // Tab walks the page in reading order (a route keeps its own walk) and wraps.
+  return moveFocusWithin(this, next);
 }
 
 void RootApp::registerShellPages() {

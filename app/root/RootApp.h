@@ -62,6 +62,7 @@ class RootApp : public QWidget {
   void showEvent(QShowEvent*) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent*) override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
   void registerShellPages();

@@ -4,6 +4,7 @@
 #include <QToolTip>
 
 #include "core/ui/theme/Fonts.h"
+#include "core/ui/theme/KitStyle.h"
 
 namespace tenvora {
 namespace {
@@ -200,6 +201,11 @@ void applyTheme(QApplication& app, bool light) {
   QApplication::setFont(font);
   QApplication::setPalette(buildPalette(colors));
   QToolTip::setPalette(buildPalette(colors));
+  // Once: setting a style again would drop what the widgets were polished with.
+  if (!app.property("tenvoraKitStyle").toBool()) {
+    app.setStyle(new KitStyle);
+    app.setProperty("tenvoraKitStyle", true);
+  }
   app.setStyleSheet(buildStyleSheet(colors));
   UiTheme::instance().setColors(colors);
 }

@@ -32,7 +32,7 @@ QCoro::Task<> showUpdateDialog(QWidget* context, UpdatePrompt prompt) {
   auto* dialog = buildUpdateDialog(prompt, [anchor] {
     if (anchor) closeTopRoute(anchor);
   });
-  co_await showAppDialog(context, dialog, {.dismissible = !prompt.forced});
+  co_await showAppDialog(context, dialog, {.dismissible = !prompt.forced, .closesOnEscape = !prompt.forced});
 }
 
 }  // namespace tenvora

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QEnterEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 #include "app/home/HomeBottomBar.h"
@@ -273,6 +275,45 @@ TEST(HomeShell, TheAddActionFollowsTheTrailsLastLevel) {
   w.chooserCalls.clear();
   shell->openAddPropertySheet();
   EXPECT_TRUE(w.chooserCalls.empty());  // an empty trail opens nothing
+}
+
+// The rail once pushed the page aside on hover, so a click aimed beside the rail landed on the rail.
+TEST(NavigationRail, TheRailWidensOverThePageOnlyAfterARestAndTheClickBesideItReachesThePage) {
+  ShellWorld w;
+  HomeShell* shell = w.shell();
+  ASSERT_NE(shell, nullptr);
+  auto* control = new QPushButton("beside", shell->page(0));
+  int clicks = 0;
+  QObject::connect(control, &QPushButton::clicked, [&] { ++clicks; });
+  control->setGeometry(8, 200, 120, 40);
+  control->show();
+  NavigationRailPanel* rail = shell->rail();
+  const QPoint beside = control->mapTo(shell, control->rect().center());
+  const QRect pageBefore = shell->page(0)->geometry();
+  const QPoint pageOrigin = shell->page(0)->mapTo(shell, QPoint(0, 0));
+
+  // Crossing the rail: entered and left before the rest is over.
+  QEnterEvent enter(QPointF(20, 200), QPointF(20, 200), rail->mapToGlobal(QPointF(20, 200)));
+  QCoreApplication::sendEvent(rail, &enter);
+  EXPECT_TRUE(rail->hoverRestTimer().isActive());
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(rail, &leave);
+  EXPECT_FALSE(rail->hoverRestTimer().isActive());
+  test::settleAnimations(rail);
+  EXPECT_EQ(rail->width(), NavigationRailPanel::kCollapsed);
+  QWidget* hit = shell->childAt(beside);
+  ASSERT_NE(hit, nullptr);
+  QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(shell, beside));
+  EXPECT_EQ(clicks, 1);
+
+  // Resting on it: the rail widens over the page, which stays where it was.
+  QCoreApplication::sendEvent(rail, &enter);
+  rail->hoverRestTimer().start(0);
+  test::drainEvents();
+  test::settleAnimations(rail);
+  EXPECT_EQ(rail->width(), NavigationRailPanel::kExpanded);
+  EXPECT_EQ(shell->page(0)->geometry(), pageBefore);
+  EXPECT_EQ(shell->page(0)->mapTo(shell, QPoint(0, 0)), pageOrigin);
 }
 
 TEST(NavigationRail, TitlesShowAtOnceOnHoverAndHideAfterTheDelayUnlessHoveredAgain) {

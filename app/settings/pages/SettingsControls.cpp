@@ -3,6 +3,8 @@
 #include <QHBoxLayout>
 #include <QScrollArea>
 
+#include <algorithm>
+
 #include "core/l10n/Translate.h"
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/text/TextView.h"
@@ -30,6 +32,8 @@ UiIcon themeModeIcon(ThemeMode mode) {
 }
 
 namespace {
+constexpr int kThemeFieldChrome = 8 + 8 + 24 + 8;  // the field's insets and its arrow
+constexpr int kThemeEntryChrome = 6 + 16 + 4 + 2;  // the entry's insets, icon and gap
 
 QWidget* themeEntryRow(ThemeMode mode, bool current) {
   auto* row = new QWidget;
@@ -48,6 +52,10 @@ QWidget* themeEntryRow(ThemeMode mode, bool current) {
 AppDropdown<ThemeMode>* themeModeMenu(ThemeMode current, int width, std::function<void(ThemeMode)> onPick,
                                       QWidget* parent) {
   ensureAuthAssets();
+  // The given width is the least: the field grows to its widest name rather than cut it.
+  const QFontMetrics bold(appFont(12, 700));
+  for (ThemeMode mode : {ThemeMode::system, ThemeMode::light, ThemeMode::dark})
+    width = std::max(width, kThemeFieldChrome + kThemeEntryChrome + bold.horizontalAdvance(themeModeName(mode)) + 2);
   auto* menu = new AppDropdown<ThemeMode>(
       {.items = {ThemeMode::system, ThemeMode::light, ThemeMode::dark},
        .value = current,

@@ -372,10 +372,11 @@ QWidget* SettingsPage::buildWide() {
 QWidget* SettingsPage::buildProfileCard() {
   auto* card = new SettingsProfileCard;
   auto* column = new QVBoxLayout(card);
-  column->setContentsMargins(20, 16, 20, 22);
+  // Narrow side insets: in the 280-wide pane the address gets the room before it is cut.
+  column->setContentsMargins(12, 16, 12, 22);
   column->setSpacing(12);
   auto* top = new QHBoxLayout;
-  top->setSpacing(14);
+  top->setSpacing(12);
   const UserModel& u = *user_;
   top->addWidget(new InitialsAvatar(initialsOf(u.firstName, u.lastName), 64, 24));
   auto* texts = new QVBoxLayout;

@@ -6,6 +6,7 @@
 
 #include "core/calendar/format/ThemeColors.h"
 #include "core/ui/assets/ControlAssets.h"
+#include "core/ui/messages/MessageAnchor.h"
 #include "core/ui/text/TextView.h"
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/ThemeColors.h"
@@ -55,6 +56,7 @@ MainAppBar::MainAppBar(Options options, QWidget* parent) : QWidget(parent), o_(s
   ensureControlAssets();
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setFixedHeight(kBarHeight + 2 * kMargin);
+  setMessageAnchor(this);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(kMargin + 8, kMargin, kMargin + 8, kMargin);
   row->setSpacing(4);

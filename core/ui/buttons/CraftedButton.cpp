@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QSpacerItem>
 
+#include "core/ui/keyboard/FocusRing.h"
 #include "core/ui/motion/EntranceAnimation.h"
 #include "core/ui/motion/RotationEffect.h"
 #include "core/ui/text/TextView.h"
@@ -219,11 +220,7 @@ void CraftedButton::paintEvent(QPaintEvent*) {
     p.setBrush(Qt::NoBrush);
     p.drawPath(shape);
   }
-  if (hasFocus() && isActive()) {
-    p.setPen(QPen(withOpacity(theme().primary, 0.6), 1.5));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(roundedPath(shapeRect().adjusted(1, 1, -1, -1), corners()));
-  }
+  if (hasFocus() && isActive()) paintFocusRing(p, roundedPath(shapeRect().adjusted(1, 1, -1, -1), corners()));
 }
 
 void CraftedButton::mousePressEvent(QMouseEvent* e) {
@@ -239,7 +236,7 @@ void CraftedButton::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void CraftedButton::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+  if (isTapKey(e)) {
     handleTap();
     return;
   }

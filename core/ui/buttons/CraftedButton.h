@@ -75,6 +75,8 @@ class CraftedButton : public QWidget {
   bool isDisabledState() const { return o_.disabled; }
   // Takes taps: not loading and not disabled.
   bool isActive() const { return !o_.isLoading && !o_.disabled; }
+  // What a tap does; nothing while loading or disabled.
+  void press() { handleTap(); }
 
   // The resolved colours, as drawn.
   QColor fillColor() const;

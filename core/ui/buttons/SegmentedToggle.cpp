@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "core/ui/keyboard/FocusRing.h"
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/NeutralColors.h"
 #include "core/ui/theme/ThemeColors.h"
@@ -69,11 +70,7 @@ void SegmentedToggle::paintEvent(QPaintEvent*) {
     p.drawText(segment.adjusted(4, 0, -4, 0), Qt::AlignCenter,
                p.fontMetrics().elidedText(o_.labels[i], Qt::ElideRight, int(segment.width()) - 8));
   }
-  if (hasFocus()) {
-    p.setPen(QPen(withOpacity(theme().primary, 0.6), 1.5));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), kRadius, kRadius);
-  }
+  if (hasFocus()) paintFocusRing(p, QRectF(rect()), kRadius);
 }
 
 void SegmentedToggle::mouseReleaseEvent(QMouseEvent* event) {

@@ -1,8 +1,10 @@
 #include "core/ui/cards/InfoChip.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "core/ui/keyboard/FocusRing.h"
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/NeutralColors.h"
 #include "core/ui/theme/ThemeColors.h"
@@ -12,7 +14,10 @@ namespace tenvora {
 
 InfoChip::InfoChip(Options options, QWidget* parent) : QWidget(parent), o_(std::move(options)) {
   setAttribute(Qt::WA_TranslucentBackground);
-  if (o_.onTap) setCursor(Qt::PointingHandCursor);
+  if (o_.onTap) {
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+  }
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   connect(&UiTheme::instance(), &UiTheme::changed, this, qOverload<>(&QWidget::update));
 }
@@ -83,10 +88,16 @@ void InfoChip::paintEvent(QPaintEvent*) {
                  QPointF(area.right() - o_.rightRadius, area.bottom() - 0.6));
     }
   }
+  if (hasFocus()) paintFocusRing(p, area, std::max(o_.leftRadius, o_.rightRadius));
 }
 
 void InfoChip::mouseReleaseEvent(QMouseEvent* e) {
   if (o_.onTap && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) o_.onTap();
+}
+
+void InfoChip::keyPressEvent(QKeyEvent* e) {
+  if (o_.onTap && isTapKey(e)) o_.onTap();
+  else QWidget::keyPressEvent(e);
 }
 
 }  // namespace tenvora

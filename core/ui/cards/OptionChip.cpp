@@ -1,8 +1,10 @@
 #include "core/ui/cards/OptionChip.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "core/ui/keyboard/FocusRing.h"
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/ThemeColors.h"
 
@@ -15,6 +17,7 @@ OptionChip::OptionChip(QString label, UiIcon icon, bool selected, std::function<
     : QWidget(parent), label_(std::move(label)), icon_(std::move(icon)), selected_(selected), onTap_(std::move(onTap)) {
   setAttribute(Qt::WA_TranslucentBackground);
   setCursor(Qt::PointingHandCursor);
+  if (onTap_) setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   connect(&UiTheme::instance(), &UiTheme::changed, this, qOverload<>(&QWidget::update));
 }
@@ -47,10 +50,16 @@ void OptionChip::paintEvent(QPaintEvent*) {
   p.setFont(appFont(13, selected_ ? 600 : 500));
   p.setPen(color);
   p.drawText(QRectF(x, box.top(), box.right() - x, box.height()), Qt::AlignLeft | Qt::AlignVCenter, label_);
+  if (hasFocus()) paintFocusRing(p, QRectF(rect()), kRadius);
 }
 
 void OptionChip::mouseReleaseEvent(QMouseEvent* e) {
   if (onTap_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) onTap_();
+}
+
+void OptionChip::keyPressEvent(QKeyEvent* e) {
+  if (onTap_ && isTapKey(e)) onTap_();
+  else QWidget::keyPressEvent(e);
 }
 
 }  // namespace tenvora

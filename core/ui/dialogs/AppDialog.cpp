@@ -179,6 +179,7 @@ QCoro::Task<std::optional<QVariant>> showAppDialog(QWidget* context, QWidget* di
   auto* route = new ModalRoute(window, dialog,
                                {.placement = ModalRoute::Placement::centre,
                                 .dismissible = options.dismissible,
+                                .closesOnEscape = options.closesOnEscape,
                                 .blurBackdrop = true,
                                 .maxContentWidth = kDialogMaxWidth + 2 * kDialogShadowRoom,
                                 .edgeInset = kDialogEdgeInset - kDialogShadowRoom});

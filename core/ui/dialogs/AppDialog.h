@@ -70,7 +70,8 @@ class AppDialog : public QWidget {
 };
 
 struct DialogRouteOptions {
-  bool dismissible = true;  // a tap outside or Escape closes it without a result
+  bool dismissible = true;     // a tap outside closes it without a result
+  bool closesOnEscape = true;  // Escape, the back key, closes it without a result
 };
 
 // Shows the dialog over the context's window; completes with the value it was closed with

@@ -11,6 +11,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "core/calendar/format/ThemeColors.h"
 #include "core/ui/assets/ControlAssets.h"
 #include "core/ui/dropdown/FadeScaleEffect.h"
@@ -280,7 +282,8 @@ void AppDropdownBase::filterRows() {
   int visible = 0;
   for (QWidget* row : rowWidgets_) visible += row && !row->isHidden() ? 1 : 0;
   const int listHeight = std::min(kListMaxHeight, std::max(1, visible) * kRowHeight + 8);
-  popup_->setFixedSize(listWidth(), listHeight + searchHeight_);
+  // Never narrower than the field it opens from.
+  popup_->setFixedSize(std::max(listWidth(), width()), listHeight + searchHeight_);
 }
 
 QStringList AppDropdownBase::visibleCaptions() const {

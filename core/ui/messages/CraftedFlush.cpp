@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/foundation/AppLog.h"
+#include "core/ui/messages/MessageAnchor.h"
 #include "core/ui/messages/MessageClock.h"
 #include "core/ui/messages/MessageKind.h"
 #include "core/ui/motion/Curves.h"
@@ -15,6 +16,7 @@
 #include "core/ui/theme/NeutralColors.h"
 #include "core/ui/theme/ThemeColors.h"
 #include "core/ui/widgets/Shapes.h"
+#include "core/ui/routes/AboveRoutes.h"
 
 namespace tenvora {
 namespace {
@@ -45,6 +47,7 @@ FlashBar::FlashBar(QWidget* window, QString title, FlashOptions options, std::sh
   type_ = options.isError ? SnackBarType::failure : options.isInfo ? SnackBarType::info : SnackBarType::success;
   description_ = options.description.value_or(QString::fromUtf8(snackBarDefaultText(type_).data(), qsizetype(snackBarDefaultText(type_).size())));
   setAttribute(Qt::WA_TranslucentBackground);
+  setProperty(kAboveRoutesProperty, true);
   transition_.setParent(this);
   timer_ = new PausableTimer(std::move(clock), options.duration, [this] { leave(); }, this);
   transition_.setDuration(int(kFlashTransition.count()));
@@ -77,6 +80,9 @@ void FlashBar::measure() {
   const qreal dh = dm.boundingRect(QRectF(0, 0, textWidth_, 1e6), Qt::TextWordWrap, description_).height();
   const qreal content = std::max(kBadge, th + kLineGap + dh);
   resize(QSizeF(contentWidth_ + 2 * kPad + 2 * kShadowRoom, content + 2 * kPad + 2 * kShadowRoom).toSize());
+  // The shadow's room above the bar would lie over the page's header and take its clicks.
+  const int above = int(kShadowRoom - kMargin);
+  setMask(QRegion(0, above, width(), height() - above));
 }
 
 QSize FlashBar::sizeHint() const { return size(); }
@@ -86,7 +92,7 @@ void FlashBar::place() {
   const qreal t = transition_.currentValue().isValid() ? transition_.currentValue().toReal() : 0.0;
   const qreal shown = leaving_ ? 1.0 - t : t;
   const qreal barHeight = height() - 2 * kShadowRoom;
-  const qreal restY = kMargin - kShadowRoom;
+  const qreal restY = messageTop(window_) + kMargin - kShadowRoom;
   const qreal y = restY - (1.0 - shown) * (barHeight + kMargin + kShadowRoom);
   const qreal x = (window_->width() - width()) / 2.0 + swipe_;
   move(int(x), int(y));

@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "core/foundation/AppLog.h"
+#include "core/ui/messages/MessageAnchor.h"
 #include "core/ui/messages/MessageClock.h"
 #include "core/ui/motion/Curves.h"
 #include "core/ui/motion/PausableTimer.h"
@@ -13,6 +14,7 @@
 #include "core/ui/theme/NeutralColors.h"
 #include "core/ui/theme/ThemeColors.h"
 #include "core/ui/widgets/Shapes.h"
+#include "core/ui/routes/AboveRoutes.h"
 
 namespace tenvora {
 namespace {
@@ -42,6 +44,7 @@ ToastView::ToastView(QWidget* window, QString title, ToastOptions options, std::
       icon_(options_.icon.isNull() ? defaultIcon(kind_) : options_.icon) {
   description_ = options_.description.value_or(defaultDescription(kind_));
   setAttribute(Qt::WA_TranslucentBackground);
+  setProperty(kAboveRoutesProperty, true);
   setMouseTracking(true);
   for (QVariantAnimation* a : {&entry_, &return_, &progress_}) a->setParent(this);
   if (!options_.isLoading) timer_ = new PausableTimer(std::move(clock), kToastDuration, [this] { finish(false); }, this);
@@ -110,7 +113,7 @@ void ToastView::place() {
     y = 0.06 * h * (1 - u);
   }
   const int x = (window_->width() - width()) / 2;
-  move(x, int(kToastTopMargin - kRoom + y + dragOffset_));
+  move(x, int(messageTop(window_) + kToastTopMargin - kRoom + y + dragOffset_));
   update();
 }
 

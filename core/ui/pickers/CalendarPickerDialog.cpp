@@ -39,7 +39,7 @@ QPushButton* arrowButton(const UiIcon& icon, QWidget* parent) {
 }  // namespace
 
 CalendarPickerDialog::CalendarPickerDialog(Options options, QWidget* parent)
-    : QDialog(parent), o_(std::move(options)) {
+    : QWidget(parent), o_(std::move(options)) {
   ensureControlAssets();
   first_ = fixedDayOfDate(o_.first);
   last_ = std::max(first_, fixedDayOfDate(o_.last));
@@ -60,7 +60,9 @@ CalendarPickerDialog::CalendarPickerDialog(Options options, QWidget* parent)
   const ThemeColors& c = theme();
   setWindowTitle(o_.mode == CraftedDatePickerMode::single ? texts.selectDate : texts.selectRange);
   setObjectName("calendarPickerDialog");
-  setStyleSheet(QStringLiteral("#calendarPickerDialog{background:%1;} #pickerHeader{background:%2;}"
+  setAttribute(Qt::WA_StyledBackground);
+  setStyleSheet(QStringLiteral("#calendarPickerDialog{background:%1;border-radius:16px;}"
+                               "#pickerHeader{background:%2;border-top-left-radius:16px;border-top-right-radius:16px;}"
                                "QPushButton#pickerAction{color:%3;background:transparent;border:none;"
                                "padding:8px 14px;font-weight:600;font-size:14px;}"
                                "QPushButton#pickerAction:disabled{color:%4;}"
@@ -104,15 +106,15 @@ CalendarPickerDialog::CalendarPickerDialog(Options options, QWidget* parent)
   auto* actions = new QHBoxLayout;
   actions->setContentsMargins(12, 0, 12, 12);
   actions->addStretch(1);
-  auto* cancel = new QPushButton(o_.cancelText.isEmpty() ? texts.cancel : o_.cancelText, this);
+  auto* cancel = cancel_ = new QPushButton(o_.cancelText.isEmpty() ? texts.cancel : o_.cancelText, this);
   cancel->setObjectName("pickerAction");
   confirm_ = new QPushButton(texts.confirm, this);
   confirm_->setObjectName("pickerAction");
   for (QPushButton* b : {cancel, confirm_}) b->setCursor(Qt::PointingHandCursor);
   actions->addWidget(cancel);
   actions->addWidget(confirm_);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(confirm_, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, [this] { Q_EMIT finished(false); });
+  connect(confirm_, &QPushButton::clicked, this, [this] { Q_EMIT finished(true); });
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

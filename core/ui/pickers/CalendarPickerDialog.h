@@ -1,5 +1,5 @@
 #pragma once
-#include <QDialog>
+#include <QWidget>
 
 #include <cstdint>
 #include <optional>
@@ -15,8 +15,8 @@ namespace tenvora {
 class MonthGridView;
 
 // The date dialog of both calendars, for one day or a range. It counts in the calendar it shows and
-// answers Gregorian dates (local midnights).
-class CalendarPickerDialog : public QDialog {
+// answers Gregorian dates (local midnights). It is the content of a route inside the window.
+class CalendarPickerDialog : public QWidget {
   Q_OBJECT
  public:
   struct Options {
@@ -41,6 +41,11 @@ class CalendarPickerDialog : public QDialog {
   void tapDay(std::int64_t fixedDay);
   void showMonth(int delta);
   QPushButton* confirmButton() const { return confirm_; }
+  QPushButton* cancelButton() const { return cancel_; }
+
+ Q_SIGNALS:
+  // Confirm (true) or cancel (false) was pressed.
+  void finished(bool accepted);
 
  private:
   void refresh();
@@ -58,6 +63,7 @@ class CalendarPickerDialog : public QDialog {
   QPushButton* previous_ = nullptr;
   QPushButton* next_ = nullptr;
   QPushButton* confirm_ = nullptr;
+  QPushButton* cancel_ = nullptr;
   MonthGridView* grid_ = nullptr;
 };
 

@@ -8,10 +8,12 @@
 #include "core/l10n/AppLocales.h"
 #include "core/l10n/LocaleController.h"
 #include "core/ui/pickers/CalendarPickerDialog.h"
+#include "core/ui/routes/ModalRoute.h"
 #include "core/ui/text/UiText.h"
 
 namespace tenvora {
 namespace {
+constexpr int kPickerInset = 24;  // kept free at every window edge
 
 std::shared_ptr<DatePickerLauncher>& launcherSlot() {
   static std::shared_ptr<DatePickerLauncher> slot = std::make_shared<DialogDatePickerLauncher>();
@@ -29,12 +31,17 @@ QString dialogLanguage(PickerCalendar calendar, const QString& requested) {
   return pickerInterfaceLanguage();
 }
 
-QCoro::Task<bool> runDialog(CalendarPickerDialog* dialog) {
-  QPointer<CalendarPickerDialog> guard(dialog);
-  dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-  dialog->open();
-  const int result = co_await qCoro(dialog, &QDialog::finished);
-  co_return guard && result == QDialog::Accepted;
+// The dialog opens as a route over the parent's window; true when it was confirmed.
+QCoro::Task<bool> runDialog(QWidget* parent, CalendarPickerDialog* dialog) {
+  auto* route = new ModalRoute(parent, dialog, {.placement = ModalRoute::Placement::centre,
+                                                         .maxContentWidth = dialog->maximumWidth(),
+                                                         .edgeInset = kPickerInset});
+  QPointer<ModalRoute> guard(route);
+  QObject::connect(dialog, &CalendarPickerDialog::finished, route, [guard](bool accepted) {
+    if (guard) guard->closeWith(accepted ? QVariant(true) : QVariant());
+  });
+  const std::optional<QVariant> result = co_await runRoute(route);
+  co_return result.has_value();
 }
 
 // What both kinds of request share.
@@ -54,15 +61,15 @@ CalendarPickerDialog::Options dialogOptions(const Request& request, CraftedDateP
 // Shows the dialog and reads the choice; none when cancelled or when the dialog went away meanwhile.
 template <class T, class Read>
 QCoro::Task<std::optional<T>> runPicker(QWidget* parent, CalendarPickerDialog::Options options, Read read) {
-  std::unique_ptr<CalendarPickerDialog> dialog(new CalendarPickerDialog(options, parent ? parent->window() : nullptr));
-  QPointer<CalendarPickerDialog> guard(dialog.get());
-  const bool accepted = co_await runDialog(dialog.get());
-  if (!guard) {
-    dialog.release();
-    co_return std::nullopt;
-  }
+  auto* dialog = new CalendarPickerDialog(options);
+  // The route owns the dialog and is deleted after it closed: the choice is read when it is made.
+  std::optional<T> choice;
+  QObject::connect(dialog, &CalendarPickerDialog::finished, dialog, [&choice, dialog, read](bool accepted) {
+    if (accepted) choice = read(*dialog);
+  });
+  const bool accepted = co_await runDialog(parent, dialog);
   if (!accepted) co_return std::nullopt;
-  co_return read(*dialog);
+  co_return choice;
 }
 
 }  // namespace

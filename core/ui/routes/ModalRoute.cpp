@@ -14,38 +14,58 @@
 #include <coroutine>
 #include <utility>
 
+#include "core/ui/keyboard/FocusOrder.h"
+#include "core/ui/routes/AboveRoutes.h"
 #include "core/ui/theme/ThemeColors.h"
+#include "core/ui/widgets/BackdropBlur.h"
 
 namespace tenvora {
 namespace {
 constexpr qreal kBarrierOpacity = 0.54;
-constexpr int kBlurDownscale = 8;  // a cheap blur: shrink and smooth back up
+constexpr qreal kBackdropBlur = 16;  // the page behind a dialog
 
 QList<QPointer<ModalRoute>>& openRoutes() {
   static QList<QPointer<ModalRoute>> routes;
   return routes;
 }
 
-QImage blurred(const QImage& image) {
-  if (image.isNull()) return image;
-  const QImage small = image.scaled(std::max(1, image.width() / kBlurDownscale),
-                                    std::max(1, image.height() / kBlurDownscale), Qt::IgnoreAspectRatio,
-                                    Qt::SmoothTransformation);
-  return small.scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+// The window a route covers: the context's, else the one the user works in.
+QWidget* hostWindow(QWidget* context) {
+  if (context) return context->window();
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip) return w;
+  return nullptr;
+}
+
+// Toasts and flash bars stay above every route, so a sheet's own message is seen.
+void raiseMessagesAbove(QWidget* window) {
+  for (QObject* child : window->children())
+    if (auto* w = qobject_cast<QWidget*>(child); w && w->property(kAboveRoutesProperty).toBool()) w->raise();
+}
+
+bool isTextInput(const QWidget* w) {
+  return w->inherits("QLineEdit") || w->inherits("QTextEdit") || w->inherits("QPlainTextEdit");
 }
 }  // namespace
 
 ModalRoute::ModalRoute(QWidget* window, QWidget* content, Options options)
-    : QDialog(window, Qt::Dialog | Qt::FramelessWindowHint), window_(window), content_(content), options_(options) {
-  setAttribute(Qt::WA_TranslucentBackground);
-  setModal(true);
+    : QWidget(hostWindow(window)), window_(parentWidget()), content_(content), options_(options) {
+  setProperty("tenvoraFocusScope", true);
+  setFocusPolicy(Qt::NoFocus);
   content_->setParent(this);
   if (window_) {
-    if (options_.blurBackdrop) backdrop_ = blurred(window_->grab().toImage());
-    setGeometry(QRect(window_->mapToGlobal(QPoint(0, 0)), window_->size()));
+    setGeometry(window_->rect());
+    window_->installEventFilter(this);
+  } else {
+    // No window to cover (a bare test): a frameless window of the content's size stands in.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    resize(content_->sizeHint().expandedTo({320, 240}));
   }
   openRoutes().append(this);
   connect(&UiTheme::instance(), &UiTheme::changed, this, qOverload<>(&QWidget::update));
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { keepFocusInside(now); });
 }
 
 ModalRoute::~ModalRoute() {
@@ -60,10 +80,32 @@ ModalRoute* ModalRoute::topmost() {
   return nullptr;
 }
 
+void ModalRoute::open() {
+  if (closed_) return;
+  if (window_) {
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && focused->window() == window_) focusBefore_ = focused;
+    if (options_.blurBackdrop) captureBackdrop();
+    followWindow();
+  }
+  show();
+  raise();
+  if (window_) raiseMessagesAbove(window_);
+  layoutContent();
+  focusInside();
+}
+
 void ModalRoute::closeWith(const QVariant& result) {
   if (closed_) return;
   finish(result, result.isValid());
-  done(result.isValid() ? QDialog::Accepted : QDialog::Rejected);
+  hide();
+  // The focus goes back to the route beneath, else where it was before this one opened.
+  for (auto it = openRoutes().rbegin(); it != openRoutes().rend(); ++it)
+    if (*it && !(*it)->isClosed() && (*it)->window_ == window_) {
+      (*it)->focusInside();
+      return;
+    }
+  if (focusBefore_ && focusBefore_->isVisible() && focusBefore_->isEnabled()) focusBefore_->setFocus(Qt::OtherFocusReason);
 }
 
 void ModalRoute::finish(const QVariant& result, bool hasResult) {
@@ -73,7 +115,89 @@ void ModalRoute::finish(const QVariant& result, bool hasResult) {
   Q_EMIT routeClosed(result, hasResult);
 }
 
-void ModalRoute::reject() { closeWith({}); }
+void ModalRoute::followWindow() {
+  if (window_ && parentWidget() == window_) setGeometry(window_->rect());
+}
+
+void ModalRoute::captureBackdrop() {
+  // Only what lies beneath this route: the page and the routes opened before it.
+  const qreal ratio = window_->devicePixelRatioF();
+  QImage image(window_->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
+  image.fill(window_->palette().color(QPalette::Window));
+  {
+    QPainter p(&image);
+    for (QObject* child : window_->children()) {
+      if (child == this) break;
+      auto* w = qobject_cast<QWidget*>(child);
+      if (!w || w->isWindow() || !w->isVisible() || w->property(kAboveRoutesProperty).toBool()) continue;
+      w->render(&p, w->pos(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    }
+  }
+  backdrop_ = blurredImage(image, kBackdropBlur);
+}
+
+void ModalRoute::focusInside() {
+  if (closed_) return;
+  const auto usable = [this](QWidget* w) { return w && w != this && isAncestorOf(w) && w->isVisible() && w->isEnabled(); };
+  if (usable(focusInside_)) {
+    focusInside_->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  if (QWidget* wanted = focusWidget(); usable(wanted)) {
+    wanted->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  // A form starts in its first field; anything else waits for Tab, so no button is pressed by accident.
+  for (QWidget* w : tabOrderWithin(this))
+    if (isTextInput(w)) {
+      w->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  setFocus(Qt::OtherFocusReason);
+}
+
+void ModalRoute::keepFocusInside(QWidget* now) {
+  if (closed_ || !now || !window_ || !isVisible() || now->window() != window_) return;
+  if (now == this || isAncestorOf(now)) {
+    focusInside_ = now;
+    return;
+  }
+  // Only the topmost route of the window holds the focus; a message above the routes may take it.
+  for (auto it = openRoutes().rbegin(); it != openRoutes().rend(); ++it)
+    if (*it && !(*it)->isClosed() && (*it)->window_ == window_) {
+      if (*it != this) return;
+      break;
+    }
+  for (QWidget* w = now; w && w != window_; w = w->parentWidget())
+    if (w->property(kAboveRoutesProperty).toBool()) return;
+  focusInside();
+}
+
+bool ModalRoute::event(QEvent* e) {
+  switch (e->type()) {
+    case QEvent::ShortcutOverride:
+      // The page's shortcuts (back, refresh) wait while a route is open: the key stays a key press.
+      if (!closed_) {
+        e->accept();
+        return true;
+      }
+      break;
+    case QEvent::LayoutRequest:
+      // The content's size changed (a sheet whose form grew): it is placed again.
+      layoutContent();
+      break;
+    default: break;
+  }
+  return QWidget::event(e);
+}
+
+bool ModalRoute::focusNextPrevChild(bool next) {
+  // Tab walks the route in reading order and wraps inside it.
+  if (closed_) return false;
+  moveFocusWithin(this, next);
+  return true;
+}
 
 QRect ModalRoute::contentRect() const {
   const QSize area = size();
@@ -108,20 +232,19 @@ void ModalRoute::paintEvent(QPaintEvent*) {
 
 void ModalRoute::mousePressEvent(QMouseEvent* e) {
   pressedOutside_ = e->button() == Qt::LeftButton && !contentRect().contains(e->position().toPoint());
+  e->accept();
 }
 
 void ModalRoute::mouseReleaseEvent(QMouseEvent* e) {
   const bool outside = pressedOutside_ && !contentRect().contains(e->position().toPoint());
   pressedOutside_ = false;
+  e->accept();
   if (outside && options_.dismissible) closeWith({});
 }
 
 void ModalRoute::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Escape) {
-    if (options_.dismissible) closeWith({});
-    return;
-  }
-  QDialog::keyPressEvent(e);
+  e->accept();  // no key reaches the page beneath
+  if (e->key() == Qt::Key_Escape && options_.closesOnEscape) closeWith({});
 }
 
 void ModalRoute::setDragHandle(QWidget* handle) {
@@ -131,11 +254,20 @@ void ModalRoute::setDragHandle(QWidget* handle) {
 }
 
 bool ModalRoute::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != dragHandle_) return QDialog::eventFilter(watched, event);
+  if (watched == window_ && event->type() == QEvent::Resize) {
+    followWindow();
+    // The page settles to its new size first; then the backdrop shows it again.
+    if (options_.blurBackdrop && !closed_)
+      QTimer::singleShot(0, this, [this] {
+        if (window_ && !closed_) captureBackdrop();
+        update();
+      });
+  }
+  if (watched != dragHandle_) return QWidget::eventFilter(watched, event);
   // Only mouse events are QMouseEvents: casting any other event is undefined behaviour.
   const bool isMouse = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||
                        event->type() == QEvent::MouseButtonRelease;
-  if (!isMouse) return QDialog::eventFilter(watched, event);
+  if (!isMouse) return QWidget::eventFilter(watched, event);
   auto* mouse = static_cast<QMouseEvent*>(event);
   switch (event->type()) {
     case QEvent::MouseButtonPress:
@@ -164,7 +296,7 @@ bool ModalRoute::eventFilter(QObject* watched, QEvent* event) {
       break;
     default: break;
   }
-  return QDialog::eventFilter(watched, event);
+  return QWidget::eventFilter(watched, event);
 }
 
 namespace {

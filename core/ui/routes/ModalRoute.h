@@ -1,5 +1,5 @@
 #pragma once
-#include <QDialog>
+#include <QWidget>
 #include <QImage>
 #include <QPointer>
 #include <QVariant>
@@ -11,15 +11,18 @@
 
 namespace tenvora {
 
-// A modal surface over a window: a dimmed (optionally blurred) backdrop and one content view,
-// anchored at the bottom (sheets) or centred (dialogs). It closes with a value or without one.
-class ModalRoute : public QDialog {
+// A modal surface inside a window: a child covering the whole window above the page, painting its own
+// dimmed (optionally blurred) backdrop, with one content view anchored at the bottom (sheets), centred
+// (dialogs) or at the leading edge (drawers). While it is open the page beneath gets no input and the
+// focus stays inside the topmost route; it returns where it was when the route closes.
+class ModalRoute : public QWidget {
   Q_OBJECT
  public:
   enum class Placement { bottom, centre, start };  // start: a full-height drawer at the leading edge
   struct Options {
     Placement placement = Placement::centre;
-    bool dismissible = true;    // a tap on the backdrop or Escape closes it
+    bool dismissible = true;    // a tap on the backdrop closes it
+    bool closesOnEscape = true;  // Escape, the desktop's back key, closes it
     bool blurBackdrop = false;
     int maxContentWidth = 0;    // 0: the full width
     int edgeInset = 0;          // kept free at every window edge (centred placement)
@@ -29,6 +32,8 @@ class ModalRoute : public QDialog {
   ModalRoute(QWidget* window, QWidget* content, Options options);
   ~ModalRoute() override;
 
+  // Shows it over its window, above every earlier route, with the focus inside.
+  void open();
   // Closes with a result; an invalid QVariant closes without one. A closed route ignores it.
   void closeWith(const QVariant& result);
   bool isClosed() const { return closed_; }
@@ -49,21 +54,28 @@ class ModalRoute : public QDialog {
   void routeClosed(const QVariant& result, bool hasResult);
 
  protected:
+  bool event(QEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
   void paintEvent(QPaintEvent*) override;
   void mousePressEvent(QMouseEvent*) override;
   void mouseReleaseEvent(QMouseEvent*) override;
   void resizeEvent(QResizeEvent*) override;
   void keyPressEvent(QKeyEvent*) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void reject() override;
 
  private:
   void finish(const QVariant& result, bool hasResult);
+  void followWindow();
+  void captureBackdrop();
+  void focusInside();
+  void keepFocusInside(QWidget* now);
 
   QPointer<QWidget> window_;
   QWidget* content_;
   Options options_;
   QImage backdrop_;
+  QPointer<QWidget> focusBefore_;
+  QPointer<QWidget> focusInside_;
   QPointer<QWidget> dragHandle_;
   bool draggingHandle_ = false;
   QPointF dragStart_;

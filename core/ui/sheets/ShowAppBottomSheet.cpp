@@ -28,6 +28,8 @@ QCoro::Task<std::optional<QVariant>> showAppBottomSheet(QWidget* content, QWidge
   auto* route = new ModalRoute(window, frame,
                                {.placement = ModalRoute::Placement::bottom,
                                 .dismissible = options.isDismissible,
+                                // A sheet kept from stray taps keeps its typed input from a stray Escape too.
+                                .closesOnEscape = options.isDismissible,
                                 .barrierColor = options.backgroundColor});
   route->setDragHandle(frame->header());
   const std::optional<QVariant> result = co_await runRoute(route);

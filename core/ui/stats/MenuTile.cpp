@@ -1,8 +1,10 @@
 #include "core/ui/stats/MenuTile.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "core/ui/keyboard/FocusRing.h"
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/NeutralColors.h"
 #include "core/ui/theme/ThemeColors.h"
@@ -101,6 +103,7 @@ void MenuTile::paintEvent(QPaintEvent*) {
   p.setPen(color);
   p.drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
              p.fontMetrics().elidedText(o_.title, Qt::ElideRight, int(title.width())));
+  if (hasFocus()) paintFocusRing(p, row, 20);
 }
 
 void MenuTile::enterEvent(QEnterEvent*) {
@@ -115,6 +118,11 @@ void MenuTile::leaveEvent(QEvent*) {
 
 void MenuTile::mouseReleaseEvent(QMouseEvent* e) {
   if (e->button() == Qt::LeftButton && o_.enabled && rowRect().contains(e->position()) && o_.onTap) o_.onTap();
+}
+
+void MenuTile::keyPressEvent(QKeyEvent* e) {
+  if (o_.enabled && o_.onTap && isTapKey(e)) o_.onTap();
+  else QWidget::keyPressEvent(e);
 }
 
 }  // namespace tenvora

@@ -44,6 +44,7 @@ class MenuTile : public QWidget {
   void enterEvent(QEnterEvent*) override;
   void leaveEvent(QEvent*) override;
   void mouseReleaseEvent(QMouseEvent*) override;
+  void keyPressEvent(QKeyEvent*) override;
   void resizeEvent(QResizeEvent*) override;
 
  private:

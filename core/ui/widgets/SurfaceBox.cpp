@@ -1,8 +1,10 @@
 #include "core/ui/widgets/SurfaceBox.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "core/ui/keyboard/FocusRing.h"
 #include "core/ui/theme/ThemeColors.h"
 
 namespace tenvora {
@@ -38,6 +40,7 @@ void SurfaceBox::setShadow(std::optional<SoftShadow> shadow, int room) {
 void SurfaceBox::setOnTap(std::function<void()> onTap) {
   onTap_ = std::move(onTap);
   setCursor(onTap_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  setFocusPolicy(onTap_ ? Qt::StrongFocus : Qt::NoFocus);
 }
 
 QRectF SurfaceBox::surfaceRect() const { return QRectF(rect()).adjusted(room_, room_, -room_, -room_); }
@@ -55,6 +58,7 @@ void SurfaceBox::paintEvent(QPaintEvent*) {
                                                   -borderWidth_ / 2),
                            radii_));
   }
+  if (onTap_ && hasFocus()) paintFocusRing(p, shape);
 }
 
 void SurfaceBox::mousePressEvent(QMouseEvent* e) {
@@ -67,6 +71,11 @@ void SurfaceBox::mouseReleaseEvent(QMouseEvent* e) {
   pressed_ = false;
   if (tap) onTap_();
   else QWidget::mouseReleaseEvent(e);
+}
+
+void SurfaceBox::keyPressEvent(QKeyEvent* e) {
+  if (onTap_ && isTapKey(e)) onTap_();
+  else QWidget::keyPressEvent(e);
 }
 
 }  // namespace tenvora

@@ -48,19 +48,31 @@ void WrapLayout::setGeometry(const QRect& rect) {
 int WrapLayout::arrange(const QRect& rect, bool apply) const {
   const QMargins m = contentsMargins();
   const QRect area = rect.adjusted(m.left(), m.top(), -m.right(), -m.bottom());
+  // A layout aligned to the horizontal centre centres each run.
+  const bool centred = alignment() & Qt::AlignHCenter;
   int x = area.x(), y = area.y(), runHeight = 0;
+  QList<QPair<QLayoutItem*, QRect>> run;
+  const auto place = [&] {
+    const int used = run.isEmpty() ? 0 : run.last().second.right() + 1 - area.x();
+    const int shift = centred ? std::max(0, (area.width() - used) / 2) : 0;
+    if (apply)
+      for (const auto& [item, r] : run) item->setGeometry(r.translated(shift, 0));
+    run.clear();
+  };
   for (QLayoutItem* item : items_) {
     if (item->widget() && item->widget()->isHidden()) continue;
     const QSize hint = item->sizeHint();
     if (x > area.x() && x + hint.width() > area.right() + 1) {
+      place();
       x = area.x();
       y += runHeight + runSpacing_;
       runHeight = 0;
     }
-    if (apply) item->setGeometry(QRect(QPoint(x, y), QSize(std::min(hint.width(), area.width()), hint.height())));
+    run.append({item, QRect(QPoint(x, y), QSize(std::min(hint.width(), area.width()), hint.height()))});
     x += hint.width() + spacing_;
     runHeight = std::max(runHeight, hint.height());
   }
+  place();
   return y + runHeight - rect.y() + m.bottom();
 }
 

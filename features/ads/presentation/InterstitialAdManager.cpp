@@ -101,6 +101,7 @@ QCoro::Task<> InterstitialAdManager::showAdDialog(QWidget* context, Ad ad) {
   auto* route = new ModalRoute(window, overlay,
                                {.placement = ModalRoute::Placement::centre,
                                 .dismissible = false,
+                                .closesOnEscape = false,  // the ad's own close answers Escape once enabled
                                 .barrierColor = QColor(0, 0, 0, 0xDD)});
   QPointer<ModalRoute> guard(route);
   overlay->setOnClose([guard] {
@@ -109,7 +110,9 @@ QCoro::Task<> InterstitialAdManager::showAdDialog(QWidget* context, Ad ad) {
   dialog_ = route;
   timeout_.start();
   QPointer<InterstitialAdManager> self(this);
-  co_await runRoute(route);
+  auto shown = runRoute(route);
+  overlay->setFocus(Qt::OtherFocusReason);  // Escape reaches the ad's own close
+  co_await std::move(shown);
   if (!self) co_return;
   timeout_.stop();
   dialog_ = nullptr;

@@ -21,6 +21,7 @@
 #include "core/ui/theme/NeutralColors.h"
 #include "core/ui/theme/ThemeColors.h"
 #include "core/ui/widgets/Shapes.h"
+#include "core/ui/widgets/WrapLayout.h"
 #include "features/lease/domain/rent/ContractRows.h"
 #include "features/support/domain/SupportContacts.h"
 
@@ -127,9 +128,10 @@ AboutAppView::AboutAppView(SupportPageDeps deps, QWidget* parent) : QWidget(pare
                                     .transparent = true});
     column->addWidget(site, 0, Qt::AlignHCenter);
     column->addSpacing(8);
-    auto* chipsRow = new QHBoxLayout;
-    chipsRow->setSpacing(6);
-    chipsRow->addStretch(1);
+    // The chips wrap onto a second line rather than cut their labels.
+    auto* chipsBox = new QWidget;
+    auto* chipsRow = new WrapLayout(chipsBox, 6, 6);
+    chipsRow->setAlignment(Qt::AlignHCenter);
     const std::pair<const char*, const char*> links[] = {
         {"privacyPolicy", "/privacy-policy"}, {"termsOfService", "/terms-service"}, {"helpAndSupport", "/help-support"}};
     for (const auto& [key, path] : links) {
@@ -149,8 +151,7 @@ AboutAppView::AboutAppView(SupportPageDeps deps, QWidget* parent) : QWidget(pare
       chips_.push_back(c);
       chipsRow->addWidget(c);
     }
-    chipsRow->addStretch(1);
-    column->addLayout(chipsRow);
+    column->addWidget(chipsBox);
     column->addSpacing(12);
     auto* copyright = new TextView(copyrightText(), appFont(12), [] { return withOpacity(theme().onSurface, 0.6); });
     copyright->setAlignment(Qt::AlignCenter);

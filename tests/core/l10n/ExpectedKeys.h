@@ -22,7 +22,7 @@ inline constexpr auto kExpectedKeys = std::to_array<const char*>({
     "passwordMinLength", "confirmPassword", "confirmNewPassword", "reEnterNewPassword", "passwordsDoNotMatch",
     "reEnterYourPassword", "pleaseConfirmYourPassword", "emailRequiredError", "emailInvalidError",
     "passwordRequiredError", "passwordLengthError", "emailVerifiedLogin", "verificationSuccessCreatePassword",
-    "verificationSuccessSetNewPassword", "checkYourEmail", "verificationCodeInstruction", "spamFolderInfo",
+    "verificationSuccessSetNewPassword", "checkYourEmail", "verificationCodeInstruction", "resetPasswordInstruction", "spamFolderInfo",
     "verifyEmail", "didntReceiveCode", "resend", "sync", "resetPassword", "enterAtLeast6Characters",
     "createNewPassword", "pleaseEnterNewPassword", "passwordResetSuccessful", "acceptYourInvitation",
     "pleaseEnterInvitationEmail", "enterYourEmail", "proceed", "acceptInvite", "forgotPasswordInstruction",

@@ -17,6 +17,8 @@ class AppDialogTest : public test::UiFixture {
     UiFixture::SetUp();
     window.resize(800, 600);
     show(window);
+    // A dialog is part of the window: the focus it takes is real only while the window is active.
+    QApplication::setActiveWindow(&window);
   }
   AppDialog* deleteDialog(std::function<void()> onConfirm, std::function<void()> onCancel = {}) {
     return new AppDialog({.title = "Delete tenant",

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "app/theme/AppTheme.h"
+#include "core/ui/theme/Contrast.h"
 #include "core/ui/theme/NeutralColors.h"
+#include "core/ui/theme/ThemeColors.h"
 #include "tests/core/ui/UiFixture.h"
 
 namespace tenvora {
@@ -14,6 +16,31 @@ class AppThemeTest : public test::UiFixture {
     UiFixture::TearDown();
   }
 };
+
+TEST(Contrast, RatiosOfKnownPairs) {
+  EXPECT_NEAR(contrastRatio(Qt::black, Qt::white), 21.0, 1e-6);
+  EXPECT_NEAR(contrastRatio(Qt::white, Qt::white), 1.0, 1e-6);
+  EXPECT_NEAR(contrastRatio(QColor(0x767676), Qt::white), 4.54, 0.01);  // the lightest grey that passes on white
+  EXPECT_NEAR(contrastRatio(withOpacity(Qt::black, 0.0), Qt::white), 1.0, 1e-6);  // invisible text
+}
+
+// Tinted fills of both themes (chips, options, panels): the tint's readable shade meets the text ratio.
+TEST_F(AppThemeTest, ReadableTintsMeetTheTextRatioOnTintedFillsOfBothThemes) {
+  const QColor tints[] = {QColor(0x43A047), QColor(0xFB8C00), QColor(0xE53935), QColor(0x1E88E5), QColor(0xFFEB3B),
+                          QColor(0x9E9E9E)};
+  for (const bool light : {true, false}) {
+    applyTheme(*qApp, light);
+    for (const QColor& surface : {cardSurfaceColor(), pageBackgroundColor(), chipSurfaceColor()})
+      for (const QColor& tint : tints)
+        for (const double opacity : {0.1, 0.18, 0.3}) {
+          const QColor fill = laidOver(withOpacity(tint, opacity), surface);
+          EXPECT_GE(contrastRatio(readableTint(tint, fill), fill), kTextContrast)
+              << tint.name().toStdString() << " at " << opacity << (light ? " light" : " dark");
+          EXPECT_GE(contrastRatio(readableTint(tint, fill, kLargeTextContrast), fill), kLargeTextContrast);
+        }
+  }
+  applyTheme(*qApp, true);
+}
 
 TEST_F(AppThemeTest, PalettesDifferByBrightness) {
   struct Case {

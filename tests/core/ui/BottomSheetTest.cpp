@@ -45,7 +45,7 @@ TEST_F(BottomSheetTest, CloseButtonSendsTrueOnceFalseTwiceAndCallsOnClosedOnce) 
   auto task = showAppBottomSheet(body(), &window, {.titleKey = "inviteMember", .onClosed = [&] { ++closed; }});
   ModalRoute* route = ModalRoute::topmost();
   ASSERT_NE(route, nullptr);
-  EXPECT_TRUE(route->isModal());
+  EXPECT_EQ(route->parentWidget(), &window);  // inside the window, not a window of its own
   AppBottomSheetFrame* frame = openFrame();
   ASSERT_NE(frame, nullptr);
   QTest::mouseClick(frame->closeButton(), Qt::LeftButton);

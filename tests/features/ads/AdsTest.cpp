@@ -221,6 +221,12 @@ TEST(InterstitialAdManager, CountdownEnablesCloseAndTheTimeOutClosesOnlyTheAd) {
   drainEvents();
   InterstitialAdOverlay* overlay = w.overlay();
   ASSERT_NE(overlay, nullptr);
+  ASSERT_NE(w.manager->openDialog(), nullptr);
+  EXPECT_EQ(w.manager->openDialog()->parentWidget(), w.window.get());  // inside the window, over the caller's
+  EXPECT_EQ(w.manager->openDialog()->geometry(), w.window->rect());
+  EXPECT_EQ(ModalRoute::topmost(), w.manager->openDialog());
+  QTest::keyClick(w.manager->openDialog(), Qt::Key_Escape);  // not while the close is disabled
+  EXPECT_FALSE(w.manager->openDialog()->isClosed());
   EXPECT_EQ(overlay->remaining(), kInterstitialCountdown);
   for (int i = 0; i < kInterstitialCountdown - 1; ++i) overlay->tick();
   overlay->pressClose();

@@ -70,6 +70,22 @@ TEST_F(AccountSheets, ChangesTheAddressWithTheCodeSentToTheNewOne) {
   EXPECT_EQ(s.harness.backend().adminRows("users")[0]["email"], "moved@example.com");
 }
 
+TEST_F(AccountSheets, ReturnInAFieldSubmitsTheSheetOnceItIsValid) {
+  openChangeEmailSheet(context(), window.get());
+  auto* sheet = openSheet<ChangeEmailPage>();
+  ASSERT_NE(sheet, nullptr);
+  QTest::keyClick(sheet->emailField()->lineEdit(), Qt::Key_Return);
+  settle();
+  EXPECT_EQ(sheet->emailField()->errorText(), translate("enterValidEmail"));
+  EXPECT_EQ(functionCalls("change-email"), 0);
+  type(sheet->emailField(), "moved@example.com");
+  type(sheet->passwordInput()->field(), QString::fromStdString(owner.password));
+  QTest::keyClick(sheet->passwordInput()->field()->lineEdit(), Qt::Key_Return);
+  settle();
+  EXPECT_EQ(functionCalls("change-email"), 1);
+  EXPECT_NE(openSheet<VerifyNewEmailPage>(), nullptr);
+}
+
 TEST_F(AccountSheets, AWrongPasswordOrATakenAddressKeepsTheSheetAndItsInput) {
   s.harness.landlord("taken@example.com");
   openChangeEmailSheet(context(), window.get());

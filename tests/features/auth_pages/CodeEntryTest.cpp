@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "core/l10n/LocaleController.h"
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/text/TextView.h"
 #include "core/ui/widgets/LoadingAnimation.h"
@@ -9,6 +10,7 @@
 #include "features/auth/presentation/widgets/AuthFields.h"
 #include "features/auth/presentation/widgets/CodeEntry.h"
 #include "features/auth/presentation/widgets/CompactTextButton.h"
+#include "features/auth/presentation/widgets/IllustratedFormScaffold.h"
 #include "tests/features/auth_pages/PageFixture.h"
 
 namespace tenvora::test {
@@ -167,6 +169,23 @@ TEST_F(PageTest, ResetsAForgottenPasswordAndSignsInWithTheNewOne) {
   login->submit();
   settle();
   EXPECT_EQ(moveTexts(), QStringList{"go /home"});
+}
+
+// The reset page once reused the code page's "enter it below", with no code field below it.
+TEST_F(PageTest, TheResetPageSubtitleAsksForTheNewPasswordInBothLanguages) {
+  const QMap<QString, QString> email{{"email", "owner@example.com"}};
+  for (const AppLocale locale : {AppLocale::en, AppLocale::am}) {
+    runTask(LocaleController::instance().switchLocale(locale));
+    auto* reset = show<ResetPasswordPage>(std::string("owner@example.com"));
+    auto* scaffold = reset->findChild<IllustratedFormScaffold*>();
+    ASSERT_NE(scaffold, nullptr);
+    const QString shown = scaffold->subtitleView()->text();
+    EXPECT_EQ(shown, translate("resetPasswordInstruction", {}, email));
+    EXPECT_NE(shown, translate("verificationCodeInstruction", {}, email));
+    EXPECT_TRUE(shown.contains("owner@example.com"));
+  }
+  runTask(LocaleController::instance().switchLocale(AppLocale::en));
+  EXPECT_EQ(translate("resetPasswordInstruction", {}, email), "Choose a new password for owner@example.com.");
 }
 
 TEST_F(PageTest, AResetWithoutAVerifiedCodeIsRefused) {

@@ -42,6 +42,29 @@ TEST(TermsAgreementText, MarkersBecomeLinksAndAMissingActionIsDisabled) {
   EXPECT_EQ(plain.lead(), "aSentenceWithoutMarkers");
 }
 
+// The form sat at the bottom of a desktop window too, leaving its top half empty.
+TEST(IllustratedFormScaffold, BottomOfANarrowWindowCentredFrom600Wide) {
+  const struct {
+    QSize size;
+    bool centred;
+  } cases[] = {{{480, 900}, false}, {{599, 900}, false}, {{600, 900}, true}, {{1280, 900}, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size.width());
+    IllustratedFormScaffold frame({.titleKey = "signIn", .fields = {new QLineEdit}});
+    frame.setAttribute(Qt::WA_DontShowOnScreen);
+    frame.resize(c.size);
+    frame.show();
+    drainEvents();
+    const QRect content(frame.content()->mapTo(&frame, QPoint(0, 0)), frame.content()->size());
+    ASSERT_LT(content.height(), c.size.height() / 2);
+    if (c.centred) {
+      EXPECT_NEAR(content.center().y(), c.size.height() / 2, 40);
+    } else {
+      EXPECT_NEAR(content.bottom(), c.size.height(), 8);
+    }
+  }
+}
+
 TEST(IllustratedFormScaffold, BackOnlyForAPushedPageAndTheEndInView) {
   for (bool pushed : {false, true}) {
     int backs = 0;

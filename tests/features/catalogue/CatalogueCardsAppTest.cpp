@@ -176,7 +176,7 @@ TEST(CatalogueCardsApp, LevelsShowCardsRibbonsBadgesAndTheUnresolvedList) {
   EXPECT_EQ(r1->ribbon(), OccupancyRibbon::none);
   EXPECT_EQ(r1->footer().action, FooterAction::createLease);
   EXPECT_EQ(r2->ribbon(), OccupancyRibbon::vacant);
-  EXPECT_EQ(r2->mainChipText().toStdString(), "Task");
+  EXPECT_EQ(r2->mainChipText().toStdString(), "Task: Room 102");  // the chip keeps the room's name
   EXPECT_EQ(r2->badge()->text().toStdString(), "3");
   ASSERT_NE(r2->findChild<QWidget*>("areaChip"), nullptr);
 

@@ -1,3 +1,4 @@
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -143,3 +144,28 @@ TEST(CatalogueRenders, PageLevelsChooserFormDialogAndActions) {
   test::runTask(LocaleController::instance().switchLocale(AppLocale::en));
   applyTheme(*qApp, true);
 }
+
+namespace {
+
+// Typing the names once added summary chips, a row at a time, and every field below jumped down.
+TEST(BulkForm, TypingTheNamesMovesNoField) {
+  test::AppHarness app;  // the theme and fonts of the running application
+  ASSERT_TRUE(app.start());
+  PropertyCreateForm form(std::nullopt, PropertyType::site, nullptr, {});
+  form.setAttribute(Qt::WA_DontShowOnScreen);
+  form.resize(480, 900);
+  form.show();
+  test::drainEvents();
+  const auto placeOf = [&form](QWidget* w) { return w->mapTo(&form, QPoint(0, 0)); };
+  const QPoint site = placeOf(form.siteNameField());
+  const QPoint building = placeOf(form.buildingNameField());
+  form.model().setBasements(1);
+  form.refresh();
+  QTest::keyClicks(form.siteNameField(), "Sunrise");
+  QTest::keyClicks(form.buildingNameField(), "Block A");
+  test::drainEvents();
+  EXPECT_EQ(placeOf(form.siteNameField()), site);
+  EXPECT_EQ(placeOf(form.buildingNameField()), building);
+}
+
+}  // namespace

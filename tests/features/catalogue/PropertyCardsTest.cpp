@@ -247,7 +247,7 @@ TEST(PropertyCards, CardShowsTaskModeBadgeAreaAndRestrictedFooter) {
   PropertyCard card(in);
   EXPECT_TRUE(card.taskMode());
   EXPECT_TRUE(card.showsMainChip());
-  EXPECT_EQ(card.mainChipText(), translate("task"));
+  EXPECT_EQ(card.mainChipText(), translate("task") + ": " + localizedFloorName("ground floor"));
   EXPECT_EQ(card.title(), localizedFloorName("ground floor"));
   EXPECT_EQ(card.badge()->text().toStdString(), "1|3");
   ASSERT_NE(card.findChild<QWidget*>("areaChip"), nullptr);

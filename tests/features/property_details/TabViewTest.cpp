@@ -7,6 +7,7 @@
 
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/buttons/SlidingSegmentedControl.h"
+#include "core/ui/messages/ToastView.h"
 #include "core/ui/widgets/SwipePageView.h"
 #include "features/property/presentation/tabview/PropertyTabView.h"
 #include "tests/support/EventLoop.h"
@@ -225,3 +226,27 @@ TEST(PropertyTabView, TappingASegmentSelectsItsTab) {
   EXPECT_EQ(view.currentTab(), 2);
   EXPECT_EQ(view.segments()->thumbRect(), view.segments()->restingThumbRect());
 }
+
+namespace {
+
+// A toast once dropped over the segments and took the taps meant for them.
+TEST(PropertyTabView, AToastStandsBelowTheSegmentsAndLeavesThemClickable) {
+  Fixture f;
+  PropertyTabView view(TabViewArgs{}, f.deps());
+  view.resize(900, 600);
+  view.show();
+  settle(view);
+  showToast(&view, "Saved", {.description = QStringLiteral("A long description that widens the card.")});
+  ToastView* toast = activeToast();
+  ASSERT_NE(toast, nullptr);
+  test::settleAnimations(toast);
+  for (int tab = 0; tab < 4; ++tab) {
+    CraftedButton* segment = view.tabButton(tab);
+    const QPoint middle = segment->mapTo(&view, segment->rect().center());
+    QWidget* hit = view.childAt(middle);
+    EXPECT_TRUE(hit == segment || segment->isAncestorOf(hit)) << "segment " << tab;
+  }
+  dismissActiveToast();
+}
+
+}  // namespace

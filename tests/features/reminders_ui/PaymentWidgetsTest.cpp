@@ -1,9 +1,13 @@
 #include <QCoroTask>
 
+#include "app/theme/AppTheme.h"
 #include "core/calendar/DateArithmetic.h"
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/dialogs/AppDialog.h"
 #include "core/ui/text/TextView.h"
+#include "core/ui/theme/Contrast.h"
+#include "core/ui/theme/NeutralColors.h"
+#include "core/ui/theme/ThemeColors.h"
 #include "features/reminders/domain/DueEntry.h"
 #include "features/lease/presentation/payments/ContractPaymentsPanel.h"
 #include "features/lease/presentation/payments/PaymentChips.h"
@@ -94,6 +98,24 @@ TEST_F(PaymentWidgets, DueChipByHoursToTheDueTime) {
     EXPECT_EQ(chip->textKey(), c.key) << c.hours;
     EXPECT_EQ(chip->color(), c.color) << c.hours;
   }
+}
+
+// The chips' darker shade of their colour was unreadable on the dark theme's rows.
+TEST_F(PaymentWidgets, StatusChipTextsReadOnTheirFillsInBothThemes) {
+  for (const bool light : {true, false}) {
+    applyTheme(*qApp, light);
+    const std::pair<const char*, std::unique_ptr<StatusChip>> chips[] = {
+        {"overdue", std::unique_ptr<StatusChip>(dueStatusChip(clock->now().add(std::chrono::hours(-1)), clock->now()))},
+        {"due soon", std::unique_ptr<StatusChip>(dueStatusChip(clock->now().add(std::chrono::hours(23)), clock->now()))},
+        {"due", std::unique_ptr<StatusChip>(dueStatusChip(clock->now().add(std::chrono::hours(25)), clock->now()))},
+        {"paid", std::unique_ptr<StatusChip>(paidStatusChip())}};
+    for (const auto& [name, chip] : chips) {
+      const QColor fill = laidOver(withOpacity(chip->color(), 0.18), cardSurfaceColor());
+      EXPECT_GE(contrastRatio(chip->label()->currentColor(), fill), kTextContrast)
+          << name << (light ? " light" : " dark");
+    }
+  }
+  applyTheme(*qApp, true);
 }
 
 TEST_F(PaymentWidgets, TableBannerFollowsPaidMonthsAndOpenness) {

@@ -16,7 +16,7 @@ AcceptInvitePage::AcceptInvitePage(AuthPageContext context, QWidget* parent) : A
                       .rule = emailRule("emailIsRequired", "enterValidEmail"),
                       .keyboard = Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase});
   continue_ = primaryButton("proceed", [this] { submit(); }, 40);
-  trackLoading(continue_);
+  setPrimaryAction(continue_);
   auto* scaffold = new IllustratedFormScaffold({.illustration = new IllustrationView(kLetterIllustration, 180),
                                                 .titleKey = "acceptYourInvitation",
                                                 .subtitleKey = "pleaseEnterInvitationEmail",

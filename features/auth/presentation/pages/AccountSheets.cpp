@@ -44,7 +44,7 @@ ChangeEmailPage::ChangeEmailPage(AuthPageContext context, QWidget* host, QWidget
                       .keyboard = Qt::ImhEmailCharactersOnly});
   password_ = new PasswordInput(&passwordText_, "enterCurrentPassword", requiredRule("passwordIsRequired"));
   submit_ = primaryButton("submit", [this] { submit(); }, 36);
-  trackLoading(submit_);
+  setPrimaryAction(submit_);
   auto* card = new SectionCard({.title = translate("changeEmail"),
                                 .body = {captioned("newEmail", email_), spacer(8),
                                          captioned("currentPassword", password_), spacer(8), submit_},
@@ -83,7 +83,7 @@ VerifyNewEmailPage::VerifyNewEmailPage(AuthPageContext context, QWidget* host, s
   row->addWidget(code_);
   row->addStretch(1);
   verify_ = primaryButton("Verify", [this] { submit(); }, 40);
-  trackLoading(verify_);
+  setPrimaryAction(verify_);
   setBody(new IconHeaderPanel({.icon = icons::verified(),
                                .title = QStringLiteral("Check your new inbox"),
                                .subtitle = QStringLiteral("Enter the 6-digit code we sent to %1.")
@@ -115,7 +115,7 @@ ChangePasswordPage::ChangePasswordPage(AuthPageContext context, QWidget* host, Q
   confirm_ = new PasswordInput(&confirmText_, "reEnterNewPassword",
                                confirmRule(&newText_, std::nullopt, "passwordsDoNotMatch"));
   submit_ = primaryButton("submit", [this] { submit(); }, 36);
-  trackLoading(submit_);
+  setPrimaryAction(submit_);
   auto* card = new SectionCard({.title = translate("changePassword"),
                                 .body = {captioned("currentPassword", current_), spacer(8),
                                          captioned("newPassword", newPassword_), spacer(8),

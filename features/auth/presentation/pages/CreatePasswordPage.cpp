@@ -67,7 +67,7 @@ QWidget* CreatePasswordPage::buildForm() {
                                confirmRule(&newText_, QString("Please confirm your password"), "Passwords do not match"),
                                nullptr, kToggleIconFactor, kToggleMinIcon, kToggleMaxIcon);
   set_ = primaryButton("Set Password and Continue", [this] { submit(); }, 48);
-  trackLoading(set_);
+  setPrimaryAction(set_);
   const QString subtitle = QStringLiteral("Welcome, %1! Please create a secure password for your account associated with %2.")
                                .arg(QString::fromStdString(user_->firstName), QString::fromStdString(user_->email.value_or("")));
   auto* scaffold = new IllustratedFormScaffold({.illustration = new IllustrationView(kPasswordIllustration, 180),

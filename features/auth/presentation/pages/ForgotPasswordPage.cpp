@@ -17,7 +17,7 @@ ForgotPasswordPage::ForgotPasswordPage(AuthPageContext context, QWidget* parent)
                       .rule = emailRule("emailIsRequired", "pleaseEnterValidEmail"),
                       .keyboard = Qt::ImhEmailCharactersOnly});
   submit_ = primaryButton("submit", [this] { submit(); }, 40);
-  trackLoading(submit_);
+  setPrimaryAction(submit_);
   auto* scaffold = new IllustratedFormScaffold(
       {.illustration = new IllustrationView(kPasswordInputIllustration, 180),
        .illustrationHeightFactor = 1.2,
@@ -57,11 +57,11 @@ ResetPasswordPage::ResetPasswordPage(AuthPageContext context, std::string email,
   confirm_ = new PasswordInput(&confirmText_, "reEnterNewPassword",
                                confirmRule(&newText_, QString("pleaseConfirmYourPassword"), "passwordsDoNotMatch"));
   reset_ = primaryButton("Reset Password", [this] { submit(); }, 48);
-  trackLoading(reset_);
+  setPrimaryAction(reset_);
   auto* scaffold = new IllustratedFormScaffold(
       {.illustration = new IllustrationView(kPasswordIllustration, 180),
        .titleKey = "createNewPassword",
-       .subtitleKey = "verificationCodeInstruction",
+       .subtitleKey = "resetPasswordInstruction",
        .subtitleValues = {{"email", QString::fromStdString(email_)}},
        .fields = {captioned("newPassword", newPassword_), captioned("confirmNewPassword", confirm_)},
        .actions = {reset_},

@@ -147,7 +147,7 @@ LoginPage::LoginPage(AuthPageContext context, QWidget* parent) : AuthPage(std::m
                                .height = 36,
                                .fullWidth = true});
   signIn_->labelView()->setTextKey("signIn");
-  trackLoading(signIn_);
+  setPrimaryAction(signIn_);
 
   auto* signUpRow = new QWidget;
   auto* signUpLayout = new QHBoxLayout(signUpRow);

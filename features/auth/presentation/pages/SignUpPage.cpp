@@ -126,7 +126,7 @@ SignUpPage::SignUpPage(AuthPageContext context, QWidget* parent) : AuthPage(std:
                                confirmRule(&passwordText_, QString("pleaseConfirmYourPassword"), "passwordsDoNotMatch"));
 
   signUp_ = primaryButton("signUp", [this] { submit(); }, 36);
-  trackLoading(signUp_);
+  setPrimaryAction(signUp_);
 
   auto* loginRow = new QWidget;
   auto* loginLayout = new QHBoxLayout(loginRow);

@@ -6,10 +6,16 @@
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/fields/TextController.h"
 #include "core/ui/fields/CraftedTextField.h"
+#include "core/ui/keyboard/DefaultAction.h"
 #include "core/ui/messages/ToastView.h"
 #include "features/auth/presentation/widgets/AuthAssets.h"
 
 namespace tenvora {
+
+void AuthPage::setPrimaryAction(CraftedButton* button) {
+  loadingButtons_.append(button);
+  setDefaultAction(this, button);
+}
 
 AuthPage::AuthPage(AuthPageContext context, QWidget* parent) : QWidget(parent), ctx_(std::move(context)) {
   ensureAuthAssets();

@@ -48,8 +48,9 @@ class AuthPage : public QWidget {
   virtual void onAuthState(const AuthState& state) = 0;
   // Runs once, after the first frame.
   virtual void onFirstFrame() {}
-  // These buttons show the loading indicator and take no taps while the state is AuthLoading.
-  void trackLoading(CraftedButton* button) { loadingButtons_.append(button); }
+  // The page's primary button: it shows the loading indicator and takes no taps while the state is
+  // AuthLoading, and Return in a field of the page presses it.
+  void setPrimaryAction(CraftedButton* button);
   virtual void updateLoading(bool loading);
   bool isLoadingState() const { return std::holds_alternative<AuthLoading>(bloc().state()); }
 

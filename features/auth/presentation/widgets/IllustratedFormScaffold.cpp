@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "core/calendar/format/WidthClasses.h"
 #include "core/ui/assets/ControlAssets.h"
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/text/TextView.h"
@@ -67,7 +68,7 @@ IllustratedFormScaffold::IllustratedFormScaffold(Options options, QWidget* paren
 
   auto* inner = new QWidget;
   inner->setAutoFillBackground(false);
-  auto* column = new QVBoxLayout(inner);
+  auto* column = column_ = new QVBoxLayout(inner);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
@@ -129,7 +130,13 @@ IllustratedFormScaffold::IllustratedFormScaffold(Options options, QWidget* paren
     }
   }
   column->addWidget(new CentredColumn(content_, kMaxContentWidth, inner));
+  column->addStretch(0);  // grows from 600 wide, centring the content
   scroll_->setWidget(inner);
+}
+
+void IllustratedFormScaffold::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  column_->setStretch(column_->count() - 1, width() >= kMediumScreenMinWidth ? 1 : 0);
 }
 
 void IllustratedFormScaffold::paintEvent(QPaintEvent*) {

@@ -5,6 +5,7 @@
 #include <functional>
 
 class QScrollArea;
+class QVBoxLayout;
 
 namespace tenvora {
 
@@ -12,8 +13,9 @@ class CraftedButton;
 class TextView;
 
 // The frame of the public account pages: one scroll view with a back button at the top (only for
-// a page pushed over another) and the content, at most 600 wide and centred, anchored to the
-// bottom: illustration, title block, fields, actions. After the first frame it scrolls to the end
+// a page pushed over another) and the content, at most 600 wide and centred: illustration, title
+// block, fields, actions. Below 600 wide the content sits at the bottom, within a thumb's reach; on
+// a wider window it is centred vertically too. After the first frame it scrolls to the end
 // so that the fields and actions are in view on a small window.
 class IllustratedFormScaffold : public QWidget {
   Q_OBJECT
@@ -45,6 +47,7 @@ class IllustratedFormScaffold : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override;
   void showEvent(QShowEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
 
  private:
   void scrollToEnd(int retriesWhenEmpty);
@@ -53,6 +56,7 @@ class IllustratedFormScaffold : public QWidget {
   CraftedButton* back_ = nullptr;
   TextView* subtitle_ = nullptr;
   QWidget* content_ = nullptr;
+  QVBoxLayout* column_ = nullptr;
   bool shownOnce_ = false;
   int scrolledToEnd_ = 0;
 };

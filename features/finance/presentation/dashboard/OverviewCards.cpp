@@ -6,6 +6,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "core/l10n/Translate.h"
 #include "core/ui/icons/UiIcon.h"
@@ -26,37 +28,76 @@ struct LegendEntry {
   QString key;
 };
 
-// A centred wrapping-free row of colour dots and captions.
+// A centred row of colour dots and captions that wraps onto more lines rather than cut them.
 class Legend : public QWidget {
  public:
+  static constexpr int kLineHeight = 24;
+  static constexpr int kSpacing = 16;
+  static constexpr int kRunSpacing = 8;
+  static constexpr int kDot = 22;  // the dot and its gap to the caption
+
   explicit Legend(std::vector<LegendEntry> entries, QWidget* parent = nullptr) : QWidget(parent), entries_(std::move(entries)) {
-    setFixedHeight(24);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
   }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override {
+    const int lines = int(runs(width).size());
+    return std::max(1, lines) * kLineHeight + std::max(0, lines - 1) * kRunSpacing;
+  }
+  QSize sizeHint() const override {
+    double total = 0;
+    for (size_t i = 0; i < entries_.size(); ++i) total += entryWidth(i) + (i > 0 ? kSpacing : 0);
+    return {int(std::ceil(total)), kLineHeight};
+  }
+  QSize minimumSizeHint() const override { return {0, kLineHeight}; }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QFont font = appFont(13, 500);
-    const QFontMetricsF fm(font);
-    double total = 0;
-    for (const auto& e : entries_) total += 16 + 6 + fm.horizontalAdvance(translate(e.key));
-    total += 16.0 * double(std::max<size_t>(entries_.size(), 1) - 1);
-    double x = std::max(0.0, (width() - total) / 2);
-    p.setFont(font);
-    for (const auto& e : entries_) {
-      p.setPen(Qt::NoPen);
-      p.setBrush(e.color);
-      p.drawEllipse(QRectF(x + 2, height() / 2.0 - 6, 12, 12));
-      x += 22;
-      const QString caption = translate(e.key);
-      p.setPen(theme().onSurface);
-      p.drawText(QRectF(x, 0, fm.horizontalAdvance(caption) + 2, height()), Qt::AlignVCenter, caption);
-      x += fm.horizontalAdvance(caption) + 16;
+    p.setFont(legendFont());
+    double y = 0;
+    for (const auto& run : runs(width())) {
+      double used = 0;
+      for (size_t i : run) used += entryWidth(i) + (i != run.front() ? kSpacing : 0);
+      double x = std::max(0.0, (width() - used) / 2);
+      for (size_t i : run) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(entries_[i].color);
+        p.drawEllipse(QRectF(x + 2, y + kLineHeight / 2.0 - 6, 12, 12));
+        const QString caption = translate(entries_[i].key);
+        p.setPen(theme().onSurface);
+        p.drawText(QRectF(x + kDot, y, entryWidth(i) - kDot, kLineHeight), Qt::AlignVCenter, caption);
+        x += entryWidth(i) + kSpacing;
+      }
+      y += kLineHeight + kRunSpacing;
     }
   }
 
  private:
+  static QFont legendFont() { return appFont(13, 500); }
+  double entryWidth(size_t i) const {
+    return kDot + QFontMetricsF(legendFont()).horizontalAdvance(translate(entries_[i].key)) + 2;
+  }
+  std::vector<std::vector<size_t>> runs(int width) const {
+    std::vector<std::vector<size_t>> out;
+    double x = 0;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      const double w = entryWidth(i);
+      if (out.empty() || (x > 0 && x + kSpacing + w > width)) {
+        out.push_back({});
+        x = 0;
+      } else {
+        x += kSpacing;
+      }
+      out.back().push_back(i);
+      x += w;
+    }
+    return out;
+  }
+
   std::vector<LegendEntry> entries_;
 };
 

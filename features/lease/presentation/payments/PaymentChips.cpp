@@ -11,7 +11,10 @@
 #include "core/ui/icons/UiIcon.h"
 #include "core/ui/routes/ModalRoute.h"
 #include "core/ui/text/TextView.h"
+#include "core/ui/theme/Contrast.h"
 #include "core/ui/theme/Fonts.h"
+#include "core/ui/theme/NeutralColors.h"
+#include "core/ui/theme/ThemeColors.h"
 
 namespace tenvora {
 
@@ -28,6 +31,13 @@ DueChipStatus dueChipStatus(const DateTime& dueDate, const DateTime& now) {
   return DueChipStatus::due;
 }
 
+namespace {
+constexpr double kChipTint = 0.18;
+
+// The chip's tinted fill over the row's surface.
+QColor chipFill(const QColor& color) { return laidOver(withOpacity(color, kChipTint), cardSurfaceColor()); }
+}  // namespace
+
 StatusChip::StatusChip(const QString& textKey, ColorRef color, QWidget* parent)
     : QWidget(parent), key_(textKey), color_(std::move(color)) {
   auto* row = new QHBoxLayout(this);
@@ -35,7 +45,8 @@ StatusChip::StatusChip(const QString& textKey, ColorRef color, QWidget* parent)
   label_ = new TextView(this);
   label_->setFont(appFont(11, 600));
   label_->setAlignment(Qt::AlignCenter);
-  label_->setColor([c = color_] { return c().darker(140); });
+  // A darker shade of the chip's colour on light rows, a lighter one on dark rows: readable in both themes.
+  label_->setColor([c = color_] { return readableTint(c().darker(140), chipFill(c())); });
   label_->setTextKey(textKey);
   row->addWidget(label_, 0, Qt::AlignCenter);
   setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
@@ -44,8 +55,7 @@ StatusChip::StatusChip(const QString& textKey, ColorRef color, QWidget* parent)
 void StatusChip::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  QColor fill = color_();
-  fill.setAlphaF(0.18);
+  const QColor fill = withOpacity(color_(), kChipTint);
   p.setPen(Qt::NoPen);
   p.setBrush(fill);
   p.drawRoundedRect(rect(), 8, 8);

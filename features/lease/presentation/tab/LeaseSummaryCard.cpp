@@ -1,7 +1,6 @@
 #include "features/lease/presentation/tab/LeaseSummaryCard.h"
 
 #include <QFile>
-#include <QGraphicsBlurEffect>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLinearGradient>
@@ -20,6 +19,7 @@
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/NeutralColors.h"
 #include "core/ui/theme/ThemeColors.h"
+#include "core/ui/widgets/BackdropBlur.h"
 #include "features/lease/domain/ContractDocuments.h"
 #include "features/reports/presentation/ReportIcons.h"
 
@@ -46,21 +46,6 @@ class TermsPanel : public QWidget {
     QPainterPath path;
     path.addRoundedRect(rect(), 16, 16);
     p.fillPath(path, g);
-  }
-};
-
-// The surface colour at 60 % over a blurred panel.
-class Veil : public QWidget {
- public:
-  explicit Veil(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(rect(), 16, 16);
-    p.fillPath(path, withOpacity(theme().surface, 0.6));
   }
 };
 
@@ -152,15 +137,17 @@ void LeaseSummaryCard::rebuild() {
   panelLayout->addWidget(content);
   veil_ = nullptr;
   if (inputs_.inactive()) {
-    auto* blur = new QGraphicsBlurEffect(content);
-    blur->setBlurRadius(8);  // about a Gaussian sigma of 4
-    content->setGraphicsEffect(blur);
-    veil_ = new Veil(surface_);
+    // What lies behind the message is blurred and tinted; the message itself stays sharp above it.
+    veil_ = new BackdropBlur({.blurRadius = 8,
+                              .corners = CornerRadii::all(16),
+                              .tint = [] { return withOpacity(theme().surface, 0.6); }},
+                             surface_);
+    veil_->setAttribute(Qt::WA_TransparentForMouseEvents);
   }
   actions_ = inputs_.hasOpenLease ? buildActions(surface_) : nullptr;
   for (QWidget* w : {picture_, panel_, veil_, actions_})
     if (w) w->show();
-  if (veil_) veil_->raise();
+  if (veil_) veil_->stackUnder(panel_);
   if (actions_) actions_->raise();
   layoutLayers();
   requestRentText();

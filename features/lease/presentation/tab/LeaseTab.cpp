@@ -24,6 +24,7 @@
 #include "core/ui/expansion/TitledValueField.h"
 #include "core/ui/fields/FormatterValidator.h"
 #include "core/ui/fields/TextController.h"
+#include "core/ui/keyboard/DefaultAction.h"
 #include "core/ui/messages/CraftedFlush.h"
 #include "core/ui/messages/ToastView.h"
 #include "core/ui/pickers/CraftedDatePicker.h"
@@ -253,6 +254,7 @@ void LeaseTab::build() {
   footerRow->addWidget(terminate_, 1);
   footerRow->addWidget(footerGap_);
   footerRow->addWidget(primary_, 1);
+  setDefaultAction(this, primary_);
 
   auto* card = new SectionCard({.body = {header, summary_, tile_, footer}});
   contentColumn->addWidget(card);

@@ -29,6 +29,7 @@
 
 namespace tenvora {
 namespace {
+constexpr int kStepButton = 32;  // the least a pointer or a finger hits surely
 
 QPointer<PropertyCreateForm>& lastForm() {
   static QPointer<PropertyCreateForm> form;
@@ -58,6 +59,7 @@ QWidget* counter(const QString& captionKey, int value, int min, int max, std::fu
                                   .tooltip = translate("increase")});
   minus->setObjectName("decrease");
   plus->setObjectName("increase");
+  for (CraftedButton* b : {minus, plus}) b->setMinimumSize(kStepButton, kStepButton);
   row->addWidget(minus);
   row->addWidget(plus);
   col->addLayout(row);
@@ -282,6 +284,7 @@ void PropertyCreateForm::rebuildRows() {
                                        .tooltip = translate("decrease")});
       auto* plus = new CraftedButton({.label = "+", .onPressed = [this, i, count] { model_.setRowCount(i, count + 1); refresh(); },
                                       .tooltip = translate("increase")});
+      for (CraftedButton* b : {minus, plus}) b->setMinimumSize(kStepButton, kStepButton);
       r->addWidget(minus);
       r->addWidget(plus);
       rl->addWidget(rowBox);
@@ -349,13 +352,22 @@ void PropertyCreateForm::rebuildSummary() {
   chipGrid->setContentsMargins(0, 4, 0, 0);
   chipGrid->setSpacing(6);
   int at = 0;
+  int chipHeight = 0;
   for (const auto& c : chips) {
     const QColor tint = propertyTypeColor(c.type);
-    chipGrid->addWidget(new InfoChip({.icon = propertyTypeIcon(c.type), .text = c.value, .label = translate(c.caption),
-                                     .iconColor = ColorRef([tint] { return tint; })}),
-                        at / 2, at % 2);
+    auto* chip = new InfoChip({.icon = propertyTypeIcon(c.type), .text = c.value, .label = translate(c.caption),
+                               .iconColor = ColorRef([tint] { return tint; })});
+    chipHeight = std::max(chipHeight, chip->sizeHint().height());
+    chipGrid->addWidget(chip, at / 2, at % 2);
     ++at;
   }
+  // Room for every chip this level can show (site and building appear as their names are typed, the
+  // basements with a count): the card keeps its height, so the fields around it stay put.
+  const bool namesSite = model_.level() == PropertyType::site && !model_.parentId();
+  const int possible = 3 + (model_.level() == PropertyType::site ? 1 : 0) + (namesSite ? 1 : 0);
+  const int rows = (possible + 1) / 2;
+  chipBox->setMinimumHeight(4 + rows * chipHeight + (rows - 1) * chipGrid->spacing());
+  chipGrid->setRowStretch(rows, 1);
   col->addWidget(chipBox);
   layout->addWidget(new SectionCard({.title = translate("summary"), .body = {body}}));
 }

@@ -12,6 +12,7 @@
 #include "core/ui/fields/CraftedTextField.h"
 #include "core/ui/fields/FormatterValidator.h"
 #include "core/ui/fields/TextController.h"
+#include "core/ui/keyboard/DefaultAction.h"
 #include "core/ui/routes/ModalRoute.h"
 #include "core/ui/sheets/ShowAppBottomSheet.h"
 #include "core/ui/text/TextView.h"
@@ -97,6 +98,7 @@ OwnerForm::OwnerForm(std::optional<PropertyOwner> owner, std::function<std::stri
                                     .labelColor = [] { return theme().onPrimary; },
                                     .height = 35});
   button->setObjectName("ownerSubmit");
+  setDefaultAction(this, button);
   auto* card = new SectionCard({.title = uiText(adding ? "addOwner" : "editOwner"),
                                 .icon = icons::people(),
                                 .showDivider = true,

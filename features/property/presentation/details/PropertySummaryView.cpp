@@ -1,6 +1,5 @@
 #include "features/property/presentation/details/PropertySummaryView.h"
 
-#include <QGraphicsBlurEffect>
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -22,6 +21,7 @@
 #include "core/ui/theme/NeutralColors.h"
 #include "core/ui/theme/PropertyTypeColor.h"
 #include "core/ui/theme/ThemeColors.h"
+#include "core/ui/widgets/BackdropBlur.h"
 #include "core/ui/widgets/Shapes.h"
 #include "core/ui/widgets/WrapLayout.h"
 #include "features/property/domain/PropertyFilter.h"
@@ -71,24 +71,33 @@ BadgeLook badgeLook(AssetCondition c) {
   return {"underMaintenance", QColor(0xFF9800), icons::tune()};
 }
 
-// The band over the picture's lower part; fades upwards. Blurs nothing itself: the card blurs the picture.
-class InfoBand : public QWidget {
+// The band over the picture's lower part; fades upwards. While the node has no name it blurs and tints
+// what lies behind it (the picture or the type icon), so the hint above stays readable.
+class InfoBand : public BackdropBlur {
  public:
-  using QWidget::QWidget;
-  bool backdrop = false;
+  InfoBand(bool backdrop, QWidget* parent)
+      : BackdropBlur({.blurRadius = 4,
+                      .corners = kBandCorners,
+                      .tint = [] { return withOpacity(mutedFillColor(), 0.6); }},
+                     parent),
+        backdrop_(backdrop) {}
 
  protected:
+  static constexpr CornerRadii kBandCorners{0, 0, 16, 16};
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape = roundedPath(QRectF(rect()), CornerRadii{0, 0, 16, 16});
-    if (backdrop) p.fillPath(shape, withOpacity(mutedFillColor(), 0.6));
+    QPainterPath shape = roundedPath(QRectF(rect()), kBandCorners);
+    if (backdrop_) paintBackdrop(p);
     QLinearGradient g(0, height(), 0, 0);
     const QColor base = theme().card;
     const std::pair<qreal, qreal> stops[] = {{0, 0.6}, {0.4, 0.4}, {0.6, 0.2}, {0.8, 0.05}, {1.0, 0}};
     for (auto [at, opacity] : stops) g.setColorAt(at, withOpacity(base, opacity));
     p.fillPath(shape, g);
   }
+
+ private:
+  bool backdrop_;
 };
 
 }  // namespace
@@ -146,15 +155,6 @@ void PropertySummaryView::rebuildOverlays() {
     thumbnail_->setAttribute(Qt::WA_TransparentForMouseEvents);
     thumbnail_->show();
   }
-  // With no name yet the panel blurs the picture behind it.
-  if (!named && !blur_) {
-    blur_ = new QGraphicsBlurEffect(this);
-    blur_->setBlurRadius(4);
-    thumbnail_->setGraphicsEffect(blur_);
-  } else if (named && blur_) {
-    thumbnail_->setGraphicsEffect(nullptr);
-    blur_ = nullptr;
-  }
 
   delete chips_;
   delete badge_;
@@ -208,8 +208,7 @@ void PropertySummaryView::rebuildOverlays() {
   }
 
   // Information panel or hint.
-  auto* band = new InfoBand(this);
-  band->backdrop = !named;
+  auto* band = new InfoBand(!named, this);
   auto* column = new QVBoxLayout(band);
   column->setContentsMargins(16, 16, 16, 12);
   column->setSpacing(4);

@@ -7,7 +7,6 @@
 #include "core/foundation/Enums.h"
 #include "features/property/domain/PropertyModel.h"
 
-class QGraphicsBlurEffect;
 class QVariantAnimation;
 
 namespace tenvora {
@@ -55,7 +54,6 @@ class PropertySummaryView : public QWidget {
 
   Inputs in_;
   CraftedThumbnail* thumbnail_ = nullptr;
-  QGraphicsBlurEffect* blur_ = nullptr;
   QWidget* chips_ = nullptr;
   QWidget* badge_ = nullptr;
   QWidget* panel_ = nullptr;

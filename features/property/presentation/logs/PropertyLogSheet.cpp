@@ -13,6 +13,7 @@
 #include "core/ui/fields/CraftedTextField.h"
 #include "core/ui/fields/FormatterValidator.h"
 #include "core/ui/fields/TextController.h"
+#include "core/ui/keyboard/DefaultAction.h"
 #include "core/ui/routes/ModalRoute.h"
 #include "core/ui/sheets/ShowAppBottomSheet.h"
 #include "core/ui/text/TextView.h"
@@ -38,6 +39,7 @@ PropertyLogSheet::PropertyLogSheet(Inputs inputs, QWidget* parent)
                                   .backgroundColor = [] { return theme().primary; },
                                   .labelColor = [] { return theme().onPrimary; }});
   save->setObjectName("logSheetSave");
+  setDefaultAction(this, save);
   body_ = new QWidget;
   auto* card = new SectionCard({.title = uiText(model_.isEdit() ? "editDetails" : expense ? "addExpense" : "addIssue"),
                                 .icon = expense ? icons::payments() : icons::warning(),

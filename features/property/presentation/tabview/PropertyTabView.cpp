@@ -13,6 +13,7 @@
 #include "core/ui/assets/ControlAssets.h"
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/buttons/SlidingSegmentedControl.h"
+#include "core/ui/messages/MessageAnchor.h"
 #include "core/ui/motion/Curves.h"
 #include "core/ui/navigation/Navigator.h"
 #include "core/ui/text/UiText.h"
@@ -56,6 +57,7 @@ PropertyTabView::PropertyTabView(TabViewArgs args, PropertyTabViewDeps deps, QWi
   header_ = new QWidget(this);
   header_->setFixedHeight(kHeaderHeight);
   buildHeader(header_);
+  setMessageAnchor(header_);
   column->addWidget(header_);
 
   pager_ = new SwipePageView(this);

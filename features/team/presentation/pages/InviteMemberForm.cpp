@@ -7,6 +7,7 @@
 #include "core/ui/cards/CaptionedField.h"
 #include "core/ui/cards/SectionCard.h"
 #include "core/ui/fields/CraftedTextField.h"
+#include "core/ui/keyboard/DefaultAction.h"
 #include "core/ui/routes/ModalRoute.h"
 #include "core/ui/text/UiText.h"
 #include "core/ui/theme/ThemeColors.h"
@@ -53,6 +54,7 @@ InviteMemberForm::InviteMemberForm(std::shared_ptr<TeamMembersBloc> bloc, QWidge
   l->setSpacing(8);
   l->addWidget(new SectionCard({.body = {body}}));
   l->addWidget(send_);
+  setDefaultAction(this, send_);
 
   if (bloc_) {
     QPointer<InviteMemberForm> self(this);

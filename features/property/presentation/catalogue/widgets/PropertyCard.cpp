@@ -168,8 +168,9 @@ PropertyCard::PropertyCard(PropertyCardInputs inputs, QWidget* parent) : QWidget
   auto* bottom = new QHBoxLayout;
   if (mainChip) {
     const bool task = taskMode();
+    // In task mode the chip keeps the node's name after its "Task" label: the name is nowhere else on the card.
     InfoChip::Options o{.icon = task ? icons::task() : propertyTypeIcon(type.value_or(PropertyType::room)),
-                        .text = mainChipText(), .emphasised = true};
+                        .text = title(), .label = task ? translate("task") : QString(), .emphasised = true};
     if (task) {
       o.backgroundColor = ColorRef([] { return withOpacity(theme().surface, 0.8); });
       o.textColor = ColorRef([] { return theme().onSurface; });
@@ -332,7 +333,7 @@ bool PropertyCard::showsMainChip() const {
   return (in_.facts.nodeType == PropertyType::room && !in_.facts.occupiedViaRelative) || in_.facts.hasLease || taskMode();
 }
 
-QString PropertyCard::mainChipText() const { return taskMode() ? translate("task") : title(); }
+QString PropertyCard::mainChipText() const { return taskMode() ? translate("task") + ": " + title() : title(); }
 
 FooterChoice PropertyCard::footer() const { return footerFor(in_.node, in_.facts, title()); }
 

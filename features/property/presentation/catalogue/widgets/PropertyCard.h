@@ -51,7 +51,7 @@ struct PropertyCardInputs {
   bool menuTour = false;  // the first card while the catalogue tour runs
 };
 
-// One node's tile: picture or placeholder with condition, area, main chip (name or "Task") and its badge, the
+// One node's tile: picture or placeholder with condition, area, main chip (name, after "Task" in task mode) and its badge, the
 // quick menu; the address (roots), count chips and one footer action; the occupancy ribbon and pending badge.
 class PropertyCard : public QWidget {
   Q_OBJECT
