@@ -188,7 +188,7 @@ TEST(SessionRecovery, SignInAndRefreshRegisterOneReminderPairAndOneChannel) {
   DataChangeNotifier::instance().notify(DataType::lease);
   ASSERT_TRUE(app.waitFor([&] { return service->pending().size() == 2; }));
 
-  app.clock().advance(2h);
+  // The clock stays: the 09:00 reminder must stay ahead of it to be counted.
   app.authBloc()->add(SessionRefreshRequested{});
   ASSERT_TRUE(app.waitFor([&] { return app.backend().backend().realtimeChannelCount() == 1; }, 15000));
   test::drainEvents();

@@ -42,14 +42,15 @@ TEST(CatalogueSyncOutcome, EveryOutcomeShowsItsTextInBothLanguages) {
   struct Case {
     const char* name;
     const char* path;
+    const char* method;
     int status;
     const char* body;
     SyncOutcome kind;
   };
   const Case cases[] = {
-      {"incomplete", "/rest/v1/properties", 400, R"({"code":"23502","message":"null value","details":null,"hint":null})",
+      {"incomplete", "/rest/v1/properties", "POST", 400, R"({"code":"23502","message":"null value","details":null,"hint":null})",
        SyncOutcome::incomplete},
-      {"session-refused", "/rest/v1/tenants", 401,
+      {"session-refused", "/rest/v1/tenants", "GET", 401,
        R"({"code":"PGRST301","message":"JWSError JWSInvalidSignature","details":null,"hint":null})",
        SyncOutcome::sessionRefused},
   };
@@ -59,7 +60,7 @@ TEST(CatalogueSyncOutcome, EveryOutcomeShowsItsTextInBothLanguages) {
         test::runTask(LocaleController::instance().switchLocale(locale));
         applyTheme(*qApp, light);
         test::drainEvents();
-        app.backend().failNext(c.path, local::FaultRule::Action::respond, -1, c.status, c.body);
+        app.backend().backend().addFault({c.path, c.method, {}, local::FaultRule::Action::respond, c.status, c.body, -1});
         // The refresh that a refused token asks for is refused too: the session stays (no real refusal), the
         // backup names the refusal.
         if (c.kind == SyncOutcome::sessionRefused)

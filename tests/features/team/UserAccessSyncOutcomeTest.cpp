@@ -40,8 +40,8 @@ TEST_F(UserAccessSyncOutcome, AnIncompleteBackupSaysSoInTheLanguageShown) {
   ASSERT_TRUE(app.settle());
   auto* page = app.page<UserAccessPage>();
   ASSERT_NE(page, nullptr);
-  app.backend().failNext("/rest/v1/properties", local::FaultRule::Action::respond, -1, 400,
-                         R"({"code":"23502","message":"null value in column","details":null,"hint":null})");
+  app.backend().backend().addFault({"/rest/v1/properties", "POST", {}, local::FaultRule::Action::respond, 400,
+                                    R"({"code":"23502","message":"null value in column","details":null,"hint":null})", -1});
   for (const auto locale : {AppLocale::en, AppLocale::am}) {
     for (const bool light : {true, false}) {
       runTask(LocaleController::instance().switchLocale(locale));
