@@ -198,9 +198,6 @@ TEST_F(SyncRunTest, TwoRunsAreSerialisedByTheLock) {
   EXPECT_EQ(remote->sizes("upsert", "tenants"), std::vector<std::size_t>{5});
 }
 
-}  // namespace
-}  // namespace tenvora::test
-
 TEST_F(SyncRunTest, ASessionRefusedEvenAfterTheRefreshIsNamedAndAskedOnce) {
   save(tenant(newUuid()));
   harness->backend().addFault({"/rest/v1/tenants", "GET", {}, local::FaultRule::Action::respond, 401,
@@ -213,3 +210,6 @@ TEST_F(SyncRunTest, ASessionRefusedEvenAfterTheRefreshIsNamedAndAskedOnce) {
   EXPECT_EQ(result.queued, 1);
   EXPECT_EQ(remote->count("probe"), 2);  // one attempt: a refused session is not unstable connectivity
 }
+
+}  // namespace
+}  // namespace tenvora::test
