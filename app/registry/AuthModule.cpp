@@ -42,6 +42,7 @@ QCoro::Task<> registerAuthModule(ServiceRegistry& registry, std::shared_ptr<Cloc
 
   AuthBlocCollaborators c;
   bindAuthUseCases(c, u);
+  c.watchSessionEnd = [backend](std::function<void()> ended) { return backend->onSessionEnded(std::move(ended)); };
   c.realtime = r->get<UserRealtimeListener>();
   c.store = store;
   c.session = session;

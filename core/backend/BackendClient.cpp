@@ -3,28 +3,67 @@
 #include <QCoroSignal>
 
 #include "core/backend/realtime/RealtimeClient.h"
+#include "core/foundation/AppLog.h"
 
 namespace tenvora {
 
-// Decorates the plain client for table, function and storage requests: the session is refreshed
-// when due and its access token replaces the anonymous bearer.
+namespace {
+
+std::optional<BackendService> serviceOf(const BackendConfig& config, const std::string& url) {
+  const auto under = [&url](const std::string& base) { return url.rfind(base + "/", 0) == 0 || url == base; };
+  if (under(config.restUrl())) return BackendService::rest;
+  if (under(config.storageUrl())) return BackendService::storage;
+  if (under(config.functionsUrl())) return BackendService::functions;
+  if (under(config.authUrl())) return BackendService::auth;
+  return std::nullopt;
+}
+
+// Only a refusal ends the session: an overloaded or failing auth service (5xx, 408, 429) may take
+// the same refresh token later.
+bool refusesRefreshToken(const BackendError& e) {
+  return e.isAuth() && e.status >= 400 && !e.isUnavailable();
+}
+
+}  // namespace
+
+// Decorates the plain client for table, function, storage and auth user requests: the session is
+// refreshed when due and its access token replaces the anonymous bearer. An answer that refuses that
+// token gets one refresh (shared with every request refused meanwhile) and the request goes once more.
 class SessionHttpClient final : public HttpClient, public std::enable_shared_from_this<SessionHttpClient> {
  public:
   SessionHttpClient(std::shared_ptr<HttpClient> inner, BackendClient* owner) : inner_(std::move(inner)), owner_(owner) {}
   void detach() { owner_ = nullptr; }
   QCoro::Task<HttpResponse> send(HttpRequest request) override {
+    const std::weak_ptr<SessionHttpClient> self = weak_from_this();
+    std::optional<std::string> sent;
     if (owner_) {
-      const std::weak_ptr<SessionHttpClient> self = weak_from_this();
       co_await owner_->ensureFreshSession();
       if (self.expired()) co_return HttpResponse::failure(HttpErrorKind::cancelled, "request cancelled");
-      if (owner_) {
-        if (auto token = owner_->accessToken()) request.setHeader("Authorization", "Bearer " + *token);
-      }
+      if (owner_) sent = owner_->accessToken();
+      if (sent) request.setHeader("Authorization", "Bearer " + *sent);
     }
-    co_return co_await inner_->send(std::move(request));
+    if (!sent) co_return co_await inner_->send(std::move(request));
+    const std::shared_ptr<HttpClient> inner = inner_;
+    HttpRequest again = request;
+    HttpResponse response = co_await inner->send(std::move(request));
+    if (self.expired() || !owner_ || !refusesToken(response, again.url)) co_return response;
+    appLog("The backend refused the session token; refreshing the session once", LogLevel::warning);
+    const bool renewed = co_await owner_->refreshAfterRefusal(*sent);
+    if (self.expired() || !owner_ || !renewed) co_return response;
+    const auto token = owner_->accessToken();
+    if (!token) co_return response;
+    again.setHeader("Authorization", "Bearer " + *token);
+    co_return co_await inner->send(std::move(again));
   }
 
  private:
+  bool refusesToken(const HttpResponse& response, const std::string& url) const {
+    if (!response.answered() || response.success()) return false;
+    const auto service = serviceOf(owner_->config(), url);
+    if (!service) return false;
+    return BackendError::fromResponse(response, *service == BackendService::auth).refusesSessionToken(*service);
+  }
+
   std::shared_ptr<HttpClient> inner_;
   BackendClient* owner_;
 };
@@ -60,7 +99,10 @@ BackendClient::~BackendClient() {
 RealtimeClient& BackendClient::realtime() { return realtime(RealtimeOptions{}); }
 
 RealtimeClient& BackendClient::realtime(const RealtimeOptions& options) {
-  if (!realtime_) realtime_ = std::make_unique<RealtimeClient>(config_, [this] { return accessToken(); }, options);
+  if (!realtime_) {
+    realtime_ = std::make_unique<RealtimeClient>(config_, [this] { return accessToken(); }, options);
+    realtime_->setTokenRefresher([this](std::string refused) { return refreshAfterRefusal(std::move(refused)); });
+  }
   return *realtime_;
 }
 
@@ -137,13 +179,24 @@ QCoro::Task<BackendResult<AuthSession>> BackendClient::refreshSession() {
     r = BackendError::auth("Auth session missing!", "session_missing", 400);
   } else if (r.ok()) {
     setSession(r.value());
-  } else if (r.error().isAuth()) {
+  } else if (refusesRefreshToken(r.error())) {
     setSession(std::nullopt);
   }
   refreshing_ = false;
   lastRefresh_ = r;
   Q_EMIT gate_->finished();
   co_return r;
+}
+
+QCoro::Task<bool> BackendClient::refreshAfterRefusal(std::string refusedToken) {
+  if (!session_) co_return false;
+  // Refreshed by another refused request meanwhile: its new token serves this one too.
+  if (session_->accessToken != refusedToken && !refreshing_) co_return true;
+  const std::weak_ptr<bool> alive = alive_;
+  const auto r = co_await refreshSession();
+  if (alive.expired()) co_return false;
+  // A new token may equal the refused one (issued within the same second): the refresh's success decides.
+  co_return r.ok() && session_.has_value();
 }
 
 QCoro::Task<BackendResult<AuthSession>> BackendClient::setSessionFromRefreshToken(std::string refreshToken) {
@@ -174,11 +227,11 @@ QCoro::Task<BackendResult<AuthUser>> BackendClient::updatePassword(std::string n
   if (alive.expired()) co_return BackendError::network("request cancelled");
   if (!session_) co_return BackendError::auth("Auth session missing!", "session_missing", 400);
   HttpRequest r = authRequest("PUT", "/user");
-  r.setHeader("Authorization", "Bearer " + session_->accessToken);
   Json body;
   body["password"] = newPassword;
   r.body = body.dump();
-  const HttpResponse response = co_await http_->send(std::move(r));
+  const std::shared_ptr<SessionHttpClient> http = sessionHttp_;
+  const HttpResponse response = co_await http->send(std::move(r));
   if (!response.success()) co_return BackendError::fromFailedResponse(response, true);
   auto user = AuthUser::fromJson(Json::parse(response.body, nullptr, false));
   if (!user) co_return BackendError::decode("the answer holds no user", response.status);
@@ -197,8 +250,8 @@ QCoro::Task<BackendResult<AuthUser>> BackendClient::fetchUser() {
   if (!session_) co_return BackendError::auth("Auth session missing!", "session_missing", 400);
   HttpRequest r = authRequest("GET", "/user");
   r.removeHeader("Content-Type");
-  r.setHeader("Authorization", "Bearer " + session_->accessToken);
-  const HttpResponse response = co_await http_->send(std::move(r));
+  const std::shared_ptr<SessionHttpClient> http = sessionHttp_;
+  const HttpResponse response = co_await http->send(std::move(r));
   if (!response.success()) co_return BackendError::fromFailedResponse(response, true);
   auto user = AuthUser::fromJson(Json::parse(response.body, nullptr, false));
   if (!user) co_return BackendError::decode("the answer holds no user", response.status);

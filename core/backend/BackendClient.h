@@ -77,6 +77,9 @@ class BackendClient {
 
   // Refreshes the session when it expires within kSessionRefreshMargin. Never fails.
   QCoro::Task<> ensureFreshSession();
+  // After the backend refused refusedToken: one refresh, shared with every caller refused meanwhile
+  // (none when the session holds a newer token already). True when a renewed session is there to resend with.
+  QCoro::Task<bool> refreshAfterRefusal(std::string refusedToken);
 
  private:
   friend class SessionHttpClient;

@@ -1,5 +1,7 @@
 #include "core/backend/BackendError.h"
 
+#include <cctype>
+
 namespace tenvora {
 namespace {
 std::string textOf(const Json& body, const char* key) {
@@ -13,7 +15,41 @@ std::string firstText(const Json& body, std::initializer_list<const char*> keys)
     if (auto t = textOf(body, k); !t.empty()) return t;
   return {};
 }
+std::string lowered(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+bool containsAny(const std::string& text, std::initializer_list<const char*> words) {
+  for (const char* w : words)
+    if (text.find(w) != std::string::npos) return true;
+  return false;
+}
 }  // namespace
+
+bool BackendError::refusesSessionToken(BackendService service) const {
+  const std::string text = lowered(message);
+  const bool namesToken = containsAny(text, {"jwt", "jws", "token", "signature"});
+  switch (service) {
+    case BackendService::rest:
+      // PGRST303: newer REST layers' code for an expired or unreadable token.
+      return kind == BackendErrorKind::http && status == 401 && (code == "PGRST301" || code == "PGRST303");
+    case BackendService::functions: return kind == BackendErrorKind::http && status == 401;
+    case BackendService::storage:
+      // The storage body carries its own "statusCode"; a row-level refusal is 403 too but names no token.
+      return kind == BackendErrorKind::http && (status == 403 || code == "403") && namesToken;
+    case BackendService::auth: return kind == BackendErrorKind::auth && status == 403 && code == "bad_jwt";
+    case BackendService::realtime:
+      return status == 0 && namesToken && containsAny(text, {"invalid", "expired", "signature"});
+  }
+  return false;
+}
+
+BackendError BackendError::channelRefusal(std::string reason) {
+  BackendError e;
+  e.kind = BackendErrorKind::http;
+  e.message = std::move(reason);
+  return e;
+}
 
 std::string BackendError::toString() const {
   switch (kind) {

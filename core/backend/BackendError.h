@@ -16,6 +16,9 @@ enum class BackendErrorKind {
   decode,   // an answer that could not be read
 };
 
+// The backend service a call went to.
+enum class BackendService { rest, auth, storage, functions, realtime };
+
 struct BackendError {
   BackendErrorKind kind = BackendErrorKind::http;
   int status = 0;  // HTTP status; 0 without an answer
@@ -28,6 +31,14 @@ struct BackendError {
 
   bool isNetwork() const { return kind == BackendErrorKind::network || kind == BackendErrorKind::timeout; }
   bool isAuth() const { return kind == BackendErrorKind::auth; }
+  // An answer of a service that could not serve now (5xx, 408, 429): the same request may pass later.
+  bool isUnavailable() const { return status >= 500 || status == 408 || status == 429; }
+
+  // The service refused the session's access token itself (bad signature, expired, session ended), not the
+  // caller's rights: the refresh token may still be good. REST and rpc answer 401 PGRST301, a server
+  // function 401, storage 403 "Unauthorized" with the token's message, auth 403 "bad_jwt"; a realtime
+  // channel gives its refusal as the message of an error without status (channelRefusal).
+  bool refusesSessionToken(BackendService service) const;
 
   // The usual text form, with message, code and details: what logs and sync classification read.
   // A timeout's text contains "timeout"; a network error's "connection".
@@ -39,6 +50,8 @@ struct BackendError {
   static BackendError timeout(std::string message);
   static BackendError auth(std::string message, std::string code = {}, int status = 0);
   static BackendError decode(std::string message, int status = 0);
+  // A channel join refused with the service's reason.
+  static BackendError channelRefusal(std::string reason);
   // Reads an answer outside 2xx: the REST shape {code, message, details, hint}, the auth shape
   // {error_code|error, msg|error_description|message}, the storage shape {statusCode, error, message}
   // or the function shape {error}.

@@ -9,6 +9,8 @@ namespace tenvora {
 
 // The application's closed sets. Where an order is relied upon, the declaration order is it.
 TENVORA_ENUM(SyncErrorType, permanent, transient, unknown)
+// How a backup ended: the first two are successes.
+TENVORA_ENUM(SyncOutcome, finished, nothingToDo, incomplete, unreachable, sessionRefused, timedOut, failed)
 TENVORA_ENUM(IntegrityIssueType, missingFromRemote, orphanedChild, queueMismatch)
 TENVORA_ENUM(ClientMode, offlineFirst, remoteRead, sync)
 // Page transitions, in the order the router's transition builder picks them (app/router/PageTransition.h).

@@ -63,6 +63,7 @@ class RealtimeChannel {
   State state_ = State::idle;
   bool wanted_ = false;  // subscribe() was called and the channel was not removed
   std::string joinRef_;
+  std::optional<std::string> joinToken_;  // the session token of the last join; none: the anonymous key
   RealtimeClient* client_ = nullptr;
 };
 

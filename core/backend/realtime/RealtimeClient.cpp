@@ -1,6 +1,9 @@
 #include "core/backend/realtime/RealtimeClient.h"
 
+#include <QPointer>
 #include <QUrl>
+
+#include "core/backend/BackendError.h"
 
 #include "core/backend/realtime/RealtimeFrame.h"
 #include "core/backend/rest/RestQuery.h"
@@ -75,22 +78,57 @@ void RealtimeClient::ensureConnected() {
   socket_.open(QUrl(QString::fromStdString(url)));
 }
 
+std::weak_ptr<RealtimeChannel> RealtimeClient::handleOf(const RealtimeChannel& channel) const {
+  for (const auto& ch : channels_)
+    if (ch.get() == &channel) return ch;
+  return {};
+}
+
 void RealtimeClient::join(RealtimeChannel& channel) {
   if (!isConnected()) {
     ensureConnected();
     return;  // joined in onConnected
   }
+  const auto tokenNow = token_ ? token_() : std::nullopt;
+  if (refresher_ && tokenNow && refusedToken_ == tokenNow) {
+    // Joining again with the token just refused would be refused again: one refresh first, and the
+    // refused mark goes so that a refresh that cannot help is not asked again for every join.
+    refusedToken_.reset();
+    channel.state_ = RealtimeChannel::State::joining;
+    channel.joinRef_ = nextRef();  // marks this wait: a join sent meanwhile makes it stale
+    (void)refreshThenJoin(handleOf(channel), channel.joinRef_, *tokenNow);
+    return;
+  }
+  sendJoin(channel);
+}
+
+QCoro::Task<> RealtimeClient::refreshThenJoin(std::weak_ptr<RealtimeChannel> channel, std::string waitRef,
+                                              std::string refused) {
+  QPointer<RealtimeClient> self(this);
+  const TokenRefresher refresher = refresher_;
+  (void)co_await refresher(std::move(refused));
+  auto ch = channel.lock();
+  if (!self || !ch || !ch->wanted_ || ch->client_ != self.data() || stopped_) co_return;
+  if (ch->joinRef_ != waitRef || ch->state_ != RealtimeChannel::State::joining) co_return;
+  if (!isConnected()) {
+    ch->state_ = RealtimeChannel::State::errored;
+    ensureConnected();
+    co_return;
+  }
+  sendJoin(*ch);
+}
+
+void RealtimeClient::sendJoin(RealtimeChannel& channel) {
   channel.joinRef_ = nextRef();
   channel.state_ = RealtimeChannel::State::joining;
   for (auto& b : channel.bindings_) b.serverId.reset();
   const auto tokenNow = token_ ? token_() : std::nullopt;
+  channel.joinToken_ = tokenNow;
   Json payload = {{"config", channel.joinConfig()}, {"access_token", tokenNow ? *tokenNow : config_.anonKey}};
   push(channel.topic(), "phx_join", std::move(payload), channel.joinRef_, channel.joinRef_);
   // A join without an answer in time is reported; the channel's owner decides what follows.
   const std::string ref = channel.joinRef_;
-  std::weak_ptr<RealtimeChannel> weak;
-  for (auto& ch : channels_)
-    if (ch.get() == &channel) weak = ch;
+  std::weak_ptr<RealtimeChannel> weak = handleOf(channel);
   QTimer::singleShot(options_.joinTimeout, this, [weak, ref] {
     auto ch = weak.lock();
     if (!ch || ch->joinRef_ != ref || ch->state_ != RealtimeChannel::State::joining) return;
@@ -187,6 +225,8 @@ void RealtimeClient::onMessage(const QString& text) {
       ch->report(ChannelStatus::subscribed, std::nullopt);
     } else {
       ch->state_ = RealtimeChannel::State::errored;
+      if (ch->joinToken_ && BackendError::channelRefusal(reply.reason).refusesSessionToken(BackendService::realtime))
+        refusedToken_ = ch->joinToken_;
       ch->report(ChannelStatus::channelError, reply.reason);
     }
     return;

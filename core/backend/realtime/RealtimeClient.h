@@ -2,8 +2,10 @@
 #include <QObject>
 #include <QTimer>
 #include <QWebSocket>
+#include <QCoroTask>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +38,10 @@ class RealtimeClient : public QObject {
   void removeChannel(const std::shared_ptr<RealtimeChannel>& channel);
   // Sends the new token to every joined channel (after a refresh).
   void setAccessToken(std::optional<std::string> token);
+  // Asked once before a channel joins again with a token the service refused for a channel; answers
+  // whether a newer token is there.
+  using TokenRefresher = std::function<QCoro::Task<bool>(std::string refusedToken)>;
+  void setTokenRefresher(TokenRefresher refresher) { refresher_ = std::move(refresher); }
   // Closes the connection and removes every channel; nothing reconnects.
   void stop();
 
@@ -49,6 +55,9 @@ class RealtimeClient : public QObject {
   friend class RealtimeChannel;
   void ensureConnected();
   void join(RealtimeChannel& channel);
+  void sendJoin(RealtimeChannel& channel);
+  QCoro::Task<> refreshThenJoin(std::weak_ptr<RealtimeChannel> channel, std::string waitRef, std::string refused);
+  std::weak_ptr<RealtimeChannel> handleOf(const RealtimeChannel& channel) const;
   void push(const std::string& topic, const std::string& event, Json payload, const std::string& ref,
             const std::string& joinRef = {});
   std::string nextRef();
@@ -60,6 +69,8 @@ class RealtimeClient : public QObject {
 
   BackendConfig config_;
   AccessTokenProvider token_;
+  TokenRefresher refresher_;
+  std::optional<std::string> refusedToken_;  // the session token a join was last refused for
   RealtimeOptions options_;
   QWebSocket socket_;
   QTimer heartbeat_;

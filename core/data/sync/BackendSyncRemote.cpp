@@ -8,6 +8,7 @@ SyncFailure syncFailureOf(const BackendError& error) {
   f.code = error.code;
   f.timedOut = error.kind == BackendErrorKind::timeout;
   f.message = error.toString();
+  f.sessionRefused = error.refusesSessionToken(BackendService::rest) || error.refusesSessionToken(BackendService::storage);
   return f;
 }
 

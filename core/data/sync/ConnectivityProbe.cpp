@@ -5,7 +5,7 @@
 
 namespace tenvora {
 
-QCoro::Task<bool> SyncEngine::checkConnectivity() {
+QCoro::Task<ProbeOutcome> SyncEngine::checkConnectivity() {
   std::function<int()> jitter = jitter_;
   if (!jitter) {
     auto engine = std::make_shared<std::mt19937>(std::random_device{}());
@@ -23,9 +23,14 @@ QCoro::Task<bool> SyncEngine::checkConnectivity() {
     const RemoteResult<Json>* failed = !first ? &first : (!second ? &second : nullptr);
     if (!failed) {
       appLog("✅ Connectivity check successful", LogLevel::debug);
-      co_return true;
+      co_return ProbeOutcome::reachable;
     }
     const SyncFailure& f = failed->failure();
+    if (f.sessionRefused) {
+      // Reached, and refused even after a refresh: asking again cannot help.
+      appLog("❌ Connectivity check: the backend refused the session: " + f.text(), LogLevel::warning);
+      co_return ProbeOutcome::sessionRefused;
+    }
     if (f.timedOut)
       appLog("⏰ Connectivity timeout (attempt " + std::to_string(attempt) + "): " + f.text(), LogLevel::warning);
     else
@@ -37,7 +42,7 @@ QCoro::Task<bool> SyncEngine::checkConnectivity() {
     }
   }
   appLog("Connectivity unstable after 3 attempts", LogLevel::error);
-  co_return false;
+  co_return ProbeOutcome::unreachable;
 }
 
 }  // namespace tenvora

@@ -16,8 +16,13 @@
 namespace tenvora {
 
 std::string IntegrityReport::summary() const {
-  if (!hasIssues) return "✅ Integrity check passed: " + std::to_string(verifiedCount) + " entities verified";
-  return "⚠️ Found " + std::to_string(issueCount) + " issues in " + std::to_string(verifiedCount) + " entities";
+  std::string s;
+  if (hasIssues) s = "⚠️ Found " + std::to_string(issueCount) + " issues in " + std::to_string(verifiedCount) + " entities";
+  else if (unreadCount > 0) s = "⚠️ Integrity check incomplete: " + std::to_string(verifiedCount) + " entities verified";
+  else s = "✅ Integrity check passed: " + std::to_string(verifiedCount) + " entities verified";
+  if (skippedCount > 0) s += ", " + std::to_string(skippedCount) + " skipped (changes queued)";
+  if (unreadCount > 0) s += ", " + std::to_string(unreadCount) + " not compared (backend read failed)";
+  return s;
 }
 
 IntegrityCheck::IntegrityCheck(std::shared_ptr<DataRepository> repository, SyncEngine& engine,
@@ -51,7 +56,8 @@ QCoro::Task<Result<IntegrityReport>> IntegrityCheck::runIntegrityCheck(std::stri
   }
   checking_ = false;
   index_.reset();
-  IntegrityReport report{verified_, static_cast<int>(issues.size()), !issues.empty()};
+  IntegrityReport report{counts_.compared, static_cast<int>(issues.size()), !issues.empty(), counts_.skipped,
+                         counts_.unread};
   appLog(report.summary(), LogLevel::warning);
   co_return report;
 }
@@ -93,7 +99,7 @@ QCoro::Task<Result<std::vector<IntegrityIssue>>> IntegrityCheck::findEntitiesMis
   if (repository_->conditionalClient().mode() != ClientMode::sync)
     window.emplace(repository_->conditionalClient(), ClientMode::remoteRead);
 
-  verified_ = 0;
+  counts_ = {};
   std::vector<IntegrityIssue> issues;
   if (auto indexed = ensureQueueIndex(); !indexed) co_return indexed.failure();
   auto accessible = accessiblePropertyIds(userId);
@@ -105,14 +111,14 @@ QCoro::Task<Result<std::vector<IntegrityIssue>>> IntegrityCheck::findEntitiesMis
   std::vector<KeyedRecord> keyed;
   for (const auto& p : properties.value())
     if (isUser(p.userId, userId) || isIn(p.propertyId, granted)) keyed.push_back({p.propertyId, p.updatedAt});
-  verified_ += co_await compareWithRemote("Property", "properties", "property_id", std::move(keyed), &issues);
+  counts_ += co_await compareWithRemote("Property", "properties", "property_id", std::move(keyed), &issues);
 
   auto tenants = repository_->get<Tenant>();
   if (!tenants) co_return tenants.failure();
   keyed.clear();
   for (const auto& t : tenants.value())
     if (isUser(t.userId, userId) || isIn(t.propertyId, granted)) keyed.push_back({t.tenantId, t.updatedAt});
-  verified_ += co_await compareWithRemote("Tenant", "tenants", "tenant_id", std::move(keyed), &issues);
+  counts_ += co_await compareWithRemote("Tenant", "tenants", "tenant_id", std::move(keyed), &issues);
 
   auto contracts = repository_->get<Contract>();
   if (!contracts) co_return contracts.failure();
@@ -123,7 +129,7 @@ QCoro::Task<Result<std::vector<IntegrityIssue>>> IntegrityCheck::findEntitiesMis
     keyed.push_back({c.contractId, c.updatedAt});
     if (c.contractId) contractsInScope.insert(*c.contractId);
   }
-  verified_ += co_await compareWithRemote("Contract", "lease_contracts", "contract_id", std::move(keyed), &issues);
+  counts_ += co_await compareWithRemote("Contract", "lease_contracts", "contract_id", std::move(keyed), &issues);
 
   auto agreements = repository_->get<Agreement>();
   if (!agreements) co_return agreements.failure();
@@ -134,7 +140,7 @@ QCoro::Task<Result<std::vector<IntegrityIssue>>> IntegrityCheck::findEntitiesMis
     keyed.push_back({a.agreementId, a.updatedAt});
     if (a.agreementId) agreementsInScope.insert(*a.agreementId);
   }
-  verified_ += co_await compareWithRemote("Agreement", "lease_agreements", "agreement_id", std::move(keyed), &issues);
+  counts_ += co_await compareWithRemote("Agreement", "lease_agreements", "agreement_id", std::move(keyed), &issues);
 
   auto payments = repository_->get<Payment>();
   if (!payments) co_return payments.failure();
@@ -142,22 +148,23 @@ QCoro::Task<Result<std::vector<IntegrityIssue>>> IntegrityCheck::findEntitiesMis
   for (const auto& p : payments.value())
     if (isIn(p.agreementId, agreementsInScope) || isIn(p.propertyId, granted))
       keyed.push_back({p.paymentId, p.updatedAt});
-  verified_ += co_await compareWithRemote("Payment", "lease_payments", "payment_id", std::move(keyed), &issues);
+  counts_ += co_await compareWithRemote("Payment", "lease_payments", "payment_id", std::move(keyed), &issues);
 
   auto grants = repository_->get<UserPropertyAccess>();
   if (!grants) co_return grants.failure();
   keyed.clear();
   for (const auto& g : grants.value())
     if (g.userId == userId || granted.count(g.propertyId)) keyed.push_back({g.id, g.updatedAt});
-  verified_ += co_await compareWithRemote("UserPropertyAccess", "user_property_access", "id", std::move(keyed),
+  counts_ += co_await compareWithRemote("UserPropertyAccess", "user_property_access", "id", std::move(keyed),
                                           &issues);
 
-  appLog("🔍 Detected " + std::to_string(issues.size()) + " unsynced changes across all entity types",
-         LogLevel::info);
+  std::string detected = "🔍 Detected " + std::to_string(issues.size()) + " unsynced changes across all entity types";
+  if (counts_.unread > 0) detected += " (" + std::to_string(counts_.unread) + " records not compared)";
+  appLog(detected, LogLevel::info);
   co_return issues;
 }
 
-QCoro::Task<int> IntegrityCheck::compareWithRemote(std::string modelType, std::string table, std::string keyColumn,
+QCoro::Task<CompareCounts> IntegrityCheck::compareWithRemote(std::string modelType, std::string table, std::string keyColumn,
                                                    std::vector<KeyedRecord> records,
                                                    std::vector<IntegrityIssue>* issues) {
   const QueueIndex* queue = index_ ? &*index_ : nullptr;
@@ -165,10 +172,14 @@ QCoro::Task<int> IntegrityCheck::compareWithRemote(std::string modelType, std::s
     const RecordKey k{table, key};
     return queue && queue->upserts.count(k) && !queue->deletes.count(k);
   };
+  CompareCounts counts;
   std::vector<std::string> keys;
-  for (const auto& r : records)
-    if (r.key && !sentAnyway(*r.key)) keys.push_back(*r.key);
-  if (keys.empty()) co_return 0;
+  for (const auto& r : records) {
+    if (!r.key) continue;
+    if (sentAnyway(*r.key)) ++counts.skipped;
+    else keys.push_back(*r.key);
+  }
+  if (keys.empty()) co_return counts;
 
   std::unordered_set<std::string> present;
   std::unordered_map<std::string, DateTime> remoteTime;
@@ -194,10 +205,10 @@ QCoro::Task<int> IntegrityCheck::compareWithRemote(std::string modelType, std::s
     }
   }
 
-  int compared = 0;
+  counts.unread = static_cast<int>(unread.size());
   for (const auto& r : records) {
     if (!r.key || unread.count(*r.key) || sentAnyway(*r.key)) continue;
-    ++compared;
+    ++counts.compared;
     if (!present.count(*r.key)) {
       issues->push_back({modelType, *r.key, IntegrityIssueType::missingFromRemote,
                          modelType + " exists locally but not on server"});
@@ -209,7 +220,7 @@ QCoro::Task<int> IntegrityCheck::compareWithRemote(std::string modelType, std::s
     if (it == remoteTime.end() || r.updatedAt->isAfter(it->second))
       issues->push_back({modelType, *r.key, IntegrityIssueType::queueMismatch, "Local changes newer than remote"});
   }
-  co_return compared;
+  co_return counts;
 }
 
 Result<std::vector<IntegrityIssue>> IntegrityCheck::findOrphanedProperties() {

@@ -31,8 +31,24 @@ struct IntegrityReport {
   int verifiedCount = 0;  // records whose backend state could be read and compared
   int issueCount = 0;
   bool hasIssues = false;
+  int skippedCount = 0;  // records left out because their queued upsert sends them anyway
+  int unreadCount = 0;   // records left out because the backend read of their chunk failed
+  // Never "passed" while records went uncompared.
   std::string summary() const;
   bool operator==(const IntegrityReport&) const = default;
+};
+
+// What one comparison did with its records.
+struct CompareCounts {
+  int compared = 0;
+  int skipped = 0;  // queued upsert, not read
+  int unread = 0;   // the backend read of their chunk failed
+  CompareCounts& operator+=(const CompareCounts& o) {
+    compared += o.compared;
+    skipped += o.skipped;
+    unread += o.unread;
+    return *this;
+  }
 };
 
 // One local record as the comparison sees it.
@@ -57,10 +73,10 @@ class IntegrityCheck {
   Result<std::vector<IntegrityIssue>> findQueuedJobsForDeletedEntities();
   QCoro::Task<Result<std::vector<IntegrityIssue>>> findEntitiesMissingFromRemote(std::string userId);
   Result<std::set<std::string>> accessiblePropertyIds(const std::string& userId);
-  // Appends its issues; returns how many records it could compare. Records of a chunk whose backend read failed
-  // are left out: they are neither verified nor reported, so a failed read never requeues a record. Records
-  // whose upsert is queued (and no delete) are not read either: the queued write sends their local state.
-  QCoro::Task<int> compareWithRemote(std::string modelType, std::string table, std::string keyColumn,
+  // Appends its issues; counts the records it compared and those it left out. Records of a chunk whose backend
+  // read failed are neither verified nor reported, so a failed read never requeues a record. Records whose
+  // upsert is queued (and no delete) are not read either: the queued write sends their local state.
+  QCoro::Task<CompareCounts> compareWithRemote(std::string modelType, std::string table, std::string keyColumn,
                                      std::vector<KeyedRecord> records, std::vector<IntegrityIssue>* issues);
   Result<std::vector<IntegrityIssue>> findOrphanedProperties();
 
@@ -85,7 +101,7 @@ class IntegrityCheck {
   std::shared_ptr<SyncRemote> remote_;
   std::optional<QueueIndex> index_;
   bool checking_ = false;  // inside runIntegrityCheck: the index lives until its end
-  int verified_ = 0;
+  CompareCounts counts_;
 };
 
 }  // namespace tenvora

@@ -43,6 +43,8 @@ struct EntityJobs {
 // One entry per entity id, in order of first occurrence; newest = highest rowId.
 std::vector<EntityJobs> collapseByEntity(const std::vector<PendingJob>& jobs);
 
+enum class ProbeOutcome { reachable, unreachable, sessionRefused };
+
 // How queued writes reach the backend, table by table: the queue read and reconciled, the backend probed,
 // upserts in adaptive batches (properties parent first, in passes), deletes in adaptive batches (properties
 // children first), files uploaded on the way. Each operation handles its own batch failures; what it returns
@@ -65,8 +67,9 @@ class SyncEngine {
   VoidResult deleteQueueJobs(const std::vector<std::int64_t>& rowIds);
 
   // --- the probe ---
-  // True as soon as "tenants" and "properties" both answer a one-row read; false after three attempts.
-  QCoro::Task<bool> checkConnectivity();
+  // Reachable as soon as "tenants" and "properties" both answer a one-row read; unreachable after three
+  // attempts; a refused session ends the probe at once.
+  QCoro::Task<ProbeOutcome> checkConnectivity();
 
   // --- sending ---
   // The upsert jobs of one table ("properties": upsertPropertiesHierarchically). Fails only when the remote file

@@ -13,16 +13,17 @@ struct SyncFailure {
   std::string code;    // the backend's error code field: "23505", "42501", "PGRST116"; empty when none
   bool timedOut = false;
   std::string message;
+  bool sessionRefused = false;  // the backend refused the session's token (after the client's one refresh)
 
   bool answered() const { return status != 0; }
   // "message (status 409, code 23505)": what the log lines show.
   std::string text() const;
 
   static SyncFailure noAnswer(std::string message, bool timedOut = false) {
-    return {0, {}, timedOut, std::move(message)};
+    return {0, {}, timedOut, std::move(message), false};
   }
   static SyncFailure http(int status, std::string code, std::string message) {
-    return {status, std::move(code), false, std::move(message)};
+    return {status, std::move(code), false, std::move(message), false};
   }
   bool operator==(const SyncFailure&) const = default;
 };

@@ -38,8 +38,16 @@ void SyncRun::recordFailure(const std::string& error) {
 
 SyncResult SyncRun::onSyncTimeout(int remaining) {
   appLog("❌ Sync timed out after 5 minutes", LogLevel::error);
-  return SyncResult::failed(SyncResult::kTimedOut, remaining);
+  return SyncResult::failed(SyncResult::kTimedOut, remaining, SyncOutcome::timedOut, static_cast<int>(loaded_.size()));
 }
+
+namespace {
+SyncOutcome outcomeOf(const Failure& f) {
+  if (f.kind == FailureKind::network) return SyncOutcome::unreachable;
+  if (f.kind == FailureKind::auth || f.kind == FailureKind::sessionExpired) return SyncOutcome::sessionRefused;
+  return SyncOutcome::failed;
+}
+}  // namespace
 
 QCoro::Task<SyncResult> SyncRun::sync(SyncProgress onProgress) {
   auto guard = co_await repository_->syncLock().acquire();
@@ -60,11 +68,13 @@ QCoro::Task<SyncResult> SyncRun::sync(SyncProgress onProgress) {
       result = body.value();
     } else {
       recordFailure(body.failure().message);
-      result = SyncResult::failed("Sync failed: " + body.failure().message, std::max(0, stillQueued(loaded_)));
+      result = SyncResult::failed("Sync failed: " + body.failure().message, std::max(0, stillQueued(loaded_)),
+                                  outcomeOf(body.failure()), static_cast<int>(loaded_.size()));
     }
   } catch (const std::exception& e) {
     recordFailure(e.what());
-    result = SyncResult::failed(std::string("Sync failed: ") + e.what(), std::max(0, stillQueued(loaded_)));
+    result = SyncResult::failed(std::string("Sync failed: ") + e.what(), std::max(0, stillQueued(loaded_)),
+                                SyncOutcome::failed, static_cast<int>(loaded_.size()));
   }
   deadline_->stop();
   engine_->endRun();
@@ -86,11 +96,15 @@ QCoro::Task<Result<SyncResult>> SyncRun::runBatchSync(SyncProgress onProgress) {
   auto loaded = engine_->loadPendingJobs();
   if (!loaded) co_return loaded.failure();
   loaded_ = std::move(loaded).value();
-  if (loaded_.empty()) co_return SyncResult::succeeded(SyncResult::kNothingToDo);
+  if (loaded_.empty()) co_return SyncResult::succeeded(SyncResult::kNothingToDo, SyncOutcome::nothingToDo);
   appLog("🚀 Starting batch sync for " + std::to_string(loaded_.size()) + " operations...", LogLevel::info);
 
   ClientModeWindow window(repository_->conditionalClient(), ClientMode::sync);
-  if (!co_await engine_->checkConnectivity()) co_return Failure::network("Connectivity unstable.");
+  switch (co_await engine_->checkConnectivity()) {
+    case ProbeOutcome::reachable: break;
+    case ProbeOutcome::unreachable: co_return Failure::network("Connectivity unstable.");
+    case ProbeOutcome::sessionRefused: co_return Failure::sessionExpired("The backend refused the session.");
+  }
 
   const int total = static_cast<int>(loaded_.size());
   int done = 0;
@@ -113,7 +127,7 @@ QCoro::Task<Result<SyncResult>> SyncRun::runBatchSync(SyncProgress onProgress) {
     done += static_cast<int>(group->size());
     if (onProgress) onProgress(done, total);
   }
-  if (deadline_->tripped()) co_return SyncResult::failed(SyncResult::kTimedOut);
+  if (deadline_->tripped()) co_return SyncResult::failed(SyncResult::kTimedOut, 0, SyncOutcome::timedOut, total);
 
   Json& stats = repository_->syncStats();
   stats["lastSyncAttempt"] = clock_->now().toIso8601();
@@ -129,7 +143,7 @@ QCoro::Task<Result<SyncResult>> SyncRun::runBatchSync(SyncProgress onProgress) {
                             ? stats["successfulSyncs"].get<int>()
                             : 0;
   stats["successfulSyncs"] = succeeded + 1;
-  co_return SyncResult::succeeded(SyncResult::kFinished);
+  co_return SyncResult::succeeded(SyncResult::kFinished, SyncOutcome::finished, total);
 }
 
 int SyncRun::stillQueued(const std::vector<PendingJob>& jobs) {

@@ -25,3 +25,22 @@ void showSyncResultToast(QWidget* context, SyncAction action) {
 }
 
 }  // namespace tenvora
+
+namespace tenvora {
+
+QString syncFailureText(SyncOutcome kind, int total, int queued, int refused) {
+  static const std::map<SyncOutcome, QString> heads{
+      {SyncOutcome::incomplete, "syncIncomplete"},         {SyncOutcome::unreachable, "syncUnreachable"},
+      {SyncOutcome::sessionRefused, "syncSessionRefused"}, {SyncOutcome::timedOut, "syncTimedOut"},
+  };
+  const auto head = heads.find(kind);
+  QString text = uiText(head != heads.end() ? head->second : QStringLiteral("syncFailedGeneric"));
+  const QMap<QString, QString> counts{{"total", QString::number(total)},
+                                      {"queued", QString::number(queued)},
+                                      {"refused", QString::number(refused)}};
+  if (queued > 0) text += " " + uiText("syncStillQueued", {}, counts);
+  if (refused > 0) text += " " + uiText("syncRefusedByServer", {}, counts);
+  return text;
+}
+
+}  // namespace tenvora

@@ -17,4 +17,8 @@ const SyncResultMessage& syncResultMessage(SyncAction action);
 // A success toast telling what the finished sync action did.
 void showSyncResultToast(QWidget* context, SyncAction action);
 
+// What a backup that did not succeed tells the user, in the current language: why it ended, then how many
+// of the changes it took up are still queued and how many the server refused.
+QString syncFailureText(SyncOutcome kind, int total, int queued, int refused);
+
 }  // namespace tenvora

@@ -1,9 +1,11 @@
 #pragma once
 #include <QCoroTask>
 
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "core/foundation/Broadcast.h"
 #include "core/foundation/DateTime.h"
 #include "core/foundation/Json.h"
 
@@ -35,6 +37,11 @@ class AuthBackend {
   // The client forgets its session even when the backend cannot be told.
   virtual QCoro::Task<> signOut() = 0;
   virtual std::optional<BackendAuthSession> currentSession() const = 0;
+  // Calls `ended` each time the client's session ends by itself (a refused refresh) or by a sign-out.
+  virtual Subscription onSessionEnded(std::function<void()> ended) {
+    (void)ended;
+    return {};
+  }
 
   // The "users" row whose "user_id" equals the id. exactlyOne: no row or several is an error of
   // the backend; otherwise none when there is no row.

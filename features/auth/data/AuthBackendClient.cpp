@@ -41,7 +41,11 @@ QCoro::Task<std::optional<BackendAuthSession>> AuthBackendClient::signInWithPass
 }
 
 QCoro::Task<std::optional<BackendAuthSession>> AuthBackendClient::refreshSession() {
-  const auto session = valueOrThrow(co_await client_->refreshSession());
+  auto result = co_await client_->refreshSession();
+  // An auth service that cannot serve now refused nothing: a failure on the backend's side, not an ended session.
+  if (!result.ok() && result.error().isAuth() && result.error().isUnavailable())
+    throw BackendRequestError(result.error().status, result.error().toString());
+  const auto session = valueOrThrow(std::move(result));
   co_return toAuthSession(session);
 }
 
@@ -54,6 +58,12 @@ std::optional<BackendAuthSession> AuthBackendClient::currentSession() const {
   const auto& session = client_->currentSession();
   if (!session) return std::nullopt;
   return toAuthSession(*session);
+}
+
+Subscription AuthBackendClient::onSessionEnded(std::function<void()> ended) {
+  return client_->sessionChanges().subscribe([ended = std::move(ended)](const std::optional<AuthSession>& s) {
+    if (!s) ended();
+  });
 }
 
 QCoro::Task<std::optional<Json>> AuthBackendClient::fetchUserRow(std::string userId, bool exactlyOne) {

@@ -16,6 +16,7 @@ class AuthBackendClient final : public AuthBackend {
   QCoro::Task<std::optional<BackendAuthSession>> refreshSession() override;
   QCoro::Task<> signOut() override;
   std::optional<BackendAuthSession> currentSession() const override;
+  Subscription onSessionEnded(std::function<void()> ended) override;
   QCoro::Task<std::optional<Json>> fetchUserRow(std::string userId, bool exactlyOne) override;
   QCoro::Task<> upsertUserRow(Json row) override;
   QCoro::Task<Json> fetchPropertyAccessRows(std::string userId) override;

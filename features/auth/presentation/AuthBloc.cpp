@@ -17,12 +17,14 @@ AuthBloc::AuthBloc(AuthBlocCollaborators c)
       });
     });
   }
+  if (c_.watchSessionEnd) sessionEndSubscription_ = c_.watchSessionEnd([this] { onBackendSessionEnded(); });
 }
 
 AuthBloc::~AuthBloc() { stopSessionWatch(); }
 
 void AuthBloc::close() {
   userDataSubscription_.reset();
+  sessionEndSubscription_.reset();
   stopSessionWatch();
   Bloc::close();
 }
@@ -202,7 +204,9 @@ QCoro::Task<> AuthBloc::handle(const AuthEvent& ev, const CurrentUserReloadReque
 }
 
 QCoro::Task<> AuthBloc::endExpiredSession(const AuthEvent& ev, std::string message) {
+  ending_ = true;
   (void)co_await c_.endSession();
+  ending_ = false;
   if (!isClosed()) emitFor(ev, AuthSessionExpired{std::move(message)});
 }
 
@@ -239,6 +243,7 @@ QCoro::Task<> AuthBloc::handle(const AuthEvent& ev, const SessionRefreshRequeste
   if (f.kind == FailureKind::sessionExpired) {
     // A reachable backend refused the session: no grace period keeps it.
     consoleLine("❌ Server rejected refresh token. Ending the session.");
+    stopSessionWatch();  // a dead session's channel would only be refused again and again
     co_await endExpiredSession(ev, "Your session has expired. Please log in again.");
     co_return;
   }
@@ -354,6 +359,23 @@ void AuthBloc::onSessionTick() {
     lastRefreshMark_ = now;
     add(SessionRefreshRequested{});
   }
+}
+
+void AuthBloc::onBackendSessionEnded() {
+  // Outside AuthSuccess the end is this bloc's own doing (sign-out, a refusal it handles) or nobody's.
+  if (!inSuccess() || isClosed() || ending_) return;
+  (void)endRefusedSession();
+}
+
+QCoro::Task<> AuthBloc::endRefusedSession() {
+  auto keepAlive = weak_from_this().lock();
+  consoleLine("❌ The backend refused the session. Ending the session.");
+  stopSessionWatch();
+  ending_ = true;
+  (void)co_await c_.endSession();
+  ending_ = false;
+  if (!inSuccess()) co_return;  // signed out or ended meanwhile
+  emitState(AuthSessionExpired{"Your session has expired. Please log in again."});
 }
 
 void AuthBloc::onUserRowUpdate(const UserModel& user) {

@@ -30,6 +30,8 @@ class AuthBloc final : public Bloc<AuthEvent, AuthState> {
   // Timer and stream handlers, public so tests can drive them.
   void onSessionTick();
   void onUserRowUpdate(const UserModel& user);
+  // The backend client's session ended by itself (a refused refresh behind any request).
+  void onBackendSessionEnded();
   bool sessionWatchRunning() const { return sessionTimer_.isActive(); }
   std::chrono::milliseconds sessionTickInterval() const { return sessionTimer_.intervalAsDuration(); }
 
@@ -66,6 +68,7 @@ class AuthBloc final : public Bloc<AuthEvent, AuthState> {
   // Keeps the remembered password in step after a password change or reset of that address.
   QCoro::Task<> updateRememberedPassword(const std::string& email, const std::string& newPassword);
   QCoro::Task<> endExpiredSession(const AuthEvent& ev, std::string message);
+  QCoro::Task<> endRefusedSession();
   void startSessionWatch();
   void stopSessionWatch();
   // Emits outside an event handler (the start-up check).
@@ -77,7 +80,9 @@ class AuthBloc final : public Bloc<AuthEvent, AuthState> {
   QTimer sessionTimer_;
   Subscription userRowSubscription_;
   Subscription userDataSubscription_;
+  Subscription sessionEndSubscription_;
   QObject delayContext_;  // owns the pending UserDataChangedEvent delays
+  bool ending_ = false;   // an expired or refused session is being ended
 };
 
 }  // namespace tenvora

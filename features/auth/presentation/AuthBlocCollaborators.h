@@ -46,6 +46,9 @@ struct AuthBlocCollaborators {
   Call<QCoro::Task<Result<UserModel>>(std::string newEmail, std::string code)> verifyEmailChangeOtp;
   Call<QCoro::Task<VoidResult>(std::string currentPassword, std::string newPassword)> changePassword;
 
+  // Subscribes to the end of the backend client's session (none: not watched).
+  Call<Subscription(std::function<void()> ended)> watchSessionEnd;
+
   std::shared_ptr<UserRealtimeListener> realtime;  // none: no row watch
   std::shared_ptr<AuthLocalDataSource> store;
   std::shared_ptr<UserSession> session;

@@ -255,7 +255,24 @@ QCoro::Task<Result<std::vector<PropertyModel>>> PropertyRepositoryImpl::remoteVi
     return {};
   });
   if (!written) co_return written.failure();
+  appendUnsentLocalNodes(user, ownerId, queuedIds, result);
   co_return UnitOrdering::sortUnits(result);
+}
+
+void PropertyRepositoryImpl::appendUnsentLocalNodes(const UserEntity& user, const std::string& ownerId,
+                                                    const std::unordered_set<std::string>& queuedIds,
+                                                    std::vector<PropertyModel>& result) {
+  // A node made here whose upsert is still queued is unknown to the backend, not gone from it.
+  std::unordered_set<std::string> listed;
+  for (const auto& n : result)
+    if (n.propertyId) listed.insert(*n.propertyId);
+  auto local = localVisible(user, ownerId);
+  if (!local) {
+    appLog("⚠️ Could not read the unsent local properties: " + local.failure().message, LogLevel::warning);
+    return;
+  }
+  for (auto& n : local.value())
+    if (n.propertyId && !listed.count(*n.propertyId) && queuedIds.count(*n.propertyId)) result.push_back(std::move(n));
 }
 
 Result<int> PropertyRepositoryImpl::purgeDeletedOnRemote(const std::string& ownerId,

@@ -58,6 +58,9 @@ class PropertyRepositoryImpl final : public PropertyRepository {
   QCoro::Task<std::vector<std::string>> storeImagesLocally(std::vector<ImageBytes> images, std::string propertyId);
   // Ids named by queued request bodies (every text value, and each UUID inside one).
   std::unordered_set<std::string> idsInQueuedBodies();
+  // Adds the local nodes of the caller's scope that the queue still has to send and `result` lacks.
+  void appendUnsentLocalNodes(const UserEntity& user, const std::string& ownerId,
+                              const std::unordered_set<std::string>& queuedIds, std::vector<PropertyModel>& result);
   Result<int> purgeDeletedOnRemote(const std::string& ownerId, const std::vector<PropertyModel>& remoteNodes,
                                    const std::unordered_set<std::string>& queuedIds);
   QCoro::Task<> purgeInvitedUserCache(std::string userId);

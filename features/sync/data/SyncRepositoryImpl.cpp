@@ -4,7 +4,7 @@
 
 namespace tenvora {
 
-QCoro::Task<VoidResult> SyncRepositoryImpl::sync() {
+QCoro::Task<SyncResult> SyncRepositoryImpl::sync() {
   try {
     const SyncResult result = co_await run_->sync([](int done, int total) {
       appLog("Sync progress: " + std::to_string(done) + " of " + std::to_string(total) + " operations complete.",
@@ -12,14 +12,14 @@ QCoro::Task<VoidResult> SyncRepositoryImpl::sync() {
     });
     if (result.success) {
       appLog("Sync process completed successfully.", LogLevel::info);
-      co_return VoidResult{};
+    } else {
+      appLog("Sync process failed: " + result.message, result.partial ? LogLevel::warning : LogLevel::error);
     }
-    appLog("Sync process failed: " + result.message, result.partial ? LogLevel::warning : LogLevel::error);
-    co_return Failure::server(result.message);
+    co_return result;
   } catch (const std::exception& e) {
     const std::string message = std::string("A critical error occurred while trying to sync: ") + e.what();
     appLog(message, LogLevel::error);
-    co_return Failure::server(message);
+    co_return SyncResult::failed(message);
   }
 }
 

@@ -7,14 +7,14 @@
 
 namespace tenvora {
 
-// The repository's backup run and queue hand-over as failure values; nothing raises past it.
+// The repository's backup run and queue hand-over; nothing raises past it.
 class SyncRepositoryImpl final : public SyncRepository {
  public:
   SyncRepositoryImpl(std::shared_ptr<DataRepository> repository, std::shared_ptr<SyncRun> run)
       : repository_(std::move(repository)), run_(std::move(run)) {}
 
   // Success only when the run sent everything it loaded; a partial run is a failure with its count.
-  QCoro::Task<VoidResult> sync() override;
+  QCoro::Task<SyncResult> sync() override;
   QCoro::Task<VoidResult> quarantineQueue(std::string userId) override;
   QCoro::Task<VoidResult> restoreQueue(std::string userId) override;
 

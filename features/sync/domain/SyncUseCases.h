@@ -9,7 +9,7 @@ namespace tenvora {
 class SyncUseCase {
  public:
   explicit SyncUseCase(std::shared_ptr<SyncRepository> r) : r_(std::move(r)) {}
-  QCoro::Task<VoidResult> operator()() { co_return co_await r_->sync(); }
+  QCoro::Task<SyncResult> operator()() { co_return co_await r_->sync(); }
 
  private:
   std::shared_ptr<SyncRepository> r_;

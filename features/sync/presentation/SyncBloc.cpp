@@ -17,9 +17,9 @@ QCoro::Task<> SyncBloc::onEvent(SyncEvent event) {
 QCoro::Task<> SyncBloc::handle(const SyncEvent& event, const SyncRequested&) {
   const SyncEvent held = event;  // the caller's copy may go while the run is awaited
   emitFor(held, SyncInProgress{});
-  auto result = co_await sync_();
-  if (!result) {
-    emitFor(held, SyncFailed{result.failure().message});
+  const SyncResult result = co_await sync_();
+  if (!result.success) {
+    emitFor(held, SyncFailed{result.message, result.kind, result.total, result.queued, result.refused});
     co_return;
   }
   notifier_.notify(DataType::property);

@@ -1,3 +1,4 @@
+#include "core/backend/rest/RestRequests.h"
 #include "tests/core/backend/Loopback.h"
 
 using namespace tenvora;
@@ -75,15 +76,15 @@ TEST_F(Loopback, ExpiredTokenIsRefreshedBeforeARequest) {
 }
 
 TEST_F(Loopback, ExpiredTokenIsRefusedByTheBackend) {
-  auto frozen = std::make_shared<FakeClock>(clock->nowUtc());  // this client does not see time pass
-  BackendClient stale(harness->config(), harness->http(), frozen);
-  stale.restoreSession(*client->currentSession());
+  const std::string token = client->currentSession()->accessToken;
   clock->advance(std::chrono::hours(2));
-  auto r = runTask(stale.rest().select(RestQuery("users")));
-  ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().status, 401);
-  EXPECT_EQ(r.error().code, "PGRST301");
-  EXPECT_EQ(r.error().message, "JWT expired");
+  HttpRequest get;
+  get.url = harness->config().restUrl() + "/users";
+  setBackendHeaders(get, harness->config(), token);  // sent as is: the client would refresh first
+  const auto r = BackendError::fromResponse(runTask(harness->http()->send(get)));
+  EXPECT_EQ(r.status, 401);
+  EXPECT_EQ(r.code, "PGRST301");
+  EXPECT_EQ(r.message, "JWT expired");
 }
 
 TEST_F(Loopback, SignOutEndsTheBackendSession) {

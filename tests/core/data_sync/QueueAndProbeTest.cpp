@@ -62,7 +62,7 @@ TEST_F(QueueAndProbe, EmptyQueueNeedsNoReconciliation) {
 }
 
 TEST_F(QueueAndProbe, ProbeAnswersAtOnce) {
-  EXPECT_TRUE(runTask(engine->checkConnectivity()));
+  EXPECT_EQ(runTask(engine->checkConnectivity()), ProbeOutcome::reachable);
   EXPECT_EQ(remote->ops(), (std::vector<std::string>{"probe tenants", "probe properties"}));
   EXPECT_TRUE(pauses.empty());
 }
@@ -70,7 +70,7 @@ TEST_F(QueueAndProbe, ProbeAnswersAtOnce) {
 TEST_F(QueueAndProbe, ProbeGivesUpAfterThreeAttemptsWithGrowingPauses) {
   failNext("/rest/v1/properties", "GET", -1);  // "tenants" answers, "properties" does not
   const DateTime start = clock->nowUtc();
-  EXPECT_FALSE(runTask(engine->checkConnectivity()));
+  EXPECT_EQ(runTask(engine->checkConnectivity()), ProbeOutcome::unreachable);
   EXPECT_EQ(remote->calls.size(), 6u);
   EXPECT_EQ(pauses, (std::vector<milliseconds>{milliseconds(1123), milliseconds(2123)}));
   EXPECT_EQ(clock->nowUtc(), start.add(std::chrono::milliseconds(3246)));
@@ -80,7 +80,7 @@ TEST_F(QueueAndProbe, ProbeGivesUpAfterThreeAttemptsWithGrowingPauses) {
 
 TEST_F(QueueAndProbe, ProbeRecoversOnTheSecondAttempt) {
   failNext("/rest/v1/tenants", "GET", 1);
-  EXPECT_TRUE(runTask(engine->checkConnectivity()));
+  EXPECT_EQ(runTask(engine->checkConnectivity()), ProbeOutcome::reachable);
   EXPECT_EQ(pauses, (std::vector<milliseconds>{milliseconds(1123)}));
 }
 

@@ -45,6 +45,7 @@ TEST_F(IntegrityCheckTest, RecordsWhoseUpsertIsQueuedAreNeitherReadNorQueuedAgai
   EXPECT_EQ(remote->sizes("select", "tenants"), std::vector<std::size_t>{1});
   EXPECT_EQ(rowsFor(queuedTenant, "POST"), 1);
   EXPECT_EQ(report.verifiedCount, 1);
+  EXPECT_EQ(report.skippedCount, 1);
 }
 
 TEST_F(IntegrityCheckTest, RecordsOfAChunkWhoseReadFailedAreNeitherReportedNorQueued) {
@@ -60,8 +61,22 @@ TEST_F(IntegrityCheckTest, RecordsOfAChunkWhoseReadFailedAreNeitherReportedNorQu
   EXPECT_TRUE(logs.contains("⚠️ Failed to fetch remote batch for tenants: "));
   EXPECT_EQ(report.issueCount, 50);
   EXPECT_EQ(report.verifiedCount, 50);
+  EXPECT_EQ(report.unreadCount, 100);
+  EXPECT_EQ(report.summary(), "⚠️ Found 50 issues in 50 entities, 100 not compared (backend read failed)");
+  EXPECT_TRUE(logs.contains("🔍 Detected 50 unsynced changes across all entity types (100 records not compared)"));
   EXPECT_EQ(rows().size(), 50u);
   for (int i = 0; i < 100; ++i) EXPECT_EQ(rowsFor(ids[i], "POST"), 0) << i;
+}
+
+TEST_F(IntegrityCheckTest, EveryReadRefusedIsNoPass) {
+  saveLocalOnly(tenant(newUuid()));
+  save(tenant(newUuid()));  // queued: skipped
+  failNext("/rest/v1/tenants", "GET", -1, 401);
+  const auto report = check();
+  EXPECT_EQ(report.verifiedCount, 0);
+  EXPECT_EQ(report.summary(),
+            "⚠️ Integrity check incomplete: 0 entities verified, 1 skipped (changes queued), 1 not compared (backend read failed)");
+  EXPECT_FALSE(logs.contains("Integrity check passed"));
 }
 
 TEST_F(IntegrityCheckTest, LocalTimesWithoutZoneCompareAsInstantsWithServerTimes) {
@@ -89,7 +104,7 @@ TEST_F(IntegrityCheckTest, LocalTimesWithoutZoneCompareAsInstantsWithServerTimes
   ASSERT_FALSE(records[0].updatedAt->isUtc());
   std::vector<IntegrityIssue> issues;
   const int compared = runTask(
-      run->integrity().compareWithRemote("Tenant", "tenants", "tenant_id", records, &issues));
+      run->integrity().compareWithRemote("Tenant", "tenants", "tenant_id", records, &issues)).compared;
   EXPECT_EQ(compared, 4);
   std::set<std::string> newer;
   for (const auto& i : issues) {

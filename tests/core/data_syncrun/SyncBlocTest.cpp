@@ -11,7 +11,7 @@ namespace {
 // Answers the sync with a scripted result.
 class ScriptedSyncRepository final : public SyncRepository {
  public:
-  QCoro::Task<VoidResult> sync() override {
+  QCoro::Task<SyncResult> sync() override {
     ++syncs;
     co_return next;
   }
@@ -23,7 +23,7 @@ class ScriptedSyncRepository final : public SyncRepository {
     restored.push_back(userId);
     co_return Failure::server("Failed to restore quarantined queue: disk full");
   }
-  VoidResult next;
+  SyncResult next = SyncResult::succeeded(SyncResult::kFinished);
   int syncs = 0;
   std::vector<std::string> quarantined, restored;
 };
@@ -63,10 +63,11 @@ TEST(SyncBlocTest, SuccessPublishesPropertyLeaseTenantAfterTheState) {
 
 TEST(SyncBlocTest, FailurePublishesNothing) {
   auto repository = std::make_shared<ScriptedSyncRepository>();
-  repository->next = Failure::server("Sync operation timed out.");
+  repository->next = SyncResult::failed("Sync operation timed out.", 2, SyncOutcome::timedOut, 3);
   BlocProbe probe(repository);
   probe.add(SyncRequested{});
-  EXPECT_EQ(probe.states, (std::vector<SyncState>{SyncInProgress{}, SyncFailed{"Sync operation timed out."}}));
+  EXPECT_EQ(probe.states, (std::vector<SyncState>{SyncInProgress{},
+                                                  SyncFailed{"Sync operation timed out.", SyncOutcome::timedOut, 3, 2, 0}}));
   EXPECT_TRUE(probe.published.empty());
 }
 
@@ -100,6 +101,9 @@ TEST_F(SyncBlocRunTest, AnIncompleteRunIsShownAsAFailureWithItsCount) {
   const auto* failed = std::get_if<SyncFailed>(&probe.states[1]);
   ASSERT_NE(failed, nullptr);
   EXPECT_EQ(failed->message.rfind("Batch sync incomplete: ", 0), 0u) << failed->message;
+  EXPECT_EQ(failed->kind, SyncOutcome::incomplete);
+  EXPECT_EQ(failed->total, 2);
+  EXPECT_EQ(failed->queued, 2);
   EXPECT_TRUE(probe.published.empty());
   EXPECT_TRUE(logs.contains("Sync process failed: Batch sync incomplete: "));
 

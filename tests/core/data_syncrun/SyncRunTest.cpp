@@ -25,7 +25,9 @@ TEST_F(SyncRunTest, UnreachableBackendFailsAndLeavesTheClientOfflineFirst) {
   const auto result = sync();
   EXPECT_FALSE(result.success);
   EXPECT_EQ(result.message, "Sync failed: Connectivity unstable.");
-  EXPECT_EQ(result.remaining, 1);
+  EXPECT_EQ(result.kind, SyncOutcome::unreachable);
+  EXPECT_EQ(result.total, 1);
+  EXPECT_EQ(result.queued, 1);
   EXPECT_EQ(remote->count("probe"), 6);  // three attempts of two probes
   EXPECT_EQ(repo->conditionalClient().mode(), ClientMode::offlineFirst);
   EXPECT_EQ(queued(), 1u);
@@ -112,7 +114,9 @@ TEST_F(SyncRunTest, JobsLeftQueuedMakeThePartialResultNotASuccess) {
   const auto result = sync();
   EXPECT_FALSE(result.success);
   EXPECT_TRUE(result.partial);
-  EXPECT_EQ(result.remaining, 3);
+  EXPECT_EQ(result.queued, 3);
+  EXPECT_EQ(result.kind, SyncOutcome::incomplete);
+  EXPECT_EQ(result.total, 4);
   EXPECT_EQ(result.message, "Batch sync incomplete: 3 of 4 operations are still queued.");
   EXPECT_EQ(repo->syncStats()["successfulSyncs"], 0);
   EXPECT_EQ(repo->syncStats()["failedSyncs"], 0);
@@ -145,8 +149,9 @@ TEST_F(SyncRunTest, TimeLimitStopsBetweenBatchesAndHoldsTheLockUntilStopped) {
   };
   const int requestsBefore = harness->backend().requestCount();
   const auto result = sync();
-  EXPECT_EQ(result, SyncResult::failed("Sync operation timed out.", result.remaining));
-  EXPECT_GT(result.remaining, 0);
+  EXPECT_EQ(result, SyncResult::failed("Sync operation timed out.", result.queued, SyncOutcome::timedOut, result.total));
+  EXPECT_GT(result.total, 0);
+  EXPECT_GT(result.queued, 0);
   EXPECT_TRUE(logs.contains("❌ Sync timed out after 5 minutes"));
   EXPECT_TRUE(lockHeldDuringWrites);
   EXPECT_FALSE(repo->syncLock().held());
@@ -191,6 +196,19 @@ TEST_F(SyncRunTest, TwoRunsAreSerialisedByTheLock) {
   EXPECT_EQ(waitingDuringFirst, 1u);
   EXPECT_EQ(remote->count("probe"), 2);
   EXPECT_EQ(remote->sizes("upsert", "tenants"), std::vector<std::size_t>{5});
+}
+
+TEST_F(SyncRunTest, ASessionRefusedEvenAfterTheRefreshIsNamedAndAskedOnce) {
+  save(tenant(newUuid()));
+  harness->backend().addFault({"/rest/v1/tenants", "GET", {}, local::FaultRule::Action::respond, 401,
+                               R"({"code":"PGRST301","message":"JWSError JWSInvalidSignature","details":null,"hint":null})",
+                               -1});
+  const auto result = sync();
+  EXPECT_FALSE(result.success);
+  EXPECT_EQ(result.kind, SyncOutcome::sessionRefused);
+  EXPECT_EQ(result.total, 1);
+  EXPECT_EQ(result.queued, 1);
+  EXPECT_EQ(remote->count("probe"), 2);  // one attempt: a refused session is not unstable connectivity
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "core/l10n/LocaleController.h"
 #include "core/ui/messages/MessageClock.h"
+#include "core/ui/messages/SyncResultToast.h"
 #include "core/ui/messages/ToastView.h"
 #include "core/ui/motion/PausableTimer.h"
 #include "tests/core/ui/UiFixture.h"
@@ -150,6 +152,41 @@ TEST_F(ToastTest, TapDismisses) {
   QTest::mouseClick(toast, Qt::LeftButton, {}, QPoint(20, 20));
   EXPECT_TRUE(toast->isDismissed());
   EXPECT_EQ(activeToast(), nullptr);
+}
+
+}  // namespace
+}  // namespace tenvora
+
+namespace tenvora {
+namespace {
+
+TEST(SyncFailureText, SaysWhyAndHowManyInBothLanguages) {
+  struct Case {
+    SyncOutcome kind;
+    int total, queued, refused;
+    const char* english;
+    const char* amharic;
+  };
+  const Case cases[] = {
+      {SyncOutcome::incomplete, 2, 2, 0, "Sync incomplete. 2 of 2 changes are still queued.",
+       "ማመሳሰሉ አልተጠናቀቀም። ከ2 ለውጦች ውስጥ 2 አሁንም በወረፋ ላይ ናቸው።"},
+      {SyncOutcome::incomplete, 5, 1, 2,
+       "Sync incomplete. 1 of 5 changes are still queued. 2 of 5 changes were refused by the server.",
+       "ማመሳሰሉ አልተጠናቀቀም። ከ5 ለውጦች ውስጥ 1 አሁንም በወረፋ ላይ ናቸው። ከ5 ለውጦች ውስጥ 2 በአገልጋዩ ተቀባይነት አላገኙም።"},
+      {SyncOutcome::unreachable, 3, 3, 0, "Sync failed: the server could not be reached. 3 of 3 changes are still queued.",
+       "ማመሳሰሉ አልተሳካም፤ አገልጋዩን ማግኘት አልተቻለም። ከ3 ለውጦች ውስጥ 3 አሁንም በወረፋ ላይ ናቸው።"},
+      {SyncOutcome::sessionRefused, 0, 0, 0, "Sync stopped: the server refused your session. Please log in again.",
+       "ማመሳሰሉ ቆሟል፤ አገልጋዩ የመግቢያ ክፍለ ጊዜዎን አልተቀበለም። እባክዎ በድጋሚ ይግቡ።"},
+      {SyncOutcome::timedOut, 4, 1, 0, "Sync timed out. 1 of 4 changes are still queued.",
+       "የማመሳሰያው ጊዜ አልፏል። ከ4 ለውጦች ውስጥ 1 አሁንም በወረፋ ላይ ናቸው።"},
+      {SyncOutcome::failed, 0, 0, 0, "Sync failed.", "ማመሳሰሉ አልተሳካም።"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(syncFailureText(c.kind, c.total, c.queued, c.refused), QString::fromUtf8(c.english)) << c.english;
+  test::runTask(LocaleController::instance().switchLocale(AppLocale::am));
+  for (const auto& c : cases)
+    EXPECT_EQ(syncFailureText(c.kind, c.total, c.queued, c.refused), QString::fromUtf8(c.amharic)) << c.english;
+  test::runTask(LocaleController::instance().switchLocale(AppLocale::en));
 }
 
 }  // namespace

@@ -78,6 +78,7 @@ struct AccountStandIn {
     c.bus = bus;
     c.clock = clock;
     c.realtime = std::move(realtime);
+    c.watchSessionEnd = [b = backend](std::function<void()> ended) { return b->onSessionEnded(std::move(ended)); };
     c.userDataDelay = std::chrono::milliseconds(0);
     auto bloc = std::make_shared<AuthBloc>(c);
     states = std::make_shared<std::vector<AuthState>>();

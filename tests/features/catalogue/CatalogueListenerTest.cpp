@@ -193,9 +193,9 @@ TEST(CatalogueListener, SyncReactions) {
   EXPECT_FALSE(page.refreshing);
   EXPECT_EQ(page.log.back(), "sync-result");
   EXPECT_EQ(page.sent.back(), "access:u1");  // every role re-reads its grants
-  l.onSyncState(SyncFailed{"offline"});
+  l.onSyncState(SyncFailed{"Sync failed: Connectivity unstable.", SyncOutcome::unreachable, 2, 2, 0});
   page.advance(std::chrono::milliseconds(100));
-  EXPECT_EQ(page.log.back(), "error:offline");
+  EXPECT_EQ(page.log.back(), "error:Sync failed: the server could not be reached. 2 of 2 changes are still queued.");
 
   FakePage covered;
   covered.onTop = false;

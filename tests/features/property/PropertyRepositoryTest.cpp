@@ -171,6 +171,28 @@ TEST_F(PropertyRefresh, UnsafeIdsNamesAndHostsNeverReachTheDisk) {
   EXPECT_TRUE(outside.exists());
 }
 
+TEST_F(PropertyRefresh, ANodeMadeHereAndStillQueuedStaysInTheRefreshedList) {
+  // With an empty backend (nothing sent yet) and beside the backend's tree.
+  PropertyModel site;
+  site.propertyName = "Hilltop";
+  site.propertyType = "site";
+  const auto first = runTask(repository->createProperty(user, site));
+  ASSERT_TRUE(first.ok());
+  EXPECT_EQ(idsOf(refresh()), std::vector<std::string>{first.value()});
+
+  seedTree();
+  PropertyModel room;
+  room.propertyName = "002";
+  room.propertyType = "room";
+  room.parentId = F;
+  const auto second = runTask(repository->createProperty(user, room));
+  ASSERT_TRUE(second.ok());
+  const auto ids = idsOf(refresh());
+  EXPECT_EQ(ids.size(), 6u);
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), first.value()), 1);
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), second.value()), 1);
+}
+
 TEST_F(PropertyRefresh, AManagerSeesExactlyTheGrantsAndTheirAncestorsAndTheirOwnNodesReachTheBackend) {
   const std::string F2 = "0f000000-0000-4000-8000-000000000005";
   seedTree();

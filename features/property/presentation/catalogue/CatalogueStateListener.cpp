@@ -2,6 +2,7 @@
 
 #include "core/foundation/AppLog.h"
 #include "core/l10n/Translate.h"
+#include "core/ui/messages/SyncResultToast.h"
 
 namespace tenvora {
 
@@ -111,7 +112,7 @@ void CatalogueStateListener::onSyncState(const SyncState& state) {
       if (const auto user = h_.userId(); user && n_.requestUserAccess) n_.requestUserAccess(*user);
     });
   } else if (const auto* failed = std::get_if<SyncFailed>(&state)) {
-    const QString message = QString::fromStdString(failed->message);
+    const QString message = syncFailureText(failed->kind, failed->total, failed->queued, failed->refused);
     h_.later(t_.reaction, [this, message] {
       if (!h_.isShown()) return;
       h_.dismissToast();

@@ -186,7 +186,7 @@ UserAccessPage::UserAccessPage(Options options, QWidget* parent) : QWidget(paren
           self->reloadAccess();
         });
       } else if (const auto* failed = std::get_if<SyncFailed>(&s)) {
-        const QString message = QString::fromStdString(failed->message);
+        const QString message = syncFailureText(failed->kind, failed->total, failed->queued, failed->refused);
         self->endBusyThen([self, message] { showToast(self, message, {.isError = true}); });
       }
     });
