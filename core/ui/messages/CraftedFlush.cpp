@@ -11,6 +11,7 @@
 #include "core/ui/messages/MessageKind.h"
 #include "core/ui/motion/Curves.h"
 #include "core/ui/motion/PausableTimer.h"
+#include "core/ui/text/UiText.h"
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/NeutralColors.h"
 #include "core/ui/theme/ThemeColors.h"
@@ -43,7 +44,7 @@ ToastKind badgeKind(SnackBarType type) {
 FlashBar::FlashBar(QWidget* window, QString title, FlashOptions options, std::shared_ptr<Clock> clock)
     : QWidget(window), window_(window), title_(std::move(title)) {
   type_ = options.isError ? SnackBarType::failure : options.isInfo ? SnackBarType::info : SnackBarType::success;
-  description_ = options.description.value_or(QString::fromUtf8(snackBarDefaultText(type_).data(), qsizetype(snackBarDefaultText(type_).size())));
+  description_ = options.description.value_or(uiText(snackBarDefaultKey(type_)));
   setAttribute(Qt::WA_TranslucentBackground);
   transition_.setParent(this);
   timer_ = new PausableTimer(std::move(clock), options.duration, [this] { leave(); }, this);
