@@ -31,7 +31,7 @@ AppHarness::AppHarness(Options options)
     : options_(std::move(options)),
       home_(std::make_unique<TempHome>()),
       clock_(std::make_shared<FakeClock>(DateTime::utc(2026, 1, 15, 9, 0))),
-      backend_(std::make_unique<local::LocalBackendHarness>(clock_)),
+      backend_(std::make_unique<local::LocalBackendHarness>(clock_, options_.persistentBackend)),
       store_(std::make_shared<MemorySecureStore>(MemorySecureStore::Options{options_.keychainBacked, 0})) {
   landlord_ = backend_->landlord("landlord@example.com");
 }

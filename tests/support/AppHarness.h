@@ -50,6 +50,7 @@ class AppHarness {
   struct Options {
     QSize windowSize{1000, 720};
     bool keychainBacked = false;  // the in-memory store answers as an operating-system keychain
+    bool persistentBackend = false;  // the stand-in keeps its data in a folder, so backend().restart() works
     // Pages the test plugs in before the features' own (a later registration replaces them).
     std::function<void(PageRegistry&)> pages;
     // The links the platform hands the application (none: no link source is registered).

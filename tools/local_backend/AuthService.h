@@ -18,6 +18,7 @@ class AuthService {
               std::chrono::seconds accessTokenLifetime);
 
   static void createTables(sqlite::Database& db);
+  void setSigningSecret(std::string secret) { secret_ = std::move(secret); }
   // Requests under /auth/v1; subpath like "/token".
   ServerResponse handle(const ServerRequest& request, const std::string& subpath);
 

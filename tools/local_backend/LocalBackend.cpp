@@ -1,8 +1,10 @@
 #include "tools/local_backend/LocalBackend.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <cstdio>
+#include <stdexcept>
 
 #include "core/data/sqlite/Sqlite.h"
 #include "tools/local_backend/AuthService.h"
@@ -18,6 +20,15 @@ std::string bearerOf(const ServerRequest& r) {
   const std::string h = r.header("authorization");
   return h.rfind("Bearer ", 0) == 0 ? h.substr(7) : std::string();
 }
+// Creates the file owner-only when missing, and narrows it to the owner when it is there.
+void keepOwnerOnly(const QString& path) {
+  QFile file(path);
+  if (!file.exists() && file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner)) {
+    file.close();
+    return;
+  }
+  file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+}
 std::string apikeyOf(const ServerRequest& r) {
   std::string key = r.header("apikey");
   if (key.empty())
@@ -29,9 +40,6 @@ std::string apikeyOf(const ServerRequest& r) {
 
 LocalBackend::LocalBackend(LocalBackendOptions options) : options_(std::move(options)) {
   openDatabase();
-  // Access tokens are signed with a key of this process only; a restart ends them and the
-  // clients refresh (refresh tokens are kept, hashed).
-  jwtSecret_ = randomToken(32);
   auth_ = std::make_unique<AuthService>(*db_, options_.clock, jwtSecret_, options_.accessTokenLifetime);
   auto sink = [this](std::vector<ChangeRecord> changes) { publish(std::move(changes)); };
   rest_ = std::make_unique<RestService>(*db_, options_.clock, sink);
@@ -81,7 +89,10 @@ void LocalBackend::openDatabase() {
   std::string path = ":memory:";
   if (!options_.dataDir.isEmpty()) {
     QDir().mkpath(options_.dataDir);
-    path = QDir(options_.dataDir).filePath(QStringLiteral("local_backend.db")).toStdString();
+    const QString file = QDir(options_.dataDir).filePath(QStringLiteral("local_backend.db"));
+    // The database holds the signing secret: owner-only, and SQLite gives its journal files the same mode.
+    keepOwnerOnly(file);
+    path = file.toStdString();
   } else {
     o.wal = false;
   }
@@ -102,6 +113,21 @@ void LocalBackend::openDatabase() {
     anonKey_ = signJwt(claims, randomToken(32));
     db_->execute("INSERT INTO meta (key, value) VALUES ('anon_key', ?)", {anonKey_});
   }
+  // Kept like the anonymous key, so the sessions of a data folder outlive a restart.
+  if (auto row = db_->queryOne("SELECT value FROM meta WHERE key = 'jwt_secret'"))
+    jwtSecret_ = row->text("value").value_or("");
+  if (jwtSecret_.empty()) storeSigningSecret(randomToken(32));
+}
+
+void LocalBackend::storeSigningSecret(std::string secret) {
+  jwtSecret_ = std::move(secret);
+  db_->execute("INSERT INTO meta (key, value) VALUES ('jwt_secret', ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+               {jwtSecret_});
+}
+
+void LocalBackend::replaceSigningSecret() {
+  storeSigningSecret(randomToken(32));
+  auth_->setSigningSecret(jwtSecret_);
 }
 
 bool LocalBackend::start() {
@@ -193,12 +219,34 @@ LocalBackend::Account LocalBackend::seedDemo(const std::string& email) {
     row["created_at"] = options_.clock->nowUtc().toIso8601();
     adminInsert("app_versions", row);
   }
-  const std::string password = randomPassword(16);
+  const std::string password = options_.dataDir.isEmpty() ? randomPassword(16) : keptDemoPassword();
   if (auto id = auth_->userIdByEmail(email)) {
-    auth_->setPassword(*id, password);
+    // The printed password always signs in, even after "Change Password" in the demo.
+    if (!auth_->checkPassword(*id, password)) auth_->setPassword(*id, password);
     return {*id, email, password};
   }
   return createAccount(email, password, "landlord", {}, "Demo", "Landlord");
+}
+
+std::string LocalBackend::keptDemoPassword() const {
+  const QString path = QDir(options_.dataDir).filePath(QStringLiteral("demo-password"));
+  QFile kept(path);
+  if (kept.open(QIODevice::ReadOnly)) {
+    const std::string text = kept.readAll().trimmed().toStdString();
+    kept.close();
+    if (!text.empty()) {
+      keepOwnerOnly(path);
+      return text;
+    }
+  }
+  const std::string password = randomPassword(16);
+  QFile::remove(path);
+  QFile fresh(path);
+  // Created owner-only, so the password is never readable by others, not even for a moment.
+  if (!fresh.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner) ||
+      fresh.write(password.data(), static_cast<qint64>(password.size())) != static_cast<qint64>(password.size()))
+    throw std::runtime_error("cannot keep the demo password in " + path.toStdString());
+  return password;
 }
 
 void LocalBackend::adminUpdate(const std::string& table, const std::string& keyValue, const Json& values) {
@@ -251,6 +299,19 @@ Json LocalBackend::adminRows(const std::string& table) {
   for (const auto& c : t->columns) cols.push_back(c.name);
   for (const auto& row : db_->query("SELECT * FROM \"" + t->name + "\" ORDER BY rowid")) rows.push_back(RestService::rowToJson(*t, row, cols));
   return rows;
+}
+
+Json LocalBackend::adminObjects() {
+  Json objects = Json::array();
+  for (const auto& row : db_->query("SELECT * FROM storage_objects ORDER BY bucket, path")) {
+    std::string bytes;
+    if (const auto* blob = std::get_if<sqlite::Blob>(&row["data"])) bytes.assign(blob->begin(), blob->end());
+    objects.push_back(Json{{"bucket", row.text("bucket").value_or("")}, {"path", row.text("path").value_or("")},
+                           {"content_type", row.text("content_type").value_or("")},
+                           {"cache_control", row.text("cache_control").value_or("")},
+                           {"owner", row.text("owner").value_or("")}, {"data", bytes}});
+  }
+  return objects;
 }
 
 void LocalBackend::reset() {

@@ -60,14 +60,20 @@ class LocalBackend {
   Account createAccount(const std::string& email, const std::string& password, const std::string& role = "landlord",
                         const std::string& createdBy = {}, const std::string& firstName = "Test",
                         const std::string& lastName = "User");
-  // The demo landlord, with a new random password each call.
+  // The demo landlord. With a data folder its password is made once and kept there (owner-only), so every
+  // start answers the same one; in memory a new one each call.
   Account seedDemo(const std::string& email = "demo@tenvora.local");
+  // Signs with a new secret from now on, as a hosted key rotation does: issued access tokens stop
+  // working, refresh tokens go on.
+  void replaceSigningSecret();
   // Changes a row as an administrator would (no policies), and tells realtime subscribers.
   void adminUpdate(const std::string& table, const std::string& keyValue, const Json& values);
   // Inserts a row as an administrator would.
   void adminInsert(const std::string& table, const Json& row);
   // Every row of a table, unscoped.
   Json adminRows(const std::string& table);
+  // Every stored object: bucket, path, content type, cache control, owner and the bytes as text.
+  Json adminObjects();
   // Empties every table, account, object and code; keeps the keys.
   void reset();
 
@@ -92,6 +98,8 @@ class LocalBackend {
   ServerResponse route(const ServerRequest& request);
   ServerResponse dispatch(const ServerRequest& request);
   void openDatabase();
+  void storeSigningSecret(std::string secret);
+  std::string keptDemoPassword() const;
   void publish(std::vector<ChangeRecord> changes);
 
   LocalBackendOptions options_;

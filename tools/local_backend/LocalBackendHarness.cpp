@@ -1,19 +1,21 @@
 #include "tools/local_backend/LocalBackendHarness.h"
 
+#include <stdexcept>
+
 #include "tools/local_backend/Tokens.h"
 
 namespace tenvora::local {
 
 LocalBackendHarness::LocalBackendHarness(std::shared_ptr<Clock> clock, bool persistent) : clock_(std::move(clock)) {
-  LocalBackendOptions o;
-  o.clock = clock_;
-  o.printMail = false;
+  options_.clock = clock_;
+  options_.printMail = false;
   if (persistent) {
     dir_ = std::make_unique<QTemporaryDir>();
-    o.dataDir = dir_->path();
+    options_.dataDir = dir_->path();
   }
-  backend_ = std::make_unique<LocalBackend>(o);
+  backend_ = std::make_unique<LocalBackend>(options_);
   backend_->start();
+  options_.port = backend_->port();
   http_ = std::make_shared<NetworkHttpClient>();
 }
 
@@ -21,6 +23,13 @@ LocalBackendHarness::~LocalBackendHarness() {
   // A test can end while a caller still waits on the stand-in. Ended here, as the client's going
   // would end them: a waiting frame may hold the client itself, which then never goes.
   http_->cancelOpenRequests();
+}
+
+void LocalBackendHarness::restart() {
+  if (!dir_) throw std::logic_error("restart() needs a persistent harness: in memory nothing would be left");
+  backend_.reset();
+  backend_ = std::make_unique<LocalBackend>(options_);
+  if (!backend_->start()) throw std::runtime_error("the stand-in could not listen on its port again");
 }
 
 std::shared_ptr<BackendClient> LocalBackendHarness::makeClient() const {

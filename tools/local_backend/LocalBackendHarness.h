@@ -30,10 +30,16 @@ class LocalBackendHarness {
                 std::string body = {});
   void delay(const std::string& pathPrefix, std::chrono::milliseconds latency, int times = -1);
   void reset() { backend_->reset(); }
+  // Stops the stand-in and starts a new one on the same data folder and port, as a restart of the
+  // process would (a persistent harness only).
+  void restart();
+  // Signs with a new secret, as a hosted key rotation does.
+  void replaceSigningSecret() { backend_->replaceSigningSecret(); }
 
  private:
   std::unique_ptr<QTemporaryDir> dir_;
   std::shared_ptr<Clock> clock_;
+  LocalBackendOptions options_;
   std::unique_ptr<LocalBackend> backend_;
   std::shared_ptr<NetworkHttpClient> http_;
 };

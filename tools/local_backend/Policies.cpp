@@ -142,14 +142,19 @@ const StorageFolder* findStorageFolder(const std::string& folder) {
 const std::vector<std::string>& storageRules() {
   static const std::vector<std::string> rules = {
       "Public read: anyone, without a key, reads an object at \"/storage/v1/object/public/<bucket>/<path>\".",
-      "Upload, overwrite and removal of an object under a record's folder: only a caller who may change that record "
-      "(the update rule of its table); while the record does not exist yet, the owner of the objects already in "
-      "that folder of the bucket (any signed-in caller for an empty folder, who then owns it).",
+      "Upload (\"POST\", with or without \"x-upsert\"), overwrite (\"PUT\") and removal of an object under a "
+      "record's folder, with a raw body or multipart form data alike: only a caller whose owner owns every object "
+      "already in that folder of the bucket, and who may change the record (the update rule of its table) once it "
+      "exists; before the record exists, an empty folder is any signed-in caller's, whose owner then owns it. A "
+      "record of another owner with the same id takes over none of the objects.",
+      "Upload bodies: a raw body is the object, with its \"Content-Type\" and \"Cache-Control\"; of multipart form "
+      "data the file part is the object, with that part's content type and \"max-age=<seconds>\" from the "
+      "\"cacheControl\" field; a form without a file part answers 400 and stores nothing.",
       "Objects outside the record folders: nobody writes them (403).",
       "Anonymous callers: no upload, overwrite or removal (403).",
       "A removal naming one refused path removes nothing (403).",
-      "Read with a session at \"/storage/v1/object/<bucket>/<path>\": a caller who may read the record, or the "
-      "object's owner while there is no record; anything else answers \"Object not found\".",
+      "Read with a session at \"/storage/v1/object/<bucket>/<path>\": an object of the caller's owner, while the "
+      "caller may read its record once that exists; anything else answers \"Object not found\".",
       "Paths: not empty, at most 1024 bytes, no leading or trailing \"/\", no empty, \".\" or \"..\" segment, no "
       "backslash or control character; anything else answers 400 \"InvalidKey\".",
   };

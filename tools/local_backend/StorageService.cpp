@@ -5,6 +5,7 @@
 #include "core/foundation/Uuid.h"
 #include "tools/local_backend/Policies.h"
 #include "tools/local_backend/RestService.h"
+#include "tools/local_backend/UploadBody.h"
 
 namespace tenvora::local {
 namespace {
@@ -72,34 +73,31 @@ int StorageService::objectCount() {
 bool StorageService::foreignObjectUnder(const std::string& bucket, const std::string& prefix, const Caller& caller) {
   return db_
       .queryOne(
-          "SELECT 1 FROM storage_objects WHERE bucket = ? AND substr(path, 1, ?) = ?"
-          " AND (owner IS NULL OR owner NOT IN (?, ?)) LIMIT 1",
-          {bucket, static_cast<std::int64_t>(prefix.size()), prefix, caller.ownerId, caller.userId})
+          "SELECT 1 FROM storage_objects WHERE bucket = ? AND substr(path, 1, ?) = ? AND owner IS NOT ? LIMIT 1",
+          {bucket, static_cast<std::int64_t>(prefix.size()), prefix, caller.ownerId})
       .has_value();
 }
 
-std::optional<ServerResponse> StorageService::refuseWrite(const std::string& bucket, const std::string& path,
-                                                          const Caller& caller) {
-  if (caller.anon) return rlsRefusal();
+bool StorageService::foreignObjectAt(const std::string& bucket, const std::string& path, const Caller& caller) {
+  return db_.queryOne("SELECT 1 FROM storage_objects WHERE bucket = ? AND path = ? AND owner IS NOT ?",
+                      {bucket, path, caller.ownerId})
+      .has_value();
+}
+
+bool StorageService::mayUse(const std::string& bucket, const std::string& path, const Caller& caller, ObjectUse use) {
+  if (caller.anon || caller.ownerId.empty()) return false;
   const auto folder = recordFolderOf(path);
   const StorageFolder* kind = folder ? findStorageFolder(folder->first) : nullptr;
   const TableDef* table = kind ? findTable(kind->table) : nullptr;
-  if (!table) return rlsRefusal();
-  if (const auto record = rest_.rowByKey(*table, folder->second))
-    return rest_.mayWriteRow(*table, caller, *record) ? std::nullopt : std::optional(rlsRefusal());
+  if (!table) return false;
+  // Another owner's objects stay theirs: neither a row with the same id nor an upload beside them takes them over.
+  if (use == ObjectUse::write ? foreignObjectUnder(bucket, folder->first + "/" + folder->second + "/", caller)
+                              : foreignObjectAt(bucket, path, caller))
+    return false;
   // Files go up before their record's row: until the row exists the folder belongs to whoever filled it.
-  if (foreignObjectUnder(bucket, folder->first + "/" + folder->second + "/", caller)) return rlsRefusal();
-  return std::nullopt;
-}
-
-bool StorageService::mayRead(const std::string& bucket, const std::string& path, const Caller& caller) {
-  if (caller.anon) return false;
-  const auto folder = recordFolderOf(path);
-  const StorageFolder* kind = folder ? findStorageFolder(folder->first) : nullptr;
-  if (const TableDef* table = kind ? findTable(kind->table) : nullptr) {
-    if (const auto record = rest_.rowByKey(*table, folder->second)) return rest_.rowVisible(*table, caller, *record);
-  }
-  return !foreignObjectUnder(bucket, path, caller);
+  const auto record = rest_.rowByKey(*table, folder->second);
+  if (!record) return true;
+  return use == ObjectUse::write ? rest_.mayWriteRow(*table, caller, *record) : rest_.rowVisible(*table, caller, *record);
 }
 
 ServerResponse StorageService::handle(const ServerRequest& request, const Caller& caller, const std::string& subpath) {
@@ -121,7 +119,7 @@ ServerResponse StorageService::handle(const ServerRequest& request, const Caller
 
   if (read) {
     if (!validPath(path)) return storageError(400, "InvalidKey", "Invalid key: " + path);
-    if (!publicRead && !mayRead(bucket, path, caller)) return storageError(404, "not_found", "Object not found");
+    if (!publicRead && !mayUse(bucket, path, caller, ObjectUse::read)) return storageError(404, "not_found", "Object not found");
     auto row = db_.queryOne("SELECT content_type, data FROM storage_objects WHERE bucket = ? AND path = ?", {bucket, path});
     if (!row) return storageError(404, "not_found", "Object not found");
     const auto& data = (*row)["data"];
@@ -134,7 +132,9 @@ ServerResponse StorageService::handle(const ServerRequest& request, const Caller
   }
   if (request.method == "POST" || request.method == "PUT") {
     if (!validPath(path)) return storageError(400, "InvalidKey", "Invalid key: " + path);
-    if (auto refused = refuseWrite(bucket, path, caller)) return *refused;
+    if (!mayUse(bucket, path, caller, ObjectUse::write)) return rlsRefusal();
+    const UploadBody upload = readUploadBody(request);
+    if (!upload.error.empty()) return storageError(400, "InvalidRequest", upload.error);
     const bool upsert = request.header("x-upsert") == "true" || request.method == "PUT";
     const bool exists = db_.queryOne("SELECT 1 FROM storage_objects WHERE bucket = ? AND path = ?", {bucket, path}).has_value();
     if (exists && !upsert) return storageError(409, "Duplicate", "The resource already exists");
@@ -143,8 +143,8 @@ ServerResponse StorageService::handle(const ServerRequest& request, const Caller
         "INSERT INTO storage_objects (bucket, path, content_type, cache_control, data, owner) VALUES (?, ?, ?, ?, ?, ?)"
         " ON CONFLICT(bucket, path) DO UPDATE SET content_type = excluded.content_type,"
         " cache_control = excluded.cache_control, data = excluded.data, owner = excluded.owner",
-        {bucket, path, request.header("content-type"), request.header("cache-control"),
-         sqlite::Blob(request.body.begin(), request.body.end()), caller.ownerId});
+        {bucket, path, upload.contentType, upload.cacheControl, sqlite::Blob(upload.bytes.begin(), upload.bytes.end()),
+         caller.ownerId});
     Json answer;
     answer["Key"] = bucket + "/" + path;
     answer["Id"] = newUuid();
@@ -159,7 +159,7 @@ ServerResponse StorageService::handle(const ServerRequest& request, const Caller
       if (!p.is_string()) continue;
       const std::string key = p.get<std::string>();
       if (!validPath(key)) return storageError(400, "InvalidKey", "Invalid key: " + key);
-      if (auto refused = refuseWrite(bucket, key, caller)) return *refused;
+      if (!mayUse(bucket, key, caller, ObjectUse::write)) return rlsRefusal();
       keys.push_back(key);
     }
     Json removed = Json::array();

@@ -21,11 +21,13 @@ class StorageService {
   int objectCount();
 
  private:
-  // The refusal of a write of bucket/path by the caller, or none when it may.
-  std::optional<ServerResponse> refuseWrite(const std::string& bucket, const std::string& path, const Caller& caller);
-  bool mayRead(const std::string& bucket, const std::string& path, const Caller& caller);
-  // Whether an object of someone outside the caller's portfolio lies under prefix in the bucket.
+  enum class ObjectUse { read, write };
+  // The one rule for a session read and for every upload, overwrite and removal: an object under a record's
+  // folder, of the caller's owner, while the caller may read (write: change) the record.
+  bool mayUse(const std::string& bucket, const std::string& path, const Caller& caller, ObjectUse use);
+  // Whether an object of another owner lies under prefix, or at path, in the bucket.
   bool foreignObjectUnder(const std::string& bucket, const std::string& prefix, const Caller& caller);
+  bool foreignObjectAt(const std::string& bucket, const std::string& path, const Caller& caller);
 
   sqlite::Database& db_;
   const RestService& rest_;

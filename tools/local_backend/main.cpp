@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 
 #include "tools/local_backend/LocalBackend.h"
@@ -37,10 +38,15 @@ int main(int argc, char** argv) {
   std::printf("listening on %s\n", backend.url().c_str());
   std::printf("anon key: %s\n", backend.anonKey().c_str());
   if (seedDemo) {
-    // A new password at every start: nothing keeps it in the clear.
-    const auto demo = backend.seedDemo();
-    std::printf("demo email: %s\n", demo.email.c_str());
-    std::printf("demo password: %s\n", demo.password.c_str());
+    // With --data the password is made once and kept there owner-only; without, a new one each start.
+    try {
+      const auto demo = backend.seedDemo();
+      std::printf("demo email: %s\n", demo.email.c_str());
+      std::printf("demo password: %s\n", demo.password.c_str());
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      return 1;
+    }
   }
   std::fflush(stdout);
   return app.exec();

@@ -41,9 +41,20 @@ class TwoAccounts : public StandIn {
     for (const auto& t : local::backendTables()) all[t.name] = rows(t.name);
     return all;
   }
-  HttpResponse storageRaw(const std::string& method, const std::string& path, const std::string& body,
-                          const std::string& bearer) {
-    return raw(method, "/storage/v1/object/" + path, body, bearer, {{"Content-Type", "application/octet-stream"}});
+  // Every way to write an object: upload with and without upsert, raw and as a form, overwrite, removal.
+  void expectEveryWriteRefused(const std::string& bucket, const std::string& path, const std::string& bearer) {
+    const std::string form =
+        "--b\r\nContent-Disposition: form-data; name=\"\"; filename=\"blob\"\r\nContent-Type: image/png\r\n\r\nB's\r\n--b--\r\n";
+    const std::string url = "/storage/v1/object/" + bucket + "/" + path;
+    for (const std::string method : {"POST", "PUT"})
+      for (const bool upsert : {false, true})
+        for (const bool multipart : {false, true}) {
+          HttpHeaders headers{{"Content-Type", multipart ? "multipart/form-data; boundary=b" : "image/png"}};
+          if (upsert) headers.push_back({"x-upsert", "true"});
+          EXPECT_EQ(raw(method, url, multipart ? form : "B's", bearer, headers).status, 403)
+              << method << (upsert ? " upsert" : "") << (multipart ? " form" : " raw");
+        }
+    EXPECT_EQ(raw("DELETE", "/storage/v1/object/" + bucket, Json{{"prefixes", {path}}}.dump(), bearer).status, 403);
   }
 
   local::LocalBackend::Account member, other;
@@ -130,9 +141,7 @@ TEST_F(TwoAccounts, StoredObjectsFollowTheirRecord) {
     auto read = runTask(theirs.download(bucket, path));
     ASSERT_FALSE(read.ok());
     EXPECT_EQ(read.error().message, "Object not found");
-    EXPECT_EQ(storageRaw("POST", bucket + "/" + path, "B's", token).status, 403);
-    EXPECT_EQ(storageRaw("PUT", bucket + "/" + path, "B's", token).status, 403);
-    EXPECT_EQ(raw("DELETE", "/storage/v1/object/" + bucket, Json{{"prefixes", {path}}}.dump(), token).status, 403);
+    expectEveryWriteRefused(bucket, path, token);
 
     auto still = runTask(mine.download(bucket, path));
     ASSERT_TRUE(still.ok());
@@ -149,6 +158,31 @@ TEST_F(TwoAccounts, StoredObjectsFollowTheirRecord) {
   auto removed = runTask(mine.remove("property-files", {"properties/pA1/a.jpg"}));
   ASSERT_TRUE(removed.ok());
   EXPECT_EQ(removed.value().size(), 1u);
+}
+
+TEST_F(TwoAccounts, ARowWithAClaimedIdTakesOverNoFiles) {
+  // The first landlord's files go up before their rows; the second inserts rows with those ids.
+  const std::vector<std::pair<std::string, std::string>> objects = {{"property-files", "properties/pNew/a.jpg"},
+                                                                    {"tenant-files", "tenants/tNew/picture/f.jpg"},
+                                                                    {"contract-files", "contracts/cNew/doc/d.pdf"}};
+  for (const auto& [bucket, path] : objects) ASSERT_TRUE(runTask(client->storage().upload(bucket, path, "A's")).ok());
+  const Json claims[] = {property("pNew", other.userId),
+                         {{"tenant_id", "tNew"}, {"user_id", other.userId}, {"property_id", "pNew"}},
+                         {{"contract_id", "cNew"}, {"user_id", other.userId}, {"tenant_id", "tNew"}, {"property_id", "pNew"}}};
+  const char* tables[] = {"properties", "tenants", "lease_contracts"};
+  for (size_t i = 0; i < 3; ++i) ASSERT_TRUE(runTask(second->rest().upsert(RestQuery(tables[i]), claims[i])).ok()) << tables[i];
+  const Json before = harness->backend().adminObjects();
+
+  const std::string token = *second->accessToken();
+  for (const auto& [bucket, path] : objects) {
+    SCOPED_TRACE(path);
+    expectEveryWriteRefused(bucket, path, token);
+    expectEveryWriteRefused(bucket, path.substr(0, path.rfind('/') + 1) + "beside.jpg", token);
+    auto read = runTask(second->storage().download(bucket, path));
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error().message, "Object not found");
+  }
+  EXPECT_EQ(harness->backend().adminObjects(), before);
 }
 
 TEST_F(TwoAccounts, MemberWritesOnlyTheFilesOfGrantedProperties) {
