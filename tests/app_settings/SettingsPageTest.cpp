@@ -214,14 +214,27 @@ TEST(SettingsPage, SignOutStoresTheUserIdBeforeTheLogoutAndShowsTheSigningOutVie
 // The language and calendar pills take a click as their row does; the page's own texts follow the
 // switch in place (the same page, no rebuild) and read the new table, not the one before.
 TEST(SettingsPage, PillsSwitchOnAClickAndTheTextsFollowInPlace) {
-  SettingsWorld w({900, 720});
+  SettingsWorld w;
   ASSERT_TRUE(w.asLandlord());
   SettingsPage* page = w.settingsTab();
   ASSERT_NE(page, nullptr);
+  ASSERT_NE(page->control("language"), nullptr);
+  ASSERT_NE(page->control("calendar"), nullptr);
   CraftedButton* edit = page->editProfileButton();
   ASSERT_NE(edit, nullptr);
+  // Through the window, as a pointer does: the widget under the pointer takes the click.
+  auto clickOn = [](QWidget* pill) {
+    for (QWidget* p = pill->parentWidget(); p; p = p->parentWidget())
+      if (auto* area = qobject_cast<QScrollArea*>(p)) {
+        area->ensureWidgetVisible(pill);
+        break;
+      }
+    drainEvents();
+    QWidget* top = pill->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, pill->mapTo(top, pill->rect().center()));
+  };
   for (const char* code : {"am", "en"}) {
-    tap(page->control("language"));
+    clickOn(page->control("language"));
     ASSERT_TRUE(w.app.waitFor([&] { return w.now().preferredLanguage == code; })) << code;
     ASSERT_TRUE(w.app.waitFor([&] { return edit->labelView()->text() == translate("edit"); })) << code;
     w.frame();
@@ -231,7 +244,7 @@ TEST(SettingsPage, PillsSwitchOnAClickAndTheTextsFollowInPlace) {
     EXPECT_EQ(page->signOutButton()->labelView()->text(), translate("signOut")) << code;
   }
   EXPECT_EQ(edit->labelView()->text(), "Edit");
-  tap(page->control("calendar"));
+  clickOn(page->control("calendar"));
   ASSERT_TRUE(w.app.waitFor([&] { return w.now().useEthiopianCalendar; }));
   w.frame();
   EXPECT_EQ(dynamic_cast<CraftedButton*>(w.settingsTab()->control("calendar"))->labelView()->text(), translate("ec"));

@@ -37,7 +37,8 @@ class TextRefresh {
 
   TextRefresh()
       : language_(LocaleController::instance().onLanguageChanged([this](const AppLocale&) { schedule(); })),
-        calendar_(onCalendarModeChanged([this] { schedule(); })) {}
+        calendar_(onCalendarModeChanged([this] { schedule(); })),
+        shown_{LocaleController::instance().locale(), ethiopianCalendarEnabled()} {}
 
   void schedule() {
     if (pending_) return;
@@ -52,16 +53,27 @@ class TextRefresh {
       return;
     }
     pending_ = false;
+    // Announcements can trail the change they tell of: only a state not yet shown is told.
+    const Shown now{LocaleController::instance().locale(), ethiopianCalendarEnabled()};
+    if (now == shown_) return;
+    shown_ = now;
     const Listeners snapshot = *listeners_;
     for (const auto& [id, listener] : snapshot)
       if (listeners_->count(id)) (*listener)();
   }
+
+  struct Shown {
+    AppLocale locale;
+    bool ethiopian;
+    bool operator==(const Shown&) const = default;
+  };
 
   std::shared_ptr<Listeners> listeners_ = std::make_shared<Listeners>();
   std::uint64_t nextId_ = 0;
   bool pending_ = false;
   Subscription language_;
   Subscription calendar_;
+  Shown shown_;
 };
 
 }  // namespace
