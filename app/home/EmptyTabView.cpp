@@ -49,7 +49,7 @@ EmptyTabView::EmptyTabView(const QString& titleKey, std::optional<Account> accou
   rows->addLayout(head);
   rows->addSpacing(8);
   for (const auto& entry : account_->entries) {
-    auto* b = new CraftedButton({.label = translate(entry.key), .icon = entry.icon,
+    auto* b = new CraftedButton({.label = UiString(entry.key), .icon = entry.icon,
                                  .iconColor = [] { return theme().primaryColor; },
                                  .backgroundColor = [] { return chipSurfaceColor(); },
                                  .labelColor = [] { return theme().onSurface; }, .alignment = Qt::AlignLeft,
@@ -61,7 +61,7 @@ EmptyTabView::EmptyTabView(const QString& titleKey, std::optional<Account> accou
     rows->addWidget(b);
     rows_.push_back(b);
   }
-  auto* logout = new CraftedButton({.label = translate("logout"), .onPressed = account_->logout, .icon = icons::logout(),
+  auto* logout = new CraftedButton({.label = UiString("logout"), .onPressed = account_->logout, .icon = icons::logout(),
                                     .iconColor = [] { return theme().error; },
                                     .backgroundColor = [] { return chipSurfaceColor(); },
                                     .labelColor = [] { return theme().error; }, .alignment = Qt::AlignLeft,

@@ -16,6 +16,7 @@
 #include "core/ui/theme/NeutralColors.h"
 #include "core/ui/theme/ThemeColors.h"
 #include "core/ui/tour/ShowcaseFlags.h"
+#include "core/ui/text/UiString.h"
 
 namespace tenvora {
 namespace {
@@ -70,7 +71,7 @@ HomeShell::HomeShell(int initialTabIndex, ExtraMap screenParams, Deps deps, QWid
   rail_ = new NavigationRailPanel([this](int item) { selectPage(positionOfItem(item)); }, {}, this);
   rail_->installEventFilter(this);
 
-  addButton_ = new CraftedButton({.label = translate("add"), .onPressed = [this] { openAddPropertySheet(); },
+  addButton_ = new CraftedButton({.label = UiString("add"), .onPressed = [this] { openAddPropertySheet(); },
                                   .icon = icons::add(), .iconColor = [] { return theme().onPrimary; }, .iconSize = 20,
                                   .backgroundColor = [this] { return addColor(); },
                                   .labelColor = [] { return theme().onPrimary; }, .fontSize = 11,
@@ -328,7 +329,7 @@ void HomeShell::updateAddButton() {
   const auto child = wideButtonChildType(wideShown);
   wideShown = wideShown && !narrow();
   if (wideShown) {
-    wideAdd_->setLabel(translate("addProperty", {}, {{"label", child ? typeLabel(*child) : translate("property")}}));
+    wideAdd_->setLabel(UiString::key("addProperty", {}, {{"label", child ? typeLabel(*child) : translate("property")}}));
     wideAdd_->adjustSize();
   }
   wideAdd_->setVisible(wideShown);

@@ -11,6 +11,7 @@
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/NeutralColors.h"
 #include "core/ui/theme/ThemeColors.h"
+#include "core/ui/text/TextRefresh.h"
 
 namespace tenvora {
 namespace {
@@ -24,6 +25,7 @@ NavigationRailPanel::NavigationRailPanel(std::function<void(int)> onSelect, std:
                                          QWidget* parent)
     : QWidget(parent), onSelect_(std::move(onSelect)), onHover_(std::move(onHover)) {
   ensureAppAssets();
+  onTextRefresh(this, [this] { update(); });
   setMouseTracking(true);
   setFixedWidth(kCollapsed);
   resize_.setParent(this);

@@ -12,6 +12,7 @@
 #include "app/providers/AppProviders.h"
 #include "app/router/RegisterPages.h"
 #include "app/settings/SettingsBloc.h"
+#include "app/settings/SettingsUseCases.h"
 #include "app/theme/AppTheme.h"
 #include "app/theme/ThemeSwitchTransition.h"
 #include "app/version/CheckAppVersionUseCase.h"
@@ -43,6 +44,7 @@ RootApp::RootApp(AppProviders& providers, Options options, QWidget* parent)
   auto& registry = providers_.registry();
   const auto auth = providers_.get<AuthBloc>();
   const auto session = providers_.userSession();
+  applyStoredLanguageAndCalendar();
 
   registerShellPages();
   if (options_.extraPages) options_.extraPages(pages_);
@@ -89,7 +91,7 @@ RootApp::RootApp(AppProviders& providers, Options options, QWidget* parent)
   settingsSubscription_ = settings->listen([self](const SettingsState& s) {
     if (self) self->onSettingsState(s);
   });
-  languageSubscription_ = onUiLanguageChanged([self] {
+  languageSubscription_ = onUiTextsChanged([self] {
     if (self) self->applyTitle();
   });
   // The desktop's back gestures: Alt+Left and the mouse's back button pop the top page.
@@ -116,6 +118,16 @@ RootApp::~RootApp() {
 bool RootApp::focusNextPrevChild(bool next) {
   // Tab walks the page in reading order (a route keeps its own walk) and wraps.
   return moveFocusWithin(this, next);
+}
+
+// The first pages already count and name periods in the stored calendar and language.
+void RootApp::applyStoredLanguageAndCalendar() {
+  auto& registry = providers_.registry();
+  if (!registry.isRegistered<GetSettingsUseCase>()) return;
+  const auto stored = (*registry.get<GetSettingsUseCase>())();
+  if (!stored.ok()) return;
+  LocaleController::instance().setLocale(localeOf(stored.value().preferredLanguage));
+  setEthiopianCalendarEnabled(stored.value().useEthiopianCalendar);
 }
 
 void RootApp::registerShellPages() {

@@ -66,6 +66,7 @@ class RootApp : public QWidget {
 
  private:
   void registerShellPages();
+  void applyStoredLanguageAndCalendar();
   void applyTitle();
 
   AppProviders& providers_;

@@ -32,7 +32,7 @@ RouterMessageView::RouterMessageView(Kind kind, const std::string& path, std::fu
                              [] { return withOpacity(theme().onSurface, 0.7); });
   where->setAlignment(Qt::AlignCenter);
   column->addWidget(where);
-  leave_ = new CraftedButton({.label = translate("routerGoBack"), .onPressed = std::move(onLeave),
+  leave_ = new CraftedButton({.label = UiString("routerGoBack"), .onPressed = std::move(onLeave),
                               .backgroundColor = [] { return theme().primary; },
                               .labelColor = [] { return theme().onPrimary; }});
   column->addWidget(leave_, 0, Qt::AlignHCenter);

@@ -30,7 +30,7 @@ class SplashText : public QWidget {
     int maxLines = 0;  // 0: unlimited
   };
   SplashText(QString key, Style style, QWidget* parent) : QWidget(parent), key_(std::move(key)), style_(style) {
-    language_ = onUiLanguageChanged([this] { updateGeometry(); update(); });
+    language_ = onUiTextsChanged([this] { updateGeometry(); update(); });
     connect(&UiTheme::instance(), &UiTheme::changed, this, qOverload<>(&QWidget::update));
   }
   void setAlignment(Qt::Alignment a) { alignment_ = a; update(); }

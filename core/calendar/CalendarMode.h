@@ -1,4 +1,7 @@
 #pragma once
+#include <functional>
+
+#include "core/foundation/Broadcast.h"
 
 namespace tenvora {
 
@@ -6,5 +9,8 @@ namespace tenvora {
 // the UI thread follows the settings, a worker sets its copy from its start message.
 bool ethiopianCalendarEnabled();
 void setEthiopianCalendarEnabled(bool enabled);
+
+// Told (asynchronously) after each real change of the UI thread's switch; a worker's copy tells nobody.
+[[nodiscard]] Subscription onCalendarModeChanged(std::function<void()> listener);
 
 }  // namespace tenvora

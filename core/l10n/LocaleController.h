@@ -35,6 +35,8 @@ class LocaleController {
   const LocaleCatalog& catalog() const { return catalog_; }
   bool isLoading(AppLocale locale) const { return loading_.count(locale) > 0; }
   bool hasTable(AppLocale locale) const { return tables_.count(locale) > 0; }
+  // A language was asked for and is not current yet (its table is still being built).
+  bool switching() const { return requested_ != current_; }
   // The language follows the preference only, never the operating system.
   bool followsDeviceLocale() const { return false; }
 

@@ -59,7 +59,12 @@ Result<TextEntries> parseTextEntries(const QByteArray& data) {
     const auto tab = line.indexOf(u'\t');
     if (tab <= 0) return Failure::cache("line " + std::to_string(number) + " has no key and tab");
     const QString key = line.left(tab).toString();
-    if (entries.contains(key)) return Failure::cache("line " + std::to_string(number) + " repeats key " + key.toStdString());
+    // A repeated key keeps its first text: one slip in a table must not blank every other text.
+    if (entries.contains(key)) {
+      appLog("Text table line " + std::to_string(number) + " repeats key " + key.toStdString() + "; the first text is kept",
+             LogLevel::warning);
+      continue;
+    }
     entries.insert(key, unescape(line.mid(tab + 1)));
   }
   return entries;

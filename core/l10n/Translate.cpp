@@ -4,6 +4,15 @@
 
 namespace tenvora {
 
+namespace {
+MissedKeyRecorder& missedKeyRecorder() {
+  static MissedKeyRecorder recorder;
+  return recorder;
+}
+}  // namespace
+
+void setMissedKeyRecorder(MissedKeyRecorder recorder) { missedKeyRecorder() = std::move(recorder); }
+
 const TextTable& currentTranslations() { return LocaleController::instance().currentTable(); }
 
 QString translate(const QString& key, const QStringList& positional, const QMap<QString, QString>& named) {
@@ -12,7 +21,9 @@ QString translate(const QString& key, const QStringList& positional, const QMap<
 }
 
 QString resolveTranslation(const QString& key, const QStringList& positional, const QMap<QString, QString>& named) {
-  QString text = currentTranslations()[key].value_or(key);
+  auto found = currentTranslations()[key];
+  if (!found && missedKeyRecorder()) missedKeyRecorder()(key);
+  QString text = found ? std::move(*found) : key;
   if (!positional.isEmpty()) text = fillPositionalArgs(std::move(text), positional);
   if (!named.isEmpty()) text = fillNamedArgs(std::move(text), named);
   return text;

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include "core/l10n/TextTable.h"
 
 namespace tenvora {
@@ -15,6 +17,11 @@ QString translate(const QString& key, const QStringList& positional = {}, const 
 // The same lookup and filling without the pass-through of finished texts (report builders).
 QString resolveTranslation(const QString& key, const QStringList& positional = {},
                            const QMap<QString, QString>& named = {});
+
+// Told of every key a lookup did not find in the current table (none: nobody is told). Checks use it
+// to catch keys that would show as themselves.
+using MissedKeyRecorder = std::function<void(const QString& key)>;
+void setMissedKeyRecorder(MissedKeyRecorder recorder);
 
 // The table translate() reads from.
 const TextTable& currentTranslations();

@@ -89,7 +89,7 @@ TEST(SettingsDrawer, SignOutShowsTheOverlayUntilTheLogoutEndsAndTheDrawerEmpties
 TEST(SettingsDrawer, Renders) {
   SettingsWorld w;
   ASSERT_TRUE(w.asLandlord());
-  inEveryLook([&](bool light, AppLocale locale) {
+  w.inEveryLook([&](bool light, AppLocale locale) {
     SettingsDrawer drawer(drawerDeps(w));
     drawer.resize(266, 720);
     renderToPng(&drawer, renderName("drawer", light, locale), pageBackgroundColor());

@@ -143,7 +143,7 @@ TEST(EditProfilePage, ReachedByItsRouteSavesThePhoneAsTypedAndKeepsTheCountry) {
 TEST(ProfileForms, Render) {
   SettingsWorld w({420, 900});
   ASSERT_TRUE(w.asLandlord());
-  inEveryLook([&](bool light, AppLocale locale) {
+  w.inEveryLook([&](bool light, AppLocale locale) {
     ProfileFormDeps deps;
     deps.newUserBloc = [&] { return w.app.registry().get<UserBloc>(); };
     deps.auth = w.app.providers().lazy<AuthBloc>();

@@ -211,12 +211,51 @@ TEST(SettingsPage, SignOutStoresTheUserIdBeforeTheLogoutAndShowsTheSigningOutVie
   ASSERT_TRUE(w.app.waitFor([&] { return w.app.path() == "/login"; }));
 }
 
+// The language and calendar pills take a click as their row does; the page's own texts follow the
+// switch in place (the same page, no rebuild) and read the new table, not the one before.
+TEST(SettingsPage, PillsSwitchOnAClickAndTheTextsFollowInPlace) {
+  SettingsWorld w;
+  ASSERT_TRUE(w.asLandlord());
+  SettingsPage* page = w.settingsTab();
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(page->control("language"), nullptr);
+  ASSERT_NE(page->control("calendar"), nullptr);
+  CraftedButton* edit = page->editProfileButton();
+  ASSERT_NE(edit, nullptr);
+  // Through the window, as a pointer does: the widget under the pointer takes the click.
+  auto clickOn = [](QWidget* pill) {
+    for (QWidget* p = pill->parentWidget(); p; p = p->parentWidget())
+      if (auto* area = qobject_cast<QScrollArea*>(p)) {
+        area->ensureWidgetVisible(pill);
+        break;
+      }
+    drainEvents();
+    QWidget* top = pill->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, pill->mapTo(top, pill->rect().center()));
+  };
+  for (const char* code : {"am", "en"}) {
+    clickOn(page->control("language"));
+    ASSERT_TRUE(w.app.waitFor([&] { return w.now().preferredLanguage == code; })) << code;
+    ASSERT_TRUE(w.app.waitFor([&] { return edit->labelView()->text() == translate("edit"); })) << code;
+    w.frame();
+    EXPECT_EQ(w.settingsTab(), page);
+    EXPECT_EQ(page->editProfileButton(), edit);
+    EXPECT_EQ(edit->labelView()->text(), translate("edit")) << code;
+    EXPECT_EQ(page->signOutButton()->labelView()->text(), translate("signOut")) << code;
+  }
+  EXPECT_EQ(edit->labelView()->text(), "Edit");
+  clickOn(page->control("calendar"));
+  ASSERT_TRUE(w.app.waitFor([&] { return w.now().useEthiopianCalendar; }));
+  w.frame();
+  EXPECT_EQ(dynamic_cast<CraftedButton*>(w.settingsTab()->control("calendar"))->labelView()->text(), translate("ec"));
+}
+
 TEST(SettingsPage, RendersInBothLayoutsThemesAndLanguages) {
   SettingsWorld w({420, 900});
   ASSERT_TRUE(w.asLandlord());
   SettingsPage* page = w.settingsTab();
   ASSERT_NE(page, nullptr);
-  inEveryLook([&](bool light, AppLocale locale) {
+  w.inEveryLook([&](bool light, AppLocale locale) {
     for (QSize size : {QSize(420, 1500), QSize(900, 720)}) {
       w.app.resize(size);
       w.app.settle();

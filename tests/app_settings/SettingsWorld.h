@@ -50,6 +50,27 @@ struct SettingsWorld {
   }
   SettingsBloc& settings() { return *app.providers().get<SettingsBloc>(); }
   const Settings& now() { return settings().state().settings; }
+  // Switches the language as a user does, through the settings, and waits for the new texts.
+  void switchLanguage(AppLocale locale) {
+    const std::string code = locale == AppLocale::am ? "am" : "en";
+    if (now().preferredLanguage != code) settings().add(ChangeLanguage{code});
+    EXPECT_TRUE(app.waitFor([&] { return LocaleController::instance().locale() == locale; }));
+    frame();
+  }
+  // Runs draw(light, locale) in both themes and languages, then restores light English.
+  template <class F>
+  void inEveryLook(F draw) {
+    for (AppLocale locale : {AppLocale::en, AppLocale::am}) {
+      switchLanguage(locale);
+      for (bool light : {true, false}) {
+        applyTheme(*qApp, light);
+        drainEvents();
+        draw(light, locale);
+      }
+    }
+    switchLanguage(AppLocale::en);
+    applyTheme(*qApp, true);
+  }
   void frame() {
     app.settle();
     drainEvents();
@@ -72,21 +93,6 @@ inline void tap(QWidget* widget) {
 inline QString renderName(const QString& base, bool light, AppLocale locale) {
   return QStringLiteral("%1-%2-%3").arg(base, light ? "light" : "dark",
                                        QString::fromUtf8(enumName(locale).data(), qsizetype(enumName(locale).size())));
-}
-
-// Runs draw(light, locale) in both themes and languages, then restores light English.
-template <class F>
-void inEveryLook(F draw) {
-  for (AppLocale locale : {AppLocale::en, AppLocale::am}) {
-    runTask(LocaleController::instance().switchLocale(locale));
-    for (bool light : {true, false}) {
-      applyTheme(*qApp, light);
-      drainEvents();
-      draw(light, locale);
-    }
-  }
-  runTask(LocaleController::instance().switchLocale(AppLocale::en));
-  applyTheme(*qApp, true);
 }
 
 }  // namespace tenvora::test

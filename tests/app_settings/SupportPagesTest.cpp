@@ -126,7 +126,7 @@ TEST(SupportPages, Render) {
   SettingsWorld w({420, 900});
   ASSERT_TRUE(w.asLandlord());
   SupportPageDeps deps;
-  inEveryLook([&](bool light, AppLocale locale) {
+  w.inEveryLook([&](bool light, AppLocale locale) {
     const std::vector<std::pair<QString, std::function<QWidget*()>>> views{
         {"help", [&] { return new HelpSupportPage(deps); }},
         {"privacy", [&] { return new PrivacyPolicyPage(deps); }},

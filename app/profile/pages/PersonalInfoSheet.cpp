@@ -69,7 +69,7 @@ PersonalInfoForm::PersonalInfoForm(ProfileFormDeps deps, std::shared_ptr<UserBlo
   }
 
   auto fieldFor = [this](TextController* c, const QString& hintKey, CraftedTextField::Validator v) {
-    return new CraftedTextField({.controller = c, .hint = translate(hintKey), .validator = std::move(v)});
+    return new CraftedTextField({.controller = c, .hint = UiString(hintKey), .validator = std::move(v)});
   };
   firstNameField_ = fieldFor(&firstName_, "enterFirstName", validateFirstName);
   lastNameField_ = fieldFor(&lastName_, "enterLastName", validateLastName);
@@ -92,7 +92,7 @@ PersonalInfoForm::PersonalInfoForm(ProfileFormDeps deps, std::shared_ptr<UserBlo
   phoneLayout->setContentsMargins(0, 0, 0, 0);
   rebuildPhoneField();
 
-  save_ = new CraftedButton({.label = translate("saveChanges"),
+  save_ = new CraftedButton({.label = UiString("saveChanges"),
                              .onPressed = [this] { submit(); },
                              .backgroundColor = [] { return theme().primary; },
                              .labelColor = [] { return theme().onPrimary; },
@@ -100,7 +100,7 @@ PersonalInfoForm::PersonalInfoForm(ProfileFormDeps deps, std::shared_ptr<UserBlo
                              .fullWidth = true,
                              .radius = 12});
 
-  auto* card = new SectionCard({.title = translate("editProfile"),
+  auto* card = new SectionCard({.title = UiString("editProfile"),
                                 .icon = icons::person(),
                                 .body = {new CaptionedField(translate("firstName"), firstNameField_),
                                          new CaptionedField(translate("lastName"), lastNameField_),
@@ -135,7 +135,7 @@ void PersonalInfoForm::rebuildPhoneField() {
                               [] { return theme().onSurface; }));
   phoneField_ = new CraftedTextField(
       {.controller = &phone_,
-       .hint = translate("enterPhoneNumber"),
+       .hint = UiString("enterPhoneNumber"),
        .prefix = prefix,
        .enabled = !saving_,
        .keyboardType = Qt::ImhDialableCharactersOnly,

@@ -73,8 +73,9 @@ AppDropdown<ThemeMode>* themeModeMenu(ThemeMode current, int width, std::functio
   return menu;
 }
 
-CraftedButton* settingsPill(const QString& text, std::function<void()> onPressed, QWidget* parent) {
-  auto* pill = new CraftedButton({.label = text,
+CraftedButton* settingsPill(UiString text, std::function<void()> onPressed, QWidget* parent) {
+  const bool passive = !onPressed;
+  auto* pill = new CraftedButton({.label = std::move(text),
                                   .onPressed = std::move(onPressed),
                                   .backgroundColor = [] { return withOpacity(theme().primary, 0.1); },
                                   .labelColor = [] { return theme().primary; },
@@ -84,8 +85,10 @@ CraftedButton* settingsPill(const QString& text, std::function<void()> onPressed
                                   .padding = {12, 4, 12, 4},
                                   .radius = 20,
                                   .keepColorsWhenDisabled = true,
-                                  .passive = !onPressed},
+                                  .passive = passive},
                                  parent);
+  // A pill that only shows its row's value leaves the click to the row.
+  if (passive) pill->setAttribute(Qt::WA_TransparentForMouseEvents);
   return pill;
 }
 
@@ -95,7 +98,7 @@ QString languageName(const std::string& code) {
 QString languageShortName(const std::string& code) {
   return code == "en" ? QStringLiteral("EN") : QStringLiteral("አማ");
 }
-QString calendarPillText(bool ethiopian) { return translate(ethiopian ? "ec" : "gc"); }
+UiString calendarPillText(bool ethiopian) { return ethiopian ? "ec" : "gc"; }
 
 std::vector<CurrencyInfo> exchangeCurrencies(CountryCurrencyService& countries) {
   std::vector<CurrencyInfo> out;

@@ -8,6 +8,7 @@
 #include "app/settings/ThemeMode.h"
 #include "core/ui/dropdown/AppDropdown.h"
 #include "core/ui/icons/UiIcon.h"
+#include "core/ui/text/UiString.h"
 
 class QScrollArea;
 
@@ -25,12 +26,12 @@ AppDropdown<ThemeMode>* themeModeMenu(ThemeMode current, int width, std::functio
 
 // A small rounded pill (radius 20) with bold primary text on the primary colour at 10 %; no action
 // unless given one.
-CraftedButton* settingsPill(const QString& text, std::function<void()> onPressed = {}, QWidget* parent = nullptr);
+CraftedButton* settingsPill(UiString text, std::function<void()> onPressed = {}, QWidget* parent = nullptr);
 
 // The two texts of the language and calendar pills.
 QString languageName(const std::string& code);      // "English" for "en", else "አማርኛ"
 QString languageShortName(const std::string& code); // "EN" for "en", else "አማ"
-QString calendarPillText(bool ethiopian);           // the texts of "ec" and "gc"
+UiString calendarPillText(bool ethiopian);  // the keys "ec" and "gc"
 
 // The currency choices of the exchange menu: every country's currencies in order, each once.
 std::vector<CurrencyInfo> exchangeCurrencies(CountryCurrencyService& countries);

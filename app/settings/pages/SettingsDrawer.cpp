@@ -230,8 +230,8 @@ void SettingsDrawer::rebuild() {
   rows->setSpacing(2);
   auto addRow = [&](const QString& key, const QString& tooltipKey, UiIcon icon, QWidget* trailing,
                     std::function<void()> onTap, bool enabled) {
-    auto* tile = new MenuTile({.icon = icon, .activeIcon = icon, .title = translate(key),
-                               .tooltip = translate(tooltipKey), .trailing = trailing, .onTap = std::move(onTap),
+    auto* tile = new MenuTile({.icon = icon, .activeIcon = icon, .title = UiString(key),
+                               .tooltip = UiString(tooltipKey), .trailing = trailing, .onTap = std::move(onTap),
                                .enabled = enabled});
     rows_.emplace_back(key, tile);
     if (trailing) controls_.emplace_back(key, trailing);
@@ -251,7 +251,7 @@ void SettingsDrawer::rebuild() {
   });
   themeMenu->setEnabledSelector(!loading_);
   addRow("theme", "lightOrDarkMode", icons::lightMode(), themeMenu, {}, !loading_);
-  addRow("language", "changeAppLanguage", icons::message(), settingsPill(languageShortName(settings.preferredLanguage)),
+  addRow("language", "changeAppLanguage", icons::message(), settingsPill(UiString::plain(languageShortName(settings.preferredLanguage))),
          [this] {
            if (loading_ || !deps_.settings) return;
            auto s = deps_.settings();
@@ -274,14 +274,14 @@ void SettingsDrawer::rebuild() {
   scroll->setWidget(list);
   column->addWidget(scroll, 1);
 
-  signOut_ = new CraftedButton({.label = translate(loading_ ? "signingOut" : "signOut"),
+  signOut_ = new CraftedButton({.label = UiString(loading_ ? "signingOut" : "signOut"),
                                 .onPressed = loading_ ? std::function<void()>() : std::function<void()>([this, host] {
                                   SettingsPageDeps deps = deps_;
                                   closeTopRoute(this);
                                   if (!host) return;
                                   [](QPointer<QWidget> window, SettingsPageDeps d) -> QCoro::Task<> {
                                     QPointer<QWidget> w = window;
-                                    auto* dialog = new AppDialog({.title = translate("signOut"),
+                                    auto* dialog = new AppDialog({.title = UiString("signOut"),
                                                                   .message = "areYouSureYouWantToLogout",
                                                                   .confirmLabel = "logout",
                                                                   .cancelLabel = "cancel",

@@ -168,7 +168,7 @@ SettingsPage::SettingsPage(SettingsPageDeps deps, bool pushed, QWidget* parent)
   column->setSpacing(0);
   auto* title = new TextView({}, appFont(18, 600), [] { return theme().appBarTitle.isValid() ? theme().appBarTitle : theme().onSurface; });
   title->setTextKey("settings");
-  appBar_ = new MainAppBar({.title = translate("settings"), .titleView = title, .titleIcon = icons::settings(),
+  appBar_ = new MainAppBar({.title = UiString("settings"), .titleView = title, .titleIcon = icons::settings(),
                             .showMenuButton = false, .isFirst = !pushed_});
   column->addWidget(appBar_);
   stack_ = new QStackedWidget;
@@ -290,8 +290,8 @@ QWidget* SettingsPage::buildNarrow() {
     auto* card = surfaceCard(26);
     auto* inner = columnOn(card, {8, 12, 8, 8}, 0);
     auto* icon = new IconView(categoryIcon(category), 20, [] { return theme().primary; });
-    auto* title = new TextView(translate(categoryKey(category)).toUpper(), appFont(13, 700),
-                               [] { return theme().onSurface; });
+    auto* title = newTextView(UiString([category] { return translate(categoryKey(category)).toUpper(); }),
+                              appFont(13, 700), [] { return theme().onSurface; });
     title->setLetterSpacing(0.8);
     inner->addWidget(categoryHeader(icon, title, {8, 0, 8, 8}, 8));
     inner->addWidget(indentedDivider(0));
@@ -389,7 +389,7 @@ QWidget* SettingsPage::buildProfileCard() {
   texts->addWidget(email);
   top->addLayout(texts, 1);
   column->addLayout(top);
-  editProfile_ = new CraftedButton({.label = translate("edit"),
+  editProfile_ = new CraftedButton({.label = UiString("edit"),
                                     .onPressed = [this] {
                                       if (deps_.openPersonalInfo) deps_.openPersonalInfo(this);
                                     },
@@ -406,7 +406,7 @@ QWidget* SettingsPage::buildProfileCard() {
 }
 
 CraftedButton* SettingsPage::buildSignOutButton() {
-  signOut_ = new CraftedButton({.label = translate("signOut"),
+  signOut_ = new CraftedButton({.label = UiString("signOut"),
                                 .onPressed = [this] { (void)confirmSignOut(); },
                                 .icon = icons::logout(),
                                 .iconColor = [] { return theme().primary; },
@@ -497,7 +497,7 @@ QWidget* SettingsPage::makeControl(const QString& key) {
     return new ToggleSwitch(s.notificationsEnabled, [this](bool on) { (void)toggleNotificationsFromSettings(on); });
   }
   if (key == "language") {
-    return settingsPill(languageName(s.preferredLanguage));
+    return settingsPill(UiString::plain(languageName(s.preferredLanguage)));
   }
   if (key == "calendar") return settingsPill(calendarPillText(s.useEthiopianCalendar));
   if (key == "country") {
@@ -576,7 +576,7 @@ QWidget* SettingsPage::currencyControl() {
     const auto own = CountryCurrencyService::currencyOf(country);
     current = own.ok() ? own.value() : CurrencyInfo{country.defaultCurrencyCode, "", ""};
   }
-  if (country.currencies.size() < 2) return settingsPill(QString::fromStdString(current->code));
+  if (country.currencies.size() < 2) return settingsPill(UiString::plain(QString::fromStdString(current->code)));
   auto* menu = new AppDropdown<CurrencyInfo>(
       {.items = country.currencies,
        .value = current,
@@ -673,17 +673,17 @@ QCoro::Task<std::optional<bool>> SettingsPage::askRecordsFollow() {
   QPointer<SettingsPage> self(this);
   // Primary: only the display currency changes, so stored amounts keep the currency they were entered in.
   QList<DialogAction> actions{
-      {translate("changeDisplayCurrencyOnly"), icons::payments(),
+      {UiString("changeDisplayCurrencyOnly"), icons::payments(),
        [self] {
          if (self) closeTopRoute(self, QVariant(false));
        },
        true},
-      {translate("recordedAmountsInNewCurrency"), icons::account(),
+      {UiString("recordedAmountsInNewCurrency"), icons::account(),
        [self] {
          if (self) closeTopRoute(self, QVariant(true));
        },
        false}};
-  auto* dialog = new AppDialog({.title = translate("currencyChangeTitle"),
+  auto* dialog = new AppDialog({.title = UiString("currencyChangeTitle"),
                                 .message = "currencyChangeMessage",
                                 .icon = icons::payments(),
                                 .actions = actions});
@@ -725,7 +725,7 @@ void SettingsPage::chooseExchangeCurrency(const CurrencyInfo& currency) {
 
 QCoro::Task<> SettingsPage::confirmSignOut() {
   QPointer<SettingsPage> self(this);
-  auto* dialog = new AppDialog({.title = translate("signOut"),
+  auto* dialog = new AppDialog({.title = UiString("signOut"),
                                 .message = "areYouSureYouWantToLogout",
                                 .confirmLabel = "logout",
                                 .cancelLabel = "cancel",

@@ -10,6 +10,7 @@
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/ThemeColors.h"
 #include "core/ui/widgets/Shapes.h"
+#include "core/ui/text/TextRefresh.h"
 
 namespace tenvora {
 namespace {
@@ -42,6 +43,11 @@ QString BreadcrumbChip::shownLabel() const {
 BreadcrumbChip::BreadcrumbChip(Breadcrumb crumb, bool isCurrent, QWidget* parent)
     : QWidget(parent), crumb_(std::move(crumb)), isCurrent_(isCurrent) {
   ensureControlAssets();
+  onTextRefresh(this, [this] {
+    setAccessibleName(shownLabel());
+    updateGeometry();
+    update();
+  });
   setAccessibleName(shownLabel());
   setFixedHeight(kChipHeight);
   if (!isCurrent_) setCursor(Qt::PointingHandCursor);

@@ -84,9 +84,9 @@ MainAppBar::MainAppBar(Options options, QWidget* parent) : QWidget(parent), o_(s
     o_.titleView->setParent(title);
     titleRow->addWidget(o_.titleView);
   } else {
-    auto* text = new TextView(o_.title, appFont(18, 600), [] { return theme().appBarTitle.isValid() ? theme().appBarTitle : theme().onSurface; }, title);
+    auto* text = new TextView({}, appFont(18, 600), [] { return theme().appBarTitle.isValid() ? theme().appBarTitle : theme().onSurface; }, title);
     text->setElided(true);
-    if (!o_.titleKey.isEmpty()) text->setTextKey(o_.titleKey);
+    text->setUiText(o_.title);
     titleRow->addWidget(text, 0);
   }
   titleRow->addStretch(1);

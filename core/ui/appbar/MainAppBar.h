@@ -8,6 +8,7 @@
 
 #include "core/ui/appbar/AppBarContext.h"
 #include "core/ui/icons/UiIcon.h"
+#include "core/ui/text/UiString.h"
 
 class QHBoxLayout;
 
@@ -21,8 +22,7 @@ class MainAppBar : public QWidget {
   Q_OBJECT
  public:
   struct Options {
-    QString title{};
-    QString titleKey{};            // instead of `title`: the text of this key, re-read on a language change
+    UiString title{};
     QWidget* titleView = nullptr;  // shown as it is instead of the text; the bar takes ownership
     UiIcon titleIcon{};
     int iconSize = 24;

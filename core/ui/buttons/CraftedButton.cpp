@@ -9,6 +9,7 @@
 #include "core/ui/keyboard/FocusRing.h"
 #include "core/ui/motion/EntranceAnimation.h"
 #include "core/ui/motion/RotationEffect.h"
+#include "core/ui/text/TextRefresh.h"
 #include "core/ui/text/TextView.h"
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/NeutralColors.h"
@@ -35,7 +36,7 @@ QWidget* padded(QWidget* child, QMargins margins, QWidget* parent) {
 CraftedButton::CraftedButton(Options options, QWidget* parent) : QWidget(parent), o_(std::move(options)) {
   setAttribute(Qt::WA_TranslucentBackground);
   setFocusPolicy(Qt::StrongFocus);
-  if (!o_.tooltip.isEmpty()) setToolTip(o_.tooltip);
+  if (!o_.tooltip.isEmpty()) setToolTipText(this, o_.tooltip);
   row_ = new QHBoxLayout(this);
   QMargins margins = o_.padding;
   if (o_.elevated) margins += QMargins(0, 0, 0, int(kShadowRoom));
@@ -66,7 +67,8 @@ CraftedButton::CraftedButton(Options options, QWidget* parent) : QWidget(parent)
       loadingLabelBox_ = padded(o_.loadingLabel, QMargins(8 + 4, 0, 0, 0), this);
       row_->addWidget(loadingLabelBox_, 0, Qt::AlignVCenter);
     }
-    label_ = new TextView(o_.label, appFont(o_.fontSize, o_.fontWeight), [this] { return labelPaintColor(); }, this);
+    label_ = new TextView({}, appFont(o_.fontSize, o_.fontWeight), [this] { return labelPaintColor(); }, this);
+    label_->setUiText(o_.label);
     label_->setElided(true);
     label_->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
     row_->addWidget(label_, 0, Qt::AlignVCenter);
@@ -125,9 +127,9 @@ void CraftedButton::setDisabledState(bool disabled) {
   refresh();
 }
 
-void CraftedButton::setLabel(const QString& label) {
-  o_.label = label;
-  if (label_) label_->setPlainText(label);
+void CraftedButton::setLabel(UiString label) {
+  o_.label = std::move(label);
+  if (label_) label_->setUiText(o_.label);
   refresh();
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/ui/icons/UiIcon.h"
+#include "core/ui/text/UiString.h"
 #include "core/ui/theme/ColorRef.h"
 #include "core/ui/widgets/Shapes.h"
 
@@ -28,7 +29,7 @@ class CraftedButton : public QWidget {
   Q_OBJECT
  public:
   struct Options {
-    QString label{};
+    UiString label{};
     std::function<void()> onPressed{};
     UiIcon icon{};
     QWidget* leading = nullptr;  // used instead of icon; the button takes ownership
@@ -61,7 +62,7 @@ class CraftedButton : public QWidget {
     bool keepColorsWhenDisabled = false;
     bool passive = false;
     bool rotateIconsOnTap = false;
-    QString tooltip{};
+    UiString tooltip{};
   };
 
   explicit CraftedButton(Options options, QWidget* parent = nullptr);
@@ -69,7 +70,7 @@ class CraftedButton : public QWidget {
 
   void setLoading(bool loading);
   void setDisabledState(bool disabled);
-  void setLabel(const QString& label);
+  void setLabel(UiString label);
   void setOnPressed(std::function<void()> onPressed);
   bool isLoading() const { return o_.isLoading; }
   bool isDisabledState() const { return o_.disabled; }

@@ -10,7 +10,7 @@
 
 namespace tenvora {
 
-DashboardSection::DashboardSection(const QString& title, UiIcon icon, const QList<QWidget*>& children,
+DashboardSection::DashboardSection(const UiString& title, UiIcon icon, const QList<QWidget*>& children,
                                    QWidget* parent)
     : QWidget(parent) {
   auto* outer = new QHBoxLayout(this);
@@ -26,7 +26,8 @@ DashboardSection::DashboardSection(const QString& title, UiIcon icon, const QLis
   header->setContentsMargins(4, 0, 0, 8);
   header->setSpacing(8);
   header->addWidget(new IconView(icon, 22, [] { return withAlpha(theme().primaryColor, 250); }, block_));
-  auto* text = new TextView(title, appFont(15, 600), [] { return theme().onSurface; }, block_);
+  auto* text = new TextView({}, appFont(15, 600), [] { return theme().onSurface; }, block_);
+  text->setUiText(title);
   text->setLetterSpacing(0.5);
   header->addWidget(text, 1);
   column->addLayout(header);

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "core/ui/icons/UiIcon.h"
+#include "core/ui/text/UiString.h"
 
 namespace tenvora {
 
@@ -11,7 +12,7 @@ namespace tenvora {
 class DashboardSection : public QWidget {
   Q_OBJECT
  public:
-  DashboardSection(const QString& title, UiIcon icon, const QList<QWidget*>& children, QWidget* parent = nullptr);
+  DashboardSection(const UiString& title, UiIcon icon, const QList<QWidget*>& children, QWidget* parent = nullptr);
 
  protected:
   void resizeEvent(QResizeEvent*) override;

@@ -21,11 +21,13 @@ IconHeaderPanel::IconHeaderPanel(Options o, QWidget* parent) : QWidget(parent), 
   column->setSpacing(8);
   column->addWidget(new IconView(o.icon, kIconSize, [] { return withOpacity(theme().primaryColor, 0.8); }, content),
                     0, Qt::AlignHCenter);
-  auto* title = new TextView(o.title, textFont(TextRole::headlineSmall, 700), [] { return theme().onSurface; }, content);
+  auto* title = new TextView({}, textFont(TextRole::headlineSmall, 700), [] { return theme().onSurface; }, content);
+  title->setUiText(o.title);
   title->setAlignment(Qt::AlignHCenter);
   title->setWordWrap(true);
   column->addWidget(title);
-  auto* subtitle = new TextView(o.subtitle, textFont(TextRole::bodyMedium), [] { return theme().onSurface; }, content);
+  auto* subtitle = new TextView({}, textFont(TextRole::bodyMedium), [] { return theme().onSurface; }, content);
+  subtitle->setUiText(o.subtitle);
   subtitle->setAlignment(Qt::AlignHCenter);
   subtitle->setWordWrap(true);
   column->addWidget(subtitle);

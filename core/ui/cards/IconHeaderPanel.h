@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "core/ui/icons/UiIcon.h"
+#include "core/ui/text/UiString.h"
 
 namespace tenvora {
 
@@ -13,8 +14,8 @@ class IconHeaderPanel : public QWidget {
  public:
   struct Options {
     UiIcon icon{};
-    QString title{};
-    QString subtitle{};
+    UiString title{};
+    UiString subtitle{};
     QList<QWidget*> children{};
     QWidget* bottomArea = nullptr;
     QWidget* topCard = nullptr;

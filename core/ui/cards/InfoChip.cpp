@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "core/ui/keyboard/FocusRing.h"
+#include "core/ui/text/TextRefresh.h"
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/NeutralColors.h"
 #include "core/ui/theme/ThemeColors.h"
@@ -20,9 +21,13 @@ InfoChip::InfoChip(Options options, QWidget* parent) : QWidget(parent), o_(std::
   }
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   connect(&UiTheme::instance(), &UiTheme::changed, this, qOverload<>(&QWidget::update));
+  if (o_.text.followsLanguage() || o_.label.followsLanguage()) onTextRefresh(this, [this] {
+    updateGeometry();
+    update();
+  });
 }
 
-QString InfoChip::shownLabel() const { return o_.label.isEmpty() ? QString() : o_.label + ":"; }
+QString InfoChip::shownLabel() const { return o_.label.isEmpty() ? QString() : o_.label.text() + ":"; }
 QFont InfoChip::textFontFor() const { return appFont(o_.fontSize, o_.fontWeight); }
 QFont InfoChip::labelFont() const { return appFont(o_.fontSize - 1, 600); }
 
@@ -37,7 +42,7 @@ QColor InfoChip::resolvedTextColor() const {
 
 QSize InfoChip::sizeHint() const {
   const QFontMetricsF fm(textFontFor()), lm(labelFont());
-  qreal w = textLeft() + fm.horizontalAdvance(o_.text) + o_.textPadding.right() + 2;
+  qreal w = textLeft() + fm.horizontalAdvance(o_.text.text()) + o_.textPadding.right() + 2;
   if (!o_.label.isEmpty()) w += lm.horizontalAdvance(shownLabel()) + 4;
   const qreal h = fm.height() + o_.textPadding.top() + o_.textPadding.bottom();
   return QSizeF(w + o_.padding.left() + o_.padding.right(), h + o_.padding.top() + o_.padding.bottom()).toSize();
@@ -73,10 +78,10 @@ void InfoChip::paintEvent(QPaintEvent*) {
   p.setFont(textFontFor());
   p.setPen(resolvedTextColor());
   if (o_.multiLine) {
-    p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, o_.text);
+    p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, o_.text.text());
   } else {
     p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-               p.fontMetrics().elidedText(o_.text, Qt::ElideRight, int(text.width())));
+               p.fontMetrics().elidedText(o_.text.text(), Qt::ElideRight, int(text.width())));
   }
   if (o_.borderColor && o_.tabLayout) {
     p.setPen(QPen(o_.borderColor(), 1.2));

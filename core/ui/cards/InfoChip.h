@@ -6,6 +6,7 @@
 
 #include "core/ui/icons/UiIcon.h"
 #include "core/ui/theme/ColorRef.h"
+#include "core/ui/text/UiString.h"
 
 namespace tenvora {
 
@@ -16,8 +17,8 @@ class InfoChip : public QWidget {
  public:
   struct Options {
     UiIcon icon{};
-    QString text{};
-    QString label{};
+    UiString text{};
+    UiString label{};
     ColorRef backgroundColor{};  // default the chip surface colour
     ColorRef textColor{};
     ColorRef iconColor{};  // default the text colour at 50 %
@@ -39,7 +40,7 @@ class InfoChip : public QWidget {
   };
 
   explicit InfoChip(Options options, QWidget* parent = nullptr);
-  const QString& text() const { return o_.text; }
+  QString text() const { return o_.text.text(); }
   QString shownLabel() const;  // "label:" or empty
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "core/ui/keyboard/FocusRing.h"
+#include "core/ui/text/TextRefresh.h"
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/ThemeColors.h"
 
@@ -13,13 +14,17 @@ namespace {
 constexpr qreal kIcon = 18, kGap = 6, kPadH = 8, kPadV = 4, kRadius = 20;
 }
 
-OptionChip::OptionChip(QString label, UiIcon icon, bool selected, std::function<void()> onTap, QWidget* parent)
+OptionChip::OptionChip(UiString label, UiIcon icon, bool selected, std::function<void()> onTap, QWidget* parent)
     : QWidget(parent), label_(std::move(label)), icon_(std::move(icon)), selected_(selected), onTap_(std::move(onTap)) {
   setAttribute(Qt::WA_TranslucentBackground);
   setCursor(Qt::PointingHandCursor);
   if (onTap_) setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   connect(&UiTheme::instance(), &UiTheme::changed, this, qOverload<>(&QWidget::update));
+  onTextRefresh(this, [this] {
+    updateGeometry();
+    update();
+  });
 }
 
 void OptionChip::setSelected(bool selected) {
@@ -29,7 +34,7 @@ void OptionChip::setSelected(bool selected) {
 
 QSize OptionChip::sizeHint() const {
   const QFontMetricsF fm(appFont(13, 600));
-  const qreal w = 2 * kPadH + (icon_.isNull() ? 0 : kIcon + kGap) + fm.horizontalAdvance(label_) + 4;
+  const qreal w = 2 * kPadH + (icon_.isNull() ? 0 : kIcon + kGap) + fm.horizontalAdvance(label_.text()) + 4;
   return QSizeF(w, std::max(kIcon, fm.height()) + 2 * kPadV + 4).toSize();
 }
 
@@ -49,7 +54,7 @@ void OptionChip::paintEvent(QPaintEvent*) {
   }
   p.setFont(appFont(13, selected_ ? 600 : 500));
   p.setPen(color);
-  p.drawText(QRectF(x, box.top(), box.right() - x, box.height()), Qt::AlignLeft | Qt::AlignVCenter, label_);
+  p.drawText(QRectF(x, box.top(), box.right() - x, box.height()), Qt::AlignLeft | Qt::AlignVCenter, label_.text());
   if (hasFocus()) paintFocusRing(p, QRectF(rect()), kRadius);
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "core/ui/icons/UiIcon.h"
+#include "core/ui/text/UiString.h"
 
 namespace tenvora {
 
@@ -12,7 +13,7 @@ namespace tenvora {
 class OptionChip : public QWidget {
   Q_OBJECT
  public:
-  OptionChip(QString label, UiIcon icon, bool selected, std::function<void()> onTap, QWidget* parent = nullptr);
+  OptionChip(UiString label, UiIcon icon, bool selected, std::function<void()> onTap, QWidget* parent = nullptr);
   void setSelected(bool selected);
   bool isSelected() const { return selected_; }
   QSize sizeHint() const override;
@@ -23,7 +24,7 @@ class OptionChip : public QWidget {
   void keyPressEvent(QKeyEvent*) override;
 
  private:
-  QString label_;
+  UiString label_;
   UiIcon icon_;
   bool selected_;
   std::function<void()> onTap_;

@@ -14,7 +14,7 @@
 
 namespace tenvora {
 
-MenuIconButton::MenuIconButton(UiIcon icon, ColorRef accent, const QString& label, QWidget* parent)
+MenuIconButton::MenuIconButton(UiIcon icon, ColorRef accent, const UiString& label, QWidget* parent)
     : QWidget(parent) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(12, 6, 16, 6);
@@ -29,7 +29,9 @@ MenuIconButton::MenuIconButton(UiIcon icon, ColorRef accent, const QString& labe
     return accent ? withOpacity(accent(), 0.6) : withOpacity(theme().onSurface, 0.8);
   }, box));
   row->addWidget(box);
-  row->addWidget(new TextView(label, textFont(TextRole::bodyMedium, 500), [] { return theme().onSurface; }, this), 1);
+  auto* text = new TextView({}, textFont(TextRole::bodyMedium, 500), [] { return theme().onSurface; }, this);
+  text->setUiText(label);
+  row->addWidget(text, 1);
 }
 
 void MenuIconButton::mouseReleaseEvent(QMouseEvent* e) {

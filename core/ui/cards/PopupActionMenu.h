@@ -7,6 +7,7 @@
 
 #include "core/ui/icons/UiIcon.h"
 #include "core/ui/theme/ColorRef.h"
+#include "core/ui/text/UiString.h"
 
 class QMenu;
 
@@ -15,7 +16,7 @@ namespace tenvora {
 // One entry of an action menu: the value handed to onSelected, and its look.
 struct PopupMenuEntry {
   QString value;
-  QString label;
+  UiString label;
   UiIcon icon{};
   ColorRef accentColor{};
   bool dividerBefore = false;
@@ -25,7 +26,7 @@ struct PopupMenuEntry {
 class MenuIconButton : public QWidget {
   Q_OBJECT
  public:
-  MenuIconButton(UiIcon icon, ColorRef accent, const QString& label, QWidget* parent = nullptr);
+  MenuIconButton(UiIcon icon, ColorRef accent, const UiString& label, QWidget* parent = nullptr);
   void setOnTap(std::function<void()> onTap) { onTap_ = std::move(onTap); }
 
  protected:

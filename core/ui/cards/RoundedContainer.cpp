@@ -5,6 +5,7 @@
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/NeutralColors.h"
 #include "core/ui/theme/ThemeColors.h"
+#include "core/ui/text/TextRefresh.h"
 
 namespace tenvora {
 
@@ -12,11 +13,15 @@ RoundedContainer::RoundedContainer(Options options, QWidget* parent) : QWidget(p
   setAttribute(Qt::WA_TranslucentBackground);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   connect(&UiTheme::instance(), &UiTheme::changed, this, qOverload<>(&QWidget::update));
+  onTextRefresh(this, [this] {
+    updateGeometry();
+    update();
+  });
 }
 
 QSize RoundedContainer::sizeHint() const {
   const QFontMetricsF fm(appFont(o_.fontSize, o_.fontWeight));
-  qreal w = fm.horizontalAdvance(o_.text) + o_.padding.left() + o_.padding.right() + 1;
+  qreal w = fm.horizontalAdvance(o_.text.text()) + o_.padding.left() + o_.padding.right() + 1;
   if (!o_.icon.isNull()) w += iconSize() + 4;
   const qreal h = std::max(fm.height(), o_.icon.isNull() ? 0.0 : iconSize()) + o_.padding.top() + o_.padding.bottom();
   return QSizeF(w, h).toSize();
@@ -36,7 +41,7 @@ void RoundedContainer::paintEvent(QPaintEvent*) {
   }
   p.setFont(appFont(o_.fontSize, o_.fontWeight));
   p.setPen(color);
-  p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, o_.text);
+  p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, o_.text.text());
 }
 
 }  // namespace tenvora

@@ -6,6 +6,7 @@
 
 #include "core/ui/icons/UiIcon.h"
 #include "core/ui/theme/ColorRef.h"
+#include "core/ui/text/UiString.h"
 
 namespace tenvora {
 
@@ -14,7 +15,7 @@ class RoundedContainer : public QWidget {
   Q_OBJECT
  public:
   struct Options {
-    QString text{};
+    UiString text{};
     ColorRef backgroundColor{};  // default the muted fill
     ColorRef textColor{};        // default the text colour
     qreal fontSize = 12;

@@ -84,7 +84,7 @@ SectionCard::SectionCard(Options options, QWidget* parent) : QWidget(parent), o_
   }
 }
 
-QWidget* SectionCard::headerRow(const QString& title, const UiIcon& icon, const QList<QWidget*>& trailing,
+QWidget* SectionCard::headerRow(const UiString& title, const UiIcon& icon, const QList<QWidget*>& trailing,
                                 QWidget* parent) {
   auto* header = new QWidget(parent);
   auto* row = new QHBoxLayout(header);
@@ -94,8 +94,9 @@ QWidget* SectionCard::headerRow(const QString& title, const UiIcon& icon, const 
     row->addWidget(new IconView(icon, 24, [] { return theme().onSurface; }, header));
     row->addSpacing(8);
   }
-  auto* text = new TextView(title, textFont(TextRole::titleMedium, 700),
+  auto* text = new TextView({}, textFont(TextRole::titleMedium, 700),
                             [this] { return o_.titleColor.valueOr(theme().onSurface); }, header);
+  text->setUiText(title);
   text->setWordWrap(true);
   row->addWidget(text, 1);
   for (QWidget* view : trailing) row->addWidget(view);

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/ui/icons/UiIcon.h"
+#include "core/ui/text/UiString.h"
 #include "core/ui/theme/ColorRef.h"
 
 namespace tenvora {
@@ -21,12 +22,12 @@ class SectionCard : public QWidget {
   Q_OBJECT
  public:
   struct Section {
-    QString title{};
+    UiString title{};
     UiIcon icon{};
     QList<QWidget*> children{};
   };
   struct Options {
-    QString title{};  // shown as given
+    UiString title{};
     UiIcon icon{};
     std::function<void()> onTap{};
     bool showDivider = false;
@@ -53,7 +54,7 @@ class SectionCard : public QWidget {
   void resizeEvent(QResizeEvent*) override;
 
  private:
-  QWidget* headerRow(const QString& title, const UiIcon& icon, const QList<QWidget*>& trailing, QWidget* parent);
+  QWidget* headerRow(const UiString& title, const UiIcon& icon, const QList<QWidget*>& trailing, QWidget* parent);
   Options o_;
   SurfaceBox* surface_ = nullptr;
   QWidget* header_ = nullptr;

@@ -69,13 +69,14 @@ AppDialog::AppDialog(Options options, QWidget* parent) : QWidget(parent), o_(std
   auto* column = layout.column;
   auto* header = layout.header;
   auto* texts = layout.texts;
-  layout.title->setPlainText(o_.title);
+  layout.title->setUiText(o_.title);
   message_ = new TextView(QString(), appFont(14), [] { return theme().onSurfaceVariant; }, header);
   message_->setWordWrap(true);
-  message_->setTextKey(o_.message);
+  message_->setUiText(o_.message);
   texts->addWidget(message_);
   if (o_.note) {
-    auto* note = new TextView(*o_.note, appFont(12), [] { return withOpacity(theme().onSurfaceVariant, 0.7); }, header);
+    auto* note = new TextView({}, appFont(12), [] { return withOpacity(theme().onSurfaceVariant, 0.7); }, header);
+    note->setUiText(*o_.note);
     note->setWordWrap(true);
     texts->addWidget(note);
   }
@@ -86,7 +87,7 @@ AppDialog::AppDialog(Options options, QWidget* parent) : QWidget(parent), o_(std
     buttonRow->setContentsMargins(8, 8, 8, 8);
     buttonRow->setSpacing(8);
     QPointer<AppDialog> self(this);
-    cancel_ = new CraftedButton({.label = uiText(o_.cancelLabel),
+    cancel_ = new CraftedButton({.label = o_.cancelLabel,
                                  .onPressed =
                                      [self] {
                                        if (!self) return;
@@ -100,7 +101,7 @@ AppDialog::AppDialog(Options options, QWidget* parent) : QWidget(parent), o_(std
                                  .padding = QMargins(10, 10, 10, 10),
                                  .radius = 24,
                                  .outlined = true});
-    confirm_ = new CraftedButton({.label = uiText(o_.confirmLabel),
+    confirm_ = new CraftedButton({.label = o_.confirmLabel,
                                   .onPressed =
                                       [self] {
                                         if (self && self->o_.onConfirm) self->o_.onConfirm();
@@ -113,11 +114,6 @@ AppDialog::AppDialog(Options options, QWidget* parent) : QWidget(parent), o_(std
                                   .fullWidth = true,
                                   .padding = QMargins(10, 10, 10, 10),
                                   .radius = 24});
-    languageSubscription_ = onUiLanguageChanged([self] {
-      if (!self) return;
-      self->cancel_->setLabel(uiText(self->o_.cancelLabel));
-      self->confirm_->setLabel(uiText(self->o_.confirmLabel));
-    });
     buttonRow->addWidget(cancel_, 1);
     buttonRow->addWidget(confirm_, 1);
     column->addWidget(buttons);

@@ -8,9 +8,9 @@
 #include <functional>
 #include <optional>
 
-#include "core/foundation/Broadcast.h"
 #include "core/ui/dialogs/DialogAction.h"
 #include "core/ui/icons/UiIcon.h"
+#include "core/ui/text/UiString.h"
 
 namespace tenvora {
 
@@ -27,11 +27,11 @@ class AppDialog : public QWidget {
   Q_OBJECT
  public:
   struct Options {
-    QString title{};    // shown as given
-    QString message{};  // a text key (a finished sentence passes unchanged)
-    std::optional<QString> note{};
-    QString confirmLabel{};  // text key
-    QString cancelLabel{};   // text key
+    UiString title{};
+    UiString message{};
+    std::optional<UiString> note{};
+    UiString confirmLabel{};
+    UiString cancelLabel{};
     std::optional<QColor> accentColor{};
     QList<QColor> gradientColors{};
     std::function<void()> onConfirm{};
@@ -66,7 +66,6 @@ class AppDialog : public QWidget {
   CraftedButton* cancel_ = nullptr;
   QList<CraftedButton*> actionButtons_;
   TextView* message_ = nullptr;
-  Subscription languageSubscription_;
 };
 
 struct DialogRouteOptions {

@@ -15,6 +15,7 @@
 #include "core/ui/text/TextView.h"
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/ThemeColors.h"
+#include "core/ui/text/TextRefresh.h"
 
 namespace tenvora {
 namespace {
@@ -30,10 +31,10 @@ SendMessageDialog::SendMessageDialog(Options options, QWidget* parent) : QWidget
   auto* column = layout.column;
   auto* header = layout.header;
   auto* texts = layout.texts;
-  layout.title->setTextKey(o_.title);
+  layout.title->setUiText(o_.title);
 
   editor_ = new QPlainTextEdit(header);
-  editor_->setPlaceholderText(o_.hint);
+  applyOnTextRefresh(editor_, [this] { editor_->setPlaceholderText(o_.hint.text()); });
   editor_->setTabChangesFocus(true);
   editor_->setFont(appFont(14));
   const int lineHeight = int(QFontMetrics(appFont(14)).height() * kLineHeight);

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "core/ui/icons/UiIcon.h"
+#include "core/ui/text/UiString.h"
 
 class QPlainTextEdit;
 
@@ -18,9 +19,9 @@ class SendMessageDialog : public QWidget {
   Q_OBJECT
  public:
   struct Options {
-    QString title{};                       // a text key (finished texts pass unchanged)
+    UiString title{};
     TextController* controller = nullptr;  // the initial message; stays the caller's
-    QString hint{};
+    UiString hint{};
     QString sendLabel = QStringLiteral("Send");
     QString cancelLabel = QStringLiteral("Cancel");
     UiIcon icon = icons::message();

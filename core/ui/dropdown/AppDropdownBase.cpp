@@ -20,6 +20,7 @@
 #include "core/ui/text/TextView.h"
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/ThemeColors.h"
+#include "core/ui/text/TextRefresh.h"
 
 namespace tenvora {
 namespace {
@@ -83,6 +84,10 @@ AppDropdownBase::AppDropdownBase(DropdownLook look, QWidget* parent) : QWidget(p
     if (fade_) fade_->setProgress(v.toDouble());
   });
   connect(&UiTheme::instance(), &UiTheme::changed, this, qOverload<>(&QWidget::update));
+  // The closed button shows the chosen entry's caption, read in the language of its build.
+  onTextRefresh(this, [this] {
+    if (shown_) rebuildClosedContent();
+  });
 }
 
 AppDropdownBase::~AppDropdownBase() {
@@ -120,7 +125,8 @@ QWidget* AppDropdownBase::hintView() {
     row->addWidget(holder);
   }
   const std::optional<QColor> hintColor = look_.hintColor;
-  auto* text = new TextView(*look_.hint, appFont(13, 800), [hintColor] { return hintColor.value_or(theme().hint); }, box);
+  auto* text = new TextView({}, appFont(13, 800), [hintColor] { return hintColor.value_or(theme().hint); }, box);
+  text->setUiText(*look_.hint);
   text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   row->addWidget(text, 1);
   return box;

@@ -12,6 +12,7 @@
 #include "core/ui/dropdown/DropdownEntries.h"
 #include "core/ui/icons/UiIcon.h"
 #include "core/ui/widgets/Shapes.h"
+#include "core/ui/text/UiString.h"
 
 class QFrame;
 class QHBoxLayout;
@@ -22,7 +23,7 @@ namespace tenvora {
 
 // The look of the closed button and the open list.
 struct DropdownLook {
-  std::optional<QString> hint{};
+  std::optional<UiString> hint{};
   std::optional<qreal> width{};
   bool autoWidth = false;
   qreal minWidth = 150;

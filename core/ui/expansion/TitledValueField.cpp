@@ -15,6 +15,7 @@
 #include "core/ui/assets/ControlAssets.h"
 #include "core/ui/pickers/CraftedDatePicker.h"
 #include "core/ui/text/TextView.h"
+#include "core/ui/text/TextRefresh.h"
 #include "core/ui/text/UiText.h"
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/ThemeColors.h"
@@ -93,13 +94,14 @@ TitledValueField::TitledValueField(Options options, QWidget* parent)
   row->setSpacing(8);
   iconBox_ = new IconBox(o_.icon, header_);
   row->addWidget(iconBox_);
-  title_ = new TextView(o_.title, textFont(TextRole::titleSmall, 600), [] { return theme().onSurface; }, header_);
+  title_ = new TextView({}, textFont(TextRole::titleSmall, 600), [] { return theme().onSurface; }, header_);
+  title_->setUiText(o_.title);
   title_->setElided(true);
   row->addWidget(title_, 0);
   if (!o_.description.isEmpty()) {
     auto* mark = new IconView(icons::info(), 16, [] { return kInfoGrey; }, header_);
-    mark->setToolTip(o_.description);
-    title_->setToolTip(o_.description);
+    setToolTipText(mark, o_.description);
+    setToolTipText(title_, o_.description);
     infoMark_ = mark;
     row->addWidget(mark);
   }
@@ -118,6 +120,7 @@ TitledValueField::TitledValueField(Options options, QWidget* parent)
   buildEditor();
   if (isEditing_) listEditing(true);
   setCursor(Qt::PointingHandCursor);
+  onTextRefresh(this, [this] { refresh(); });
   refresh();
 }
 
@@ -149,7 +152,7 @@ void TitledValueField::buildEditor() {
     plain.suffixText = text->suffixText;
     plain.textAlign = Qt::AlignLeft;
     text->inputFormatter = nullptr;  // now owned by the copy
-    if (!text->suffixText.isEmpty()) unit_ = text->suffixText;
+    if (!text->suffixText.isEmpty()) unit_ = text->suffixText.text();
     editor_ = new CraftedTextField(plain, editorArea_);
   } else if (auto* date = std::get_if<TitledDateEditor>(&o_.editor)) {
     dateValue_ = date->initialValue;

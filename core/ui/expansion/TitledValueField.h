@@ -13,6 +13,7 @@
 #include "core/ui/fields/TextController.h"
 #include "core/ui/icons/UiIcon.h"
 #include "core/ui/widgets/Shapes.h"
+#include "core/ui/text/UiString.h"
 
 namespace tenvora {
 
@@ -35,8 +36,8 @@ class TitledValueField : public QWidget {
   Q_OBJECT
  public:
   struct Options {
-    QString title;
-    QString description{};
+    UiString title;
+    UiString description{};
     QString value;
     UiIcon icon;
     TitledEditor editor = static_cast<QWidget*>(nullptr);

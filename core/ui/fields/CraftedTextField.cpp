@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/ui/fields/TextController.h"
+#include "core/ui/text/TextRefresh.h"
 #include "core/ui/text/TextView.h"
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/ThemeColors.h"
@@ -48,7 +49,7 @@ class FieldUnitOverlay : public QWidget {
       p.setFont(appFont(kOverlayTextSize, 600));
       p.setPen(withOpacity(theme().primary, 0.8));
       const qreal right = field_->hasSuffixPart() ? 48 : 12;
-      p.drawText(line.adjusted(0, 0, -right, 0), Qt::AlignRight | Qt::AlignVCenter, o.suffixText);
+      p.drawText(line.adjusted(0, 0, -right, 0), Qt::AlignRight | Qt::AlignVCenter, o.suffixText.text());
     }
     if (field_->overlayHintShown()) {
       p.setFont(appFont(kOverlayTextSize, 700));
@@ -57,7 +58,7 @@ class FieldUnitOverlay : public QWidget {
       const qreal keep = field_->unitShown() ? 60 : 0;
       const QRectF area = line.adjusted(left, 0, -keep, 0);
       p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
-                 p.fontMetrics().elidedText(o.hint, Qt::ElideRight, int(area.width())));
+                 p.fontMetrics().elidedText(o.hint.text(), Qt::ElideRight, int(area.width())));
     }
   }
 
@@ -103,6 +104,12 @@ CraftedTextField::CraftedTextField(Options options, QWidget* parent) : QWidget(p
     if (o_.onChanged) o_.onChanged(text);
   });
   connect(&UiTheme::instance(), &UiTheme::changed, this, &CraftedTextField::applyStyle);
+  // A shown error message is asked for again in the new language.
+  onTextRefresh(this, [this] {
+    applyStyle();
+    overlay_->update();
+    if (error_->isVisible()) validate();
+  });
 
   setController(o_.controller);
   setFieldEnabled(o_.enabled);
@@ -188,8 +195,8 @@ void CraftedTextField::applyStyle() {
   QFont f = appFont(o_.fontSize, o_.fontWeight);
   edit_->setFont(f);
   // Without a unit the hint is the field's own placeholder; the label stands in while unfocused.
-  const QString placeholder = o_.suffixText.isEmpty() ? (o_.label.isEmpty() || edit_->hasFocus() ? o_.hint : o_.label)
-                                                      : QString();
+  const QString placeholder =
+      o_.suffixText.isEmpty() ? (o_.label.isEmpty() || edit_->hasFocus() ? o_.hint : o_.label).text() : QString();
   edit_->setPlaceholderText(placeholder);
   QPalette pal = edit_->palette();
   pal.setColor(QPalette::PlaceholderText, !o_.label.isEmpty() && !edit_->hasFocus()
@@ -223,7 +230,7 @@ void CraftedTextField::layoutChildren() {
     o_.suffix->setGeometry(w - kSuffixBox + (kSuffixBox - s.width()) / 2, (h - s.height()) / 2, s.width(), s.height());
     right = kSuffixBox;
   }
-  if (unitShown()) right += QFontMetrics(appFont(kOverlayTextSize, 600)).horizontalAdvance(o_.suffixText) + 8;
+  if (unitShown()) right += QFontMetrics(appFont(kOverlayTextSize, 600)).horizontalAdvance(o_.suffixText.text()) + 8;
   edit_->setTextMargins(left - 1, 0, right - 1, 0);
   overlay_->raise();
   if (prefixView_) prefixView_->raise();

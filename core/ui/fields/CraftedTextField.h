@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/ui/icons/UiIcon.h"
+#include "core/ui/text/UiString.h"
 
 class QLineEdit;
 class QValidator;
@@ -28,12 +29,12 @@ class CraftedTextField : public QWidget {
 
   struct Options {
     TextController* controller = nullptr;  // required; stays the caller's
-    QString hint{};
-    QString label{};
+    UiString hint{};
+    UiString label{};
     UiIcon prefixIcon{};
     QWidget* prefix = nullptr;  // used when there is no prefixIcon; the field takes ownership
     QWidget* suffix = nullptr;  // e.g. a visibility toggle; the field takes ownership
-    QString suffixText{};       // a unit such as "sqm", drawn inside the field
+    UiString suffixText{};      // a unit such as "sqm", drawn inside the field
     bool isLoading = false;
     bool enabled = true;
     bool obscureText = false;

@@ -37,12 +37,13 @@ LedgerErrorView::LedgerErrorView(const QString& message, std::function<void()> o
   column->setSpacing(0);
   column->addWidget(new IconView(icons::error(), 48, [] { return QColor(0xE57373); }, this), 0, Qt::AlignHCenter);
   column->addSpacing(16);
-  text_ = new TextView(uiText("error", {message}), appFont(16), [] { return statusGrey(); }, this);
+  text_ = new TextView({}, appFont(16), [] { return statusGrey(); }, this);
+  text_->setTextKey("ledgerErrorMessage", {message});
   text_->setAlignment(Qt::AlignCenter);
   text_->setWordWrap(true);
   column->addWidget(text_, 0, Qt::AlignHCenter);
   column->addSpacing(24);
-  retry_ = new CraftedButton({.label = uiText("retry"),
+  retry_ = new CraftedButton({.label = "retry",
                               .onPressed = std::move(onRetry),
                               .icon = icons::progress(),
                               .backgroundColor = [] { return theme().primary; },

@@ -12,6 +12,7 @@
 #include "core/ui/messages/MessageKind.h"
 #include "core/ui/motion/Curves.h"
 #include "core/ui/motion/PausableTimer.h"
+#include "core/ui/text/UiText.h"
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/NeutralColors.h"
 #include "core/ui/theme/ThemeColors.h"
@@ -45,7 +46,7 @@ ToastKind badgeKind(SnackBarType type) {
 FlashBar::FlashBar(QWidget* window, QString title, FlashOptions options, std::shared_ptr<Clock> clock)
     : QWidget(window), window_(window), title_(std::move(title)) {
   type_ = options.isError ? SnackBarType::failure : options.isInfo ? SnackBarType::info : SnackBarType::success;
-  description_ = options.description.value_or(QString::fromUtf8(snackBarDefaultText(type_).data(), qsizetype(snackBarDefaultText(type_).size())));
+  description_ = options.description.value_or(uiText(snackBarDefaultKey(type_)));
   setAttribute(Qt::WA_TranslucentBackground);
   setProperty(kAboveRoutesProperty, true);
   transition_.setParent(this);

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "core/foundation/Enums.h"
+#include "core/ui/text/UiText.h"
 #include "core/ui/theme/NeutralColors.h"
 #include "core/ui/theme/ThemeColors.h"
 
@@ -17,13 +18,23 @@ ToastKind toastKindOf(const ToastOptions& o) {
   return ToastKind::success;
 }
 
+QString snackBarDefaultKey(SnackBarType type) {
+  switch (type) {
+    case SnackBarType::success: return QStringLiteral("messageDefaultSuccess");
+    case SnackBarType::failure: return QStringLiteral("messageDefaultFailure");
+    case SnackBarType::warning: return QStringLiteral("messageDefaultWarning");
+    case SnackBarType::info: return QStringLiteral("messageDefaultInfo");
+  }
+  return {};
+}
+
 QString defaultDescription(ToastKind kind) {
-  auto text = [](SnackBarType type) { return QString::fromUtf8(snackBarDefaultText(type).data(), qsizetype(snackBarDefaultText(type).size())); };
+  auto text = [](SnackBarType type) { return uiText(snackBarDefaultKey(type)); };
   switch (kind) {
     case ToastKind::error: return text(SnackBarType::failure);
     case ToastKind::warning: return text(SnackBarType::warning);
     case ToastKind::info: return text(SnackBarType::info);
-    case ToastKind::loading: return QStringLiteral("Operation in progress, please wait...");
+    case ToastKind::loading: return uiText(QStringLiteral("messageDefaultLoading"));
     case ToastKind::success: return text(SnackBarType::success);
   }
   return {};

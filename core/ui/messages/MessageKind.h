@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "core/foundation/Enums.h"
 #include "core/ui/icons/UiIcon.h"
 
 class QPainter;
@@ -25,6 +26,8 @@ struct ToastOptions {
 
 ToastKind toastKindOf(const ToastOptions& options);
 QString defaultDescription(ToastKind kind);
+// The key of a flash message's default text by kind.
+QString snackBarDefaultKey(SnackBarType type);
 UiIcon defaultIcon(ToastKind kind);
 
 // The round icon badge of a message: a colour or the blue success gradient, the icon inside.

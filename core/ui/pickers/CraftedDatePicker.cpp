@@ -15,6 +15,7 @@
 #include "core/ui/pickers/PickerRequest.h"
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/ThemeColors.h"
+#include "core/ui/text/TextRefresh.h"
 
 namespace tenvora {
 namespace {
@@ -31,6 +32,7 @@ CraftedDatePicker::CraftedDatePicker(Options options, QWidget* parent)
   connect(&date_, &SingleDateController::changed, this, &CraftedDatePicker::refresh);
   connect(&range_, &DateRangeController::changed, this, &CraftedDatePicker::refresh);
   connect(&UiTheme::instance(), &UiTheme::changed, this, qOverload<>(&QWidget::update));
+  onTextRefresh(this, [this] { refresh(); });
   refresh();
 }
 
@@ -68,10 +70,10 @@ DatePickerFieldData CraftedDatePicker::fieldData() const {
         data.errorText = *error;
       }
     }
-    data.text = data.date ? formatAppDate(*data.date) : o_.hint;
+    data.text = data.date ? formatAppDate(*data.date) : o_.hint.text();
   } else {
     const auto range = range_.value() ? range_.value() : o_.initialRange;
-    data.text = range ? formatDateRange(range->start, range->end) : o_.hint;
+    data.text = range ? formatDateRange(range->start, range->end) : o_.hint.text();
   }
   if (o_.enabled) {
     QPointer<CraftedDatePicker> self(const_cast<CraftedDatePicker*>(this));

@@ -10,6 +10,7 @@
 #include "core/ui/icons/UiIcon.h"
 #include "core/ui/pickers/DateControllers.h"
 #include "core/ui/pickers/DateRange.h"
+#include "core/ui/text/UiString.h"
 
 namespace tenvora {
 
@@ -37,7 +38,7 @@ class CraftedDatePicker : public QWidget {
     std::function<void()> onValidationError{};
     std::optional<DateRange> initialRange{};
     std::function<void(const DateRange&)> onRangeChanged{};
-    QString hint{};
+    UiString hint{};
     UiIcon leadingIcon{};  // null: the calendar glyph of the mode
     bool enabled = true;
     std::optional<DateTime> firstDate{};

@@ -9,6 +9,7 @@
 #include "core/ui/assets/ControlAssets.h"
 #include "core/ui/fields/TextController.h"
 #include "core/ui/search/RoundToggleButton.h"
+#include "core/ui/text/TextRefresh.h"
 #include "core/ui/text/UiText.h"
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/ThemeColors.h"
@@ -48,10 +49,11 @@ AppSearchField::AppSearchField(Options options, QWidget* parent) : QWidget(paren
   row_->setSpacing(0);
   row_->addWidget(new SearchGlyph(this));
   edit_ = new QLineEdit(this);
-  edit_->setPlaceholderText(o_.hint);
+  edit_->setPlaceholderText(o_.hint.text());
   edit_->setFrame(false);
   edit_->setTextMargins(0, 0, 0, 0);
   edit_->installEventFilter(this);
+  onTextRefresh(edit_, [this] { edit_->setPlaceholderText(o_.hint.text()); });
   row_->addWidget(edit_, 1);
 
   if (o_.showFilterToggle) {
@@ -137,7 +139,7 @@ void AppSearchField::refresh() {
                      [active] {
                        return active ? std::optional<QColor>(withOpacity(theme().primaryColor, 0.12)) : std::nullopt;
                      });
-    filter_->setToolTip(uiText(active ? "filterActive" : "filterInactive"));
+    setToolTipText(filter_, active ? "filterActive" : "filterInactive");
     filterRightSpace_->setVisible(!hasText);
   }
   const ThemeColors& c = theme();

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/ui/widgets/Shapes.h"
+#include "core/ui/text/UiString.h"
 
 class QLineEdit;
 class QHBoxLayout;
@@ -23,7 +24,7 @@ class AppSearchField : public QWidget {
  public:
   struct Options {
     TextController* controller = nullptr;  // required; stays the caller's
-    QString hint{};
+    UiString hint{};
     std::function<void(const QString&)> onChanged{};
     std::function<void(const QString&)> onSubmitted{};
     bool autofocus = false;

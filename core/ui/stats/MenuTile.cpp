@@ -10,6 +10,7 @@
 #include "core/ui/theme/ThemeColors.h"
 #include "core/ui/widgets/LoadingAnimation.h"
 #include "core/ui/widgets/Shapes.h"
+#include "core/ui/text/TextRefresh.h"
 
 namespace tenvora {
 namespace {
@@ -24,7 +25,8 @@ MenuTile::MenuTile(Options options, QWidget* parent) : QWidget(parent), o_(std::
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_Hover);
   setMouseTracking(true);
-  if (!o_.tooltip.isEmpty()) setToolTip(o_.tooltip);
+  if (!o_.tooltip.isEmpty()) setToolTipText(this, o_.tooltip);
+  onTextRefresh(this, [this] { update(); });
   loading_ = new LoadingAnimation(kLoadingSize, this);
   loading_->setVisible(o_.isLoading);
   if (o_.trailing) o_.trailing->setParent(this);
@@ -102,7 +104,7 @@ void MenuTile::paintEvent(QPaintEvent*) {
   p.setFont(appFont(13, titleWeight()));
   p.setPen(color);
   p.drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
-             p.fontMetrics().elidedText(o_.title, Qt::ElideRight, int(title.width())));
+             p.fontMetrics().elidedText(o_.title.text(), Qt::ElideRight, int(title.width())));
   if (hasFocus()) paintFocusRing(p, row, 20);
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "core/ui/icons/UiIcon.h"
+#include "core/ui/text/UiString.h"
 
 namespace tenvora {
 
@@ -17,8 +18,8 @@ class MenuTile : public QWidget {
   struct Options {
     UiIcon icon{};
     UiIcon activeIcon{};  // shown while hovered
-    QString title{};      // translated by the caller
-    QString tooltip{};
+    UiString title{};
+    UiString tooltip{};
     QWidget* trailing = nullptr;  // replaces the hover chevron; the tile takes ownership
     std::function<void()> onTap{};
     bool enabled = true;

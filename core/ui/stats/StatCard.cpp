@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "core/ui/motion/EntranceAnimation.h"
+#include "core/ui/text/TextRefresh.h"
 #include "core/ui/text/TextView.h"
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/ThemeColors.h"
@@ -61,8 +62,7 @@ class ShortRule : public QWidget {
 StatCard::StatCard(Options options, QWidget* parent) : QWidget(parent), o_(std::move(options)) {
   setAttribute(Qt::WA_TranslucentBackground);
   entrance_ = new EntranceAnimation(this);
-  const QString tip = tooltipText();
-  if (!tip.isEmpty()) setToolTip(tip);
+  setToolTipText(this, UiString([this] { return tooltipText(); }));
   connect(&UiTheme::instance(), &UiTheme::changed, this, qOverload<>(&QWidget::update));
   rebuild();
 }
@@ -79,14 +79,14 @@ UiIcon StatCard::resolvedIcon() const {
 }
 
 QString StatCard::caption() const {
-  if (o_.title) return *o_.title;
-  return o_.item ? o_.item->title : QString();
+  if (o_.title) return o_.title->text();
+  return o_.item ? o_.item->title.text() : QString();
 }
 
 QString StatCard::tooltipText() const {
   QString text = o_.value;
-  if (o_.item && !o_.item->description.isEmpty()) text = o_.item->description;
-  else if (o_.title) text = *o_.title;
+  if (o_.item && !o_.item->description.isEmpty()) text = o_.item->description.text();
+  else if (o_.title) text = o_.title->text();
   return text.trimmed();
 }
 
@@ -120,8 +120,8 @@ void StatCard::rebuild() {
     return box;
   };
   auto makeCaption = [&](QWidget* parent, Qt::Alignment align) {
-    auto* caption = new TextView(this->caption(), appFont(12, 600),
-                                 [] { return withOpacity(theme().onSurface, 0.7); }, parent);
+    auto* caption = new TextView({}, appFont(12, 600), [] { return withOpacity(theme().onSurface, 0.7); }, parent);
+    caption->setUiText(UiString([this] { return this->caption(); }));
     caption->setElided(true);
     caption->setAlignment(align);
     return caption;

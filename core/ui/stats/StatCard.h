@@ -6,6 +6,7 @@
 
 #include "core/ui/stats/StatItem.h"
 #include "core/ui/theme/ColorRef.h"
+#include "core/ui/text/UiString.h"
 
 namespace tenvora {
 
@@ -19,7 +20,7 @@ class StatCard : public QWidget {
  public:
   struct Options {
     std::optional<StatItem> item{};
-    std::optional<QString> title{};
+    std::optional<UiString> title{};
     UiIcon icon{};
     QString value{};  // formatted by the caller
     std::optional<QFont> valueFont{};

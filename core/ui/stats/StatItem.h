@@ -3,14 +3,15 @@
 #include <QString>
 
 #include "core/ui/icons/UiIcon.h"
+#include "core/ui/text/UiString.h"
 
 namespace tenvora {
 
 // One counted kind (tenants, sites, buildings, ...) as the property screens hand it to the stat
-// components. Texts arrive translated.
+// components.
 struct StatItem {
-  QString title;
-  QString description;  // the tooltip
+  UiString title;
+  UiString description;  // the tooltip
   UiIcon icon{};
   QColor accentColor{};
 };

@@ -24,21 +24,34 @@ TextView::TextView(const QString& text, QFont font, std::function<QColor()> colo
 }
 
 void TextView::setPlainText(const QString& text) {
-  key_.reset();
-  languageSubscription_.reset();
+  source_ = {};
+  textsSubscription_.reset();
   QLabel::setText(text);
 }
 
 void TextView::setTextKey(const QString& key, const QStringList& positional, const QMap<QString, QString>& named) {
-  key_ = key;
-  positional_ = positional;
-  named_ = named;
+  setUiText(UiString::key(key, positional, named));
+}
+
+void TextView::setUiText(UiString text) {
+  if (!text.followsLanguage()) {
+    setPlainText(text.text());
+    return;
+  }
+  source_ = std::move(text);
   rereadKey();
-  if (!languageSubscription_.active()) languageSubscription_ = onUiLanguageChanged([this] { rereadKey(); });
+  if (!textsSubscription_.active()) textsSubscription_ = onUiTextsChanged([this] { rereadKey(); });
 }
 
 void TextView::rereadKey() {
-  if (key_) QLabel::setText(uiText(*key_, positional_, named_));
+  const QString next = source_.text();
+  if (next != QLabel::text()) QLabel::setText(next);
+}
+
+TextView* newTextView(UiString text, QFont font, std::function<QColor()> color, QWidget* parent) {
+  auto* view = new TextView({}, std::move(font), std::move(color), parent);
+  view->setUiText(std::move(text));
+  return view;
 }
 
 void TextView::setColor(std::function<QColor()> color) {

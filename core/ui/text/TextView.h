@@ -4,14 +4,14 @@
 #include <QStringList>
 
 #include <functional>
-#include <optional>
 
 #include "core/foundation/Broadcast.h"
+#include "core/ui/text/UiString.h"
 
 namespace tenvora {
 
 // The kit's label: always plain text (user and backend text is never rich text), its colour
-// re-read from the theme, and, when given a key, its text re-read on every language change.
+// re-read from the theme, and, when given a key or a text function, its text re-read on every text refresh.
 class TextView : public QLabel {
   Q_OBJECT
  public:
@@ -20,8 +20,10 @@ class TextView : public QLabel {
 
   // A finished text, shown as given.
   void setPlainText(const QString& text);
-  // A text key, looked up now and again after each language change.
+  // A text key, looked up now and again on each text refresh.
   void setTextKey(const QString& key, const QStringList& positional = {}, const QMap<QString, QString>& named = {});
+  // A key, a text function or user data (UiString::plain), re-read on each text refresh.
+  void setUiText(UiString text);
   void setColor(std::function<QColor()> color);
   // One line with an ellipsis at the end instead of growing or wrapping.
   void setElided(bool elided);
@@ -39,11 +41,12 @@ class TextView : public QLabel {
   void applyColor();
   void rereadKey();
   std::function<QColor()> color_;
-  std::optional<QString> key_;
-  QStringList positional_;
-  QMap<QString, QString> named_;
-  Subscription languageSubscription_;
+  UiString source_;
+  Subscription textsSubscription_;
   bool elided_ = false;
 };
+
+// A label whose text (a key, a text function or user data) is re-read on each text refresh.
+TextView* newTextView(UiString text, QFont font, std::function<QColor()> color, QWidget* parent = nullptr);
 
 }  // namespace tenvora

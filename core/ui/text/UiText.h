@@ -12,7 +12,8 @@ namespace tenvora {
 // Every text the kit shows by key goes through here, so the lookup has one place.
 QString uiText(const QString& key, const QStringList& positional = {}, const QMap<QString, QString>& named = {});
 
-// Called after the current language changed; views re-read their texts in it.
-[[nodiscard]] Subscription onUiLanguageChanged(std::function<void()> listener);
+// The one text refresh: called once per change of language or calendar (changes in the same turn
+// come as one call), after the new table is current. Views re-read their texts and dates in it.
+[[nodiscard]] Subscription onUiTextsChanged(std::function<void()> listener);
 
 }  // namespace tenvora

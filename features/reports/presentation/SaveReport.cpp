@@ -11,6 +11,7 @@
 #include "core/ui/routes/ModalRoute.h"
 #include "core/ui/theme/ThemeColors.h"
 #include "features/reports/presentation/ReportIcons.h"
+#include "core/ui/text/UiString.h"
 
 namespace tenvora {
 namespace {
@@ -29,7 +30,7 @@ QCoro::Task<ExistingChoice> askAboutExisting(QWidget* context, QString path) {
       if (dialog) closeTopRoute(dialog, QVariant(value));
     };
   };
-  dialog = new AppDialog({.title = translate("fileAlreadyExists"),
+  dialog = new AppDialog({.title = UiString("fileAlreadyExists"),
                           .message = "replaceExistingFile",
                           .note = translate("fileSavedTo") + ": " + path,
                           .accentColor = QColor("#F39C12"),
@@ -82,7 +83,7 @@ QCoro::Task<> showFileCreatedDialog(QWidget* context, QString path, ReportFileKi
     };
   };
   const QColor accent = kind == ReportFileKind::pdf ? theme().primary : QColor("#4CAF50");
-  dialog = new AppDialog({.title = translate("fileCreated"),
+  dialog = new AppDialog({.title = UiString("fileCreated"),
                           .message = "chooseAction",
                           .note = translate("fileSavedTo") + ": " + path,
                           .accentColor = accent,

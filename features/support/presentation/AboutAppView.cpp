@@ -113,7 +113,7 @@ AboutAppView::AboutAppView(SupportPageDeps deps, QWidget* parent) : QWidget(pare
                                     .fontWeight = 500,
                                     .height = 28,
                                     .radius = 6,
-                                    .tooltip = translate("copied")});
+                                    .tooltip = UiString("copied")});
     column->addWidget(chip, 0, Qt::AlignHCenter);
     column->addSpacing(4);
     auto* site = new CraftedButton({.label = QUrl(deps_.websiteUrl).host(),
@@ -135,7 +135,7 @@ AboutAppView::AboutAppView(SupportPageDeps deps, QWidget* parent) : QWidget(pare
     const std::pair<const char*, const char*> links[] = {
         {"privacyPolicy", "/privacy-policy"}, {"termsOfService", "/terms-service"}, {"helpAndSupport", "/help-support"}};
     for (const auto& [key, path] : links) {
-      auto* c = new CraftedButton({.label = translate(key),
+      auto* c = new CraftedButton({.label = UiString(key),
                                    .onPressed = [this, route = std::string(path)] {
                                      if (deps_.push) deps_.push(route);
                                    },
@@ -159,7 +159,7 @@ AboutAppView::AboutAppView(SupportPageDeps deps, QWidget* parent) : QWidget(pare
     column->addWidget(copyright);
   }
   column->addSpacing(16);
-  close_ = new CraftedButton({.label = translate("close"),
+  close_ = new CraftedButton({.label = UiString("close"),
                               .onPressed = [this] { closeTopRoute(this); },
                               .backgroundColor = [] { return theme().primary; },
                               .labelColor = [] { return theme().onPrimary; },

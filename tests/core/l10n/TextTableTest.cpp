@@ -124,7 +124,10 @@ TEST(TextTableContent, RejectsMalformedLines) {
   EXPECT_EQ(ok.value().size(), 2);
   EXPECT_FALSE(parseTextEntries("no tab here\n"));
   EXPECT_FALSE(parseTextEntries("\tempty key\n"));
-  EXPECT_FALSE(parseTextEntries("a\tone\na\ttwo\n"));
+  const auto repeated = parseTextEntries("close\tClose\nopen\tOpen\nclose\tShut\n");
+  ASSERT_TRUE(repeated);
+  EXPECT_EQ(repeated.value().value("close"), "Close");
+  EXPECT_EQ(repeated.value().value("open"), "Open");
 }
 
 }  // namespace

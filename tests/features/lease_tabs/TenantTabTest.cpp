@@ -62,7 +62,7 @@ TEST_F(TenantTabApp, AddingATenantStoresTheTrimmedNameAndMovesOnToTheLeaseTab) {
   EXPECT_FALSE(tab->state().hasTenant);
   EXPECT_TRUE(tab->editSectionOpen());
   EXPECT_EQ(tab->profileCard()->mode(), TenantProfileCard::Mode::noTenant);
-  EXPECT_EQ(tab->selectorHint(), "No available tenant");
+  EXPECT_EQ(tab->selectorHint(), "No Available Tenant (Empty)");
   EXPECT_EQ(tab->mainButton()->labelView()->text(), "Add Tenant");
 
   // An empty first name: nothing is sent, the row opens with its message.

@@ -23,6 +23,11 @@ TEST_F(DueCards, StatusTextAndColourByCalendarDays) {
   EXPECT_EQ(perCycleText(a), "1 Month");
   a.paymentCycle = 3;
   EXPECT_EQ(perCycleText(a), "3 Months");
+  // The plural is a word of its own: Amharic gets no Latin "s".
+  runTask(LocaleController::instance().switchLocale(AppLocale::am));
+  EXPECT_EQ(perCycleText(a), QString::fromUtf8("3 ወራት"));
+  a.paymentCycle = 1;
+  EXPECT_EQ(perCycleText(a), QString::fromUtf8("1 ወር"));
 }
 
 TEST_F(DueCards, TrailChipsForEveryAncestorButTheUnitAndButtonsOnlyWithAPhone) {

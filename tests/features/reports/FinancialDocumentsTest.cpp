@@ -67,7 +67,8 @@ TEST_F(FinancialDocumentsTest, MonthlyPdfSectionsPresentOrAbsent) {
     const QString text = test::pdfText(pdf.value());
     EXPECT_EQ(text.contains("Collected Payments"), c.payments) << c.name;
     EXPECT_EQ(text.contains("Property Expenses"), c.expenses) << c.name;
-    EXPECT_EQ(text.contains("noActivityForThisPeriod"), c.noActivity) << c.name;
+    EXPECT_EQ(text.contains("No activity for this period"), c.noActivity) << c.name;
+    EXPECT_EQ(test::rawKeysIn(text, false), QStringList()) << c.name;
     EXPECT_FALSE(text.contains("March 2025 ")) << "no month heading in a monthly report: " << c.name;
     if (c.noActivity) {
       EXPECT_TRUE(text.simplified().contains("Net Income 0 Br"));
@@ -81,6 +82,11 @@ TEST_F(FinancialDocumentsTest, AmharicPdfEmbedsTheEthiopicFace) {
   auto pdf = buildFinancialReportPdf(yearLedger(), {ReportPeriodKind::yearly, day(2025, 1, 1)}, {"ETB"}, clock);
   ASSERT_TRUE(pdf.ok());
   test::rasterizePdf(pdf.value(), "financial-yearly-am", 1, 1);
+  EXPECT_EQ(test::rawKeysIn(test::pdfText(pdf.value()), true), QStringList());
+  // A month without records says so in its own words.
+  auto empty = buildFinancialReportPdf(ReportRecords{}, {ReportPeriodKind::monthly, day(2025, 2, 1)}, {"ETB", 1}, clock);
+  ASSERT_TRUE(empty.ok());
+  EXPECT_EQ(test::rawKeysIn(test::pdfText(empty.value()), true), QStringList());
   const auto ethiopic = test::pdfFontList(pdf.value()).split('\n').filter("Ethiopic");
   ASSERT_FALSE(ethiopic.isEmpty());
   EXPECT_TRUE(ethiopic.front().contains(" yes "));

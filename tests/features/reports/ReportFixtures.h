@@ -127,9 +127,29 @@ void rasterizePdf(const QByteArray& pdf, const QString& name, int firstPage = 1,
 #include "core/calendar/CalendarMode.h"
 #include "core/l10n/Translate.h"
 #include "core/l10n/LocaleController.h"
+#include "core/l10n/TextTable.h"
+
+#include <QRegularExpression>
+#include <QStringList>
 #include "tests/support/EventLoop.h"
 
 namespace tenvora::test {
+
+// The words of a document's text that are text keys shown as themselves: keys written in camel case,
+// and in a document of another language any key at all.
+inline QStringList rawKeysIn(const QString& text, bool otherLanguage) {
+  static const QRegularExpression word(QStringLiteral("[A-Za-z][A-Za-z0-9_]*"));
+  static const QRegularExpression camel(QStringLiteral("^[a-z][a-z0-9]*[A-Z_][A-Za-z0-9_]*$"));
+  const EnglishTranslations en;
+  QStringList out;
+  for (const auto& m : word.globalMatch(text)) {
+    const QString w = m.captured();
+    if (!en[w]) continue;
+    if (camel.match(w).hasMatch() || (otherLanguage && w.front().isLower())) out << w;
+  }
+  out.removeDuplicates();
+  return out;
+}
 
 // Amharic and/or the Ethiopian calendar while it lives.
 class ReportLanguage {

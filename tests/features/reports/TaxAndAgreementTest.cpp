@@ -48,10 +48,11 @@ TEST_F(TaxReportTest, ShowsConfigurationBreakdownBracketsAndJurisdiction) {
   const QString text = test::pdfText(pdf.value()).simplified();
   for (const char* part : {"Yearly Tax Report", "Tax Period: Jan 1, 2024 - Dec 31, 2024", "Individual (Custom Brackets)",
                            "Itemized", "- 10,000 Br", "- 0 Br", "Insurance 1,500 Br", "Agent fee 500 Br",
-                           "totalDeductions 10,000 Br", "Tax Brackets Used", "0 Br - 60,000 Br 10.0% 0 Br",
+                           "Total Deductions 10,000 Br", "Tax Brackets Used", "0 Br - 60,000 Br 10.0% 0 Br",
                            "Over 60,000 Br 15.0% 7,200 Br", "Tax = 110,000 x 15% - 7,200", "Tax Jurisdiction: Ethiopia",
                            "Page 1 / 1"})
     EXPECT_TRUE(text.contains(part)) << part << "\n" << qPrintable(text);
+  EXPECT_EQ(test::rawKeysIn(text, false), QStringList());
 }
 
 TEST_F(TaxReportTest, VariantsOfTheConfigurationAndDefaults) {
@@ -121,6 +122,7 @@ TEST_F(TaxReportTest, AmharicKeysAreEthiopicWhileFixedTextsStayEnglish) {
   EXPECT_TRUE(text.contains(translate("yearlyTaxReport")));
   EXPECT_TRUE(text.contains("Tax Jurisdiction: Ethiopia"));
   EXPECT_TRUE(text.contains("Individual (Custom Brackets)"));
+  EXPECT_EQ(test::rawKeysIn(text, true), QStringList());
   const auto ethiopic = test::pdfFontList(pdf.value()).split('\n').filter("Ethiopic");
   ASSERT_FALSE(ethiopic.isEmpty());
   EXPECT_TRUE(ethiopic.front().contains(" yes "));

@@ -30,7 +30,7 @@ TEST_F(TeamApp, LandlordInvitesAMemberAndRemovesItAfterTheConfirmation) {
   form->submit();  // empty fields: the form's own rules refuse it
   EXPECT_FALSE(form->isSending());
   EXPECT_EQ(form->firstNameField()->errorText(), "Cannot be empty");
-  EXPECT_EQ(form->emailField()->errorText(), "Enter a valid email");
+  EXPECT_EQ(form->emailField()->errorText(), "Please enter a valid email");
   QTest::keyClicks(form->firstNameField()->lineEdit(), "  Abebe ");
   QTest::keyClicks(form->lastNameField()->lineEdit(), "Kebede");
   QTest::keyClicks(form->emailField()->lineEdit(), "abebe@example.com ");

@@ -19,7 +19,7 @@ namespace tenvora {
 namespace {
 
 constexpr double kSheetBannerPadding = 118;
-constexpr auto kVerifySheetTitle = "Verify New Email";
+constexpr auto kVerifySheetTitle = "verifyNewEmail";
 
 int sheetBottomPadding(QWidget* host) {
   const QWidget* window = host ? host->window() : nullptr;
@@ -45,7 +45,7 @@ ChangeEmailPage::ChangeEmailPage(AuthPageContext context, QWidget* host, QWidget
   password_ = new PasswordInput(&passwordText_, "enterCurrentPassword", requiredRule("passwordIsRequired"));
   submit_ = primaryButton("submit", [this] { submit(); }, 36);
   setPrimaryAction(submit_);
-  auto* card = new SectionCard({.title = translate("changeEmail"),
+  auto* card = new SectionCard({.title = UiString("changeEmail"),
                                 .body = {captioned("newEmail", email_), spacer(8),
                                          captioned("currentPassword", password_), spacer(8), submit_},
                                 .bodyPadding = {12, 0, 12, 12},
@@ -82,12 +82,12 @@ VerifyNewEmailPage::VerifyNewEmailPage(AuthPageContext context, QWidget* host, s
   row->addStretch(1);
   row->addWidget(code_);
   row->addStretch(1);
-  verify_ = primaryButton("Verify", [this] { submit(); }, 40);
+  verify_ = primaryButton("verify", [this] { submit(); }, 40);
   setPrimaryAction(verify_);
   setBody(new IconHeaderPanel({.icon = icons::verified(),
-                               .title = QStringLiteral("Check your new inbox"),
-                               .subtitle = QStringLiteral("Enter the 6-digit code we sent to %1.")
-                                               .arg(QString::fromStdString(newEmail_)),
+                               .title = "checkYourNewInbox",
+                               .subtitle = UiString::key("enterCodeSentToNewEmail", {},
+                                                         {{"email", QString::fromStdString(newEmail_)}}),
                                .children = {codeRow, spacer(24), verify_}}));
 }
 
@@ -116,7 +116,7 @@ ChangePasswordPage::ChangePasswordPage(AuthPageContext context, QWidget* host, Q
                                confirmRule(&newText_, std::nullopt, "passwordsDoNotMatch"));
   submit_ = primaryButton("submit", [this] { submit(); }, 36);
   setPrimaryAction(submit_);
-  auto* card = new SectionCard({.title = translate("changePassword"),
+  auto* card = new SectionCard({.title = UiString("changePassword"),
                                 .body = {captioned("currentPassword", current_), spacer(8),
                                          captioned("newPassword", newPassword_), spacer(8),
                                          captioned("confirmNewPassword", confirm_), spacer(8), submit_},

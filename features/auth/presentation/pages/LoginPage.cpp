@@ -139,7 +139,7 @@ LoginPage::LoginPage(AuthPageContext context, QWidget* parent) : AuthPage(std::m
   linkLayout->addWidget(new CompactTextButton(
       {.textKey = "forgotPassword", .onPressed = [this] { nav().push("/forgot-password", {}); }, .elide = true}));
 
-  signIn_ = new CraftedButton({.label = translate("signIn"),
+  signIn_ = new CraftedButton({.label = UiString("signIn"),
                                .onPressed = [this] { submit(); },
                                .backgroundColor = [] { return theme().primary; },
                                .labelColor = [] { return theme().onPrimary; },

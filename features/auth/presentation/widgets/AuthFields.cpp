@@ -24,7 +24,7 @@ class HintFollower : public QObject {
  public:
   HintFollower(QLineEdit* edit, QString key) : QObject(edit) {
     QPointer<QLineEdit> target(edit);
-    sub_ = onUiLanguageChanged([target, key] {
+    sub_ = onUiTextsChanged([target, key] {
       if (target) target->setPlaceholderText(translate(key));
     });
   }
@@ -47,7 +47,7 @@ CraftedTextField* textInput(const TextInputOptions& entry, QWidget* parent) {
   if (entry.digitsOnly) filter = new CharacterFilter(CharacterFilter::Kind::digitsOnly);
   else if (entry.noWhitespace) filter = new CharacterFilter(CharacterFilter::Kind::noWhitespace);
   CraftedTextField::Options o{.controller = entry.controller,
-                              .hint = translate(entry.hintKey),
+                              .hint = UiString(entry.hintKey),
                               .prefixIcon = entry.prefix ? UiIcon{} : entry.icon,
                               .prefix = entry.prefix,
                               .keyboardType = entry.keyboard,
@@ -59,7 +59,7 @@ CraftedTextField* textInput(const TextInputOptions& entry, QWidget* parent) {
 }
 
 CraftedButton* primaryButton(const QString& captionKey, std::function<void()> onPressed, int height, QWidget* parent) {
-  auto* button = new CraftedButton({.label = translate(captionKey),
+  auto* button = new CraftedButton({.label = UiString(captionKey),
                                     .onPressed = std::move(onPressed),
                                     .backgroundColor = [] { return theme().primary; },
                                     .labelColor = [] { return theme().onPrimary; },
@@ -81,7 +81,7 @@ PasswordInput::PasswordInput(TextController* controller, const QString& hintKey,
                                .minIcon = toggleMinIcon,
                                .maxIcon = toggleMaxIcon});
   field_ = new CraftedTextField({.controller = controller,
-                                 .hint = translate(hintKey),
+                                 .hint = UiString(hintKey),
                                  .prefixIcon = icons::lock(),
                                  .suffix = toggle_,
                                  .obscureText = true,

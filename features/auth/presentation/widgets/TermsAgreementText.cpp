@@ -27,7 +27,7 @@ TermsAgreementText::TermsAgreementText(QString textKey, QMap<QString, std::funct
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   rebuild();
-  languageSubscription_ = onUiLanguageChanged([this] { rebuild(); });
+  languageSubscription_ = onUiTextsChanged([this] { rebuild(); });
 }
 
 void TermsAgreementText::rebuild() {

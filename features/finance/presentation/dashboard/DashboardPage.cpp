@@ -18,6 +18,7 @@
 
 #include "core/calendar/CalendarMode.h"
 #include "core/calendar/DateArithmetic.h"
+#include "core/calendar/PeriodSwitch.h"
 #include "core/calendar/PeriodTexts.h"
 #include "core/foundation/AppLog.h"
 #include "core/foundation/DataChangeNotifier.h"
@@ -27,6 +28,7 @@
 #include "core/ui/cards/DashboardSection.h"
 #include "core/ui/navigation/NavigationService.h"
 #include "core/ui/pickers/DatePickerLauncher.h"
+#include "core/ui/text/TextRefresh.h"
 #include "core/ui/text/TextView.h"
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/ThemeColors.h"
@@ -85,6 +87,7 @@ DashboardPage::DashboardPage(DashboardDeps deps, QWidget* parent) : QWidget(pare
   const Clock& clock = deps_.clock ? *deps_.clock : *systemClock();
   selectedMonth_ = startOfCurrentMonth(clock);
   selectedYear_ = todayInCalendar(clock);
+  shownEthiopian_ = ethiopianCalendarEnabled();
 
   root_ = new QVBoxLayout(this);
   root_->setContentsMargins(0, 0, 0, 0);
@@ -114,7 +117,7 @@ DashboardPage::DashboardPage(DashboardDeps deps, QWidget* parent) : QWidget(pare
   errorMessage_->setWordWrap(true);
   e->addWidget(errorMessage_);
   e->addSpacing(16);
-  auto* retry = new CraftedButton({.label = translate("retry"), .onPressed = [this] { pressRetry(); },
+  auto* retry = new CraftedButton({.label = UiString("retry"), .onPressed = [this] { pressRetry(); },
                                    .backgroundColor = [] { return theme().primaryColor; },
                                    .labelColor = [] { return theme().onPrimary; }, .fontSize = 14,
                                    .padding = {24, 12, 24, 12}, .elevated = true},
@@ -161,18 +164,32 @@ DashboardPage::DashboardPage(DashboardDeps deps, QWidget* parent) : QWidget(pare
   dataChanges_ = DataChangeNotifier::instance().stream([self](const DataType& kind) {
     if (self && kind == DataType::property) self->loadDashboardData();
   });
+  onTextRefresh(this, [this] { onTextsChanged(); });
   loadDashboardData();
   rebuild();
 }
 
 DashboardPage::~DashboardPage() = default;
 
+void DashboardPage::onTextsChanged() {
+  if (const bool ethiopian = ethiopianCalendarEnabled(); ethiopian != shownEthiopian_) {
+    const Clock& clock = deps_.clock ? *deps_.clock : *systemClock();
+    selectedMonth_ = monthAfterCalendarSwitch(selectedMonth_, shownEthiopian_, clock);
+    selectedYear_ = yearAfterCalendarSwitch(selectedYear_, shownEthiopian_, clock);
+    shownEthiopian_ = ethiopian;
+  }
+  monthHeader_->setPeriod(selectedMonth_);
+  yearHeader_->setPeriod(selectedYear_);
+  repaintTextsBelow(this);
+  scheduleRebuild();
+}
+
 void DashboardPage::rebuildAppBar(bool narrow) {
   if (appBar_ && narrow == narrowBar_) return;
   narrowBar_ = narrow;
   delete appBar_;
   QPointer<DashboardPage> self(this);
-  appBar_ = new MainAppBar({.title = translate("dashboard"), .titleIcon = icons::dashboard(),
+  appBar_ = new MainAppBar({.title = UiString("dashboard"), .titleIcon = icons::dashboard(),
                             .iconColor = theme().primaryColor,
                             .showMenuButton = narrow && deps_.openDrawer && deps_.hasDrawer && deps_.hasDrawer(),
                             .openDrawer = [self] {
@@ -220,7 +237,7 @@ void DashboardPage::buildOverview() {
     reminderCards_.push_back(card);
     rg->addWidget(card, i / 2, i % 2);
   }
-  remindersSection_ = new DashboardSection(translate("paymentReminders"), icons::notifications(), {reminderGrid}, overview_);
+  remindersSection_ = new DashboardSection("paymentReminders", icons::notifications(), {reminderGrid}, overview_);
 
   monthHeader_ = new PeriodHeader({.label = [](const DateTime& d) { return PeriodTexts::monthYearText(d); },
                                    .onPrevious = [self] { if (self) self->setSelectedMonth(changeMonth(self->selectedMonth_, -1)); },
@@ -252,7 +269,7 @@ void DashboardPage::buildOverview() {
   mv->setSpacing(8);
   mv->addWidget(monthHeader_);
   mv->addWidget(panel);
-  monthlySection_ = new DashboardSection(translate("monthlyFinancialSummary"), icons::payments(), {monthly}, overview_);
+  monthlySection_ = new DashboardSection("monthlyFinancialSummary", icons::payments(), {monthly}, overview_);
 
   yearHeader_ = new PeriodHeader({.label = [](const DateTime& d) { return PeriodTexts::yearText(d); },
                                   .onPrevious = [self] { if (self) self->setSelectedYear(changeYear(self->selectedYear_, -1)); },
@@ -272,12 +289,12 @@ void DashboardPage::buildOverview() {
   yv->setSpacing(8);
   yv->addWidget(yearHeader_);
   yv->addWidget(chart_);
-  yearlySection_ = new DashboardSection(translate("yearlyFinancialSummary"), icons::dashboard(), {yearly}, overview_);
+  yearlySection_ = new DashboardSection("yearlyFinancialSummary", icons::dashboard(), {yearly}, overview_);
 
   propertiesCard_ = new PropertiesOverviewCard(overview_);
-  propertiesSection_ = new DashboardSection(translate("propertiesOverview"), icons::building(), {propertiesCard_}, overview_);
+  propertiesSection_ = new DashboardSection("propertiesOverview", icons::building(), {propertiesCard_}, overview_);
   roomsCard_ = new RoomsOverviewCard(overview_);
-  roomsSection_ = new DashboardSection(translate("roomsOverview"), icons::room(), {roomsCard_}, overview_);
+  roomsSection_ = new DashboardSection("roomsOverview", icons::room(), {roomsCard_}, overview_);
   bottom_ = new QWidget(overview_);
   monthHeader_->setPeriod(selectedMonth_);
   yearHeader_->setPeriod(selectedYear_);
@@ -356,12 +373,14 @@ void DashboardPage::pickMonth() {
 
 void DashboardPage::setSelectedMonth(const DateTime& month) {
   selectedMonth_ = month;
+  shownEthiopian_ = ethiopianCalendarEnabled();  // chosen in the calendar now active
   monthHeader_->setPeriod(month);
   rebuild();
 }
 
 void DashboardPage::setSelectedYear(const DateTime& year) {
   selectedYear_ = year;
+  shownEthiopian_ = ethiopianCalendarEnabled();
   yearHeader_->setPeriod(year);
   rebuild();
 }

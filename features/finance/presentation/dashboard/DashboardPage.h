@@ -81,6 +81,7 @@ class DashboardPage : public QWidget {
   void rebuildAppBar(bool narrow);
   void scheduleRebuild();
   void rebuild();
+  void onTextsChanged();
   void showError(const QString& message);
   void showLoading();
   void applyTotals(const DashboardTotals& totals, std::uint64_t generation);
@@ -93,6 +94,7 @@ class DashboardPage : public QWidget {
   std::shared_ptr<TotalSummaryBloc> totals_bloc_;
   DateTime selectedMonth_;
   DateTime selectedYear_;
+  bool shownEthiopian_ = false;
   std::uint64_t generation_ = 0;
   bool rebuildQueued_ = false;
   bool wide_ = false;

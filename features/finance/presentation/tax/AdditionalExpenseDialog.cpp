@@ -17,6 +17,7 @@
 #include "core/ui/routes/ModalRoute.h"
 #include "core/ui/theme/ThemeColors.h"
 #include "features/finance/presentation/tax/TaxIcons.h"
+#include "core/ui/text/UiString.h"
 
 namespace tenvora {
 
@@ -39,22 +40,22 @@ AdditionalExpenseDialog::AdditionalExpenseDialog(Options options, QWidget* paren
   amount_ = new TextController(editing ? formatMoney(o_.entry->amount, std::nullopt, false) : QString(), this);
 
   descriptionField_ = new CraftedTextField({.controller = description_,
-                                            .hint = translate(QStringLiteral("expenseDescription")),
+                                            .hint = UiString(QStringLiteral("expenseDescription")),
                                             .validator = descriptionError});
   amountField_ = new CraftedTextField({.controller = amount_,
-                                       .hint = translate(QStringLiteral("amount")),
+                                       .hint = UiString(QStringLiteral("amount")),
                                        .suffixText = QString::fromStdString(o_.currencyCode),
                                        .keyboardType = Qt::ImhFormattedNumbersOnly,
                                        .inputFormatter = formatterValidator<AmountInputFormatter>(),
                                        .validator = amountError,
                                        .textAlign = Qt::AlignRight});
 
-  auto* cancel = new CraftedButton({.label = translate(QStringLiteral("cancel")),
+  auto* cancel = new CraftedButton({.label = UiString(QStringLiteral("cancel")),
                                     .onPressed = [this] { this->cancel(); },
                                     .height = 44,
                                     .fullWidth = true,
                                     .outlined = true});
-  auto* save = new CraftedButton({.label = translate(editing ? QStringLiteral("save") : QStringLiteral("add")),
+  auto* save = new CraftedButton({.label = UiString(editing ? QStringLiteral("save") : QStringLiteral("add")),
                                   .onPressed = [this] { this->save(); },
                                   .icon = editing ? icons::check() : icons::add(),
                                   .iconColor = [] { return theme().onPrimary; },
@@ -72,7 +73,7 @@ AdditionalExpenseDialog::AdditionalExpenseDialog(Options options, QWidget* paren
   row->addWidget(save, 1);
 
   auto* card = new SectionCard(
-      {.title = translate(editing ? QStringLiteral("editAdditionalExpense") : QStringLiteral("addAdditionalExpense")),
+      {.title = UiString(editing ? QStringLiteral("editAdditionalExpense") : QStringLiteral("addAdditionalExpense")),
        .icon = icons::payments(),
        .showDivider = true,
        .body = {new CaptionedField(translate(QStringLiteral("description")), descriptionField_),

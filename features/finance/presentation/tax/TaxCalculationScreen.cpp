@@ -18,6 +18,7 @@
 #include "features/finance/presentation/tax/TaxIcons.h"
 #include "features/finance/presentation/tax/TaxInputView.h"
 #include "features/finance/presentation/tax/TaxSummaryView.h"
+#include "core/ui/text/UiString.h"
 
 namespace tenvora {
 namespace {
@@ -46,8 +47,8 @@ TaxCalculationScreen::TaxCalculationScreen(Options options, QWidget* parent)
   actionSlot_->setContentsMargins(8, 0, 8, 0);
   bottomSpace_ = new QWidget;
   auto* panel = new IconHeaderPanel({.icon = icons::calculate(),
-                                     .title = translate(QStringLiteral("taxCalculation")),
-                                     .subtitle = translate(QStringLiteral("taxCalculationWithExpenses")),
+                                     .title = UiString(QStringLiteral("taxCalculation")),
+                                     .subtitle = UiString(QStringLiteral("taxCalculationWithExpenses")),
                                      .children = {body, gap, actions, bottomSpace_},
                                      .bottomPadding = 0});
   auto* column = new QVBoxLayout(this);
@@ -112,7 +113,7 @@ void TaxCalculationScreen::rebuildActionBar() {
                             [this] { calculateAndPreview(); });
     row->addWidget(previewButton_);
   } else {
-    editButton_ = new CraftedButton({.label = translate(QStringLiteral("edit")),
+    editButton_ = new CraftedButton({.label = UiString(QStringLiteral("edit")),
                                      .onPressed = [this] { edit(); },
                                      .icon = icons::edit(),
                                      .iconColor = [] { return theme().primary; },

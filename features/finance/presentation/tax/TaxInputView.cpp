@@ -158,7 +158,7 @@ QWidget* TaxInputView::periodCard() {
                                              [this](const DateRange& picked) {
                                                apply([&](TaxWorksheet& s) { s.setPeriod(picked.start, picked.end); });
                                              },
-                                         .hint = translate(QStringLiteral("selectTaxPeriod")),
+                                         .hint = UiString(QStringLiteral("selectTaxPeriod")),
                                          .firstDate = DateTime::local(2000, 1, 1),
                                          .lastDate = DateTime::local(2100, 1, 1)});
   return taxCard(translate(QStringLiteral("taxPeriod")), {periodPicker_});
@@ -256,7 +256,7 @@ QWidget* TaxInputView::deductionBlock() {
       if (note) column->addWidget(noteBox(QString::fromStdString(*note)));
     }
   } else {
-    itemizedOnlyChip_ = new RoundedContainer({.text = translate(QStringLiteral("itemizedOnly")),
+    itemizedOnlyChip_ = new RoundedContainer({.text = UiString(QStringLiteral("itemizedOnly")),
                                               .backgroundColor = [] { return chipSurfaceColor(); },
                                               .textColor = [] { return withOpacity(theme().onSurface, 0.6); },
                                               .fontSize = 13,
@@ -282,7 +282,7 @@ QWidget* TaxInputView::noteBox(const QString& text) {
 }
 
 QWidget* TaxInputView::expensesCard() {
-  addExpenseButton_ = new CraftedButton({.label = translate(QStringLiteral("addExpense")),
+  addExpenseButton_ = new CraftedButton({.label = UiString(QStringLiteral("addExpense")),
                                          .onPressed = [this] { if (o_.onEditExpense) o_.onEditExpense(std::nullopt); },
                                          .icon = icons::add(),
                                          .iconColor = [] { return theme().onPrimary; },
@@ -379,7 +379,7 @@ QWidget* TaxInputView::bracketEditor() {
 
   for (int i = 0; i < int(sheet_.bracketEditorRows().size()); ++i) column->addWidget(bracketRow(i));
   if (custom) {
-    addBracketButton_ = new CraftedButton({.label = translate(QStringLiteral("addBracket")),
+    addBracketButton_ = new CraftedButton({.label = UiString(QStringLiteral("addBracket")),
                                            .onPressed = [this] { apply([](TaxWorksheet& s) { s.addBracketRow(); }, true); },
                                            .icon = icons::add(),
                                            .iconColor = [] { return theme().primary; },

@@ -101,14 +101,14 @@ ContractCard::ContractCard(Options options, QWidget* parent) : QWidget(parent), 
   row->addLayout(left, 1);
 
   QPointer<ContractCard> self(this);
-  delete_ = new CraftedButton({.label = uiText("delete"),
+  delete_ = new CraftedButton({.label = UiString("delete"),
                                .onPressed = [self] { if (self) self->pressDelete(); },
                                .icon = icons::deleteItem(),
                                .backgroundColor = [] { return withOpacity(theme().error, 0.1); },
                                .labelColor = [] { return theme().error; },
                                .foregroundColor = [] { return theme().error; },
                                .spinnerColor = [] { return theme().error; },
-                               .tooltip = uiText("deleteContract")},
+                               .tooltip = UiString("deleteContract")},
                               this);
   row->addWidget(delete_, 0, Qt::AlignVCenter);
   export_ = new CraftedButton({.label = QString(),
@@ -116,7 +116,7 @@ ContractCard::ContractCard(Options options, QWidget* parent) : QWidget(parent), 
                                .icon = leaseIcons::pdfFile(),
                                .iconColor = [] { return theme().primary; },
                                .transparent = true,
-                               .tooltip = uiText("exportReport")},
+                               .tooltip = UiString("exportReport")},
                               this);
   row->addWidget(export_, 0, Qt::AlignVCenter);
   followLease();
@@ -137,7 +137,7 @@ QString ContractCard::periodText() const { return period_->text(); }
 void ContractCard::pressDelete() {
   if (!delete_->isActive()) return;
   QPointer<ContractCard> self(this);
-  auto* dialog = new AppDialog({.title = uiText("deleteContract"),
+  auto* dialog = new AppDialog({.title = UiString("deleteContract"),
                                 .message = "deleteContractConfirmation",
                                 .confirmLabel = "delete",
                                 .cancelLabel = "cancel",

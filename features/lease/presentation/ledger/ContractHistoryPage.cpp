@@ -139,7 +139,7 @@ ContractHistoryPage::ContractHistoryPage(Inputs inputs, LedgerPageServices servi
   leaseSubscription_ = s_.leaseBloc->listen([self](const LeaseState& state) {
     if (self) self->onLeaseState(state);
   });
-  languageSubscription_ = onUiLanguageChanged([self] {
+  languageSubscription_ = onUiTextsChanged([self] {
     if (!self) return;
     self->rebuildHeader();
     self->rebuildList();
@@ -244,16 +244,16 @@ void ContractHistoryPage::rebuildHeader() {
   QPointer<ContractHistoryPage> self(this);
   const bool anyEnded = std::any_of(contracts().begin(), contracts().end(), [](const ContractModel& c) { return !c.isOpen(); });
   if (anyEnded) {
-    toggle_ = new CraftedButton({.label = uiText(showHistory_ ? "back" : "history"),
+    toggle_ = new CraftedButton({.label = UiString(showHistory_ ? "back" : "history"),
                                  .onPressed = [self] { if (self) self->toggleView(); },
                                  .icon = showHistory_ ? UiIcon{"arrow_back"} : icons::timer(),
                                  .outlined = true,
-                                 .tooltip = uiText(showHistory_ ? "showActive" : "history")},
+                                 .tooltip = UiString(showHistory_ ? "showActive" : "history")},
                                 header_);
     row->addWidget(toggle_);
     if (showHistory_) {
       searchField_ = new AppSearchField({.controller = &search_,
-                                         .hint = uiText("searchByTenant"),
+                                         .hint = UiString("searchByTenant"),
                                          .onChanged = [self](const QString&) { if (self) self->rebuildList(); }},
                                         header_);
       row->addWidget(searchField_, 1);
@@ -270,7 +270,7 @@ void ContractHistoryPage::rebuildHeader() {
                                  textFont(TextRole::bodyMedium, chosen ? 700 : 500), [] { return theme().onSurface; });
            },
            .allowNone = true,
-           .look = {.hint = uiText("allYears"), .minWidth = 120, .maxWidth = 180}},
+           .look = {.hint = UiString("allYears"), .minWidth = 120, .maxWidth = 180}},
           header_);
       row->addWidget(yearSelector_);
     } else {
@@ -284,7 +284,7 @@ void ContractHistoryPage::rebuildHeader() {
                                 .icon = icons::progress(),
                                 .iconColor = [] { return theme().primary; },
                                 .transparent = true,
-                                .tooltip = uiText("sync")},
+                                .tooltip = UiString("sync")},
                                header_);
   row->addWidget(refresh_);
   progress_->setVisible(in_.refreshing);

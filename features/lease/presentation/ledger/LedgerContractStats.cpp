@@ -134,7 +134,7 @@ LedgerContractStats::LedgerContractStats(Options options, QWidget* parent) : QWi
   collected_->setPlainText(QStringLiteral("..."));
 
   QPointer<LedgerContractStats> self(this);
-  languageSubscription_ = onUiLanguageChanged([self] {
+  languageSubscription_ = onUiTextsChanged([self] {
     if (self) self->rereadTexts();
   });
   rereadTexts();

@@ -28,7 +28,7 @@ LedgerTourOverlay::LedgerTourOverlay(QWidget* page, Steps steps) : QWidget(page)
   text_ = new TextView(QString(), textFont(TextRole::bodyMedium, 500), [] { return theme().onSurface; }, bubble_);
   text_->setWordWrap(true);
   column->addWidget(text_);
-  next_ = new CraftedButton({.label = uiText("ok"),
+  next_ = new CraftedButton({.label = UiString("ok"),
                              .onPressed = [this] { next(); },
                              .backgroundColor = [] { return theme().primary; },
                              .labelColor = [] { return theme().onPrimary; }},
@@ -62,7 +62,7 @@ void LedgerTourOverlay::showStep() {
     return;
   }
   text_->setPlainText(texts_[size_t(step_)]);
-  next_->setLabel(uiText(step_ + 1 == int(texts_.size()) ? "finish" : "ok"));
+  next_->setLabel(UiString(step_ + 1 == int(texts_.size()) ? "finish" : "ok"));
   QPalette palette = bubble_->palette();
   palette.setColor(QPalette::Window, cardSurfaceColor());
   bubble_->setPalette(palette);

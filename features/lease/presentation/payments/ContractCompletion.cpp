@@ -36,7 +36,7 @@ namespace {
 
 QCoro::Task<bool> confirmStep(QWidget* context, const char* title, const char* message, const char* confirmKey) {
   QPointer<AppDialog> dialog;
-  dialog = new AppDialog({.title = translate(title),
+  dialog = new AppDialog({.title = UiString(title),
                           .message = message,
                           .confirmLabel = confirmKey,
                           .cancelLabel = "cancel",
@@ -169,7 +169,7 @@ void RenewalStartSheet::rebuild() {
   auto* infoRow = new QHBoxLayout(info);
   infoRow->setContentsMargins(12, 10, 12, 10);
   infoRow->addWidget(new IconView(icons::info(), 18, [] { return theme().primary; }, info), 0, Qt::AlignTop);
-  auto* infoText = new TextView(translate("renewalStartDateInfo"), textFont(TextRole::bodySmall), [] { return theme().onSurface; }, info);
+  auto* infoText = newTextView(UiString("renewalStartDateInfo"), textFont(TextRole::bodySmall), [] { return theme().onSurface; }, info);
   infoText->setWordWrap(true);
   infoRow->addWidget(infoText, 1);
   column->addWidget(info);
@@ -177,24 +177,24 @@ void RenewalStartSheet::rebuild() {
   const DateTime oldEnd = contract_.contractEndDate.value_or(clock_->now());
   auto* pickerBox = new QWidget();
   auto* pickerColumn = new QVBoxLayout(pickerBox);
-  auto* note = new TextView(translate("actualPaidDateDescription"), textFont(TextRole::bodySmall), [] { return theme().hint; }, pickerBox);
+  auto* note = newTextView(UiString("actualPaidDateDescription"), textFont(TextRole::bodySmall), [] { return theme().hint; }, pickerBox);
   note->setWordWrap(true);
   pickerColumn->addWidget(note);
   picker_ = new CraftedDatePicker({.initialDate = choice_.selected,
                                    .onDateChanged = [self](const DateTime& d) { if (self) self->pick(d); },
-                                   .hint = translate("selectStartDate"),
+                                   .hint = UiString("selectStartDate"),
                                    .firstDate = oldEnd,
                                    .clock = clock_},
                                   pickerBox);
   pickerColumn->addWidget(picker_);
   column->addWidget(new AppExpansionTile(
-      {.title = new TextView(translate("contractStartDate"), textFont(TextRole::bodyMedium, 700), [] { return theme().onSurface; }),
+      {.title = newTextView(UiString("contractStartDate"), textFont(TextRole::bodyMedium, 700), [] { return theme().onSurface; }),
        .children = {pickerBox}}));
   column->addWidget(new RenewalTile(leaseIcons::calendar(), translate("startDayAfterEndDate"), formatAppDate(choice_.dayAfter),
                                     choice_.dayAfterSelected, [self] { if (self) self->chooseDayAfterTile(); }, body_));
   column->addWidget(new RenewalTile(icons::timer(), translate("today"), formatAppDate(clock_->now()), choice_.todaySelected,
                                     [self] { if (self) self->chooseTodayTile(); }, body_));
-  column->addWidget(new CraftedButton({.label = translate("confirm"),
+  column->addWidget(new CraftedButton({.label = UiString("confirm"),
                                        .onPressed = [self] { if (self) self->confirm(); },
                                        .backgroundColor = [] { return theme().primary; },
                                        .labelColor = [] { return theme().onPrimary; },
@@ -213,7 +213,7 @@ ContractCompletionOptions::ContractCompletionOptions(Options options, std::share
   if (o_.showHeader) {
     auto* header = new QHBoxLayout();
     header->addWidget(new IconView(icons::check(), 20, [] { return tint(0); }, this));
-    auto* title = new TextView(translate("contractDurationCompleted"), textFont(TextRole::titleSmall, 700),
+    auto* title = newTextView(UiString("contractDurationCompleted"), textFont(TextRole::titleSmall, 700),
                                [] { return theme().onSurface; }, this);
     title->setWordWrap(true);  // a whole sentence: it must not widen a narrow page
     header->addWidget(title, 1);
@@ -227,7 +227,7 @@ ContractCompletionOptions::ContractCompletionOptions(Options options, std::share
   QPointer<ContractCompletionOptions> self(this);
   auto button = [this](const char* key, int which, std::function<void()> onPressed) {
     const QColor c = tint(which);
-    return new CraftedButton({.label = translate(key),
+    return new CraftedButton({.label = UiString(key),
                               .onPressed = std::move(onPressed),
                               .backgroundColor = [c] { return withOpacity(c, 0.12); },
                               .borderColor = [c] { return c; },
@@ -278,7 +278,7 @@ QCoro::Task<> ContractCompletionOptions::openExtension() {
 
 QCoro::Task<> showContractCompletedDialog(QWidget* context) {
   QPointer<AppDialog> dialog;
-  dialog = new AppDialog({.title = translate("contractCompleted"),
+  dialog = new AppDialog({.title = UiString("contractCompleted"),
                           .message = "contractDurationCompleted",
                           .confirmLabel = "ok",
                           .cancelLabel = "cancel",

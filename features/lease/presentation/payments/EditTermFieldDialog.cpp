@@ -18,6 +18,7 @@
 #include "features/lease/presentation/LedgerBloc.h"
 #include "features/lease/presentation/payments/LeaseIcons.h"
 #include "core/calendar/format/AmountFieldText.h"
+#include "core/ui/text/UiString.h"
 
 namespace tenvora {
 
@@ -62,7 +63,7 @@ EditTermFieldSheet::EditTermFieldSheet(const QString& label, const QString& valu
                          : kind_ == TermFieldKind::rent ? currencyCode
                                                         : QString();
   field_ = new TitledValueField({.title = label,
-                                 .description = translate(description),
+                                 .description = UiString(description),
                                  .value = start.isEmpty() ? translate("notSet") : start,
                                  .icon = kind_ == TermFieldKind::rent ? icons::payments() : icons::timer(),
                                  .editor = CraftedTextField::Options{.controller = controller_,
@@ -79,7 +80,7 @@ EditTermFieldSheet::EditTermFieldSheet(const QString& label, const QString& valu
   column->addWidget(field_);
   const TermFieldKind kind = kind_;
   QPointer<EditTermFieldSheet> self(this);
-  save_ = new CraftedButton({.label = translate("saveChanges"),
+  save_ = new CraftedButton({.label = UiString("saveChanges"),
                              .onPressed =
                                  [self, kind, onSave] {
                                    if (!self) return;

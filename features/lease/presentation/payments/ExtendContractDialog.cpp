@@ -126,7 +126,7 @@ ExtendContractDialog::ExtendContractDialog(Options options, std::shared_ptr<Cloc
            if (!self) return std::nullopt;
            return validateExtensionEndDate(d, self->firstAllowedEndDate());
          },
-         .hint = translate("selectNewEndDate"),
+         .hint = UiString("selectNewEndDate"),
          .firstDate = first,
          .clock = clock_},
         editor);
@@ -136,7 +136,7 @@ ExtendContractDialog::ExtendContractDialog(Options options, std::shared_ptr<Cloc
   if (o_.extendByDuration) errorView_->setContentsMargins(4, 8, 0, 0);
   errorView_->hide();
   editorColumn->addWidget(errorView_);
-  field_ = new TitledValueField({.title = translate(o_.extendByDuration ? "extendContractDuration" : "selectNewEndDate"),
+  field_ = new TitledValueField({.title = UiString(o_.extendByDuration ? "extendContractDuration" : "selectNewEndDate"),
                                  .description = descriptionText(),
                                  .value = QString(),
                                  .icon = leaseIcons::calendar(),
@@ -145,7 +145,7 @@ ExtendContractDialog::ExtendContractDialog(Options options, std::shared_ptr<Cloc
                                  .showDivider = false},
                                 this);
   column->addWidget(field_);
-  extend_ = new CraftedButton({.label = translate("extend"),
+  extend_ = new CraftedButton({.label = UiString("extend"),
                                .onPressed = [self] { if (self) self->submitExtension(); },
                                .icon = leaseIcons::calendar(),
                                .iconColor = [] { return theme().onPrimary; },

@@ -14,6 +14,7 @@
 #include "features/lease/domain/rent/RentMath.h"
 #include "features/lease/presentation/LeaseBloc.h"
 #include "features/lease/presentation/payments/OverstayTerminationDialog.h"
+#include "core/ui/text/UiString.h"
 
 namespace tenvora {
 
@@ -22,7 +23,7 @@ namespace {
 QCoro::Task<bool> confirm(QWidget* context, const char* title, const char* message, const char* confirmKey,
                           std::optional<QColor> accent) {
   QPointer<AppDialog> dialog;
-  dialog = new AppDialog({.title = translate(title),
+  dialog = new AppDialog({.title = UiString(title),
                           .message = message,
                           .confirmLabel = confirmKey,
                           .cancelLabel = "cancel",

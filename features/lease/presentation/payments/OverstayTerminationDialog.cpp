@@ -47,8 +47,8 @@ OverstayTerminationDialog::OverstayTerminationDialog(Options options, LeaseViewS
   header->setSpacing(10);
   header->addWidget(new IconView(icons::warning(), 28, [] { return overstayAccent(); }, box), 0, Qt::AlignTop);
   auto* titles = new QVBoxLayout();
-  titles->addWidget(new TextView(translate("contractOverstay"), textFont(TextRole::titleMedium, 700), onSurface, box));
-  auto* description = new TextView(translate("overstayDescription"), textFont(TextRole::bodySmall), hint, box);
+  titles->addWidget(newTextView(UiString("contractOverstay"), textFont(TextRole::titleMedium, 700), onSurface, box));
+  auto* description = newTextView(UiString("overstayDescription"), textFont(TextRole::bodySmall), hint, box);
   description->setWordWrap(true);
   titles->addWidget(description);
   header->addLayout(titles, 1);
@@ -67,7 +67,7 @@ OverstayTerminationDialog::OverstayTerminationDialog(Options options, LeaseViewS
 
   auto* figures = new QHBoxLayout();
   auto* left = new QVBoxLayout();
-  left->addWidget(new TextView(translate("duration"), textFont(TextRole::bodySmall), hint, box));
+  left->addWidget(newTextView(UiString("duration"), textFont(TextRole::bodySmall), hint, box));
   left->addWidget(new RoundedContainer({.text = QString::number(o_.overstayDays) + " " + translate("days"),
                                         .backgroundColor = [] { return withOpacity(material::red(), 0.15); },
                                         .textColor = [] { return material::red700(); },
@@ -83,12 +83,12 @@ OverstayTerminationDialog::OverstayTerminationDialog(Options options, LeaseViewS
   column->addWidget(box);
 
   column->addWidget(new TitledValueField(
-      {.title = translate("adjustAmount"),
+      {.title = UiString("adjustAmount"),
        .value = o_.amountController ? o_.amountController->text() : QString(),
        .icon = icons::payments(),
        .editor = CraftedTextField::Options{.controller = o_.amountController,
-                                           .hint = translate("enterAmount"),
-                                           .label = translate("finalTerminationAmount"),
+                                           .hint = UiString("enterAmount"),
+                                           .label = UiString("finalTerminationAmount"),
                                            .prefixIcon = icons::payments(),
                                            .suffixText = o_.currencyCode,
                                            .keyboardType = Qt::ImhFormattedNumbersOnly,
@@ -99,7 +99,7 @@ OverstayTerminationDialog::OverstayTerminationDialog(Options options, LeaseViewS
 
   auto* buttons = new QHBoxLayout();
   buttons->setSpacing(8);
-  waive_ = new CraftedButton({.label = translate("waiveFee"),
+  waive_ = new CraftedButton({.label = UiString("waiveFee"),
                               .onPressed = o_.onWaiveFee,
                               .icon = icons::close(),
                               .borderColor = [] { return material::grey(); },
@@ -109,7 +109,7 @@ OverstayTerminationDialog::OverstayTerminationDialog(Options options, LeaseViewS
                               .outlined = true,
                               .transparent = true},
                              this);
-  collect_ = new CraftedButton({.label = translate("collectAndFinish"),
+  collect_ = new CraftedButton({.label = UiString("collectAndFinish"),
                                 .onPressed = o_.onCollectAndFinish,
                                 .icon = icons::payments(),
                                 .iconColor = [] { return QColor(Qt::white); },

@@ -13,6 +13,7 @@
 #include "core/calendar/format/AmountFieldText.h"
 #include "features/lease/presentation/payments/PaymentAdjustmentSheet.h"
 #include "features/reminders/domain/PastPayments.h"
+#include "core/ui/text/UiString.h"
 
 namespace tenvora {
 
@@ -21,9 +22,8 @@ namespace {
 // true for "yes", false for "no", none when dismissed.
 QCoro::Task<std::optional<bool>> askToRecordPast(QWidget* context, int count) {
   QPointer<AppDialog> dialog;
-  dialog = new AppDialog({.title = translate("recordPastPayments"),
-                          .message = translate("recordPastPaymentsConfirmation", {},
-                                               {{QStringLiteral("count"), QString::number(count)}}),
+  dialog = new AppDialog({.title = UiString("recordPastPayments"),
+                          .message = UiString::key("recordPastPaymentsConfirmation", {}, {{QStringLiteral("count"), QString::number(count)}}),
                           .confirmLabel = "yes",
                           .cancelLabel = "no",
                           .onConfirm = [&dialog] { if (dialog) closeTopRoute(dialog, QVariant(true)); },

@@ -64,14 +64,14 @@ PaymentAdjustmentSheet::PaymentAdjustmentSheet(Options options, QWidget* parent)
   column->addWidget(buildHeader());
 
   amountEditor_ = new CraftedTextField({.controller = o_.amountController,
-                                        .label = uiText("finalPaymentAmount"),
+                                        .label = UiString("finalPaymentAmount"),
                                         .prefixIcon = icons::payments(),
                                         .suffixText = o_.baseCurrencyCode,
                                         .keyboardType = Qt::ImhFormattedNumbersOnly,
                                         .inputFormatter = formatterValidator<AmountInputFormatter>(),
                                         .fontSize = 16,
                                         .fontWeight = 600});
-  amountRow_ = new TitledValueField({.title = uiText("adjustedPaymentPrice"),
+  amountRow_ = new TitledValueField({.title = UiString("adjustedPaymentPrice"),
                                      .value = o_.amountController->text(),
                                      .icon = icons::payments(),
                                      .editor = static_cast<QWidget*>(amountEditor_),
@@ -81,11 +81,11 @@ PaymentAdjustmentSheet::PaymentAdjustmentSheet(Options options, QWidget* parent)
   column->addWidget(amountRow_);
 
   cycleEditor_ = new CraftedTextField({.controller = o_.cycleController,
-                                       .label = uiText("paymentCycle"),
+                                       .label = UiString("paymentCycle"),
                                        .prefixIcon = icons::timer(),
                                        .keyboardType = Qt::ImhDigitsOnly,
                                        .inputFormatter = formatterValidator<BoundedIntegerInputFormatter>(kMaxCycles)});
-  cycleRow_ = new TitledValueField({.title = uiText("paymentCycle"),
+  cycleRow_ = new TitledValueField({.title = UiString("paymentCycle"),
                                     .value = o_.cycleController->text(),
                                     .icon = icons::timer(),
                                     .editor = static_cast<QWidget*>(cycleEditor_),
@@ -93,7 +93,7 @@ PaymentAdjustmentSheet::PaymentAdjustmentSheet(Options options, QWidget* parent)
                                    this);
   column->addWidget(cycleRow_);
 
-  confirm_ = new CraftedButton({.label = uiText("updateAgreement"),
+  confirm_ = new CraftedButton({.label = UiString("updateAgreement"),
                                 .onPressed = [this] {
                                   if (o_.onConfirm) o_.onConfirm();
                                 },
@@ -109,7 +109,7 @@ PaymentAdjustmentSheet::PaymentAdjustmentSheet(Options options, QWidget* parent)
 
   connect(o_.amountController, &TextController::textChanged, this, [this] { rebuild(); });
   connect(o_.cycleController, &TextController::textChanged, this, [this] { rebuild(); });
-  language_ = onUiLanguageChanged([this] { rebuild(); });
+  language_ = onUiTextsChanged([this] { rebuild(); });
   rebuild();
 }
 

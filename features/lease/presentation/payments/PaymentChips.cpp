@@ -113,7 +113,7 @@ void PaidDeleteChip::requestDelete() {
   QPointer<PaidDeleteChip> self(this);
   auto flow = [](QPointer<PaidDeleteChip> self) -> QCoro::Task<> {
     QPointer<AppDialog> dialog;
-    dialog = new AppDialog({.title = translate("deletePayment"),
+    dialog = new AppDialog({.title = UiString("deletePayment"),
                             .message = "deletePaymentConfirmation",
                             .confirmLabel = "delete",
                             .cancelLabel = "cancel",

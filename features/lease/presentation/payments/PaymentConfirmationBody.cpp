@@ -99,7 +99,7 @@ PaymentConfirmationBody::PaymentConfirmationBody(Options options, QWidget* paren
   column->addWidget(new ConfirmationInfoRow("duration", duration, this));
 
   QPointer<PaymentConfirmationBody> self(this);
-  record_ = new CraftedButton({.label = translate("recordPayment"),
+  record_ = new CraftedButton({.label = UiString("recordPayment"),
                                .onPressed = [self] { if (self && self->o_.onConfirm && !self->o_.isLoading) self->o_.onConfirm(); },
                                .icon = icons::payments(),
                                .iconColor = [] { return theme().onPrimary; },

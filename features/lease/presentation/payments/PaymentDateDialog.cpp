@@ -169,7 +169,7 @@ PaymentDateDialog::PaymentDateDialog(Options options, QWidget* parent) : QWidget
                                      this);
   column->addWidget(customCard_);
 
-  record_ = new CraftedButton({.label = translate("recordPayment"),
+  record_ = new CraftedButton({.label = UiString("recordPayment"),
                                .onPressed = [self] { if (self) self->confirm(); },
                                .icon = icons::payments(),
                                .iconColor = [] { return theme().onPrimary; },

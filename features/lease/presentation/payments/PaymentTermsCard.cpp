@@ -59,7 +59,7 @@ PaymentTermsCard::PaymentTermsCard(Options options, LeaseViewServices services, 
   column->setContentsMargins(12, 12, 12, 12);
   column->setSpacing(10);
   auto* header = new QHBoxLayout();
-  auto* title = new TextView(translate("editPaymentTerms"), textFont(TextRole::titleSmall, 800), [] { return theme().onSurface; }, box);
+  auto* title = newTextView(UiString("editPaymentTerms"), textFont(TextRole::titleSmall, 800), [] { return theme().onSurface; }, box);
   title->setLetterSpacing(0.3);
   header->addWidget(title, 1);
   header->addWidget(new IconView(leaseIcons::edit(), 18, [] { return theme().primary; }, box));

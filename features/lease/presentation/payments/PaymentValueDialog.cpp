@@ -32,13 +32,13 @@ class ValueDialogCard : public QWidget {
     title->setFont(appFont(16, 700));
     title->setTextKey(titleKey);
     column->addWidget(title);
-    column->addWidget(new CraftedTextField({.controller = &controller_, .hint = translate(titleKey)}, this));
+    column->addWidget(new CraftedTextField({.controller = &controller_, .hint = UiString(titleKey)}, this));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     QPointer<ValueDialogCard> self(this);
     buttons->addWidget(new CraftedButton(
-        {.label = translate("cancel"), .onPressed = [self] { if (self) closeTopRoute(self); }, .outlined = true}, this));
-    buttons->addWidget(new CraftedButton({.label = translate("save"),
+        {.label = UiString("cancel"), .onPressed = [self] { if (self) closeTopRoute(self); }, .outlined = true}, this));
+    buttons->addWidget(new CraftedButton({.label = UiString("save"),
                                           .onPressed = [self] { if (self) closeTopRoute(self, self->controller_.text()); },
                                           .backgroundColor = [] { return theme().primary; },
                                           .labelColor = [] { return theme().onPrimary; }},

@@ -202,7 +202,7 @@ PaymentsTable::PaymentsTable(Options options, QWidget* parent)
     footer_->setObjectName("recordPaymentFooter");
     auto* line = new QHBoxLayout(footer_);
     line->setContentsMargins(8, 6, 8, 6);
-    line->addWidget(new CraftedButton({.label = translate("recordPayment"),
+    line->addWidget(new CraftedButton({.label = UiString("recordPayment"),
                                        .onPressed = o_.onRecordPayment,
                                        .icon = icons::payments(),
                                        .iconColor = [] { return theme().onPrimary; },

@@ -117,7 +117,7 @@ void SheetPaymentPrompts::completed(const DueEntry& entry) {
   if (o_.onCompleted) return o_.onCompleted(context_, entry);
   auto flow = [](QPointer<QWidget> context, int months) -> QCoro::Task<> {
     QPointer<AppDialog> dialog;
-    dialog = new AppDialog({.title = translate("actionRequired"),
+    dialog = new AppDialog({.title = UiString("actionRequired"),
                             .message = completionSentence(months),
                             .confirmLabel = "ok",
                             .onConfirm = [&dialog] { if (dialog) closeTopRoute(dialog); },

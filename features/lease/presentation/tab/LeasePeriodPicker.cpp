@@ -158,7 +158,7 @@ void LeasePeriodPicker::buildDatePicker() {
            [self](const DateTime& date) {
              if (self) self->onEndDatePicked(date);
            },
-       .hint = translate("selectEndDate"),
+       .hint = UiString("selectEndDate"),
        .firstDate = inputs_.startDate,
        .clock = clock_},
       dateBox_);
@@ -204,7 +204,7 @@ void LeasePeriodPicker::refresh() {
   datePicker_->setInitialDate(state_.endDate);
   error_->setPlainText(errorText_);
   error_->setVisible(!state_.durationMode && !errorText_.isEmpty());
-  hint_->setPlainText(translate(state_.durationMode ? "durationModeHint" : "dateModeHint"));
+  hint_->setUiText(UiString(state_.durationMode ? "durationModeHint" : "dateModeHint"));
 }
 
 }  // namespace tenvora

@@ -73,7 +73,7 @@ QWidget* previewContent(const std::optional<QByteArray>& bytes, const QString& e
   } else if (kind == ContractDocumentKind::pdf) {
     column->addWidget(new IconView(reportIcons::pdf(), 100, [] { return theme().error; }, box), 0, Qt::AlignCenter);
     column->addSpacing(16);
-    auto* note = new TextView(translate("pdfPreviewNotAvailable"), textFont(TextRole::bodyMedium), [] { return theme().onSurface; }, box);
+    auto* note = newTextView(UiString("pdfPreviewNotAvailable"), textFont(TextRole::bodyMedium), [] { return theme().onSurface; }, box);
     note->setAlignment(Qt::AlignCenter);
     column->addWidget(note);
   } else {
@@ -203,7 +203,7 @@ QCoro::Task<> LeaseSummaryCard::generateRentalAgreement() {
   auto* column = new QVBoxLayout(progress);
   column->setContentsMargins(24, 24, 24, 24);
   column->addWidget(new SmallSpinner({}, progress, 32), 0, Qt::AlignCenter);
-  column->addWidget(new TextView(translate("generatingContract"), textFont(TextRole::bodyMedium), [] { return theme().onSurface; }, progress),
+  column->addWidget(newTextView(UiString("generatingContract"), textFont(TextRole::bodyMedium), [] { return theme().onSurface; }, progress),
                     0, Qt::AlignCenter);
   QPointer<QWidget> progressView(progress);
   DialogRouteOptions undismissable;

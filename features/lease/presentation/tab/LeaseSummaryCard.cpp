@@ -85,7 +85,7 @@ QWidget* centredIcon(const UiIcon& icon, int size, bool dimmed, QWidget* parent)
 }
 
 InfoChip* termChip(const UiIcon& icon, const char* label, const QString& value, QWidget* parent) {
-  return new InfoChip({.icon = icon, .text = value, .label = translate(label), .tabLayout = false}, parent);
+  return new InfoChip({.icon = icon, .text = value, .label = UiString(label), .tabLayout = false}, parent);
 }
 
 TextView* text(const QString& value, TextRole role, int weight, std::function<QColor()> color, QWidget* parent) {
@@ -231,7 +231,7 @@ QWidget* LeaseSummaryCard::buildTermsContent(QWidget* parent) {
     const bool fill = m == LeaseSummaryMode::fillInLease;
     row->addWidget(text(translate(fill ? "fillInLeaseData" : "createTenantFirst"), TextRole::titleMedium, 700, onSurface, box));
     if (!fill) {
-      row->addWidget(new RoundedContainer({.text = translate("required"),
+      row->addWidget(new RoundedContainer({.text = UiString("required"),
                                            .backgroundColor = [] { return withOpacity(theme().error, 0.15); },
                                            .textColor = [] { return theme().error; }},
                                           box));
@@ -242,7 +242,7 @@ QWidget* LeaseSummaryCard::buildTermsContent(QWidget* parent) {
     auto* under = new QHBoxLayout();
     under->setSpacing(6);
     if (fill)
-      under->addWidget(new RoundedContainer({.text = translate("hint"),
+      under->addWidget(new RoundedContainer({.text = UiString("hint"),
                                              .backgroundColor = [] { return withOpacity(theme().primary, 0.15); },
                                              .textColor = [] { return theme().primary; }},
                                             box),

@@ -30,6 +30,7 @@
 #include "core/ui/pickers/CraftedDatePicker.h"
 #include "core/ui/routes/ModalRoute.h"
 #include "core/ui/text/TextView.h"
+#include "core/ui/text/UiText.h"
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/NeutralColors.h"
 #include "core/ui/theme/ThemeColors.h"
@@ -135,7 +136,7 @@ LeaseTab::LeaseTab(std::string propertyId, PropertyType propertyType, LeaseTabDe
     });
     ledger->add(FetchLedgerEvent{propertyId_});
   }
-  languageSubscription_ = LocaleController::instance().onLanguageChanged([self](const AppLocale&) {
+  languageSubscription_ = onUiTextsChanged([self] {
     if (self) self->refresh();
   });
   refresh();
@@ -181,11 +182,11 @@ void LeaseTab::build() {
   auto* errorColumn = new QVBoxLayout(errorView_);
   errorColumn->setAlignment(Qt::AlignCenter);
   errorColumn->addWidget(new IconView(icons::error(), 48, [] { return theme().error; }, errorView_), 0, Qt::AlignCenter);
-  errorColumn->addWidget(new TextView(translate("errorLoadingData"), textFont(TextRole::titleMedium, 600),
+  errorColumn->addWidget(newTextView(UiString("errorLoadingData"), textFont(TextRole::titleMedium, 600),
                                       [] { return theme().onSurface; }, errorView_),
                          0, Qt::AlignCenter);
   QPointer<LeaseTab> self(this);
-  errorColumn->addWidget(new CraftedButton({.label = translate("retry"),
+  errorColumn->addWidget(new CraftedButton({.label = UiString("retry"),
                                             .onPressed = [self] { if (self) self->reloadLeaseData(); },
                                             .backgroundColor = [] { return theme().primary; },
                                             .labelColor = [] { return theme().onPrimary; },
@@ -213,7 +214,7 @@ void LeaseTab::build() {
 
   summary_ = new LeaseSummaryCard(summaryInputs(), leaseSectionFlag_, deps_);
 
-  auto* tileTitle = new TextView(translate("editDetails"), textFont(TextRole::titleSmall, 600), [] { return theme().onSurface; });
+  auto* tileTitle = newTextView(UiString("editDetails"), textFont(TextRole::titleSmall, 600), [] { return theme().onSurface; });
   tile_ = new AppExpansionTile({.title = tileTitle,
                                 .children = {buildForm(nullptr)},
                                 .initiallyExpanded = leaseSectionFlag_->value(),
@@ -289,11 +290,11 @@ QWidget* LeaseTab::buildForm(QWidget* parent) {
   startPicker_ = new CraftedDatePicker({.initialDate = startDate_,
                                         .onDateChanged = [self](const DateTime& d) { if (self) self->setStartDate(d); },
                                         .validator = [](const std::optional<DateTime>& d) { return validateLeaseStart(d); },
-                                        .hint = translate("selectStartDate"),
+                                        .hint = UiString("selectStartDate"),
                                         .clock = deps_.view.clock},
                                        startEditor);
   startColumn->addWidget(startPicker_);
-  startNote_ = new TextView(translate("cannotChangeStartDateWithPayments"), textFont(TextRole::bodySmall), [] { return theme().hint; },
+  startNote_ = newTextView(UiString("cannotChangeStartDateWithPayments"), textFont(TextRole::bodySmall), [] { return theme().hint; },
                             startEditor);
   QFont italic = startNote_->font();
   italic.setItalic(true);
@@ -313,8 +314,8 @@ QWidget* LeaseTab::buildForm(QWidget* parent) {
   durationColumn->addWidget(durationError_);
 
   auto add = [&](const char* key, const char* title, const char* description, const UiIcon& icon, TitledEditor editor) {
-    auto* f = new TitledValueField({.title = translate(title),
-                                    .description = translate(description),
+    auto* f = new TitledValueField({.title = UiString(title),
+                                    .description = UiString(description),
                                     .value = translate("notSet"),
                                     .icon = icon,
                                     .editor = std::move(editor),
@@ -328,14 +329,14 @@ QWidget* LeaseTab::buildForm(QWidget* parent) {
   add(kDurationKey, "contractEndDate", "contractEndDateDescription", icons::timer(), durationEditor);
   add(kCycleKey, "paymentCycle", "paymentCycleDescription", icons::payments(),
       CraftedTextField::Options{.controller = cycle_,
-                                .hint = translate("enterPaymentCycle"),
-                                .suffixText = translate("month"),
+                                .hint = UiString("enterPaymentCycle"),
+                                .suffixText = UiString("month"),
                                 .keyboardType = Qt::ImhDigitsOnly,
                                 .inputFormatter = formatterValidator<BoundedIntegerInputFormatter>(12),
                                 .validator = [](const QString& t) { return validateLeaseCycle(t); }});
   add(kRentKey, "rentPrice", "rentPriceDescription", icons::payments(),
       CraftedTextField::Options{.controller = rent_,
-                                .hint = translate("enterRentPrice"),
+                                .hint = UiString("enterRentPrice"),
                                 .suffixText = deps_.view.currencyCode(),
                                 .keyboardType = Qt::ImhFormattedNumbersOnly,
                                 .inputFormatter = formatterValidator<AmountInputFormatter>(),
@@ -368,7 +369,7 @@ QWidget* LeaseTab::buildDocumentEditor() {
   auto* row = new QHBoxLayout();
   row->setSpacing(8);
   QPointer<LeaseTab> self(this);
-  row->addWidget(new CraftedButton({.label = translate(present ? "change" : "uploadContract"),
+  row->addWidget(new CraftedButton({.label = UiString(present ? "change" : "uploadContract"),
                                     .onPressed = [self] {
                                       if (self) QCoro::connect(self->pickContractDocument(), self.data(), [] {});
                                     },
@@ -379,7 +380,7 @@ QWidget* LeaseTab::buildDocumentEditor() {
                                    box),
                  1);
   if (present)
-    row->addWidget(new CraftedButton({.label = translate(pickedDocument_ ? "cancel" : "delete"),
+    row->addWidget(new CraftedButton({.label = UiString(pickedDocument_ ? "cancel" : "delete"),
                                       .onPressed = [self] {
                                         if (self) QTimer::singleShot(0, self, [self] { if (self) self->dropOrRemoveDocument(); });
                                       },
@@ -484,8 +485,8 @@ void LeaseTab::refresh() {
   content_->setEnabled(!dimmed);
 
   title_->setPlainText(titleText());
-  moreToggle_->setLabel(translate(showMore_ ? "less" : "more"));
-  expandToggle_->setLabel(translate(allFieldsOpen_ ? "collapse" : "expand"));
+  moreToggle_->setLabel(UiString(showMore_ ? "less" : "more"));
+  expandToggle_->setLabel(UiString(allFieldsOpen_ ? "collapse" : "expand"));
 
   summary_->setInputs(summaryInputs());
 
@@ -526,17 +527,17 @@ void LeaseTab::refreshButtons() {
   footerGap_->setVisible(open);
   if (open) {
     const bool withPayment = payment_.has_value();
-    terminate_->setLabel(translate(withPayment ? "terminateLease" : "deleteContract"));
+    terminate_->setLabel(UiString(withPayment ? "terminateLease" : "deleteContract"));
     terminate_->setLoading(busy(withPayment ? LeaseAction::terminateLease : LeaseAction::deleteContract));
   }
   if (!hasExistingLease_) {
-    primary_->setLabel(translate("create"));
+    primary_->setLabel(UiString("create"));
     primary_->setLoading(busy(LeaseAction::createLease));
   } else if (!leaseSectionFlag_->value()) {
-    primary_->setLabel(translate("editDetails"));
+    primary_->setLabel(UiString("editDetails"));
     primary_->setLoading(false);
   } else {
-    primary_->setLabel(translate("save"));
+    primary_->setLabel(UiString("save"));
     primary_->setLoading(busy(LeaseAction::updateLease));
   }
 }
@@ -771,7 +772,7 @@ void LeaseTab::saveLease() {
     setEditMode(result.fieldName ? result.fieldName->toStdString() : std::string(kDurationKey), true);
     refresh();
     QPointer<AppDialog> dialog;
-    dialog = new AppDialog({.title = translate("leaseValidation"),
+    dialog = new AppDialog({.title = UiString("leaseValidation"),
                             .message = result.message.value_or(translate(QStringLiteral("Invalid Configuration"))),
                             .confirmLabel = "ok",
                             .cancelLabel = "cancel",

@@ -13,6 +13,7 @@
 #include "core/ui/theme/NeutralColors.h"
 #include "core/ui/theme/ThemeColors.h"
 #include "features/lease/presentation/icons/LeaseIcons.h"
+#include "core/ui/text/UiString.h"
 
 namespace tenvora {
 namespace {
@@ -99,7 +100,7 @@ TenantMediaEditor::TenantMediaEditor(Options options, QWidget* parent) : QWidget
   const bool something = preview_ != Preview::placeholder;
   auto* row = new QHBoxLayout;
   row->setSpacing(8);
-  pick_ = new CraftedButton({.label = uiText(something ? "change" : picture ? "selectImage" : "uploadID"),
+  pick_ = new CraftedButton({.label = UiString(something ? "change" : picture ? "selectImage" : "uploadID"),
                              .onPressed = [this] { if (o_.onPick) o_.onPick(); },
                              .icon = picture ? icons::account() : leaseIcons::pdfFile(),
                              .outlined = true},
@@ -108,7 +109,7 @@ TenantMediaEditor::TenantMediaEditor(Options options, QWidget* parent) : QWidget
   if (something) {
     const bool wasPicked = preview_ == Preview::picked;
     second_ = new CraftedButton(
-        {.label = uiText(wasPicked ? "cancel" : "delete"),
+        {.label = UiString(wasPicked ? "cancel" : "delete"),
          .onPressed = [this, wasPicked] {
            if (wasPicked && o_.onCancel) o_.onCancel();
            if (!wasPicked && o_.onDelete) o_.onDelete();

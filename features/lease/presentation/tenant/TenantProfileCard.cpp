@@ -86,7 +86,7 @@ TextView* keyText(const char* key, QFont font, std::function<QColor()> color, QW
 }
 
 RoundedContainer* keyPill(const char* key, ColorRef color, QWidget* parent) {
-  return new RoundedContainer({.text = uiText(key),
+  return new RoundedContainer({.text = UiString(key),
                                .backgroundColor = [color] { return withOpacity(color(), 0.15); },
                                .textColor = color},
                               parent);
@@ -186,7 +186,7 @@ QWidget* TenantProfileCard::buildPanel() {
         const bool empty = r.value.trimmed().isEmpty();
         auto* chip = new InfoChip({.icon = empty ? r.emptyIcon : r.icon,
                                    .text = empty ? uiText("notSet") : r.value,
-                                   .label = uiText(r.label),
+                                   .label = UiString(r.label),
                                    .textColor = empty ? ColorRef([] { return material::grey(); })
                                                       : ColorRef([] { return theme().onSurface; })},
                                   panel);

@@ -102,7 +102,7 @@ TenantTab::TenantTab(std::string propertyId, PropertyType propertyType, std::fun
   dataSubscription_ = deps_.notifier->stream([self](const DataType& type) {
     if (self) self->onDataChanged(type);
   });
-  languageSubscription_ = onUiLanguageChanged([self] {
+  languageSubscription_ = onUiTextsChanged([self] {
     if (self) self->rebuild();
   });
   rebuild();
@@ -327,7 +327,7 @@ void TenantTab::pressUnlink() {
 QCoro::Task<> TenantTab::pressRemove() {
   if (!remove_ || !remove_->isActive()) co_return;
   QPointer<TenantTab> self(this);
-  auto* dialog = new AppDialog({.title = uiText("removeTenant"),
+  auto* dialog = new AppDialog({.title = UiString("removeTenant"),
                                 .message = "removeTenantConfirmation",
                                 .confirmLabel = "remove",
                                 .cancelLabel = "cancel",
@@ -531,9 +531,9 @@ QWidget* TenantTab::buildCard(QWidget* parent) {
       if (self) (self.data()->*action)();
     };
   };
-  more_ = new CraftedButton({.label = uiText(s_.showMore ? "less" : "more"), .onPressed = run(&TenantTab::pressMore),
+  more_ = new CraftedButton({.label = UiString(s_.showMore ? "less" : "more"), .onPressed = run(&TenantTab::pressMore),
                              .transparent = true});
-  expand_ = new CraftedButton({.label = uiText(s_.allExpanded ? "collapse" : "expand"),
+  expand_ = new CraftedButton({.label = UiString(s_.allExpanded ? "collapse" : "expand"),
                                .onPressed = run(&TenantTab::pressExpand),
                                .transparent = true});
 
@@ -583,7 +583,7 @@ QWidget* TenantTab::buildCard(QWidget* parent) {
   QList<QWidget*> footer;
   const std::optional<LeaseAction> busy = busyAction();
   if (s_.hasTenant) {
-    remove_ = new CraftedButton({.label = uiText("removeTenant"),
+    remove_ = new CraftedButton({.label = UiString("removeTenant"),
                                  .onPressed = [self] {
                                    if (self) QCoro::connect(self->pressRemove(), self.data(), [] {});
                                  },
@@ -622,7 +622,7 @@ QWidget* TenantTab::buildCard(QWidget* parent) {
                              .tooltip = tooltip});
   footer << main_;
 
-  return new SectionCard({.title = uiText("tenantDetails"),
+  return new SectionCard({.title = UiString("tenantDetails"),
                           .icon = icons::people(),
                           .headerTrailing = {more_, expand_},
                           .actionRow = footer,
@@ -654,11 +654,11 @@ QWidget* TenantTab::buildSelector(QWidget* parent) {
       box);
   row->addWidget(selector_, 1);
   if (s_.hasTenant) {
-    unlink_ = new CraftedButton({.label = uiText("unlink"),
+    unlink_ = new CraftedButton({.label = UiString("unlink"),
                                  .onPressed = [self] { if (self) self->pressUnlink(); },
                                  .icon = icons::logout(),
                                  .outlined = true,
-                                 .tooltip = uiText("unassign")},
+                                 .tooltip = UiString("unassign")},
                                 box);
     row->addWidget(unlink_);
   }
@@ -673,8 +673,8 @@ QWidget* TenantTab::buildForm(QWidget* parent) {
   QPointer<TenantTab> self(this);
   const auto addRow = [&](const std::string& key, const char* title, const char* description, UiIcon icon,
                           const QString& value, QWidget* editor) {
-    auto* field = new TitledValueField({.title = uiText(title),
-                                        .description = uiText(description),
+    auto* field = new TitledValueField({.title = UiString(title),
+                                        .description = UiString(description),
                                         .value = value.isEmpty() ? uiText("notSet") : value,
                                         .icon = std::move(icon),
                                         .editor = editor,
@@ -688,7 +688,7 @@ QWidget* TenantTab::buildForm(QWidget* parent) {
     return field;
   };
   const auto textEditor = [](TextController* controller, const char* hint) {
-    return CraftedTextField::Options{.controller = controller, .hint = uiText(hint)};
+    return CraftedTextField::Options{.controller = controller, .hint = UiString(hint)};
   };
 
   auto firstOptions = textEditor(&firstName_, "enterTenantFirstName");

@@ -55,7 +55,7 @@ AdvancedFilterSheet::AdvancedFilterSheet(std::shared_ptr<CatalogueFilterHolder> 
   auto* header = new QHBoxLayout;
   header->setContentsMargins(16, 8, 16, 0);
   header->addWidget(new IconView(icons::tune(), 22, [] { return theme().primaryColor; }));
-  header->addWidget(new TextView(translate("advancedFilters"), appFont(18, 700), [] { return theme().onSurface; }), 1);
+  header->addWidget(newTextView(UiString("advancedFilters"), appFont(18, 700), [] { return theme().onSurface; }), 1);
   outer->addLayout(header);
   auto* scroll = new QScrollArea;
   scroll->setFrameShape(QFrame::NoFrame);
@@ -155,7 +155,7 @@ void AdvancedFilterSheet::rebuild() {
     row->setSpacing(6);
     for (QWidget* c : chips) row->addWidget(c);
     row->addStretch(1);
-    body_->addWidget(new SectionCard({.title = translate(titleKey), .body = {box}}));
+    body_->addWidget(new SectionCard({.title = UiString(titleKey), .body = {box}}));
   };
   std::vector<QWidget*> types;
   for (const char* t : {"site", "building", "floor", "room"})
@@ -186,7 +186,7 @@ void AdvancedFilterSheet::rebuild() {
     text->setObjectName(QString::fromStdString("rangeLine_" + range.key));
     line->addWidget(text, 1);
     if (r.start != 0 || r.end != range.max) {
-      auto* clear = new CraftedButton({.label = translate("clear"), .onPressed = [this, k = range.key] { clearRange(k); },
+      auto* clear = new CraftedButton({.label = UiString("clear"), .onPressed = [this, k = range.key] { clearRange(k); },
                                        .icon = icons::close()});
       clear->setObjectName(QString::fromStdString("clearRange_" + range.key));
       line->addWidget(clear);
@@ -206,17 +206,17 @@ void AdvancedFilterSheet::rebuild() {
     slider->setObjectName(QString::fromStdString("range_" + range.key));
     sliders_[range.key] = slider;
     col->addWidget(slider);
-    body_->addWidget(new SectionCard({.title = translate(QString::fromStdString(range.key)), .body = {box}}));
+    body_->addWidget(new SectionCard({.title = UiString(QString::fromStdString(range.key)), .body = {box}}));
   }
   auto* actions = new QWidget;
   auto* row = new QHBoxLayout(actions);
   row->setContentsMargins(8, 4, 8, 0);
   if (showsClearAll()) {
-    auto* clearAllButton = new CraftedButton({.label = translate("clearAll"), .onPressed = [this] { clearAll(); }});
+    auto* clearAllButton = new CraftedButton({.label = UiString("clearAll"), .onPressed = [this] { clearAll(); }});
     clearAllButton->setObjectName("clearAll");
     row->addWidget(clearAllButton);
   }
-  auto* applyButton = new CraftedButton({.label = translate("applyFilters"), .onPressed = [this] { apply(); },
+  auto* applyButton = new CraftedButton({.label = UiString("applyFilters"), .onPressed = [this] { apply(); },
                                          .backgroundColor = ColorRef([] { return theme().primaryColor; }),
                                          .labelColor = ColorRef([] { return QColor(Qt::white); }),
                                          .fullWidth = true});

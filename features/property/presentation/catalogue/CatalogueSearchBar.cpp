@@ -53,7 +53,7 @@ QWidget* typeRow(PropertySearchType t, bool withText) {
   r->setSpacing(6);
   r->addWidget(new IconView(typeIcon(t), 18, [] { return theme().primaryColor; }));
   if (withText) {
-    auto* text = new TextView(translate(searchTypeKey(t)), appFont(13, 600), [] { return theme().onSurface; });
+    auto* text = newTextView(UiString(searchTypeKey(t)), appFont(13, 600), [] { return theme().onSurface; });
     text->setElided(true);
     r->addWidget(text, 1);
   }
@@ -100,7 +100,7 @@ CatalogueSearchBar::CatalogueSearchBar(TextController* controller, std::shared_p
   subscription_ = filters_->listen([self](const CatalogueFilterState&) {
     if (self) self->rebuild();
   });
-  languageSubscription_ = onUiLanguageChanged([self] {
+  languageSubscription_ = onUiTextsChanged([self] {
     if (self) self->rebuild();
   });
   rebuild();
@@ -192,7 +192,7 @@ void CatalogueSearchBar::rebuild() {
     auto* clear = new CraftedButton({.onPressed = [this] { clearFilters(); }, .icon = icons::filterOff(),
                                      .iconColor = ColorRef([] { return theme().primaryColor; }),
                                      .backgroundColor = ColorRef([] { return QColor(Qt::transparent); }),
-                                     .tooltip = translate("clearFilters")});
+                                     .tooltip = UiString("clearFilters")});
     clear->setObjectName("clearFilters");
     row_->addWidget(clear);
   }
@@ -202,7 +202,7 @@ void CatalogueSearchBar::rebuild() {
        .iconColor = ColorRef([active] { return withOpacity(theme().primaryColor, active ? 1.0 : 0.7); }),
        .backgroundColor = ColorRef([active] { return withOpacity(theme().primaryColor, active ? 0.2 : 0.1); }),
        .labelColor = ColorRef([] { return theme().primaryColor; }),
-       .tooltip = translate("advancedFilters")});
+       .tooltip = UiString("advancedFilters")});
   filter->setObjectName("advancedFiltersButton");
   row_->addWidget(filter);
   const bool on = s.unresolvedExpensesMode;

@@ -6,13 +6,14 @@
 #include "core/l10n/Translate.h"
 #include "core/ui/dialogs/AppDialog.h"
 #include "core/ui/routes/ModalRoute.h"
+#include "core/ui/text/UiString.h"
 
 namespace tenvora {
 
 QCoro::Task<bool> showConfirmationDialog(QWidget* context, ConfirmationTexts texts, std::chrono::milliseconds returnDelay) {
   if (!context) co_return false;
   QPointer<AppDialog> dialog;
-  dialog = new AppDialog({.title = translate(texts.titleKey),
+  dialog = new AppDialog({.title = UiString(texts.titleKey),
                           .message = texts.messageKey,
                           .confirmLabel = texts.confirmKey,
                           .cancelLabel = "cancel",

@@ -156,7 +156,7 @@ PropertyCataloguePage::PropertyCataloguePage(CatalogueDeps deps, QWidget* parent
       rebuildAppBar();
     });
   }
-  subscriptions_.push_back(onUiLanguageChanged([self] {
+  subscriptions_.push_back(onUiTextsChanged([self] {
     if (!self) return;
     self->rebuildAppBar();
     self->rebuildContent();

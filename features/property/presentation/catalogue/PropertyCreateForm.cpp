@@ -54,9 +54,9 @@ QWidget* counter(const QString& captionKey, int value, int min, int max, std::fu
   auto* row = new QHBoxLayout;
   row->addWidget(text(translate(captionKey) + ": " + QString::number(value), 14, 600), 1);
   auto* minus = new CraftedButton({.label = "−", .onPressed = [set, value] { set(value - 1); }, .disabled = value <= min,
-                                   .tooltip = translate("decrease")});
+                                   .tooltip = UiString("decrease")});
   auto* plus = new CraftedButton({.label = "+", .onPressed = [set, value] { set(value + 1); }, .disabled = value >= max,
-                                  .tooltip = translate("increase")});
+                                  .tooltip = UiString("increase")});
   minus->setObjectName("decrease");
   plus->setObjectName("increase");
   for (CraftedButton* b : {minus, plus}) b->setMinimumSize(kStepButton, kStepButton);
@@ -121,7 +121,7 @@ PropertyCreateForm::PropertyCreateForm(std::optional<std::string> parentId, Prop
   column->addStretch(1);
   scroll->setWidget(body);
   outer->addWidget(scroll, 1);
-  createButton_ = new CraftedButton({.label = translate("create"), .onPressed = [this] { create(); }, .icon = icons::add(),
+  createButton_ = new CraftedButton({.label = UiString("create"), .onPressed = [this] { create(); }, .icon = icons::add(),
                                      .fullWidth = true});
   createButton_->setObjectName("createButton");
   outer->addWidget(createButton_);
@@ -199,13 +199,13 @@ void PropertyCreateForm::buildBody(QVBoxLayout* column) {
     auto* l = new QVBoxLayout(box);
     l->setContentsMargins(16, 0, 16, 12);
     for (QWidget* w : fields) l->addWidget(w);
-    column->addWidget(new SectionCard({.title = translate(model_.parentId() ? "propertyDetails" : "siteAndBuilding"),
+    column->addWidget(new SectionCard({.title = UiString(model_.parentId() ? "propertyDetails" : "siteAndBuilding"),
                                        .body = {box}}));
   }
   if (level == PropertyType::floor) {
     countsBox_ = new QWidget;
     new QVBoxLayout(countsBox_);
-    column->addWidget(new SectionCard({.title = translate("bulkCreateRooms"), .body = {countsBox_}}));
+    column->addWidget(new SectionCard({.title = UiString("bulkCreateRooms"), .body = {countsBox_}}));
     rebuildRows();
     return;
   }
@@ -250,7 +250,7 @@ void PropertyCreateForm::rebuildRows() {
     model_.setBasements(v);
     refresh();
   }));
-  layout->addWidget(new SectionCard({.title = translate("floorsAndBasements"), .body = {floorsBody}}));
+  layout->addWidget(new SectionCard({.title = UiString("floorsAndBasements"), .body = {floorsBody}}));
 
   auto* roomsBody = new QWidget;
   auto* rl = new QVBoxLayout(roomsBody);
@@ -281,9 +281,9 @@ void PropertyCreateForm::rebuildRows() {
       name->setObjectName("rowName");
       r->addWidget(name, 1);
       auto* minus = new CraftedButton({.label = "−", .onPressed = [this, i, count] { model_.setRowCount(i, count - 1); refresh(); },
-                                       .tooltip = translate("decrease")});
+                                       .tooltip = UiString("decrease")});
       auto* plus = new CraftedButton({.label = "+", .onPressed = [this, i, count] { model_.setRowCount(i, count + 1); refresh(); },
-                                      .tooltip = translate("increase")});
+                                      .tooltip = UiString("increase")});
       for (CraftedButton* b : {minus, plus}) b->setMinimumSize(kStepButton, kStepButton);
       r->addWidget(minus);
       r->addWidget(plus);
@@ -303,7 +303,7 @@ void PropertyCreateForm::rebuildRows() {
       rl->addLayout(sliderRow);
     }
   }
-  layout->addWidget(new SectionCard({.title = translate("roomConfiguration"), .body = {roomsBody}}));
+  layout->addWidget(new SectionCard({.title = UiString("roomConfiguration"), .body = {roomsBody}}));
 }
 
 QString PropertyCreateForm::summaryText() const {
@@ -355,7 +355,7 @@ void PropertyCreateForm::rebuildSummary() {
   int chipHeight = 0;
   for (const auto& c : chips) {
     const QColor tint = propertyTypeColor(c.type);
-    auto* chip = new InfoChip({.icon = propertyTypeIcon(c.type), .text = c.value, .label = translate(c.caption),
+    auto* chip = new InfoChip({.icon = propertyTypeIcon(c.type), .text = c.value, .label = UiString(c.caption),
                                .iconColor = ColorRef([tint] { return tint; })});
     chipHeight = std::max(chipHeight, chip->sizeHint().height());
     chipGrid->addWidget(chip, at / 2, at % 2);
@@ -369,7 +369,7 @@ void PropertyCreateForm::rebuildSummary() {
   chipBox->setMinimumHeight(4 + rows * chipHeight + (rows - 1) * chipGrid->spacing());
   chipGrid->setRowStretch(rows, 1);
   col->addWidget(chipBox);
-  layout->addWidget(new SectionCard({.title = translate("summary"), .body = {body}}));
+  layout->addWidget(new SectionCard({.title = UiString("summary"), .body = {body}}));
 }
 
 void PropertyCreateForm::setBusy(bool busy) {
@@ -383,7 +383,7 @@ void PropertyCreateForm::create() {
     const auto error = model_.buildingNameError();
     nameError_->setVisible(bool(error));
     if (error) {
-      nameError_->setPlainText(translate("buildingNameRequired"));
+      nameError_->setUiText(UiString("buildingNameRequired"));
       return;
     }
   }

@@ -206,10 +206,10 @@ void PropertyListView::showExpenses(const std::optional<UnresolvedExpenseSummary
     col->addStretch(1);
     auto* icon = new IconView(icons::expense(), 80, [] { return QColor(0x51, 0x2D, 0xA8); });
     col->addWidget(icon, 0, Qt::AlignHCenter);
-    auto* text = new TextView(translate("noUnresolvedExpenses"), appFont(16, 600), [] { return theme().onSurface; });
+    auto* text = newTextView(UiString("noUnresolvedExpenses"), appFont(16, 600), [] { return theme().onSurface; });
     text->setAlignment(Qt::AlignCenter);
     col->addWidget(text);
-    auto* back = new CraftedButton({.label = translate("goToPropertiesView"), .onPressed = [this] {
+    auto* back = new CraftedButton({.label = UiString("goToPropertiesView"), .onPressed = [this] {
                                       if (in_.onLeaveUnresolvedMode) in_.onLeaveUnresolvedMode();
                                     }});
     back->setObjectName("goToPropertiesView");

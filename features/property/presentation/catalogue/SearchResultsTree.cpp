@@ -62,12 +62,12 @@ SearchResultsTree::SearchResultsTree(std::vector<ResultGroup> groups, QString te
     auto* col = new QVBoxLayout(box);
     col->addStretch(1);
     col->addWidget(new IconView(icons::search(), 64, [] { return theme().hint; }), 0, Qt::AlignHCenter);
-    auto* message = new TextView(translate(text.isEmpty() ? "noPropertiesMatchFilters" : "noSearchResults"),
+    auto* message = newTextView(UiString(text.isEmpty() ? "noPropertiesMatchFilters" : "noSearchResults"),
                                  appFont(15, 600), [] { return theme().onSurfaceVariant; });
     message->setObjectName("noResultsText");
     message->setAlignment(Qt::AlignCenter);
     col->addWidget(message);
-    auto* clear = new CraftedButton({.label = translate("clearFilters"), .onPressed = onClearFilters});
+    auto* clear = new CraftedButton({.label = UiString("clearFilters"), .onPressed = onClearFilters});
     clear->setObjectName("clearFiltersFromEmpty");
     col->addWidget(clear, 0, Qt::AlignHCenter);
     col->addStretch(2);
@@ -87,7 +87,7 @@ SearchResultsTree::SearchResultsTree(std::vector<ResultGroup> groups, QString te
       auto* r = new QHBoxLayout(header);
       r->setContentsMargins(8, 6, 8, 2);
       r->addWidget(new IconView(icons::levelHome(), 18, [] { return theme().primaryColor; }));
-      r->addWidget(new TextView(translate("general"), appFont(14, 700), [] { return theme().onSurface; }), 1);
+      r->addWidget(newTextView(UiString("general"), appFont(14, 700), [] { return theme().onSurface; }), 1);
     } else if (!group.chain.empty()) {
       header = new QWidget;
       auto* r = new QHBoxLayout(header);

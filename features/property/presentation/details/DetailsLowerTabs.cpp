@@ -13,6 +13,7 @@
 #include "core/ui/theme/ThemeColors.h"
 #include "core/ui/widgets/SwipePageView.h"
 #include "features/property/presentation/logs/PropertyLogSection.h"
+#include "core/ui/text/UiString.h"
 
 namespace tenvora {
 
@@ -26,7 +27,7 @@ DetailsLowerTabs::DetailsLowerTabs(Inputs inputs, QWidget* parent) : QWidget(par
   const UiIcon looks[] = {icons::payments(), icons::warning(), icons::people()};
   for (int i = 0; i < pageCount(); ++i) {
     auto tint = [this, i] { return in_.selected == i ? QColor(Qt::white) : theme().primary; };
-    buttons_[size_t(i)] = new CraftedButton({.label = uiText(keys[i]),
+    buttons_[size_t(i)] = new CraftedButton({.label = UiString(keys[i]),
                                              .icon = looks[i],
                                              .iconColor = tint,
                                              .iconSize = 18,
@@ -62,7 +63,7 @@ DetailsLowerTabs::DetailsLowerTabs(Inputs inputs, QWidget* parent) : QWidget(par
 
 void DetailsLowerTabs::retranslate() {
   const char* keys[] = {"expenses", "issues", "owners"};
-  for (int i = 0; i < pageCount(); ++i) buttons_[size_t(i)]->setLabel(uiText(keys[i]));
+  for (int i = 0; i < pageCount(); ++i) buttons_[size_t(i)]->setLabel(UiString(keys[i]));
   segments_->updateSegmentWidths();
   for (int i = 0; i < 2; ++i)
     if (auto* section = logSection(i)) section->retranslate();

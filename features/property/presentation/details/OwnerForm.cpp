@@ -54,43 +54,43 @@ OwnerForm::OwnerForm(std::optional<PropertyOwner> owner, std::function<std::stri
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(4);
   nameField_ = new CraftedTextField({.controller = name_,
-                                     .hint = uiText("enterOwnerName"),
+                                     .hint = UiString("enterOwnerName"),
                                      .prefixIcon = icons::account(),
                                      .validator = [](const QString& t) -> std::optional<QString> {
                                        if (t.trimmed().isEmpty()) return uiText("nameIsRequired");
                                        return std::nullopt;
                                      }});
   nameField_->setObjectName("ownerName");
-  column->addWidget(new TitledValueField({.title = uiText("name"), .value = name_->text(), .icon = icons::account(),
+  column->addWidget(new TitledValueField({.title = UiString("name"), .value = name_->text(), .icon = icons::account(),
                                           .editor = static_cast<QWidget*>(nameField_), .isEditing = true}));
   switchRow_ = new QWidget;
   auto* sw = new QHBoxLayout(switchRow_);
   sw->setContentsMargins(8, 4, 8, 4);
   column->addWidget(switchRow_);
   column->addWidget(new TitledValueField(
-      {.title = uiText("email"), .value = email_->text(), .icon = icons::email(),
-       .editor = CraftedTextField::Options{.controller = email_, .hint = uiText("enterEmail"),
+      {.title = UiString("email"), .value = email_->text(), .icon = icons::email(),
+       .editor = CraftedTextField::Options{.controller = email_, .hint = UiString("enterEmail"),
                                            .keyboardType = Qt::ImhEmailCharactersOnly},
        .isEditing = true}));
   column->addWidget(new TitledValueField(
-      {.title = uiText("phone"), .value = phone_->text(), .icon = icons::message(),
-       .editor = CraftedTextField::Options{.controller = phone_, .hint = uiText("enterPhoneNumber"),
+      {.title = UiString("phone"), .value = phone_->text(), .icon = icons::message(),
+       .editor = CraftedTextField::Options{.controller = phone_, .hint = UiString("enterPhoneNumber"),
                                            .keyboardType = Qt::ImhDialableCharactersOnly},
        .isEditing = true}));
   auto* percent = new CraftedTextField({.controller = percentage_,
-                                        .hint = uiText("percentage"),
+                                        .hint = UiString("percentage"),
                                         .suffixText = "%",
                                         .keyboardType = Qt::ImhFormattedNumbersOnly,
                                         .inputFormatter = formatterValidator<LeadingMatchInputFormatter>(
                                             QStringLiteral("^\\d+\\.?\\d{0,2}"))});
   percent->setObjectName("ownerPercentage");
-  column->addWidget(new TitledValueField({.title = uiText("ownership"), .value = percentage_->text(),
+  column->addWidget(new TitledValueField({.title = UiString("ownership"), .value = percentage_->text(),
                                           .icon = icons::payments(), .editor = static_cast<QWidget*>(percent),
                                           .isEditing = true}));
   refreshSwitch();
 
   const bool adding = !owner_.has_value();
-  auto* button = new CraftedButton({.label = uiText(adding ? "add" : "save"),
+  auto* button = new CraftedButton({.label = UiString(adding ? "add" : "save"),
                                     .onPressed = [this] { submit(); },
                                     .icon = adding ? icons::add() : icons::check(),
                                     .iconColor = [] { return theme().onPrimary; },
@@ -99,7 +99,7 @@ OwnerForm::OwnerForm(std::optional<PropertyOwner> owner, std::function<std::stri
                                     .height = 35});
   button->setObjectName("ownerSubmit");
   setDefaultAction(this, button);
-  auto* card = new SectionCard({.title = uiText(adding ? "addOwner" : "editOwner"),
+  auto* card = new SectionCard({.title = UiString(adding ? "addOwner" : "editOwner"),
                                 .icon = icons::people(),
                                 .showDivider = true,
                                 .headerTrailing = {button},
@@ -128,7 +128,7 @@ void OwnerForm::refreshSwitch() {
   auto* star = new IconView(primary_ ? detailsIcons::star() : detailsIcons::starOutline(), 20,
                             [this] { return primary_ ? QColor(0xFFA000) : theme().onSurface; });
   layout->addWidget(star);
-  layout->addWidget(new TextView(uiText("primaryContact"), appFont(14, 600), [] { return theme().onSurface; }));
+  layout->addWidget(newTextView(UiString("primaryContact"), appFont(14, 600), [] { return theme().onSurface; }));
   static_cast<QHBoxLayout*>(layout)->addStretch(1);
   auto* toggle = new QCheckBox;
   toggle->setObjectName("ownerPrimary");

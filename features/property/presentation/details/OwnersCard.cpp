@@ -41,7 +41,7 @@ void OwnersCard::rebuild() {
     content_->hide();
     content_->deleteLater();
   }
-  add_ = new CraftedButton({.label = uiText("addOwner"),
+  add_ = new CraftedButton({.label = UiString("addOwner"),
                             .onPressed = [this] {
                               if (addEnabled_ && actions_.add) actions_.add();
                             },
@@ -57,7 +57,7 @@ void OwnersCard::rebuild() {
     auto* empty = new QWidget;
     auto* c = new QVBoxLayout(empty);
     c->addWidget(new IconView(icons::people(), 64, [] { return placeholderIconColor(); }), 0, Qt::AlignHCenter);
-    c->addWidget(new TextView(uiText("noOwnersAdded"), appFont(14), [] { return material::grey(); }), 0,
+    c->addWidget(newTextView(UiString("noOwnersAdded"), appFont(14), [] { return material::grey(); }), 0,
                  Qt::AlignHCenter);
     body << empty;
   } else {
@@ -82,7 +82,7 @@ void OwnersCard::rebuild() {
     l->addWidget(tile);
     body << box;
   }
-  content_ = new SectionCard({.title = uiText(owners_.size() == 1 ? "owner" : "owners"),
+  content_ = new SectionCard({.title = UiString(owners_.size() == 1 ? "owner" : "owners"),
                               .icon = icons::people(),
                               .showDivider = true,
                               .actionRow = {add_},

@@ -60,10 +60,10 @@ TitledValueField* PropertyDetailsPage::section(const QString& key) const {
 }
 
 QWidget* PropertyDetailsPage::buildCardWidget() {
-  moreButton_ = new CraftedButton({.label = uiText("more"), .onPressed = [this] { toggleShowMore(); },
+  moreButton_ = new CraftedButton({.label = UiString("more"), .onPressed = [this] { toggleShowMore(); },
                                    .icon = icons::add(), .iconColor = [] { return theme().primary; },
                                    .labelColor = [] { return theme().primary; }, .transparent = true});
-  expandButton_ = new CraftedButton({.label = uiText("expand"), .onPressed = [this] { toggleAllExpanded(); },
+  expandButton_ = new CraftedButton({.label = UiString("expand"), .onPressed = [this] { toggleAllExpanded(); },
                                      .icon = icons::expandMore(), .iconColor = [] { return theme().primary; },
                                      .labelColor = [] { return theme().primary; }, .transparent = true});
   action_ = new CraftedButton({.onPressed = [] {},
@@ -84,7 +84,7 @@ QWidget* PropertyDetailsPage::buildCardWidget() {
                                  .controller = expansion_,
                                  .hideToggle = true,
                                  .headerPadding = {0, 0, 0, 0}});
-  return new SectionCard({.title = uiText("propertyDetails"),
+  return new SectionCard({.title = UiString("propertyDetails"),
                           .icon = icons::building(),
                           .showDivider = true,
                           .headerTrailing = {moreButton_, expandButton_},
@@ -110,8 +110,8 @@ void PropertyDetailsPage::renderCard() {
   s.onNavigateToNode = [this](const PropertyModel& node) { navigateToNode(node); };
   summary_->setInputs(std::move(s));
 
-  moreButton_->setLabel(uiText(form_.showMore ? "less" : "more"));
-  expandButton_->setLabel(uiText(form_.allExpanded ? "collapse" : "expand"));
+  moreButton_->setLabel(UiString(form_.showMore ? "less" : "more"));
+  expandButton_->setLabel(UiString(form_.allExpanded ? "collapse" : "expand"));
   const bool readOnly = form_.isReadOnly();
   moreButton_->setVisible(!readOnly);
   expandButton_->setVisible(!readOnly);
@@ -119,11 +119,11 @@ void PropertyDetailsPage::renderCard() {
   panel_->setVisible(!readOnly);
   const bool editingClosed = form_.isEditMode && !form_.isSectionOpen(section::kDetails);
   if (editingClosed) {
-    action_->setLabel(uiText("editDetails"));
+    action_->setLabel(UiString("editDetails"));
     action_->setOnPressed([this] { expansion_->raise(); });
     action_->setLoading(false);
   } else {
-    action_->setLabel(uiText(form_.isEditMode ? "save" : "create"));
+    action_->setLabel(UiString(form_.isEditMode ? "save" : "create"));
     action_->setOnPressed([this] { savePropertyForm(); });
     action_->setLoading(form_.isSaving);
   }
@@ -151,7 +151,7 @@ void PropertyDetailsPage::renderSections() {
       UiIcon icon;
       if (key == section::kName) {
         title = "name", description = "propertyNameDescription", icon = icons::building();
-        editor = CraftedTextField::Options{.controller = name_, .hint = uiText("enterPropertyName"), .isLoading = busy,
+        editor = CraftedTextField::Options{.controller = name_, .hint = UiString("enterPropertyName"), .isLoading = busy,
                                            .validator = [](const QString& t) -> std::optional<QString> {
                                              if (t.isEmpty()) return uiText("propertyNameRequired");
                                              return std::nullopt;
@@ -161,11 +161,11 @@ void PropertyDetailsPage::renderSections() {
         editor = buildTypeEditor();
       } else if (key == section::kAddress) {
         title = "address", description = "propertyAddressDescription", icon = icons::home();
-        editor = CraftedTextField::Options{.controller = address_, .hint = uiText("enterPropertyAddress"), .isLoading = busy};
+        editor = CraftedTextField::Options{.controller = address_, .hint = UiString("enterPropertyAddress"), .isLoading = busy};
       } else if (key == section::kArea) {
         title = "area", description = "propertyAreaDescription", icon = icons::tune();
-        editor = CraftedTextField::Options{.controller = area_, .hint = uiText("enterPropertyArea"),
-                                           .suffixText = uiText("sqm"), .isLoading = busy,
+        editor = CraftedTextField::Options{.controller = area_, .hint = UiString("enterPropertyArea"),
+                                           .suffixText = UiString("sqm"), .isLoading = busy,
                                            .keyboardType = Qt::ImhFormattedNumbersOnly,
                                            .inputFormatter = formatterValidator<LeadingMatchInputFormatter>(
                                                QStringLiteral("^\\d+\\.?\\d{0,2}"))};
@@ -176,8 +176,8 @@ void PropertyDetailsPage::renderSections() {
         title = "picture", description = "propertyPictureDescription", icon = icons::visibility();
         editor = buildPictureEditor();
       }
-      auto* field = new TitledValueField({.title = uiText(title),
-                                          .description = uiText(description),
+      auto* field = new TitledValueField({.title = UiString(title),
+                                          .description = UiString(description),
                                           .value = valueOf(key),
                                           .icon = icon,
                                           .editor = editor,
@@ -233,7 +233,7 @@ QWidget* PropertyDetailsPage::buildTypeEditor() {
   errorRow->setContentsMargins(4, 2, 4, 2);
   errorRow->setSpacing(4);
   errorRow->addWidget(new IconView(icons::error(), 16, [] { return theme().error; }));
-  errorRow->addWidget(new TextView(uiText("propertyTypeRequired"), appFont(12), [] { return theme().error; }), 1);
+  errorRow->addWidget(newTextView(UiString("propertyTypeRequired"), appFont(12), [] { return theme().error; }), 1);
   error->setObjectName("typeError");
   error->hide();
   typeError_ = error;
@@ -246,10 +246,10 @@ QWidget* PropertyDetailsPage::buildRoomsEditor() {
   auto* row = new QHBoxLayout(box);
   row->setContentsMargins(0, 0, 0, 0);
   const bool busy = form_.isEditMode && form_.isLoading;
-  row->addWidget(new CraftedTextField({.controller = bedrooms_, .hint = uiText("bedroom"), .suffixText = uiText("count"),
+  row->addWidget(new CraftedTextField({.controller = bedrooms_, .hint = UiString("bedroom"), .suffixText = UiString("count"),
                                        .isLoading = busy, .keyboardType = Qt::ImhDigitsOnly,
                                        .inputFormatter = formatterValidator<AsciiDigitsInputFormatter>()}));
-  row->addWidget(new CraftedTextField({.controller = bathrooms_, .hint = uiText("bathroom"), .suffixText = uiText("count"),
+  row->addWidget(new CraftedTextField({.controller = bathrooms_, .hint = UiString("bathroom"), .suffixText = UiString("count"),
                                        .isLoading = busy, .keyboardType = Qt::ImhFormattedNumbersOnly,
                                        .inputFormatter = formatterValidator<LeadingMatchInputFormatter>(
                                            QStringLiteral("^\\d+\\.?\\d{0,1}"))}));
@@ -281,19 +281,19 @@ QWidget* PropertyDetailsPage::buildPictureEditor() {
   }
   auto* buttons = new QHBoxLayout;
   const bool shows = form_.showsPicture();
-  auto* change = new CraftedButton({.label = uiText(shows ? "change" : "selectImage"),
+  auto* change = new CraftedButton({.label = UiString(shows ? "change" : "selectImage"),
                                     .onPressed = [this] { pickPicture(); },
                                     .icon = icons::visibility()});
   change->setObjectName("pickPicture");
   buttons->addWidget(change);
   if (shows) {
     if (form_.newImage) {
-      auto* cancel = new CraftedButton({.label = uiText("cancel"), .onPressed = [this] { cancelPicture(); },
+      auto* cancel = new CraftedButton({.label = UiString("cancel"), .onPressed = [this] { cancelPicture(); },
                                         .icon = icons::close()});
       cancel->setObjectName("cancelPicture");
       buttons->addWidget(cancel);
     } else {
-      auto* del = new CraftedButton({.label = uiText("delete"), .onPressed = [this] { deletePicture(); },
+      auto* del = new CraftedButton({.label = UiString("delete"), .onPressed = [this] { deletePicture(); },
                                      .icon = icons::deleteItem(), .iconColor = [] { return theme().error; },
                                      .labelColor = [] { return theme().error; }});
       del->setObjectName("deletePicture");

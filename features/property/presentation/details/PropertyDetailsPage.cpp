@@ -105,7 +105,7 @@ PropertyDetailsPage::PropertyDetailsPage(Inputs inputs, DetailsDeps deps, QWidge
       if (self && !self->closing_) self->onState(state);
     });
   }
-  language_ = onUiLanguageChanged([this] { retranslate(); });
+  language_ = onUiTextsChanged([this] { retranslate(); });
   render();
   QPointer<PropertyDetailsPage> self(this);
   QTimer::singleShot(0, this, [self] {

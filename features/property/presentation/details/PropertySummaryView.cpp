@@ -198,7 +198,7 @@ void PropertySummaryView::rebuildOverlays() {
   if (in_.condition) {
     const BadgeLook look = badgeLook(*in_.condition);
     badge_ = new InfoChip({.icon = look.icon,
-                           .text = uiText(look.key),
+                           .text = UiString(look.key),
                            .backgroundColor = withOpacity(look.color, 0.8),
                            .textColor = QColor(Qt::white),
                            .iconColor = QColor(Qt::white),
@@ -218,12 +218,12 @@ void PropertySummaryView::rebuildOverlays() {
     const bool hasArea = !in_.areaText.isEmpty() && in_.areaText != notSet;
     column->addWidget(new InfoChip({.icon = hasAddress ? icons::home() : icons::info(),
                                     .text = hasAddress ? address : notSet,
-                                    .label = uiText("address"),
+                                    .label = UiString("address"),
                                     .backgroundColor = QColor(Qt::transparent)},
                                    band));
     column->addWidget(new InfoChip({.icon = hasArea ? icons::tune() : icons::info(),
                                     .text = hasArea ? in_.areaText + " " + uiText("sqm") : in_.areaText,
-                                    .label = uiText("area"),
+                                    .label = UiString("area"),
                                     .backgroundColor = QColor(Qt::transparent)},
                                    band));
     PropertyModel subject = in_.property.value_or(PropertyModel{});
@@ -262,7 +262,7 @@ void PropertySummaryView::rebuildOverlays() {
             band));
     }
   } else {
-    auto* title = new TextView(uiText("addPropertyDetails"), appFont(18, 700), [] { return theme().primary; }, band);
+    auto* title = newTextView(UiString("addPropertyDetails"), appFont(18, 700), [] { return theme().primary; }, band);
     column->addWidget(title);
     column->addSpacing(4);
     auto* line2 = new QHBoxLayout;

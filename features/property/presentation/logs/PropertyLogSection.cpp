@@ -126,7 +126,7 @@ QWidget* PropertyLogSection::buildLoaded(const PropertyLogLoaded& loaded) {
 
   QList<QWidget*> trailing;
   if (expense && !open.empty()) trailing << totalTag(openSum);
-  auto* add = new CraftedButton({.label = uiText(expense ? "addExpense" : "addIssue"),
+  auto* add = new CraftedButton({.label = UiString(expense ? "addExpense" : "addIssue"),
                                  .onPressed = [this] { openSheet(std::nullopt); },
                                  .icon = icons::add(),
                                  .iconColor = [] { return theme().onPrimary; },
@@ -141,7 +141,7 @@ QWidget* PropertyLogSection::buildLoaded(const PropertyLogLoaded& loaded) {
     c->addWidget(new IconView(expense ? icons::payments() : icons::warning(), 64,
                               [] { return placeholderIconColor(); }),
                  0, Qt::AlignHCenter);
-    c->addWidget(new TextView(uiText("noEntryFound"), appFont(14), [] { return material::grey(); }), 0,
+    c->addWidget(newTextView(UiString("noEntryFound"), appFont(14), [] { return material::grey(); }), 0,
                  Qt::AlignHCenter);
     body << empty;
   }
@@ -157,7 +157,7 @@ QWidget* PropertyLogSection::buildLoaded(const PropertyLogLoaded& loaded) {
     }
     body << buildBlock(resolved, true, false);
   }
-  auto* card = new SectionCard({.title = uiText(expense ? "expense" : "issues"),
+  auto* card = new SectionCard({.title = UiString(expense ? "expense" : "issues"),
                                 .icon = expense ? icons::payments() : icons::warning(),
                                 .showDivider = true,
                                 .headerTrailing = trailing,
@@ -236,7 +236,7 @@ QWidget* PropertyLogSection::buildRow(const PropertyLogEntity& log) {
     QFont italic = appFont(14, 700);
     italic.setItalic(true);
     italic.setStrikeOut(resolved);
-    headline = new TextView(uiText("costUnknown"), italic, [resolved] { return resolved ? material::grey() : kAmber; });
+    headline = newTextView(UiString("costUnknown"), italic, [resolved] { return resolved ? material::grey() : kAmber; });
   } else if (expense) {
     headline = amountText(env_, *log.amount, bold, mutedOr(ink));
   } else {

@@ -32,7 +32,7 @@ PropertyLogSheet::PropertyLogSheet(Inputs inputs, QWidget* parent)
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   const bool expense = in_.logType == LogType::expense;
-  auto* save = new CraftedButton({.label = uiText("save"),
+  auto* save = new CraftedButton({.label = UiString("save"),
                                   .onPressed = [this] { this->save(); },
                                   .icon = icons::check(),
                                   .iconColor = [] { return theme().onPrimary; },
@@ -41,7 +41,7 @@ PropertyLogSheet::PropertyLogSheet(Inputs inputs, QWidget* parent)
   save->setObjectName("logSheetSave");
   setDefaultAction(this, save);
   body_ = new QWidget;
-  auto* card = new SectionCard({.title = uiText(model_.isEdit() ? "editDetails" : expense ? "addExpense" : "addIssue"),
+  auto* card = new SectionCard({.title = UiString(model_.isEdit() ? "editDetails" : expense ? "addExpense" : "addIssue"),
                                 .icon = expense ? icons::payments() : icons::warning(),
                                 .showDivider = true,
                                 .headerTrailing = {save},
@@ -78,7 +78,7 @@ void PropertyLogSheet::rebuild() {
   controllers_.clear();
   const bool expense = in_.logType == LogType::expense;
 
-  layout->addWidget(new TextView(uiText(expense ? "expenses" : "commonIssues"), appFont(14, 700),
+  layout->addWidget(newTextView(UiString(expense ? "expenses" : "commonIssues"), appFont(14, 700),
                                  [] { return theme().onSurface; }));
   auto* chips = new QWidget;
   auto* wrap = new WrapLayout(chips, 8, 8);
@@ -108,7 +108,7 @@ void PropertyLogSheet::rebuild() {
     rowColumn->setContentsMargins(8, 8, 8, 8);
     auto* titleRow = new QHBoxLayout;
     auto* title = new CraftedTextField({.controller = c[0],
-                                        .hint = uiText(expense ? "expenseDescription" : "issueTitle"),
+                                        .hint = UiString(expense ? "expenseDescription" : "issueTitle"),
                                         .validator = [](const QString& t) -> std::optional<QString> {
                                           if (t.trimmed().isEmpty()) return uiText("required");
                                           return std::nullopt;
@@ -128,10 +128,10 @@ void PropertyLogSheet::rebuild() {
       titleRow->addWidget(remove);
     }
     rowColumn->addLayout(titleRow);
-    rowColumn->addWidget(new CraftedTextField({.controller = c[1], .hint = uiText("description")}));
+    rowColumn->addWidget(new CraftedTextField({.controller = c[1], .hint = UiString("description")}));
     if (expense) {
       auto* amount = new CraftedTextField({.controller = c[2],
-                                           .hint = uiText("amount"),
+                                           .hint = UiString("amount"),
                                            .suffixText = in_.env.baseCurrencyCode(),
                                            .keyboardType = Qt::ImhFormattedNumbersOnly,
                                            .inputFormatter = formatterValidator<AmountInputFormatter>(),
@@ -146,7 +146,7 @@ void PropertyLogSheet::rebuild() {
     layout->addWidget(rowCard);
   }
   if (!model_.isEdit()) {
-    auto* add = new CraftedButton({.label = uiText(expense ? "addCustomExpense" : "addIssue"),
+    auto* add = new CraftedButton({.label = UiString(expense ? "addCustomExpense" : "addIssue"),
                                    .onPressed = [this] { addRow(); },
                                    .icon = icons::add(),
                                    .iconColor = [] { return theme().primary; },

@@ -20,6 +20,7 @@
 #include "core/ui/theme/NeutralColors.h"
 #include "core/ui/theme/ThemeColors.h"
 #include "core/ui/widgets/SwipePageView.h"
+#include "core/ui/text/UiString.h"
 
 namespace tenvora {
 namespace {
@@ -73,8 +74,8 @@ PropertyTabView::PropertyTabView(TabViewArgs args, PropertyTabViewDeps deps, QWi
   column->addWidget(banner);
 
   ensurePage(currentTab_);
-  language_ = onUiLanguageChanged([this] {
-    for (int i = 0; i < kUnitTabCount; ++i) buttons_[size_t(i)]->setLabel(uiText(tabLooks()[size_t(i)].key));
+  language_ = onUiTextsChanged([this] {
+    for (int i = 0; i < kUnitTabCount; ++i) buttons_[size_t(i)]->setLabel(UiString(tabLooks()[size_t(i)].key));
     segments_->updateSegmentWidths();
   });
   connect(&UiTheme::instance(), &UiTheme::changed, this, qOverload<>(&QWidget::update));
@@ -100,7 +101,7 @@ void PropertyTabView::buildHeader(QWidget* header) {
   for (int i = 0; i < kUnitTabCount; ++i) {
     const auto& look = tabLooks()[size_t(i)];
     auto tint = [this, i] { return currentTab_ == i ? QColor(Qt::white) : theme().primary; };
-    auto* button = new CraftedButton({.label = uiText(look.key),
+    auto* button = new CraftedButton({.label = UiString(look.key),
                                       .icon = look.icon,
                                       .iconColor = tint,
                                       .iconSize = 18,

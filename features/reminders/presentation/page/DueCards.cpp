@@ -79,7 +79,7 @@ QString dueStatusText(int days) {
 
 QString perCycleText(const AgreementModel& agreement) {
   const std::int64_t cycle = agreement.paymentCycle.value_or(1);
-  return QStringLiteral("%1 %2%3").arg(cycle).arg(translate("month"), cycle >= 2 ? QStringLiteral("s") : QString());
+  return QStringLiteral("%1 %2").arg(cycle).arg(translate(cycle >= 2 ? "months" : "month"));
 }
 
 bool showsActionRequired(const DueEntry& e) {
@@ -243,7 +243,7 @@ void DueCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
   p->setPen(muted);
   const QFontMetrics small(p->font());
   const QString place = translate(typeKey(e.propertyType)) + ": " +
-                        (e.propertyName ? QString::fromStdString(*e.propertyName) : translate("Unknown"));
+                        (e.propertyName ? QString::fromStdString(*e.propertyName) : translate("unknown"));
   p->drawText(QRect(textX, avatar.top() + 32, textW, 22), Qt::AlignVCenter,
               small.elidedText(place, Qt::ElideRight, textW));
   const QString paid = translate("paid") + ": " +

@@ -104,7 +104,7 @@ CollectionSummaryCard::CollectionSummaryCard(Options options, QWidget* parent) :
   actionColumn->setContentsMargins(0, 0, 0, 0);
   actionColumn->setSpacing(4);
   if (o_.onTax) {
-    tax_ = new CraftedButton({.label = translate("tax"), .onPressed = o_.onTax, .fontSize = 12, .padding = {8, 2, 8, 2},
+    tax_ = new CraftedButton({.label = UiString("tax"), .onPressed = o_.onTax, .fontSize = 12, .padding = {8, 2, 8, 2},
                               .outlined = true},
                              actions);
     tax_->setObjectName("taxButton");
@@ -116,7 +116,7 @@ CollectionSummaryCard::CollectionSummaryCard(Options options, QWidget* parent) :
                                .padding = {6, 6, 6, 6},
                                .transparent = true,
                                .disabled = !o_.onExport,
-                               .tooltip = translate("export")},
+                               .tooltip = UiString("export")},
                               actions);
   export_->setObjectName("exportButton");
   actionColumn->addWidget(export_);

@@ -7,9 +7,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "core/calendar/CalendarMode.h"
-#include "core/calendar/EthiopianDate.h"
-#include "core/calendar/MonthNames.h"
+#include "core/calendar/PeriodTexts.h"
 #include "core/l10n/Translate.h"
 #include "core/ui/appbar/MainAppBar.h"
 #include "core/ui/icons/UiIcon.h"
@@ -33,18 +31,6 @@ UiIcon viewIcon(ReminderViewType type) {
     case ReminderViewType::dueSoon: return icons::timer();
   }
   return icons::payments();
-}
-
-QString monthYearText(const DateTime& month) {
-  if (ethiopianCalendarEnabled()) {
-    const EthiopianDate e = toEthiopianDate(month);
-    return ethiopianMonthName(e.month) + " " + QString::number(e.year);
-  }
-  return gregorianMonthName(month.month()) + " " + QString::number(month.year());
-}
-
-QString yearText(const DateTime& year) {
-  return QString::number(ethiopianCalendarEnabled() ? toEthiopianDate(year).year : year.year());
 }
 
 }  // namespace
@@ -197,7 +183,7 @@ void ReminderHeader::update(ReminderViewType type, bool searchVisible, bool filt
   const bool period = type == ReminderViewType::monthly || type == ReminderViewType::yearly;
   navigator_->setVisible(period);
   if (period) {
-    periodTitle_->setPlainText(type == ReminderViewType::monthly ? monthYearText(month) : yearText(year));
+    periodTitle_->setPlainText(type == ReminderViewType::monthly ? PeriodTexts::monthYearText(month) : PeriodTexts::yearText(year));
     periodTitle_->setColor([type] { return viewTypeColor(type); });
   }
 }

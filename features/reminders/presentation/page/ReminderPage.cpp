@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "core/calendar/CalendarMode.h"
 #include "core/calendar/DateArithmetic.h"
 #include "core/foundation/AppLog.h"
 #include "core/foundation/DataChangeNotifier.h"
@@ -40,6 +41,8 @@
 #include "features/reminders/presentation/page/DueCards.h"
 #include "features/reminders/presentation/page/HistoryViews.h"
 #include "features/reminders/presentation/page/ReminderHeader.h"
+#include "core/calendar/PeriodSwitch.h"
+#include "core/ui/text/TextRefresh.h"
 
 namespace tenvora {
 
@@ -73,6 +76,7 @@ ReminderPage::ReminderPage(ReminderPageDeps deps, Args args, QWidget* parent)
   viewType_ = args_.initialViewType.value_or(ReminderViewType::monthly);
   selectedMonth_ = args_.initialSelectedMonth.value_or(startOfCurrentMonth(*deps_.clock));
   selectedYear_ = startOfYear(todayInCalendar(*deps_.clock));
+  shownEthiopian_ = ethiopianCalendarEnabled();
 
   prompts_ = std::make_unique<SheetPaymentPrompts>(SheetPaymentPrompts::Options{
       .context = this, .leaseBloc = lease_, .onCompleted = deps_.onContractCompleted,
@@ -93,7 +97,7 @@ ReminderPage::ReminderPage(ReminderPageDeps deps, Args args, QWidget* parent)
   column->setSpacing(0);
   searchButton_ = new RoundIconButton(UiIcon{"visibility"}, 22, [self] { if (self) self->toggleSearch(); }, this);
   searchButton_->setObjectName("searchAction");
-  appBar_ = new MainAppBar({.titleKey = QStringLiteral("reminders"), .titleIcon = icons::notifications(),
+  appBar_ = new MainAppBar({.title = "reminders", .titleIcon = icons::notifications(),
                             .actions = {searchButton_},
                             .showMenuButton = showsDrawerButton(),
                             .openDrawer = [self] {
@@ -120,7 +124,7 @@ ReminderPage::ReminderPage(ReminderPageDeps deps, Args args, QWidget* parent)
   auto* retryView = new QWidget(stack_);
   auto* retryColumn = new QVBoxLayout(retryView);
   retryColumn->addStretch(1);
-  retry_ = new CraftedButton({.label = translate("retry"),
+  retry_ = new CraftedButton({.label = UiString("retry"),
                               .onPressed = [self] { if (self && self->ledger_) self->ledger_->add(FetchLedgerEvent{}); },
                               .backgroundColor = [] { return theme().primary; },
                               .labelColor = [] { return theme().onPrimary; }},
@@ -203,20 +207,7 @@ ReminderPage::ReminderPage(ReminderPageDeps deps, Args args, QWidget* parent)
       self->logs_->add(LoadPropertyLogs{std::nullopt, LogType::expense});
     }
   });
-  if (deps_.onCalendarSettingChanged) {
-    settingsSub_ = deps_.onCalendarSettingChanged([self] {
-      if (!self || !self->loadedLedger_) return;
-      if (!self->monthlyRows_.empty()) {
-        self->monthlyRows_.clear();
-        self->loadHistory(true, true);
-      }
-      if (!self->yearlyRows_.empty()) {
-        self->yearlyRows_.clear();
-        self->loadHistory(false, true);
-      }
-      self->rebuild();
-    });
-  }
+  onTextRefresh(this, [this] { onTextsChanged(); });
   NavigationService::instance().registerReminderPage([self](const NavigationParams& p) {
     if (self) self->applyNavigationParams(p);
   }, this);
@@ -224,6 +215,29 @@ ReminderPage::ReminderPage(ReminderPageDeps deps, Args args, QWidget* parent)
 }
 
 ReminderPage::~ReminderPage() { NavigationService::instance().unregisterReminderPage(this); }
+
+void ReminderPage::onTextsChanged() {
+  if (const bool ethiopian = ethiopianCalendarEnabled(); ethiopian != shownEthiopian_) {
+    selectedMonth_ = monthAfterCalendarSwitch(selectedMonth_, shownEthiopian_, *deps_.clock);
+    selectedYear_ = startOfYear(yearAfterCalendarSwitch(selectedYear_, shownEthiopian_, *deps_.clock));
+    shownEthiopian_ = ethiopian;
+    if (loadedLedger_) {
+      // Cycles and history rows are counted in the calendar.
+      dueEntries_ =
+          DashboardCalculator::buildDueEntries(contractDurationMonths, loadedLedger_->occupancy, loadedLedger_->payments());
+      if (!monthlyRows_.empty()) {
+        monthlyRows_.clear();
+        loadHistory(true, true);
+      }
+      if (!yearlyRows_.empty()) {
+        yearlyRows_.clear();
+        loadHistory(false, true);
+      }
+    }
+  }
+  repaintTextsBelow(this);
+  rebuild();
+}
 
 const std::set<std::string>& ReminderPage::processingContracts() const { return recorder_->processingContracts(); }
 
@@ -289,10 +303,12 @@ void ReminderPage::applyNavigationParams(const NavigationParams& params) {
   }
   if (params.initialSelectedMonth && !(*params.initialSelectedMonth == selectedMonth_)) {
     selectedMonth_ = *params.initialSelectedMonth;
+    shownEthiopian_ = ethiopianCalendarEnabled();
     changed = true;
   }
   if (params.initialSelectedYear && !(*params.initialSelectedYear == selectedYear_)) {
     selectedYear_ = *params.initialSelectedYear;
+    shownEthiopian_ = ethiopianCalendarEnabled();
     changed = true;
   }
   if (changed) rebuild();
@@ -370,6 +386,7 @@ void ReminderPage::stepPeriod(int delta) {
   const bool yearShown = viewType_ == ReminderViewType::yearly && !yearlyRows_.empty();
   if (viewType_ == ReminderViewType::monthly) selectedMonth_ = changeMonth(selectedMonth_, delta);
   else selectedYear_ = changeYear(selectedYear_, delta);
+  shownEthiopian_ = ethiopianCalendarEnabled();
   monthlyLoader_->cancel();
   yearlyLoader_->cancel();
   monthlyRows_.clear();
@@ -645,7 +662,7 @@ void ReminderPage::recordPayment(DueEntry entry) {
 void ReminderPage::callTenant(const QString& phone) {
   auto flow = [](QPointer<ReminderPage> self, QString phone) -> QCoro::Task<> {
     QPointer<AppDialog> dialog;
-    dialog = new AppDialog({.title = translate("confirmCall"),
+    dialog = new AppDialog({.title = UiString("confirmCall"),
                             .message = "Call " + phone + "?",
                             .confirmLabel = "call",
                             .cancelLabel = "cancel",

@@ -102,6 +102,7 @@ class ReminderPage : public QWidget {
   void onLeaseState(const LeaseState& state);
   void fetchAll();
   void rebuild();
+  void onTextsChanged();
   void rebuildSummary();
   void layoutDueList();
   void resetHistoryCache();
@@ -125,6 +126,7 @@ class ReminderPage : public QWidget {
   ReminderViewType viewType_ = ReminderViewType::monthly;
   DateTime selectedMonth_;
   DateTime selectedYear_;
+  bool shownEthiopian_ = false;
   TextController search_;
   bool searchVisible_ = false;
   bool searchFollowsView_ = false;
@@ -159,7 +161,7 @@ class ReminderPage : public QWidget {
   int amountGeneration_ = 0;
   bool shownOnce_ = false;
 
-  Subscription ledgerSub_, leaseSub_, propertySub_, settingsSub_, dataSub_;
+  Subscription ledgerSub_, leaseSub_, propertySub_, dataSub_;
 };
 
 }  // namespace tenvora

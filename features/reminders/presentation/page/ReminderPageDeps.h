@@ -65,8 +65,6 @@ struct ReminderPageDeps {
   std::function<void(QWidget* context, const DueEntry&)> onContractCompleted;
   // The home shell's side drawer, offered by the bar below the narrow width (unset: no button).
   std::function<void(QWidget* page)> openDrawer;
-  // Calls back after the Ethiopian-calendar setting changed.
-  std::function<Subscription(std::function<void()>)> onCalendarSettingChanged;
   HistoryLoader::Runner historyRunner;  // unset: the thread pool
 };
 

@@ -12,6 +12,7 @@
 #include "core/ui/text/UiText.h"
 #include "core/ui/theme/ThemeColors.h"
 #include "features/team/presentation/TeamMembersBloc.h"
+#include "core/ui/text/UiString.h"
 
 namespace tenvora {
 namespace {
@@ -31,11 +32,11 @@ std::optional<QString> hasAtSign(const QString& text) {
 
 InviteMemberForm::InviteMemberForm(std::shared_ptr<TeamMembersBloc> bloc, QWidget* parent)
     : QWidget(parent), bloc_(std::move(bloc)) {
-  firstName_ = new CraftedTextField({.controller = &firstNameText_, .hint = uiText("enterFirstName"),
+  firstName_ = new CraftedTextField({.controller = &firstNameText_, .hint = UiString("enterFirstName"),
                                      .prefixIcon = icons::account(), .validator = notEmpty});
-  lastName_ = new CraftedTextField({.controller = &lastNameText_, .hint = uiText("enterLastName"),
+  lastName_ = new CraftedTextField({.controller = &lastNameText_, .hint = UiString("enterLastName"),
                                     .prefixIcon = icons::account(), .validator = notEmpty});
-  email_ = new CraftedTextField({.controller = &emailText_, .hint = uiText("enterEmailAddress"),
+  email_ = new CraftedTextField({.controller = &emailText_, .hint = UiString("enterEmailAddress"),
                                  .prefixIcon = icons::email(), .keyboardType = Qt::ImhEmailCharactersOnly,
                                  .validator = hasAtSign});
   auto* body = new QWidget;
@@ -45,7 +46,7 @@ InviteMemberForm::InviteMemberForm(std::shared_ptr<TeamMembersBloc> bloc, QWidge
   fields->addWidget(new CaptionedField(uiText("firstName"), firstName_));
   fields->addWidget(new CaptionedField(uiText("lastName"), lastName_));
   fields->addWidget(new CaptionedField(uiText("emailAddress"), email_));
-  send_ = new CraftedButton({.label = uiText("sendInvite"), .onPressed = [this] { submit(); }, .icon = icons::send(),
+  send_ = new CraftedButton({.label = UiString("sendInvite"), .onPressed = [this] { submit(); }, .icon = icons::send(),
                              .iconColor = [] { return theme().onPrimary; },
                              .backgroundColor = [] { return theme().primary; },
                              .labelColor = [] { return theme().onPrimary; }, .height = 36, .fullWidth = true});

@@ -42,8 +42,8 @@ QCoro::Task<> runSheet(QPointer<QWidget> context, std::shared_ptr<TeamMembersBlo
 QCoro::Task<> runRemoval(QPointer<QWidget> context, std::shared_ptr<TeamMembersBloc> bloc, UserModel member) {
   if (!context) co_return;
   const QString name = QString::fromStdString(member.firstName + " " + member.lastName);
-  auto* dialog = new AppDialog({.title = uiText("removeMember"),
-                                .message = uiText("removeMemberMessage", {name}),
+  auto* dialog = new AppDialog({.title = UiString("removeMember"),
+                                .message = UiString::key("removeMemberMessage", {name}),
                                 .confirmLabel = "remove",
                                 .cancelLabel = "cancel",
                                 .accentColor = theme().error,
@@ -63,14 +63,14 @@ TeamManagementPage::TeamManagementPage(std::shared_ptr<TeamMembersBloc> bloc,
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(new MainAppBar({.title = uiText("teamManagement"), .titleIcon = icons::people(), .isFirst = false}));
+  column->addWidget(new MainAppBar({.title = UiString("teamManagement"), .titleIcon = icons::people(), .isFirst = false}));
   bodySlot_ = new QVBoxLayout;
   bodySlot_->setContentsMargins(0, 0, 0, 0);
   column->addLayout(bodySlot_, 1);
   add_ = new CraftedButton({.label = {}, .onPressed = [this] { openInviteSheet(); }, .icon = icons::add(),
                             .iconColor = [] { return theme().onPrimary; }, .iconSize = 28,
                             .backgroundColor = [] { return theme().primary; }, .radius = 16,
-                            .elevated = true, .tooltip = uiText("inviteNewMember")},
+                            .elevated = true, .tooltip = UiString("inviteNewMember")},
                            this);
   add_->setFixedSize(kAddButtonSize, kAddButtonSize);
   add_->raise();
@@ -150,7 +150,7 @@ QWidget* TeamManagementPage::errorView(const std::string& message) {
   l->setContentsMargins(16, 16, 16, 16);
   l->addStretch(1);
   QPointer<TeamManagementPage> self(this);
-  auto* dialog = new AppDialog({.title = uiText("failedToLoadTeamMembers"),
+  auto* dialog = new AppDialog({.title = UiString("failedToLoadTeamMembers"),
                                 .message = QString::fromStdString(message),
                                 .confirmLabel = "retry",
                                 .cancelLabel = "cancel",
@@ -174,11 +174,11 @@ QWidget* TeamManagementPage::emptyView() {
   l->addStretch(1);
   l->addWidget(new IconView(icons::people(), 64, [] { return theme().hint; }), 0, Qt::AlignHCenter);
   l->addSpacing(16);
-  auto* title = new TextView(uiText("noTeamMembersYet"), appFont(18, 700), [] { return theme().onSurface; });
+  auto* title = newTextView(UiString("noTeamMembersYet"), appFont(18, 700), [] { return theme().onSurface; });
   title->setAlignment(Qt::AlignHCenter);
   l->addWidget(title);
   l->addSpacing(8);
-  auto* hint = new TextView(uiText("inviteFirstTeamMemberHint"), appFont(14), [] { return theme().hint; });
+  auto* hint = newTextView(UiString("inviteFirstTeamMemberHint"), appFont(14), [] { return theme().hint; });
   hint->setAlignment(Qt::AlignHCenter);
   hint->setWordWrap(true);
   l->addWidget(hint);

@@ -70,7 +70,7 @@ class HintBox : public QWidget {
 };
 
 QCoro::Task<bool> confirmBackup(QPointer<QWidget> context) {
-  auto* dialog = new AppDialog({.title = uiText("confirmBackup"),
+  auto* dialog = new AppDialog({.title = UiString("confirmBackup"),
                                 .message = "backupConfirmationMessage",
                                 .confirmLabel = "backup",
                                 .cancelLabel = "cancel",
@@ -97,13 +97,13 @@ UserAccessPage::UserAccessPage(Options options, QWidget* parent) : QWidget(paren
   pal.setColor(QPalette::Window, pageBackgroundColor());
   setPalette(pal);
 
-  send_ = new CraftedButton({.label = uiText("send"), .onPressed = [this] { backup(); }, .icon = icons::send(),
+  send_ = new CraftedButton({.label = UiString("send"), .onPressed = [this] { backup(); }, .icon = icons::send(),
                              .iconColor = QColor(Qt::white), .backgroundColor = kSendGreen,
                              .labelColor = QColor(Qt::white)});
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(new MainAppBar({.title = uiText("managePermission"), .titleIcon = icons::tune(),
+  column->addWidget(new MainAppBar({.title = UiString("managePermission"), .titleIcon = icons::tune(),
                                     .actions = {send_}, .isFirst = false}));
 
   auto* body = new QWidget;
@@ -119,9 +119,9 @@ UserAccessPage::UserAccessPage(Options options, QWidget* parent) : QWidget(paren
 
   auto* header = new QHBoxLayout;
   header->addWidget(new IconView(icons::building(), 24, [] { return theme().primaryColor; }));
-  auto* title = new TextView(uiText("propertyAccess"), appFont(16, 600), [] { return theme().onSurface; });
+  auto* title = newTextView(UiString("propertyAccess"), appFont(16, 600), [] { return theme().onSurface; });
   header->addWidget(title, 1);
-  expand_ = new CraftedButton({.label = uiText("expandAll"), .onPressed = [this] { toggleExpandAll(); },
+  expand_ = new CraftedButton({.label = UiString("expandAll"), .onPressed = [this] { toggleExpandAll(); },
                                .icon = icons::chevronRight(), .iconColor = [] { return theme().primary; },
                                .labelColor = [] { return theme().primary; }, .transparent = true});
   header->addWidget(expand_);
@@ -236,7 +236,7 @@ void UserAccessPage::backup() {
 
 void UserAccessPage::toggleExpandAll() {
   allExpanded_ = !allExpanded_;
-  expand_->setLabel(uiText(allExpanded_ ? "collapseAll" : "expandAll"));
+  expand_->setLabel(UiString(allExpanded_ ? "collapseAll" : "expandAll"));
   if (tree_) tree_->setAllExpanded(allExpanded_);
 }
 

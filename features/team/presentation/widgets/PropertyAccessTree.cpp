@@ -16,6 +16,7 @@
 #include "core/ui/theme/ThemeColors.h"
 #include "features/team/presentation/TeamAccessBloc.h"
 #include "features/team/presentation/widgets/AccessTreeModel.h"
+#include "core/ui/text/UiString.h"
 
 namespace tenvora {
 namespace {

@@ -149,7 +149,7 @@ PropertyCard::PropertyCard(PropertyCardInputs inputs, QWidget* parent) : QWidget
   if (in_.node.propertyCondition) {
     const auto c = *in_.node.propertyCondition;
     const QColor cc = conditionColor(c);
-    auto* chip = new InfoChip({.icon = conditionIcon(c), .text = translate(enumText(c)),
+    auto* chip = new InfoChip({.icon = conditionIcon(c), .text = UiString(enumText(c)),
                                .backgroundColor = ColorRef([cc] { return withOpacity(cc, 0.9); }),
                                .textColor = ColorRef([] { return QColor(Qt::white); }),
                                .iconColor = ColorRef([] { return QColor(Qt::white); })});
@@ -267,7 +267,7 @@ PropertyCard::PropertyCard(PropertyCardInputs inputs, QWidget* parent) : QWidget
       break;
   }
   if (!in_.canManage && choice.action != FooterAction::loading && choice.action != FooterAction::typeButton) {
-    b = CraftedButton::Options{.label = translate("restricted"), .icon = icons::lock(),
+    b = CraftedButton::Options{.label = UiString("restricted"), .icon = icons::lock(),
                                .iconColor = ColorRef([] { return theme().hint; }),
                                .backgroundColor = ColorRef([] { return QColor(Qt::transparent); }),
                                .labelColor = ColorRef([] { return theme().hint; }),
