@@ -53,7 +53,7 @@ class AppHarness {
     bool keychainBacked = false;  // the in-memory store answers as an operating-system keychain
     bool persistentBackend = false;  // the stand-in keeps its data in a folder, so backend().restart() works
     // Makes the secure store of each start (none: the in-memory store, kept across restarts).
-    std::function<std::shared_ptr<SecureStore>()> makeSecureStore;
+    std::function<std::shared_ptr<SecureStore>()> makeSecureStore = {};
     // Pages the test plugs in before the features' own (a later registration replaces them).
     std::function<void(PageRegistry&)> pages{};
     // The links the platform hands the application (none: no link source is registered).

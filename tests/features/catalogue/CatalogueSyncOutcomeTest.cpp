@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "app/providers/AppProviders.h"
 #include "app/registry/ServiceRegistry.h"
 #include "app/theme/AppTheme.h"
 #include "core/data/models/Property.h"

@@ -24,7 +24,7 @@ TEST_F(DueCards, StatusTextAndColourByCalendarDays) {
   a.paymentCycle = 3;
   EXPECT_EQ(perCycleText(a), "3 Months");
   // The plural is a word of its own: Amharic gets no Latin "s".
-  runTask(LocaleController::instance().switchLocale(AppLocale::am));
+  test::runTask(LocaleController::instance().switchLocale(AppLocale::am));
   EXPECT_EQ(perCycleText(a), QString::fromUtf8("3 ወራት"));
   a.paymentCycle = 1;
   EXPECT_EQ(perCycleText(a), QString::fromUtf8("1 ወር"));

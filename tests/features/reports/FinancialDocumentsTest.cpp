@@ -84,7 +84,7 @@ TEST_F(FinancialDocumentsTest, AmharicPdfEmbedsTheEthiopicFace) {
   test::rasterizePdf(pdf.value(), "financial-yearly-am", 1, 1);
   EXPECT_EQ(test::rawKeysIn(test::pdfText(pdf.value()), true), QStringList());
   // A month without records says so in its own words.
-  auto empty = buildFinancialReportPdf(ReportRecords{}, {ReportPeriodKind::monthly, day(2025, 2, 1)}, {"ETB", 1}, clock);
+  auto empty = buildFinancialReportPdf(ReportRecords{}, {ReportPeriodKind::monthly, day(2025, 2, 1)}, {"ETB"}, clock);
   ASSERT_TRUE(empty.ok());
   EXPECT_EQ(test::rawKeysIn(test::pdfText(empty.value()), true), QStringList());
   const auto ethiopic = test::pdfFontList(pdf.value()).split('\n').filter("Ethiopic");
