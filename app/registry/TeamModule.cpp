@@ -15,8 +15,9 @@ namespace tenvora {
 QCoro::Task<> registerTeamModule(ServiceRegistry& registry) {
   auto* r = &registry;
   r->registerFactory<TeamMembersBloc>([r] {
-    auto repository = std::make_shared<TeamMembersRepositoryImpl>(
-        std::make_shared<TeamMembersRemoteDataSourceImpl>(r->get<BackendClient>(), r->get<AuthLocalDataSource>()));
+    const auto timeout = r->isRegistered<TeamRequestTimeout>() ? r->get<TeamRequestTimeout>()->value : kTeamRequestTimeout;
+    auto repository = std::make_shared<TeamMembersRepositoryImpl>(std::make_shared<TeamMembersRemoteDataSourceImpl>(
+        r->get<BackendClient>(), r->get<AuthLocalDataSource>(), timeout));
     return std::make_shared<TeamMembersBloc>(
         TeamMemberUseCases{std::make_shared<GetTeamMembersUseCase>(repository),
                            std::make_shared<InviteTeamMemberUseCase>(repository),

@@ -20,7 +20,7 @@ TabPageBuilders tabViewPageBuilders(AppProviders& providers) {
   // One line per page as the lease feature's pages land, each making its holders through `holders`.
   builders.tenant = [&providers](const TenantPageInputs& in, TabPageHolders& holders) -> QWidget* {
     ServiceRegistry& r = providers.registry();
-    auto lease = holders.holder<LeaseBloc>([&r] { return r.get<LeaseBloc>(); });
+    auto lease = holders.unit().holder<LeaseBloc>([&r] { return r.get<LeaseBloc>(); });
     // A picker in the registry (tests) replaces the platform's file dialog.
     std::shared_ptr<ImageFilePicker> picker = r.isRegistered<ImageFilePicker>() ? r.get<ImageFilePicker>() : nullptr;
     RequestTab request = in.onRequestTab;
@@ -33,7 +33,7 @@ TabPageBuilders tabViewPageBuilders(AppProviders& providers) {
   };
   builders.lease = [&providers](const LeasePageInputs& in, TabPageHolders& holders) -> QWidget* {
     ServiceRegistry& r = providers.registry();
-    auto lease = holders.holder<LeaseBloc>([&r] { return r.get<LeaseBloc>(); });
+    auto lease = holders.unit().holder<LeaseBloc>([&r] { return r.get<LeaseBloc>(); });
     LeaseTabDeps deps = leaseTabDeps(providers);
     deps.view.leaseBloc = [lease] { return lease; };
     RequestTab request = in.onRequestTab;
@@ -41,7 +41,7 @@ TabPageBuilders tabViewPageBuilders(AppProviders& providers) {
   };
   builders.ledger = [&providers](const LedgerPageInputs& in, TabPageHolders& holders) -> QWidget* {
     ServiceRegistry& r = providers.registry();
-    auto lease = holders.holder<LeaseBloc>([&r] { return r.get<LeaseBloc>(); });
+    auto lease = holders.unit().holder<LeaseBloc>([&r] { return r.get<LeaseBloc>(); });
     auto logs = holders.holder<PropertyLogBloc>(
         [&r] { return r.isRegistered<PropertyLogBloc>() ? r.get<PropertyLogBloc>() : nullptr; });
     return new LedgerTab({.propertyId = in.propertyId,

@@ -2,12 +2,15 @@
 #include <QCoroTask>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace tenvora {
+
+class CancelToken;
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
@@ -17,6 +20,7 @@ struct HttpRequest {
   HttpHeaders headers;
   std::string body;
   std::chrono::milliseconds timeout{30000};
+  std::shared_ptr<CancelToken> cancel{};  // none: the request runs to its answer or time-out
 
   std::optional<std::string> header(std::string_view name) const;  // case-insensitive
   void setHeader(const std::string& name, std::string value);       // replaces any value of that name

@@ -1,5 +1,7 @@
 #include "core/backend/http/NetworkHttpClient.h"
 
+#include "core/foundation/CancelToken.h"
+
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -113,7 +115,8 @@ void NetworkHttpClient::cancelOpenRequests() {
 }
 
 QCoro::Task<HttpResponse> NetworkHttpClient::send(HttpRequest request) {
-  if (closing_) co_return HttpResponse::failure(HttpErrorKind::cancelled, "request cancelled");
+  if (closing_ || (request.cancel && request.cancel->isCancelled()))
+    co_return HttpResponse::failure(HttpErrorKind::cancelled, "request cancelled");
   QNetworkRequest q(QUrl::fromEncoded(QByteArray::fromStdString(request.url)));
   for (const auto& [name, value] : request.headers)
     q.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
@@ -124,8 +127,21 @@ QCoro::Task<HttpResponse> NetworkHttpClient::send(HttpRequest request) {
   QObject::connect(open->reply, &QNetworkReply::finished, relay_, [open] { open->finish(); }, Qt::QueuedConnection);
   std::erase_if(open_, [](const auto& weak) { return weak.expired(); });
   open_.push_back(open);
+  QMetaObject::Connection onCancel;
+  if (request.cancel) {
+    std::weak_ptr<OpenRequest> weak = open;
+    // The abort's own finished signal resumes the caller from the event loop, never inside the
+    // canceller (often a destructor).
+    onCancel = QObject::connect(request.cancel.get(), &CancelToken::cancelRequested, relay_, [weak] {
+      const auto o = weak.lock();
+      if (!o || o->done) return;
+      o->cancelled = true;
+      if (o->reply && !o->reply->isFinished()) o->reply->abort();
+    });
+  }
   ReplyFinished finished{open};
   co_await finished;
+  QObject::disconnect(onCancel);
 
   QNetworkReply* reply = open->reply.data();
   if (!reply || open->cancelled) co_return HttpResponse::failure(HttpErrorKind::cancelled, "request cancelled");

@@ -66,9 +66,12 @@ QCoro::Task<BackendResult<std::string>> StorageClient::upload(std::string bucket
 }
 
 QCoro::Task<BackendResult<std::string>> StorageClient::download(std::string bucket, std::string path,
-                                                                std::chrono::milliseconds timeout) {
+                                                                std::chrono::milliseconds timeout,
+                                                                std::shared_ptr<CancelToken> cancel) {
   if (!isSafeObjectPath(path)) co_return unsafePath(bucket, path);
-  const HttpResponse response = co_await http_->send(request("GET", objectUrl(bucket, path), timeout));
+  HttpRequest r = request("GET", objectUrl(bucket, path), timeout);
+  r.cancel = std::move(cancel);
+  const HttpResponse response = co_await http_->send(std::move(r));
   if (!response.success()) co_return BackendError::fromFailedResponse(response);
   co_return response.body;
 }

@@ -27,7 +27,8 @@ class StorageClient {
   QCoro::Task<BackendResult<std::string>> upload(std::string bucket, std::string path, std::string bytes,
                                                  UploadOptions options = {});
   QCoro::Task<BackendResult<std::string>> download(std::string bucket, std::string path,
-                                                   std::chrono::milliseconds timeout = kDefaultBackendTimeout);
+                                                   std::chrono::milliseconds timeout = kDefaultBackendTimeout,
+                                                   std::shared_ptr<CancelToken> cancel = {});
   // Removes the objects in one request; answers the removed objects as the backend lists them.
   QCoro::Task<BackendResult<Json>> remove(std::string bucket, std::vector<std::string> paths,
                                           std::chrono::milliseconds timeout = kDefaultBackendTimeout);

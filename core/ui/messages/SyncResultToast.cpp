@@ -19,9 +19,9 @@ const SyncResultMessage& syncResultMessage(SyncAction action) {
   return it != messages.end() ? it->second : messages.at(SyncAction::none);
 }
 
-void showSyncResultToast(QWidget* context, SyncAction action) {
+ToastHandle showSyncResultToast(QWidget* context, SyncAction action) {
   const auto& message = syncResultMessage(action);
-  showToast(context, uiText(message.titleKey), {.icon = message.icon});
+  return showToast(context, uiText(message.titleKey), {.icon = message.icon});
 }
 
 }  // namespace tenvora

@@ -4,6 +4,7 @@
 
 #include "core/foundation/Enums.h"
 #include "core/ui/icons/UiIcon.h"
+#include "core/ui/messages/ToastView.h"
 
 namespace tenvora {
 
@@ -15,7 +16,7 @@ struct SyncResultMessage {
 const SyncResultMessage& syncResultMessage(SyncAction action);
 
 // A success toast telling what the finished sync action did.
-void showSyncResultToast(QWidget* context, SyncAction action);
+ToastHandle showSyncResultToast(QWidget* context, SyncAction action);
 
 // What a backup that did not succeed tells the user, in the current language: why it ended, then how many
 // of the changes it took up are still queued and how many the server refused.

@@ -9,6 +9,7 @@
 #include "core/ui/messages/MessageAnchor.h"
 #include "core/ui/messages/MessageClock.h"
 #include "core/ui/motion/Curves.h"
+#include "core/ui/navigation/AppRouteObserver.h"
 #include "core/ui/motion/PausableTimer.h"
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/NeutralColors.h"
@@ -29,20 +30,37 @@ constexpr int kProgressLoopMs = 1400;
 QFont titleFont() { return appFont(14, 700); }
 QFont descriptionFont() { return appFont(12, 400); }
 
+constexpr int kStackGap = 8;
+
 QPointer<ToastView>& activeSlot() {
   static QPointer<ToastView> slot;
   return slot;
 }
+
+// Toasts on screen in the order they were shown; a kept error toast has the newer ones below it.
+std::vector<QPointer<ToastView>>& shownToasts() {
+  static std::vector<QPointer<ToastView>> shown;
+  return shown;
+}
+
+QWidget* screenOf(QWidget* context) {
+  if (!context) return nullptr;
+  if (QWidget* route = routeOf(context)) return route;
+  return context->window();
+}
 }  // namespace
 
-ToastView::ToastView(QWidget* window, QString title, ToastOptions options, std::shared_ptr<Clock> clock)
+ToastView::ToastView(QWidget* window, QString title, ToastOptions options, std::shared_ptr<Clock> clock,
+                     QWidget* owner)
     : QWidget(window),
       window_(window),
+      owner_(owner),
       title_(std::move(title)),
       options_(std::move(options)),
       kind_(toastKindOf(options_)),
       icon_(options_.icon.isNull() ? defaultIcon(kind_) : options_.icon) {
   description_ = options_.description.value_or(defaultDescription(kind_));
+  shownToasts().emplace_back(this);
   setAttribute(Qt::WA_TranslucentBackground);
   setProperty(kAboveRoutesProperty, true);
   setMouseTracking(true);
@@ -112,8 +130,13 @@ void ToastView::place() {
     const qreal u = easeInOutCurve().valueForProgress((t - 0.8) / 0.2);
     y = 0.06 * h * (1 - u);
   }
+  qreal above = 0;
+  for (const auto& t : shownToasts()) {
+    if (t == this) break;
+    if (t && !t->isDismissed() && t->window_.data() == window_.data()) above += t->height() - 2 * kRoom + kStackGap;
+  }
   const int x = (window_->width() - width()) / 2;
-  move(x, int(messageTop(window_) + kToastTopMargin - kRoom + y + dragOffset_));
+  move(x, int(messageTop(window_) + kToastTopMargin - kRoom + above + y + dragOffset_));
   update();
 }
 
@@ -237,25 +260,40 @@ void ToastView::finish(bool runAction) {
   if (runAction && onDismissed_) onDismissed_();
   hide();
   deleteLater();
+  auto& shown = shownToasts();
+  std::erase_if(shown, [](const QPointer<ToastView>& t) { return !t || t->isDismissed(); });
+  for (const auto& t : shown) t->place();
 }
 
-void showToast(QWidget* context, const QString& title, ToastOptions options) {
+void ToastHandle::dismiss() {
+  if (view_) view_->dismiss();
+  view_ = nullptr;
+}
+
+ToastHandle showToast(QWidget* context, const QString& title, ToastOptions options) {
+  QWidget* owner = screenOf(context);
   if (auto& slot = activeSlot(); slot) {
-    slot->dismiss();
+    // Another screen's error stays readable for its full time; loading toasts are always replaced.
+    const bool keep = slot->kind() == ToastKind::error && !slot->isLoading() && !slot->isDismissed() &&
+                      slot->owner() != owner;
+    if (!keep) slot->dismiss();
     slot = nullptr;
   }
   QWidget* window = context ? context->window() : QApplication::activeWindow();
   if (!window) window = QApplication::activeWindow();
   if (!window) {
     consoleLine("showToast: no window to show \"" + title.toStdString() + "\"");
-    return;
+    return {};
   }
-  auto* toast = new ToastView(window, title, std::move(options), messageClock());
+  auto& shown = shownToasts();
+  std::erase_if(shown, [](const QPointer<ToastView>& t) { return !t || t->isDismissed(); });
+  auto* toast = new ToastView(window, title, std::move(options), messageClock(), owner ? owner : window);
   QPointer<ToastView> handle(toast);
   toast->setOnDismissed([handle] {
     if (activeSlot() == handle) activeSlot() = nullptr;
   });
   activeSlot() = toast;
+  return ToastHandle(toast);
 }
 
 void dismissActiveToast() {

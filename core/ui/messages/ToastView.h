@@ -25,7 +25,9 @@ inline constexpr int kToastTopMargin = 12;
 class ToastView : public QWidget {
   Q_OBJECT
  public:
-  ToastView(QWidget* window, QString title, ToastOptions options, std::shared_ptr<Clock> clock);
+  // `owner` is the screen that shows it (its route page, else its window).
+  ToastView(QWidget* window, QString title, ToastOptions options, std::shared_ptr<Clock> clock,
+            QWidget* owner = nullptr);
   ~ToastView() override;
 
   ToastKind kind() const { return kind_; }
@@ -33,6 +35,7 @@ class ToastView : public QWidget {
   const QString& description() const { return description_; }
   const UiIcon& icon() const { return icon_; }
   bool isLoading() const { return options_.isLoading; }
+  QWidget* owner() const { return owner_; }
   // The close timer; none for a loading toast.
   PausableTimer* closeTimer() const { return timer_; }
   qreal dragOffset() const { return dragOffset_; }
@@ -61,6 +64,7 @@ class ToastView : public QWidget {
   qreal maxWidth() const;
 
   QPointer<QWidget> window_;
+  QPointer<QWidget> owner_;
   QString title_;
   QString description_;
   ToastOptions options_;
@@ -78,10 +82,26 @@ class ToastView : public QWidget {
   bool dismissed_ = false;
 };
 
-// Shows a toast at the top centre of the context's window; the previous toast is dismissed first.
+// One shown toast, for the screen that showed it: dismissing it closes that toast only. Empty when
+// nothing was shown; dismissing a toast that has closed does nothing.
+class ToastHandle {
+ public:
+  ToastHandle() = default;
+  explicit ToastHandle(ToastView* view) : view_(view) {}
+  void dismiss();
+  bool isShowing() const { return view_ && !view_->isDismissed(); }
+  ToastView* view() const { return isShowing() ? view_.data() : nullptr; }
+
+ private:
+  QPointer<ToastView> view_;
+};
+
+// Shows a toast at the top centre of the context's window. The toast last shown is replaced, except
+// another screen's error toast, which stays for its full time with the new toast below it.
 // Title and description are shown as given.
-void showToast(QWidget* context, const QString& title, ToastOptions options = {});
-// Dismisses the toast last shown, if any.
+ToastHandle showToast(QWidget* context, const QString& title, ToastOptions options = {});
+// Dismisses the toast last shown, whoever showed it: for tests and the window's own clean-up.
+// A screen dismisses its own toasts through their handles.
 void dismissActiveToast();
 // The toast last shown by showToast while it is still on screen.
 ToastView* activeToast();

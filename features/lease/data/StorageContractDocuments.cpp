@@ -30,7 +30,8 @@ std::optional<std::string> StorageContractDocuments::objectPathOf(const QString&
   return rest.join('/').toStdString();
 }
 
-QCoro::Task<Result<std::optional<QByteArray>>> StorageContractDocuments::read(QString address) {
+QCoro::Task<Result<std::optional<QByteArray>>> StorageContractDocuments::read(QString address,
+                                                                             std::shared_ptr<CancelToken> cancel) {
   if (!address.startsWith("http://") && !address.startsWith("https://")) {
     LocalContractDocuments local;
     co_return co_await local.read(address);
@@ -38,7 +39,7 @@ QCoro::Task<Result<std::optional<QByteArray>>> StorageContractDocuments::read(QS
   const auto path = objectPathOf(address);
   if (!path) co_return std::optional<QByteArray>();
   if (!session_ || !session_->user()) co_return Failure::auth("not signed in");
-  auto bytes = co_await backend_->storage().download(kContractBucket, *path, timeout_);
+  auto bytes = co_await backend_->storage().download(kContractBucket, *path, timeout_, std::move(cancel));
   if (!bytes) co_return Failure::server(bytes.error().toString());
   if (static_cast<qint64>(bytes.value().size()) > kMaxContractDocumentBytes) co_return Failure::server("file too large");
   co_return std::optional<QByteArray>(QByteArray::fromStdString(bytes.value()));

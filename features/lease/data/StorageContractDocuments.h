@@ -16,7 +16,7 @@ class StorageContractDocuments final : public ContractDocumentSource {
   StorageContractDocuments(std::shared_ptr<BackendClient> backend, std::shared_ptr<UserSession> session,
                            std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
-  QCoro::Task<Result<std::optional<QByteArray>>> read(QString address) override;
+  QCoro::Task<Result<std::optional<QByteArray>>> read(QString address, std::shared_ptr<CancelToken> cancel = {}) override;
 
   // The object path inside "contract-files" when the address is one of the backend's storage addresses.
   std::optional<std::string> objectPathOf(const QString& address) const;

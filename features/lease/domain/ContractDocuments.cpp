@@ -40,7 +40,7 @@ Result<QByteArray> readCapped(const QString& path) {
 }
 }  // namespace
 
-QCoro::Task<Result<std::optional<QByteArray>>> LocalContractDocuments::read(QString address) {
+QCoro::Task<Result<std::optional<QByteArray>>> LocalContractDocuments::read(QString address, std::shared_ptr<CancelToken>) {
   const auto path = localContractDocumentPath(address);
   if (!path) co_return std::optional<QByteArray>();
   auto bytes = readCapped(*path);

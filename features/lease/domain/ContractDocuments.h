@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 #include "core/foundation/Result.h"
@@ -10,6 +11,8 @@
 class QWidget;
 
 namespace tenvora {
+
+class CancelToken;
 
 // What a contract document is, told from its first bytes (never from its name).
 enum class ContractDocumentKind { pdf, jpeg, png, unknown };
@@ -31,13 +34,15 @@ std::optional<QString> localContractDocumentPath(const QString& address);
 class ContractDocumentSource {
  public:
   virtual ~ContractDocumentSource() = default;
-  virtual QCoro::Task<Result<std::optional<QByteArray>>> read(QString address) = 0;
+  // `cancel` ends a running download early (a failure).
+  virtual QCoro::Task<Result<std::optional<QByteArray>>> read(QString address,
+                                                              std::shared_ptr<CancelToken> cancel = {}) = 0;
 };
 
 // Reads the local copies only; remote addresses give no bytes.
 class LocalContractDocuments : public ContractDocumentSource {
  public:
-  QCoro::Task<Result<std::optional<QByteArray>>> read(QString address) override;
+  QCoro::Task<Result<std::optional<QByteArray>>> read(QString address, std::shared_ptr<CancelToken> cancel = {}) override;
 };
 
 // The user's pick of one contract file (pdf, jpg, jpeg, png); none when cancelled. Tests replace it.

@@ -15,8 +15,9 @@ namespace {
 }  // namespace
 
 TeamMembersRemoteDataSourceImpl::TeamMembersRemoteDataSourceImpl(std::shared_ptr<BackendClient> client,
-                                                                 std::shared_ptr<AuthLocalDataSource> store)
-    : client_(std::move(client)), store_(std::move(store)) {}
+                                                                 std::shared_ptr<AuthLocalDataSource> store,
+                                                                 std::chrono::milliseconds timeout)
+    : client_(std::move(client)), store_(std::move(store)), timeout_(timeout) {}
 
 QCoro::Task<std::optional<std::string>> TeamMembersRemoteDataSourceImpl::signedInUserId() {
   auto stored = co_await store_->getUserData();
@@ -36,6 +37,7 @@ QCoro::Task<std::vector<UserModel>> TeamMembersRemoteDataSourceImpl::fetchTeamMe
   if (!id) failWith("Could not authenticate current user to fetch team members.");
   RestQuery query("users");
   query.eq("created_by", *id);
+  query.timeout(timeout_);
   auto rows = co_await client_->rest().select(query);
   if (!rows.ok()) throwBackendError(rows.error());
   std::vector<UserModel> members;
@@ -57,7 +59,7 @@ QCoro::Task<> TeamMembersRemoteDataSourceImpl::inviteUser(std::string email, std
   body["firstName"] = firstName;
   body["lastName"] = lastName;
   body["role"] = "manager";
-  auto reply = co_await client_->invokeFunction("invite-user", std::move(body));
+  auto reply = co_await client_->invokeFunction("invite-user", std::move(body), timeout_);
   if (!reply.ok()) throwBackendError(reply.error());
   const FunctionResponse& r = reply.value();
   if (r.status != 200) failWith(r.errorText().value_or("Failed to invite user via server function."));
@@ -69,7 +71,7 @@ QCoro::Task<> TeamMembersRemoteDataSourceImpl::removeTeamMember(std::string memb
   try {
     Json body = Json::object();
     body["member_id"] = memberId;
-    auto reply = co_await client_->invokeFunction("remove-team-member", std::move(body));
+    auto reply = co_await client_->invokeFunction("remove-team-member", std::move(body), timeout_);
     if (!reply.ok()) throwBackendError(reply.error());
     const FunctionResponse& r = reply.value();
     if (r.status == 200) co_return;

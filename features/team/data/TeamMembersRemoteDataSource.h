@@ -1,6 +1,7 @@
 #pragma once
 #include <QCoroTask>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,9 +23,17 @@ class TeamMembersRemoteDataSource {
   virtual QCoro::Task<> removeTeamMember(std::string memberId) = 0;
 };
 
+// How long the team page waits for each answer: a connection that went silent fails as no connection then.
+inline constexpr std::chrono::milliseconds kTeamRequestTimeout{10000};
+// Registered in tests to wait less.
+struct TeamRequestTimeout {
+  std::chrono::milliseconds value = kTeamRequestTimeout;
+};
+
 class TeamMembersRemoteDataSourceImpl final : public TeamMembersRemoteDataSource {
  public:
-  TeamMembersRemoteDataSourceImpl(std::shared_ptr<BackendClient> client, std::shared_ptr<AuthLocalDataSource> store);
+  TeamMembersRemoteDataSourceImpl(std::shared_ptr<BackendClient> client, std::shared_ptr<AuthLocalDataSource> store,
+                                  std::chrono::milliseconds timeout = kTeamRequestTimeout);
 
   // The "users" rows created by the signed-in user (its own id from the stored user record).
   QCoro::Task<std::vector<UserModel>> fetchTeamMembers() override;
@@ -37,6 +46,7 @@ class TeamMembersRemoteDataSourceImpl final : public TeamMembersRemoteDataSource
 
   std::shared_ptr<BackendClient> client_;
   std::shared_ptr<AuthLocalDataSource> store_;
+  std::chrono::milliseconds timeout_;
 };
 
 }  // namespace tenvora

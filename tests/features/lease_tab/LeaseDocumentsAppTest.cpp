@@ -44,12 +44,12 @@ const QByteArray kPdf("%PDF-1.4\n1 0 obj<<>>endobj\ntrailer<<>>\n%%EOF\n");
 
 class LeaseDocumentsApp : public test::LeaseAppFixture {
  protected:
-  LeaseDocumentsApp()
-      : LeaseAppFixture({.beforeStart = [](ServiceRegistry& r) {
-          // A short storage time-out, so a hanging download fails within the test.
-          r.registerLazySingleton<ContractDocumentSource>([&r] {
+  // A short storage time-out by default, so a hanging download fails within the test.
+  explicit LeaseDocumentsApp(std::chrono::milliseconds storageTimeout = std::chrono::milliseconds(400))
+      : LeaseAppFixture({.beforeStart = [storageTimeout](ServiceRegistry& r) {
+          r.registerLazySingleton<ContractDocumentSource>([&r, storageTimeout] {
             return std::make_shared<StorageContractDocuments>(r.get<BackendClient>(), r.get<UserSession>(),
-                                                              std::chrono::milliseconds(400));
+                                                              storageTimeout);
           });
         }}) {}
 
@@ -112,6 +112,12 @@ class LeaseDocumentsApp : public test::LeaseAppFixture {
   QString snack() const { return CraftedFlush::current() ? CraftedFlush::current()->title() : QString(); }
 
   LeaseTab* tab = nullptr;
+};
+
+// Downloads that wait as long as the application does.
+class LeaseDocumentsPatientApp : public LeaseDocumentsApp {
+ protected:
+  LeaseDocumentsPatientApp() : LeaseDocumentsApp(std::chrono::seconds(30)) {}
 };
 
 // Report files carry the date of the reports' own clock.
@@ -180,6 +186,27 @@ TEST_F(LeaseDocumentsApp, ClosingTheTabMidDownloadDoesNothingFurther) {
   test::drainEvents();
   EXPECT_TRUE(savedFiles().isEmpty());
   EXPECT_TRUE(snack().isEmpty());
+}
+
+TEST_F(LeaseDocumentsPatientApp, APageLeftMidDownloadEndsTheDownloadAtOnceAndWritesNothing) {
+  keepLease(uploaded("contracts/contract-1/deed.pdf", kPdf));
+  auto* card = openCard();
+  ASSERT_NE(card, nullptr);
+  // The stand-in answers long after the test's wait and before the time-out: only a cancel ends it in time.
+  app.backend().delay("/storage/v1/object/contract-files", std::chrono::milliseconds(6000), 1);
+  bool done = false;
+  QCoro::connect(card->downloadContractDocument(), QCoreApplication::instance(), [&done] { done = true; });
+  QPointer<LeaseTab> page(tab);
+  app.pop();
+  // The page goes as the application's event loop deletes it once the transition ended.
+  ASSERT_TRUE(app.waitFor([&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return !page;
+  }));
+  ASSERT_TRUE(app.waitFor([&] { return done; }, 3000));
+  test::drainEvents();
+  EXPECT_TRUE(savedFiles().isEmpty());
+  EXPECT_TRUE(snack().isEmpty()) << snack().toStdString();
 }
 
 TEST_F(LeaseDocumentsApp, TheRentalAgreementNeedsTheLoadedLeases) {

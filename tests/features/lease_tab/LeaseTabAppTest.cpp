@@ -19,6 +19,7 @@
 #include "features/lease/presentation/payments/LeaseEnding.h"
 #include "features/lease/presentation/payments/OverstayTerminationDialog.h"
 #include "features/lease/presentation/tab/LeaseFormRules.h"
+#include "core/ui/expansion/TitledValueField.h"
 #include "core/ui/fields/CraftedTextField.h"
 #include "core/ui/text/TextView.h"
 #include "features/lease/presentation/tab/LeasePeriodPicker.h"
@@ -175,6 +176,44 @@ TEST_F(LeaseTabApp, ALedgerReloadDuringAPendingSaveLeavesTheFormAlone) {
   EXPECT_EQ(tab->rentText().text(), "3,500");
   ASSERT_TRUE(app.waitFor([&] { return !tab->isSaving(); }));
   ASSERT_TRUE(app.waitFor([&] { return data->get<Agreement>(std::vector<Condition>{}).value()[0].rentPrice == std::optional<double>(3500); }));
+}
+
+TEST_F(LeaseTabApp, AReloadWhileTheUserTypesKeepsTheTypedFieldsAndRefillsTheOthers) {
+  keepTenant();
+  keepLease(DateTime::local(2026, 1, 1), 12);
+  LeaseTab* tab = open();
+  ASSERT_NE(tab, nullptr);
+  click(tab->primaryButton());  // Edit Details
+  ASSERT_NE(tab->field(kRentKey), nullptr);
+  auto* rentEditor = tab->field(kRentKey)->findChild<CraftedTextField*>();
+  ASSERT_NE(rentEditor, nullptr);
+  rentEditor->lineEdit()->selectAll();
+  QTest::keyClicks(rentEditor->lineEdit(), "3500");
+  ASSERT_EQ(tab->rentText().text(), "3,500");
+
+  // Another writer changed the lease meanwhile; its reload lands while the edit is unsaved.
+  Agreement newer = test::sampleAgreement(owner, "agreement-1", "contract-1", kLeaseUnit);
+  newer.rentPrice = 4000;
+  newer.paymentCycle = 2;
+  keep(newer);
+  CraftedFlush::dismiss();
+  tab->reloadLeaseData();
+  ASSERT_TRUE(app.waitFor([&] { return tab->cycleText().text() == "2"; }));
+  EXPECT_EQ(tab->rentText().text(), "3,500");
+  ASSERT_NE(CraftedFlush::current(), nullptr);
+  EXPECT_EQ(CraftedFlush::current()->title(), translate("newerDataArrived"));
+
+  // Saved, the form follows the stored lease again.
+  tab->saveLease();
+  ASSERT_TRUE(app.waitFor([&] { return !tab->isSaving() && !tab->editedFields().any(); }));
+  ASSERT_TRUE(app.waitFor([&] {
+    const auto stored = data->get<Agreement>(std::vector<Condition>{}).value();
+    return stored.size() == 1 && stored[0].rentPrice == std::optional<double>(3500) && stored[0].paymentCycle == 2;
+  }));
+  newer.rentPrice = 4200;
+  keep(newer);
+  tab->reloadLeaseData();
+  EXPECT_TRUE(app.waitFor([&] { return tab->rentText().text() == "4,200"; }));
 }
 
 TEST_F(LeaseTabApp, TerminatingWithinThePaidPeriodEndsTheContractAtOnce) {

@@ -1,9 +1,11 @@
 #include <QLineEdit>
 
+#include "core/l10n/Translate.h"
 #include "core/ui/dialogs/AppDialog.h"
 #include "core/ui/dropdown/AppDropdown.h"
 #include "core/ui/expansion/TitledValueField.h"
 #include "core/ui/fields/CraftedTextField.h"
+#include "core/ui/messages/CraftedFlush.h"
 #include "core/ui/text/TextView.h"
 #include "features/lease/presentation/tenant/TenantMediaEditor.h"
 #include "features/lease/presentation/tenant/TenantProfileCard.h"
@@ -88,6 +90,9 @@ TEST_F(TenantTabApp, AddingATenantStoresTheTrimmedNameAndMovesOnToTheLeaseTab) {
   EXPECT_EQ(created->tenantPhone, "0911223344");
   EXPECT_EQ(created->propertyId, "unit-1");
   EXPECT_EQ(tab->profileCard()->mode(), TenantProfileCard::Mode::tenant);
+  // Only the first lookup closes the section: the new tenant's details stay open to go on with.
+  EXPECT_TRUE(tab->editSectionOpen());
+  EXPECT_EQ(tab->mainButton()->labelView()->text(), "Save");
 }
 
 TEST_F(TenantTabApp, AssigningAFreeTenantLinksItAsStoredWithoutTheFormsValues) {
@@ -153,6 +158,30 @@ TEST_F(TenantTabApp, SavingTheSameTenantUpdatesItAndReloadsTheLedger) {
   }));
   EXPECT_EQ(storedTenant("t-home")->tenantLastName, "Bekele");
   EXPECT_EQ(tab->profileCard()->mode(), TenantProfileCard::Mode::tenant);
+}
+
+TEST_F(TenantTabApp, AReloadWhileTheUserTypesKeepsTheTypedFieldsAndRefillsTheOthers) {
+  storeTenant(tenantRecord("t-home", "Sara", "unit-1"));
+  TenantTab* tab = open();
+  ASSERT_NE(tab, nullptr);
+  tab->pressExpand();
+  type(editorOf(tab, TenantTab::kPhone), "0911000000");
+
+  // Another writer changed the tenant; its reload lands before the user saves.
+  Tenant newer = tenantRecord("t-home", "Sarah", "unit-1");
+  newer.tenantPhone = "0922000000";
+  storeTenant(newer);
+  CraftedFlush::dismiss();
+  ledger()->add(FetchLedgerEvent{"unit-1"});
+  ASSERT_TRUE(app->waitFor([&] { return tab->firstName().text() == "Sarah"; }));
+  EXPECT_EQ(tab->phone().text(), "0911000000");
+  ASSERT_NE(CraftedFlush::current(), nullptr);
+  EXPECT_EQ(CraftedFlush::current()->title(), translate("newerDataArrived"));
+
+  test::click(tab->mainButton());  // Save
+  ASSERT_TRUE(app->waitFor([&] { return storedTenant("t-home")->tenantPhone == std::optional<std::string>("0911000000"); }));
+  EXPECT_EQ(storedTenant("t-home")->tenantFirstName, "Sarah");
+  ASSERT_TRUE(app->waitFor([&] { return !tab->editedFields().any(); }));
 }
 
 TEST_F(TenantTabApp, PicturesArePickedCancelledAndDeletedBeforeTheSave) {

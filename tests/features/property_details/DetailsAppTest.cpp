@@ -194,6 +194,31 @@ TEST_F(DetailsApp, EditARoomAddAndResolveExpensesAndFollowAnAncestorChip) {
   EXPECT_EQ(trail.currentRoute, "/floors");
 }
 
+TEST_F(DetailsApp, AReloadWhileTheUserTypesKeepsTheTypedNameAndRefillsTheRest) {
+  const std::string site = seed("Bole Site", "site");
+  const std::string building = seed("Block A", "building", site);
+  PropertyTabView* view = open(ExtraMap{{"propertyId", building}, {"propertyType", PropertyType::building}});
+  PropertyDetailsPage* page = assetOf(view);
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(waitLoaded(page));
+  QTest::mouseClick(page->actionButton(), Qt::LeftButton);  // "editDetails" opens the form
+  page->nameInput()->setText("Block A East");  // the user's edit, not saved yet
+
+  // Another screen renames the building and gives its area; the list reload lands on this page.
+  PropertyModel other = *stored(building);
+  other.propertyName = "Block A (old sign)";
+  other.propertyArea = 240;
+  bloc()->add(UpdateProperty{other, {}, {}, std::string("seed")});
+  ASSERT_TRUE(app.waitFor([&] { return stored(building) && stored(building)->propertyArea == 240.0; }));
+  bloc()->add(FetchProperties{});
+  ASSERT_TRUE(app.waitFor([&] { return page->areaInput()->text() == "240.0"; }));
+  EXPECT_EQ(page->nameInput()->text(), "Block A East");
+
+  QTest::mouseClick(page->actionButton(), Qt::LeftButton);  // save
+  ASSERT_TRUE(app.waitFor([&] { return stored(building) && stored(building)->propertyName == "Block A East"; }));
+  EXPECT_EQ(stored(building)->propertyArea, 240.0);
+}
+
 TEST_F(DetailsApp, OwnersOfASiteAddAFailureIsReportedAndAMissingIdIsReadOnly) {
   const std::string site = seed("Bole Site", "site");
   PropertyTabView* view = open(ExtraMap{{"propertyId", site}, {"propertyType", PropertyType::site}});

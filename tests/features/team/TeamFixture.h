@@ -32,6 +32,8 @@ T* inTopRoute() {
 // The application signed in as the stand-in's landlord, on the home shell.
 class TeamApp : public ::testing::Test {
  protected:
+  TeamApp() = default;
+  explicit TeamApp(AppHarness::Options options) : app(std::move(options)) {}
   void SetUp() override {
     ASSERT_TRUE(app.start());
     app.passSplash();

@@ -1,3 +1,4 @@
+#include "features/team/data/TeamMembersRemoteDataSource.h"
 #include "features/team/presentation/TeamMembersBloc.h"
 #include "features/team/presentation/pages/InviteMemberForm.h"
 #include "features/team/presentation/pages/MemberCard.h"
@@ -99,6 +100,32 @@ TEST_F(TeamApp, AFailedLoadShowsTheErrorViewWhoseRetryLoadsAgain) {
   ASSERT_NE(dialog, nullptr);
   press(dialog->confirmButton());  // "Retry"
   ASSERT_TRUE(app.waitFor([&] { return page && shows(page, "No team members yet"); }));
+}
+
+// The team page waits a short time for each answer, as the application does for its own limit.
+class TeamAppShortWait : public TeamApp {
+ protected:
+  TeamAppShortWait()
+      : TeamApp({.beforeStart = [](ServiceRegistry& r) {
+          r.registerSingleton(std::make_shared<TeamRequestTimeout>(TeamRequestTimeout{std::chrono::milliseconds(400)}));
+        }}) {}
+};
+
+TEST_F(TeamAppShortWait, AConnectionThatDropsOrFallsSilentFailsAsNoConnectionWithinTheLimit) {
+  // Dropped: the connection closes under the request; silent: it stays open and never answers.
+  for (const auto action : {local::FaultRule::Action::drop, local::FaultRule::Action::hang}) {
+    app.backend().failNext("/rest/v1/users", action, -1);
+    openTeamPageFromCatalogue();
+    QPointer<TeamManagementPage> page = app.page<TeamManagementPage>();
+    ASSERT_NE(page, nullptr);
+    // Well inside the test's wait, far below the application-wide time-out.
+    ASSERT_TRUE(app.waitFor([&] { return !page || shows(page, "Failed to load team members"); }, 2500)) << int(action);
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(shows(page, "No internet connection. Could not fetch team members.")) << int(action);
+    app.backend().backend().clearFaults();
+    app.pop();
+    ASSERT_TRUE(app.settle());
+  }
 }
 
 TEST_F(TeamApp, TheTeamPagesAreForLandlordsOnly) {

@@ -65,6 +65,19 @@ bool reactsTo(LeaseAction action) {
   }
 }
 
+// Tenant writes come from the tenant tab, whose errors the lease tab beside it reports.
+bool isTenantAction(LeaseAction action) {
+  switch (action) {
+    case LeaseAction::createTenant:
+    case LeaseAction::updateTenant:
+    case LeaseAction::assignTenant:
+    case LeaseAction::unassignTenant:
+    case LeaseAction::removeTenant:
+    case LeaseAction::getAvailableTenants: return true;
+    default: return false;
+  }
+}
+
 long long micros(const DateTime& d) { return d.microsecondsSinceEpoch(); }
 
 // Open contracts first, then by start, latest first.
@@ -584,7 +597,7 @@ void ContractHistoryPage::onLeaseState(const LeaseState& state) {
     s_.leaseBloc->add(GetLeasesEvent{std::nullopt, false});
     queue_->append([ledger, unit] { ledger->add(FetchLedgerEvent{unit}); });
     runTaskQueue();
-  } else if (const auto* error = std::get_if<LeaseError>(&state)) {
+  } else if (const auto* error = std::get_if<LeaseError>(&state); error && !isTenantAction(error->action)) {
     recorder_->clearProcessing();
     rebuildList();
     showToast(this, translate("error", {QString::fromStdString(error->message)}), {.isError = true});

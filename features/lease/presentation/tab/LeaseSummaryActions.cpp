@@ -123,7 +123,8 @@ QCoro::Task<> LeaseSummaryCard::showContractDocumentPreview() {
   QString error;
   if (!bytes) {
     auto source = sourceOf(deps_);
-    auto read = co_await source->read(*inputs_.documentPath);
+    if (!reads_) reads_ = std::make_shared<CancelToken>();
+    auto read = co_await source->read(*inputs_.documentPath, reads_);
     if (!self) co_return;
     if (!read) error = QString::fromStdString(read.failure().message);
     else bytes = read.value();
@@ -164,7 +165,8 @@ QCoro::Task<> LeaseSummaryCard::downloadContractDocument() {
   const QString baseName = downloadBaseName(inputs_.pickedDocument, inputs_.documentPath);
   if (!bytes && inputs_.documentPath && !inputs_.documentPath->isEmpty()) {
     auto source = sourceOf(deps_);
-    auto read = co_await source->read(*inputs_.documentPath);
+    if (!reads_) reads_ = std::make_shared<CancelToken>();
+    auto read = co_await source->read(*inputs_.documentPath, reads_);
     if (!self) co_return;
     if (!read) {
       showSnack(translate(QStringLiteral("Download failed: ")) + QString::fromStdString(read.failure().message));

@@ -103,7 +103,9 @@ LeaseSummaryCard::LeaseSummaryCard(LeaseSummaryInputs inputs, FlagNotifier* edit
   rebuild();
 }
 
-LeaseSummaryCard::~LeaseSummaryCard() = default;
+LeaseSummaryCard::~LeaseSummaryCard() {
+  if (reads_) reads_->cancel();
+}
 
 void LeaseSummaryCard::setInputs(LeaseSummaryInputs inputs) {
   if (inputs == inputs_) return;

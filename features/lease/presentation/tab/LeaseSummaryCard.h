@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "core/foundation/CancelToken.h"
 #include "features/lease/presentation/tab/LeaseSummaryTexts.h"
 #include "features/lease/presentation/tab/LeaseTabDeps.h"
 
@@ -62,6 +63,8 @@ class LeaseSummaryCard : public QWidget {
   QWidget* rentChip_ = nullptr;
   QString rentText_;
   int rentRequest_ = 0;
+  // Ends the card's document reads when the card goes with its page.
+  std::shared_ptr<CancelToken> reads_;
 };
 
 }  // namespace tenvora

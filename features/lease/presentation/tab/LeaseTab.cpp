@@ -124,6 +124,9 @@ LeaseTab::LeaseTab(std::string propertyId, PropertyType propertyType, LeaseTabDe
   QPointer<LeaseTab> self(this);
   for (TextController* c : {duration_, cycle_, rent_})
     connect(c, &TextController::textChanged, this, [this] { refresh(); });
+  edited_.track(kDurationKey, *duration_);
+  edited_.track(kCycleKey, *cycle_);
+  edited_.track(kRentKey, *rent_);
   if (auto bloc = leaseBloc()) {
     leaseSubscription_ = bloc->listen([self](const LeaseState& s) {
       if (self) self->onLeaseState(s);
@@ -415,12 +418,14 @@ QCoro::Task<> LeaseTab::pickContractDocument() {
   }
   pickedDocument_ = bytes.value();
   removeDocument_ = false;
+  edited_.markEdited(kGovernmentContractKey);
   refresh();
 }
 
 void LeaseTab::dropOrRemoveDocument() {
   if (!pickedDocument_) removeDocument_ = true;
   pickedDocument_.reset();
+  edited_.markEdited(kGovernmentContractKey);
   refresh();
 }
 
@@ -597,10 +602,17 @@ void LeaseTab::syncWithLedger() {
   const bool hadLease = hasExistingLease_;
   hasExistingLease_ = contract && contract->contractId && !contract->contractId->empty();
   leaseActive_ = contract && !contract->contractEndedOn;
-  pickedDocument_.reset();
-  removeDocument_ = false;
-  if (hadLease && !hasExistingLease_) resetForm();
-  else applyLease(contract_, agreement_, payment_);
+  if (hadLease && !hasExistingLease_) {
+    resetForm();
+  } else {
+    // A document the user picked or removed is typed input too.
+    if (!edited_.isEdited(kGovernmentContractKey)) {
+      pickedDocument_.reset();
+      removeDocument_ = false;
+    }
+    applyLease(contract_, agreement_, payment_);
+    if (edited_.takeNewerData()) showNewerDataKept(this);
+  }
   if (autoSection_) {
     if (!hasExistingLease_) leaseSectionFlag_->raise();
     else if (firstLoadPending_) leaseSectionFlag_->lower();
@@ -612,18 +624,19 @@ void LeaseTab::syncWithLedger() {
 
 void LeaseTab::applyLease(const std::optional<ContractModel>& contract, const std::optional<AgreementModel>& agreement,
                           const std::optional<PaymentModel>& payment) {
+  // Fields the user has changed keep their input; the others take the loaded lease.
   const DateTime start = contract ? contract->contractStartDate : now();
-  if (!startDate_ || !(*startDate_ == start)) startDate_ = start;
-  durationMode_ = contract && contract->isDurationPreferred;
-  if (!durationMode_) setIfDifferent(*duration_, {});
-  else
-    setIfDifferent(*duration_, contract->contractEndDate
-                                   ? QString::number(monthsBetween(contract->contractStartDate, *contract->contractEndDate))
-                                   : QString());
-  endDate_ = contract ? contract->contractEndDate : std::nullopt;
-  setIfDifferent(*cycle_, agreement && agreement->paymentCycle ? QString::number(*agreement->paymentCycle) : QString());
+  if (!startDate_ || !(*startDate_ == start)) edited_.fill(kStartDateKey, startDate_, std::optional<DateTime>(start));
+  const bool mode = contract && contract->isDurationPreferred;
+  edited_.fill(kDurationKey, durationMode_, mode);
+  edited_.fill(kDurationKey, *duration_,
+               mode && contract->contractEndDate
+                   ? QString::number(monthsBetween(contract->contractStartDate, *contract->contractEndDate))
+                   : QString());
+  edited_.fill(kDurationKey, endDate_, contract ? contract->contractEndDate : std::nullopt);
+  edited_.fill(kCycleKey, *cycle_, agreement && agreement->paymentCycle ? QString::number(*agreement->paymentCycle) : QString());
   // Shown as money is typed; saving it unchanged keeps the stored number (updateLease).
-  setIfDifferent(*rent_, agreement && agreement->rentPrice ? amountFieldText(*agreement->rentPrice) : QString());
+  edited_.fill(kRentKey, *rent_, agreement && agreement->rentPrice ? amountFieldText(*agreement->rentPrice) : QString());
   paymentDate_ = payment ? payment->actualPayedDate : std::nullopt;
 }
 
@@ -634,6 +647,9 @@ void LeaseTab::resetForm() {
   rent_->clear();
   endDate_.reset();
   durationMode_ = true;
+  pickedDocument_.reset();
+  removeDocument_ = false;
+  edited_.clear();  // the lease the edits were for has ended
 }
 
 void LeaseTab::reloadLeaseData() {
@@ -644,6 +660,7 @@ void LeaseTab::reloadLeaseData() {
 // ---- form changes --------------------------------------------------------------------------------------------
 
 void LeaseTab::setStartDate(const DateTime& date) {
+  if (!startDate_ || !(*startDate_ == date)) edited_.markEdited(kStartDateKey);
   startDate_ = date;
   if (!durationMode_ && endDate_ && wallBefore(*endDate_, date)) {
     endDate_.reset();
@@ -656,6 +673,10 @@ void LeaseTab::setStartDate(const DateTime& date) {
 }
 
 void LeaseTab::applyPeriod(const LeasePeriodReport& report) {
+  // The picker also reports what it was given (once it shows): only a change is the user's.
+  const QString months = report.months ? QString::number(*report.months) : QString();
+  if (report.durationMode != durationMode_ || !(report.endDate == endDate_) || months != duration_->text())
+    edited_.markEdited(kDurationKey);
   durationMode_ = report.durationMode;
   endDate_ = report.endDate;
   if (report.months) setIfDifferent(*duration_, QString::number(*report.months));
@@ -846,6 +867,7 @@ void LeaseTab::onLeaseState(const LeaseState& state) {
       return;
     saving_ = false;
     autoSection_ = true;
+    edited_.clear();  // saved: the form follows the stored lease again
     showLeaseActionMessage(this, action);
     QPointer<LeaseTab> self(this);
     auto finish = [self] {

@@ -11,6 +11,7 @@
 
 #include "core/foundation/Broadcast.h"
 #include "core/foundation/Enums.h"
+#include "core/ui/fields/EditedFields.h"
 #include "features/lease/domain/LeaseModels.h"
 #include "features/lease/presentation/LeaseState.h"
 #include "features/lease/presentation/tab/LeaseTabDeps.h"
@@ -77,6 +78,7 @@ class LeaseTab : public QWidget {
 
   // What the form holds, for its owner and tests.
   const std::optional<DateTime>& startDate() const { return startDate_; }
+  const EditedFields& editedFields() const { return edited_; }
   const std::optional<DateTime>& endDate() const { return endDate_; }
   bool durationMode() const { return durationMode_; }
   TextController& durationText() { return *duration_; }
@@ -86,6 +88,8 @@ class LeaseTab : public QWidget {
   bool hasExistingLease() const { return hasExistingLease_; }
   bool leaseActive() const { return leaseActive_; }
   bool isSaving() const { return saving_; }
+  // The unit's lease state holder, shared with the tabs beside it in the tab view.
+  std::shared_ptr<LeaseBloc> leaseBloc() const;
   bool firstLoadPending() const { return firstLoadPending_; }
   // Ledger loads whose refill of the form is still to come.
   int pendingSyncs() const { return pendingSyncs_; }
@@ -131,7 +135,6 @@ class LeaseTab : public QWidget {
   void showSnack(const QString& text);
   void showErrorMessage(const QString& message);
   LeaseSummaryInputs summaryInputs() const;
-  std::shared_ptr<LeaseBloc> leaseBloc() const;
   std::shared_ptr<LedgerBloc> ledgerBloc() const;
   DateTime now() const;
 
@@ -163,6 +166,7 @@ class LeaseTab : public QWidget {
   FlagNotifier* leaseSectionFlag_ = nullptr;
   std::map<std::string, bool> fieldEditModes_;
   std::map<std::string, QString> fieldErrors_;
+  EditedFields edited_;  // what the user changed since the form last took the ledger's lease
   bool shownOnce_ = false;
   int pendingSyncs_ = 0;
   QString documentEditorKey_;

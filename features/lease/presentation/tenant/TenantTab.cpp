@@ -37,6 +37,9 @@
 #include "features/lease/presentation/tenant/TenantProfileCard.h"
 
 namespace tenvora {
+
+// The tenant selector's choice, kept over a reload like a typed field.
+const std::string kTenantChoiceKey = "Tenant Choice";
 namespace {
 
 const std::vector<std::string>& firstGroup() {
@@ -82,6 +85,10 @@ TenantTab::TenantTab(std::string propertyId, PropertyType propertyType, std::fun
   for (const auto& key : {kFirstName, kLastName, kPhone, kBusinessName, kPicture, kId, kEditSection})
     s_.fieldOpen[key] = true;
   editSectionFlag_ = new FlagNotifier(false, this);
+  edited_.track(kFirstName, firstName_);
+  edited_.track(kLastName, lastName_);
+  edited_.track(kPhone, phone_);
+  edited_.track(kBusinessName, businessName_);
 
   column_ = new QVBoxLayout(this);
   column_->setContentsMargins(0, 0, 0, 0);
@@ -117,6 +124,13 @@ void TenantTab::fillControllers(const std::optional<TenantModel>& tenant) {
   lastName_.setText(tenant ? textOf(tenant->tenantLastName) : QString());
   phone_.setText(tenant ? textOf(tenant->tenantPhone) : QString());
   businessName_.setText(tenant ? textOf(tenant->businessName) : QString());
+}
+
+void TenantTab::loadControllers(const std::optional<TenantModel>& tenant) {
+  edited_.fill(kFirstName, firstName_, tenant ? QString::fromStdString(tenant->tenantFirstName) : QString());
+  edited_.fill(kLastName, lastName_, tenant ? textOf(tenant->tenantLastName) : QString());
+  edited_.fill(kPhone, phone_, tenant ? textOf(tenant->tenantPhone) : QString());
+  edited_.fill(kBusinessName, businessName_, tenant ? textOf(tenant->businessName) : QString());
 }
 
 const LedgerLoaded* TenantTab::unitLedger() const {
@@ -168,24 +182,33 @@ void TenantTab::findUnitTenant() {
   }
   // A ledger read before the unit had its tenant (loaded at start by the dashboard) counts as still loading.
   const bool firstTenant = tenant && !s_.currentTenant;
+  // Edits made for another tenant (or before the first lookup) do not carry over.
+  const bool sameTenant = s_.currentTenant ? tenant && tenant->tenantId == s_.currentTenant->tenantId : !tenant;
+  if (s_.isLoading || !sameTenant) edited_.clear();
   s_.currentTenant = tenant;
-  s_.selectedTenant = tenant;
+  if (!edited_.isEdited(kTenantChoiceKey)) s_.selectedTenant = tenant;
   s_.unitContract = contract;
   s_.hasTenant = tenant.has_value();
   if (tenant) {
-    if (s_.isLoading || firstTenant) editSectionFlag_->lower();
-    fillControllers(tenant);
+    if (s_.isLoading || (firstTenant && !linkedHere_)) editSectionFlag_->lower();
+    linkedHere_ = false;
   } else {
     editSectionFlag_->raise();
-    fillControllers(std::nullopt);
   }
+  loadControllers(tenant);
   s_.isLoading = false;
-  s_.pickedPictureBytes.reset();
-  s_.pickedIdBytes.reset();
-  s_.removedPictureUrl.reset();
-  s_.removedIdUrl.reset();
+  // A picked or deleted file is typed input too.
+  if (!edited_.isEdited(kPicture)) {
+    s_.pickedPictureBytes.reset();
+    s_.removedPictureUrl.reset();
+  }
+  if (!edited_.isEdited(kId)) {
+    s_.pickedIdBytes.reset();
+    s_.removedIdUrl.reset();
+  }
   s_.fieldOpen[kEditSection] = editSectionFlag_->value();
   listCurrentTenantFirst();
+  if (edited_.takeNewerData()) showNewerDataKept(this);
 }
 
 void TenantTab::listCurrentTenantFirst() {
@@ -219,7 +242,12 @@ void TenantTab::onLeaseState(const LeaseState& state) {
       case LeaseAction::addTenant:
       case LeaseAction::assignTenant:
       case LeaseAction::unassignTenant:
-      case LeaseAction::removeTenant: QCoro::connect(afterSuccess(*success), this, [] {}); break;
+      case LeaseAction::removeTenant:
+        if (success->action == LeaseAction::createTenant || success->action == LeaseAction::assignTenant)
+          linkedHere_ = true;
+        edited_.clear();  // written: the form follows the stored tenant again
+        QCoro::connect(afterSuccess(*success), this, [] {});
+        break;
       default: break;
     }
   }
@@ -396,6 +424,7 @@ void TenantTab::pressMore() {
 void TenantTab::chooseTenant(const std::optional<TenantModel>& tenant) {
   if (s_.tenantsLoading) return;
   s_.selectedTenant = tenant;
+  edited_.markEdited(kTenantChoiceKey);
   if (tenant) {
     fillControllers(tenant);
     s_.pickedPictureBytes.reset();
@@ -416,6 +445,7 @@ void TenantTab::pick(bool picture) {
     showToast(this, uiText("imageCouldNotBeRead"), {.isError = true});
     return;
   }
+  edited_.markEdited(picture ? kPicture : kId);
   if (picture) {
     s_.pickedPictureBytes = bytes.toStdString();
     s_.removedPictureUrl.reset();
@@ -431,11 +461,13 @@ void TenantTab::pickIdDocument() { pick(false); }
 
 void TenantTab::cancelPicked(bool picture) {
   (picture ? s_.pickedPictureBytes : s_.pickedIdBytes).reset();
+  edited_.markEdited(picture ? kPicture : kId);
   rebuild();
 }
 
 void TenantTab::deleteStored(bool picture) {
   if (!s_.currentTenant) return;
+  edited_.markEdited(picture ? kPicture : kId);
   if (picture) {
     s_.removedPictureUrl = s_.currentTenant->tenantPictureUrl;
   } else {

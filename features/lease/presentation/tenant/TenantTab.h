@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ui/fields/EditedFields.h"
 #include "core/foundation/Broadcast.h"
 #include "core/foundation/Clock.h"
 #include "core/foundation/DataChangeNotifier.h"
@@ -81,6 +82,8 @@ class TenantTab : public QWidget {
   ~TenantTab() override;
 
   const State& state() const { return s_; }
+  const EditedFields& editedFields() const { return edited_; }
+  const std::shared_ptr<LeaseBloc>& leaseBloc() const { return deps_.leaseBloc; }
   bool editSectionOpen() const;
   TextController& firstName() { return firstName_; }
   TextController& lastName() { return lastName_; }
@@ -138,6 +141,8 @@ class TenantTab : public QWidget {
   QWidget* buildForm(QWidget* parent);
   std::optional<LeaseAction> busyAction() const;
   void fillControllers(const std::optional<TenantModel>& tenant);
+  // The same from loaded data: the fields the user edited keep their text.
+  void loadControllers(const std::optional<TenantModel>& tenant);
   TenantModel formTenant() const;
 
   std::string propertyId_;
@@ -148,7 +153,9 @@ class TenantTab : public QWidget {
   FlagNotifier* editSectionFlag_ = nullptr;
   std::optional<bool> sectionFollowsFlag_;  // decided when the section is first built
   bool sectionOpenAtFirstBuild_ = false;
+  bool linkedHere_ = false;  // this unit's tenant was just created or assigned: its section stays as it is
   TextController firstName_, lastName_, phone_, businessName_;
+  EditedFields edited_;  // what the user changed since the form last took the unit's tenant
   Subscription ledgerSubscription_, leaseSubscription_, dataSubscription_, languageSubscription_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 

@@ -213,11 +213,11 @@ CataloguePageHooks PropertyCataloguePage::hooks() {
   h.maybeStartTour = [] {};
   h.recomputeSearchResults = [this] { recomputeSearchResults(); };
   h.showToast = [this](const QString& text, CataloguePageHooks::Toast kind) {
-    showToast(this, text, {.isError = kind == CataloguePageHooks::Toast::error,
-                           .isLoading = kind == CataloguePageHooks::Toast::loading});
+    toast_ = showToast(this, text, {.isError = kind == CataloguePageHooks::Toast::error,
+                                    .isLoading = kind == CataloguePageHooks::Toast::loading});
   };
-  h.dismissToast = [] { dismissActiveToast(); };
-  h.showSyncResult = [this](SyncAction action) { showSyncResultToast(this, action); };
+  h.dismissToast = [this] { toast_.dismiss(); };
+  h.showSyncResult = [this](SyncAction action) { toast_ = showSyncResultToast(this, action); };
   h.later = [alive](std::chrono::milliseconds delay, std::function<void()> fn) {
     QTimer::singleShot(delay, QCoreApplication::instance(), [alive, fn = std::move(fn)] {
       if (!alive.expired()) fn();

@@ -10,6 +10,7 @@
 
 #include "core/foundation/Broadcast.h"
 #include "core/ui/fields/TextController.h"
+#include "core/ui/messages/ToastView.h"
 #include "core/ui/navigation/AppRouteObserver.h"
 #include "features/property/domain/CatalogueIndex.h"
 #include "features/property/presentation/catalogue/PropertyListView.h"
@@ -114,6 +115,7 @@ class PropertyCataloguePage : public QWidget, public RouteAware {
   std::set<std::string> accessibleIds_;
   int currentLevel_ = 0;
   bool isRefreshing_ = false;
+  ToastHandle toast_;  // the catalogue's own toast, the only one its reactions dismiss
   bool needsInitialLoad_ = true;
   bool hasLoaded_ = false;
   bool isNavigating_ = false;

@@ -74,6 +74,11 @@ PropertyDetailsPage::PropertyDetailsPage(Inputs inputs, DetailsDeps deps, QWidge
   bathrooms_ = new TextController({}, this);
   for (TextController* c : {name_, address_, area_, bedrooms_, bathrooms_})
     connect(c, &TextController::textChanged, this, [this] { onTyped(); });
+  edited_.track(section::kName.toStdString(), *name_);
+  edited_.track(section::kAddress.toStdString(), *address_);
+  edited_.track(section::kArea.toStdString(), *area_);
+  edited_.track("bedrooms", *bedrooms_);
+  edited_.track("bathrooms", *bathrooms_);
   expansion_ = new FlagNotifier(!form_.isEditMode, this);
   connect(expansion_, &FlagNotifier::changed, this, [this](bool open) {
     if (syncing_) return;
@@ -197,15 +202,25 @@ void PropertyDetailsPage::prefillNames() {
 }
 
 void PropertyDetailsPage::populate(const PropertyModel& node) {
+  // Another unit, or one just written: what was typed belonged to the old values.
+  if (!form_.currentProperty || form_.currentProperty->propertyId != node.propertyId) edited_.clear();
+  const auto keptImage = form_.newImage;
+  const auto keptRemovals = form_.removedPictureUrls;
   form_.populateFrom(node);
+  if (edited_.isEdited(section::kPicture.toStdString())) {
+    form_.newImage = keptImage;
+    form_.removedPictureUrls = keptRemovals;
+  }
   syncing_ = true;
-  // The missing-node placeholder shows under its translated name.
-  name_->setText(form_.name);
-  address_->setText(form_.address);
-  area_->setText(form_.area);
-  bedrooms_->setText(form_.bedrooms);
-  bathrooms_->setText(form_.bathrooms);
+  // The missing-node placeholder shows under its translated name; fields the user changed keep their text.
+  edited_.fill(section::kName.toStdString(), *name_, form_.name);
+  edited_.fill(section::kAddress.toStdString(), *address_, form_.address);
+  edited_.fill(section::kArea.toStdString(), *area_, form_.area);
+  edited_.fill("bedrooms", *bedrooms_, form_.bedrooms);
+  edited_.fill("bathrooms", *bathrooms_, form_.bathrooms);
   syncing_ = false;
+  fromInputs();
+  if (edited_.takeNewerData()) showNewerDataKept(this);
 }
 
 void PropertyDetailsPage::listen(const PropertyState& state) {
@@ -220,6 +235,7 @@ void PropertyDetailsPage::listen(const PropertyState& state) {
       afterCreate(*success->createdProperty);
     } else if (success->operation == OperationType::update && success->updatedProperty) {
       showToast(this, operationSnackText(OperationType::update), {});
+      edited_.clear();
       populate(*success->updatedProperty);
     }
     return;
@@ -269,6 +285,7 @@ void PropertyDetailsPage::afterCreate(PropertyModel created) {
   form_.currentProperty = created;
   form_.newImage.reset();
   form_.removedPictureUrls.clear();
+  edited_.clear();
   populate(created);
   form_.typeLocked = false;
   render();
@@ -417,16 +434,19 @@ void PropertyDetailsPage::pickPicture() {
     return;
   }
   form_.pickPicture(bytes.toStdString());
+  edited_.markEdited(section::kPicture.toStdString());
   renderCard();
 }
 
 void PropertyDetailsPage::cancelPicture() {
   form_.cancelPicture();
+  edited_.markEdited(section::kPicture.toStdString());
   renderCard();
 }
 
 void PropertyDetailsPage::deletePicture() {
   form_.deletePicture();
+  edited_.markEdited(section::kPicture.toStdString());
   renderCard();
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/foundation/Broadcast.h"
+#include "core/ui/fields/EditedFields.h"
 #include "features/property/presentation/PropertyState.h"
 #include "features/property/presentation/details/DetailsDeps.h"
 #include "features/property/presentation/details/DetailsForm.h"
@@ -118,6 +119,7 @@ class PropertyDetailsPage : public QWidget {
   Subscription language_;
   bool closing_ = false;
   bool syncing_ = false;
+  EditedFields edited_;  // what the user changed since the form last took the stored unit
 
   TextController* name_;
   TextController* address_;

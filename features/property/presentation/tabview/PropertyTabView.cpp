@@ -86,6 +86,7 @@ PropertyTabView::~PropertyTabView() {
   pager_->setPageCount(0);
   for (auto& h : holders_)
     if (h) h->closeAll();
+  unitHolders_->closeAll();
 }
 
 void PropertyTabView::buildHeader(QWidget* header) {
@@ -183,10 +184,15 @@ QWidget* PropertyTabView::pageAt(int index) const { return pager_->pageAt(index)
 
 void PropertyTabView::ensurePage(int index) {
   if (index < 0 || index >= kUnitTabCount || pager_->pageAt(index)) return;
-  if (!holders_[size_t(index)]) holders_[size_t(index)] = std::make_unique<TabPageHolders>();
+  if (!holders_[size_t(index)]) {
+    holders_[size_t(index)] = std::make_unique<TabPageHolders>();
+    holders_[size_t(index)]->setUnit(unitHolders_.get());
+  }
   QWidget* page = buildPage(index);
   if (!page) page = new QWidget;  // a tab whose feature is not in this build
   pager_->setPage(index, page);
+  // The lease tab reports the unit's lease errors, the tenant tab's too, so it lives beside it.
+  if (UnitTab(index) == UnitTab::tenant) ensurePage(int(UnitTab::lease));
 }
 
 QWidget* PropertyTabView::buildPage(int index) {

@@ -94,6 +94,7 @@ class PropertyTabView : public QWidget {
   std::string parentId_;
   int currentTab_ = 0;
   std::array<std::unique_ptr<TabPageHolders>, kUnitTabCount> holders_;
+  std::unique_ptr<TabPageHolders> unitHolders_ = std::make_unique<TabPageHolders>();
   std::array<CraftedButton*, kUnitTabCount> buttons_{};
   QWidget* header_ = nullptr;
   QScrollArea* strip_ = nullptr;

@@ -6,7 +6,7 @@
 //
 //   TabPageBuilders builders;
 //   builders.tenant = [&providers](const TenantPageInputs& in, TabPageHolders& holders) -> QWidget* {
-//     auto lease = holders.holder<LeaseBloc>([&] { return providers.registry().get<LeaseBloc>(); });
+//     auto lease = holders.unit().holder<LeaseBloc>([&] { return providers.registry().get<LeaseBloc>(); });
 //     return new TenantTab(lease, in.propertyId, in.propertyType, in.onRequestTab);
 //   };
 //
@@ -14,7 +14,8 @@
 // (propertyId, propertyType, parentId) change through a tab request; the view deletes the old page then.
 // Otherwise pages stay alive while the view lives (switching tabs keeps them). Each tab has one
 // TabPageHolders, made at the tab's first build and kept across rebuilds: a holder asked for there is
-// made once per view and tab and closed when the view closes, so a rebuilt page keeps its LeaseBloc.
+// made once per view and tab and closed when the view closes. `unit()` holds what the tabs of the view
+// share, made once per view: the unit's LeaseBloc, so a write from one tab reports where another listens.
 #include <any>
 #include <functional>
 #include <map>
@@ -66,6 +67,9 @@ class TabPageHolders {
     }
     return made;
   }
+  // The holders every tab of the view shares (this one when the tab stands alone).
+  TabPageHolders& unit() { return unit_ ? *unit_ : *this; }
+  void setUnit(TabPageHolders* unit) { unit_ = unit; }
   void closeAll() {
     auto closers = std::move(closers_);
     closers_.clear();
@@ -76,6 +80,7 @@ class TabPageHolders {
  private:
   std::map<std::type_index, std::any> held_;
   std::vector<std::function<void()>> closers_;
+  TabPageHolders* unit_ = nullptr;
 };
 
 // Tab 1.

@@ -212,7 +212,7 @@ void UserAccessPage::later(std::chrono::milliseconds delay, std::function<void()
 void UserAccessPage::endBusyThen(std::function<void()> step) {
   QPointer<UserAccessPage> self(this);
   later(sharedTimings().settle, [self, step = std::move(step)] {
-    dismissActiveToast();
+    self->toast_.dismiss();
     self->setSyncInProgress(false);
     self->later(sharedTimings().result, step);
   });
@@ -229,7 +229,7 @@ void UserAccessPage::backup() {
   QPointer<UserAccessPage> self(this);
   (void)runBackup(self, [self] {
     self->setSyncInProgress(true);
-    self->later(sharedTimings().syncingToast, [self] { showToast(self, uiText("syncing"), {.isLoading = true}); });
+    self->later(sharedTimings().syncingToast, [self] { self->toast_ = showToast(self, uiText("syncing"), {.isLoading = true}); });
     if (self->o_.syncBloc) self->o_.syncBloc->add(SyncRequested{});
   });
 }

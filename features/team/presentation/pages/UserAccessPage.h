@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/foundation/Broadcast.h"
+#include "core/ui/messages/ToastView.h"
 #include "features/auth/domain/UserEntity.h"
 #include "features/property/domain/PropertyModel.h"
 
@@ -70,6 +71,7 @@ class UserAccessPage : public QWidget {
 
   Options o_;
   bool syncInProgress_ = false;
+  ToastHandle toast_;  // the page's own busy toast
   bool allExpanded_ = false;
   QProgressBar* progress_ = nullptr;
   CraftedButton* send_ = nullptr;

@@ -189,7 +189,7 @@ void PropertyAccessTree::toggle(const std::string& propertyId) {
   processing_.insert(ids.begin(), ids.end());
   model_->setProcessing(processing_);
   if (count > 1)
-    showToast(this, uiText("processingPermissions", {QString::number(count)}),
+    toast_ = showToast(this, uiText("processingPermissions", {QString::number(count)}),
               {.description = uiText("processingPermissionsHint"), .isLoading = true});
   for (const auto& id : ids) {
     if (granted) bloc_->add(PropertyAccessRevokeRequested{memberId_, id});
@@ -214,7 +214,7 @@ void PropertyAccessTree::endToggle(std::uint64_t toggleId) {
   for (const auto& id : done->ids) processing_.erase(id);
   model_->setProcessing(processing_);
   if (done->count > 1) {
-    dismissActiveToast();
+    toast_.dismiss();
     QPointer<PropertyAccessTree> self(this);
     const int count = done->count;
     QTimer::singleShot(kUpdatedToastDelay, this, [self, count] {

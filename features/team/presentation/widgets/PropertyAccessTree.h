@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ui/messages/ToastView.h"
 #include "features/property/domain/PropertyModel.h"
 #include "features/team/presentation/TeamAccessState.h"
 
@@ -60,6 +61,7 @@ class PropertyAccessTree : public QTreeView {
   std::shared_ptr<TeamAccessBloc> bloc_;
   std::set<std::string> processing_;
   std::vector<std::unique_ptr<Pending>> pending_;
+  ToastHandle toast_;  // the tree's own processing toast
   std::uint64_t toggles_ = 0;
 };
 
