@@ -1,5 +1,7 @@
 #include "tests/support/AppHarness.h"
 
+#include "core/ui/text/UiText.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -108,7 +110,7 @@ bool AppHarness::settle(int limitMs) {
       [this] {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         if (router().view()->transitioning()) router().view()->settle();
-        return router().idle() && !router().view()->transitioning();
+        return router().idle() && !router().view()->transitioning() && !uiTextsRefreshPending();
       },
       limitMs);
 }

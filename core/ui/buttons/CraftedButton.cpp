@@ -222,7 +222,8 @@ void CraftedButton::paintEvent(QPaintEvent*) {
     p.setBrush(Qt::NoBrush);
     p.drawPath(shape);
   }
-  if (hasFocus() && isActive()) paintFocusRing(p, roundedPath(shapeRect().adjusted(1, 1, -1, -1), corners()));
+  if (hasFocus() && isActive())
+    paintFocusRing(p, roundedPath(shapeRect().adjusted(1, 1, -1, -1), corners()), shownFill_, labelPaintColor());
 }
 
 void CraftedButton::mousePressEvent(QMouseEvent* e) {

@@ -1,5 +1,7 @@
 #include "core/ui/keyboard/FocusRing.h"
 
+#include <cstdlib>
+
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -11,10 +13,16 @@ namespace {
 constexpr qreal kRingWidth = 2;
 }
 
-void paintFocusRing(QPainter& painter, const QPainterPath& shape) {
+void paintFocusRing(QPainter& painter, const QPainterPath& shape, const QColor& fill, const QColor& onFill) {
+  QColor ring = theme().primary;
+  if (fill.isValid() && fill.alpha() > 128 && onFill.isValid()) {
+    const int distance = std::abs(fill.red() - ring.red()) + std::abs(fill.green() - ring.green()) +
+                         std::abs(fill.blue() - ring.blue());
+    if (distance < 120) ring = onFill;
+  }
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(theme().primary, kRingWidth));
+  painter.setPen(QPen(ring, kRingWidth));
   painter.setBrush(Qt::NoBrush);
   painter.drawPath(shape);
   painter.restore();

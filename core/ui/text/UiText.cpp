@@ -23,6 +23,8 @@ class TextRefresh {
     return refresh;
   }
 
+  bool pending() const { return pending_; }
+
   Subscription subscribe(std::function<void()> listener) {
     const auto id = nextId_++;
     listeners_->emplace(id, std::make_shared<std::function<void()>>(std::move(listener)));
@@ -85,5 +87,7 @@ QString uiText(const QString& key, const QStringList& positional, const QMap<QSt
 Subscription onUiTextsChanged(std::function<void()> listener) {
   return TextRefresh::instance().subscribe(std::move(listener));
 }
+
+bool uiTextsRefreshPending() { return TextRefresh::instance().pending(); }
 
 }  // namespace tenvora

@@ -15,5 +15,7 @@ QString uiText(const QString& key, const QStringList& positional = {}, const QMa
 // The one text refresh: called once per change of language or calendar (changes in the same turn
 // come as one call), after the new table is current. Views re-read their texts and dates in it.
 [[nodiscard]] Subscription onUiTextsChanged(std::function<void()> listener);
+// True from a change until its refresh has been told (a view shown meanwhile still has the old texts).
+bool uiTextsRefreshPending();
 
 }  // namespace tenvora

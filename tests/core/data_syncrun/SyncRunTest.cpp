@@ -8,7 +8,7 @@ using SyncRunTest = SyncRunFixture;
 TEST_F(SyncRunTest, EmptyQueueEndsAtOnceWithoutProbeOrModeChange) {
   int progressCalls = 0;
   const auto result = sync([&](int, int) { ++progressCalls; });
-  EXPECT_EQ(result, SyncResult::succeeded("No pending operations."));
+  EXPECT_EQ(result, SyncResult::succeeded("No pending operations.", SyncOutcome::nothingToDo));
   EXPECT_EQ(result.text(), "SUCCESS: No pending operations.");
   EXPECT_EQ(remote->count("probe"), 0);
   EXPECT_EQ(progressCalls, 0);
@@ -124,7 +124,7 @@ TEST_F(SyncRunTest, JobsLeftQueuedMakeThePartialResultNotASuccess) {
   EXPECT_EQ(queued(), 3u);
 
   harness->backend().clearFaults();
-  EXPECT_EQ(sync(), SyncResult::succeeded("Batch sync finished."));
+  EXPECT_EQ(sync(), SyncResult::succeeded("Batch sync finished.", SyncOutcome::finished, 3));
   EXPECT_EQ(queued(), 0u);
 }
 

@@ -186,5 +186,7 @@ inline constexpr auto kExpectedKeys = std::to_array<const char*>({
     "copied", "close",
     "errorLoadingData", "imageCouldNotBeRead",
     "rentPriceMustBeGreaterThanZero", "durationIsRequired", "pdfPreviewNotAvailable", "generatingContract", "landlord",
-    "messageDefaultSuccess", "messageDefaultFailure", "messageDefaultWarning", "messageDefaultInfo", "messageDefaultLoading", "verifyNewEmail", "checkYourNewInbox", "enterCodeSentToNewEmail", "verify", "export", "preview", "deductibleExpenses", "estimatedTax", "taxConfiguration", "deductionMethod", "totalDeductions", "calculationMethod", "range", "rate", "noActivityForThisPeriod", "generalProperties", "ledgerErrorMessage", "newerDataArrived", "yourEditsWereKept",
+    "messageDefaultSuccess", "messageDefaultFailure", "messageDefaultWarning", "messageDefaultInfo", "messageDefaultLoading", "verifyNewEmail", "checkYourNewInbox", "enterCodeSentToNewEmail", "verify", "export", "preview", "deductibleExpenses", "estimatedTax", "taxConfiguration", "deductionMethod", "totalDeductions", "calculationMethod", "range", "rate", "noActivityForThisPeriod", "generalProperties", "ledgerErrorMessage",
+    "syncFailedGeneric", "syncIncomplete", "syncRefusedByServer", "syncSessionRefused", "syncStillQueued",
+    "syncTimedOut", "syncUnreachable", "newerDataArrived", "yourEditsWereKept",
 });

@@ -16,6 +16,7 @@
 #include "features/auth/presentation/widgets/PasswordField.h"
 #include "tests/features/auth_pages/PageFixture.h"
 #include "tests/support/AppHarness.h"
+#include "tests/support/RenderToPng.h"
 
 namespace tenvora::test {
 namespace {
@@ -122,6 +123,7 @@ TEST_F(Keyboard, EscapeClosesASheetAndADialogButNotTheSessionExpiredNotice) {
 
 TEST_F(Keyboard, TheFocusedButtonDrawsTheRingAndSpaceTapsIt) {
   CraftedButton* signIn = login->signInButton();
+  settleAnimations(&app.root());  // the page's entrance has ended: the button paints itself
   const QImage before = signIn->grab().toImage();
   signIn->setFocus(Qt::TabFocusReason);
   const QImage focused = signIn->grab().toImage();

@@ -11,6 +11,7 @@
 #include "core/l10n/Translate.h"
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/dialogs/AppDialog.h"
+#include "core/ui/messages/SyncResultToast.h"
 #include "core/ui/messages/ToastView.h"
 #include "core/ui/navigation/NavigationService.h"
 #include "core/ui/routes/ModalRoute.h"
@@ -236,7 +237,8 @@ TEST(CatalogueInvitedApp, AManagerSeesTheGrantedRoomsUnderRestrictedAncestorsAnd
   setCrashReporter(reporter);
   ASSERT_TRUE(w.confirm("Backup"));
   ASSERT_TRUE(w.app.waitFor([&] { return std::holds_alternative<SyncFailed>(w.app.providers().get<SyncBloc>()->state()); }, 15000));
-  const std::string refusal = std::get<SyncFailed>(w.app.providers().get<SyncBloc>()->state()).message;
+  const auto failed = std::get<SyncFailed>(w.app.providers().get<SyncBloc>()->state());
+  const std::string refusal = syncFailureText(failed.kind, failed.total, failed.queued, failed.refused).toStdString();
   ASSERT_TRUE(w.app.waitFor([&] {
     return activeToast() && activeToast()->kind() == ToastKind::error && !page->isRefreshing();
   }, 10000));

@@ -85,7 +85,10 @@ TEST_F(PropertyRefresh, PurgesFollowTheBackendButNeverOnAPartialRead) {
   for (const auto& id : {R, F, B, S})
     ASSERT_TRUE(runTask(client->rest().remove(RestQuery("properties").eq("property_id", id))).ok());
   const auto before = localIds();
-  EXPECT_TRUE(refresh().empty());
+  // Only the node a queued request still has to send is listed: the backend does not know it yet.
+  const auto listed = refresh();
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed.front().propertyId, pending);
   EXPECT_EQ(localIds(), before);
 }
 

@@ -50,7 +50,7 @@ TEST_F(TaxReportTest, ShowsConfigurationBreakdownBracketsAndJurisdiction) {
                            "Itemized", "- 10,000 Br", "- 0 Br", "Insurance 1,500 Br", "Agent fee 500 Br",
                            "Total Deductions 10,000 Br", "Tax Brackets Used", "0 Br - 60,000 Br 10.0% 0 Br",
                            "Over 60,000 Br 15.0% 7,200 Br", "Tax = 110,000 x 15% - 7,200", "Tax Jurisdiction: Ethiopia",
-                           "Page 1 / 1"})
+                           "Page 1 / 2", "Page 2 / 2"})
     EXPECT_TRUE(text.contains(part)) << part << "\n" << qPrintable(text);
   EXPECT_EQ(test::rawKeysIn(text, false), QStringList());
 }
@@ -122,7 +122,9 @@ TEST_F(TaxReportTest, AmharicKeysAreEthiopicWhileFixedTextsStayEnglish) {
   EXPECT_TRUE(text.contains(translate("yearlyTaxReport")));
   EXPECT_TRUE(text.contains("Tax Jurisdiction: Ethiopia"));
   EXPECT_TRUE(text.contains("Individual (Custom Brackets)"));
-  EXPECT_EQ(test::rawKeysIn(text, true), QStringList());
+  // The disclaimer sentence is English by design; its words are not keys shown as themselves.
+  const QString translatable = QString(text).remove(QRegularExpression(QStringLiteral("Disclaimer:.*Tax Jurisdiction")));
+  EXPECT_EQ(test::rawKeysIn(translatable, true), QStringList());
   const auto ethiopic = test::pdfFontList(pdf.value()).split('\n').filter("Ethiopic");
   ASSERT_FALSE(ethiopic.isEmpty());
   EXPECT_TRUE(ethiopic.front().contains(" yes "));

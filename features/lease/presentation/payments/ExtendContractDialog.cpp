@@ -166,8 +166,9 @@ QString ExtendContractDialog::descriptionText() const {
   if (o_.extendByDuration)
     return translate("extendContractDescription") + " " + QString::number(o_.currentMonths) + " " +
            translate(o_.currentMonths == 1 ? "month" : "months") + ".";
-  return translate("selectDateAfterCurrent", {},
-                   {{"currentEndDate", o_.endDate ? formatAppDate(*o_.endDate) : translate("unknown")}});
+  // The table's text names no end date; the user still needs to see it.
+  return translate("selectDateAfterCurrent") + " (" + (o_.endDate ? formatAppDate(*o_.endDate) : translate("unknown")) +
+         ")";
 }
 
 void ExtendContractDialog::setSelectedMonths(int months) {
