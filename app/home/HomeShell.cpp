@@ -16,6 +16,7 @@
 #include "core/ui/theme/NeutralColors.h"
 #include "core/ui/theme/ThemeColors.h"
 #include "core/ui/tour/ShowcaseFlags.h"
+#include "core/ui/text/TextRefresh.h"
 #include "core/ui/text/UiString.h"
 
 namespace tenvora {
@@ -106,6 +107,8 @@ HomeShell::HomeShell(int initialTabIndex, ExtraMap screenParams, Deps deps, QWid
                                 .labelColor = [] { return theme().onPrimary; }, .fontSize = 14, .height = 48,
                                 .padding = {16, 8, 20, 8}, .radius = 16, .elevated = true});
   wideAdd_->setParent(this);
+  // The label's width follows the language: place the button again once it has its new text.
+  onTextRefresh(wideAdd_, [this] { QTimer::singleShot(0, this, [this] { relayout(); }); });
 
   if (deps_.pages) {
     auto& seam = deps_.pages->shell().propertyAdd;
@@ -329,7 +332,9 @@ void HomeShell::updateAddButton() {
   const auto child = wideButtonChildType(wideShown);
   wideShown = wideShown && !narrow();
   if (wideShown) {
-    wideAdd_->setLabel(UiString::key("addProperty", {}, {{"label", child ? typeLabel(*child) : translate("property")}}));
+    wideAdd_->setLabel(UiString([child] {
+      return translate("addProperty", {}, {{"label", child ? typeLabel(*child) : translate("property")}});
+    }));
     wideAdd_->adjustSize();
   }
   wideAdd_->setVisible(wideShown);

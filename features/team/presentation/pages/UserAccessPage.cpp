@@ -92,11 +92,6 @@ void UserAccessPage::setTimings(UserAccessTimings timings) { sharedTimings() = t
 UserAccessTimings UserAccessPage::timings() { return sharedTimings(); }
 
 UserAccessPage::UserAccessPage(Options options, QWidget* parent) : QWidget(parent), o_(std::move(options)) {
-  setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, pageBackgroundColor());
-  setPalette(pal);
-
   send_ = new CraftedButton({.label = UiString("send"), .onPressed = [this] { backup(); }, .icon = icons::send(),
                              .iconColor = QColor(Qt::white), .backgroundColor = kSendGreen,
                              .labelColor = QColor(Qt::white)});
@@ -240,14 +235,20 @@ void UserAccessPage::toggleExpandAll() {
   if (tree_) tree_->setAllExpanded(allExpanded_);
 }
 
-void UserAccessPage::showMessage(const QString& text) {
-  message_->setText(text);
+// Painted, not a palette set once: the background follows a theme switch.
+void UserAccessPage::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), pageBackgroundColor());
+}
+
+void UserAccessPage::showMessage(UiString text) {
+  message_->setUiText(std::move(text));
   content_->setCurrentWidget(message_);
 }
 
 void UserAccessPage::onPropertyState() {
   if (!o_.propertyBloc) {
-    showMessage(uiText("startAddingPropertiesForAccess"));
+    showMessage(UiString("startAddingPropertiesForAccess"));
     return;
   }
   const PropertyState& s = o_.propertyBloc->state();
@@ -268,7 +269,7 @@ void UserAccessPage::onPropertyState() {
     auto* tree = new PropertyAccessTree(loaded->properties, o_.member.userId, o_.teamAccess);
     if (tree->accessModel()->empty()) {
       delete tree;
-      showMessage(uiText("noPropertiesAvailable"));
+      showMessage(UiString("noPropertiesAvailable"));
       return;
     }
     tree_ = tree;
@@ -276,9 +277,9 @@ void UserAccessPage::onPropertyState() {
     content_->addWidget(tree_);
     content_->setCurrentWidget(tree_);
   } else if (const auto* failed = std::get_if<PropertyFailure>(&s)) {
-    showMessage(QString::fromStdString(failed->message));
+    showMessage(UiString::plain(QString::fromStdString(failed->message)));
   } else if (!std::holds_alternative<PropertyOperationSuccess>(s) && !std::holds_alternative<PropertyCreationStarted>(s)) {
-    showMessage(uiText("startAddingPropertiesForAccess"));
+    showMessage(UiString("startAddingPropertiesForAccess"));
   }
 }
 

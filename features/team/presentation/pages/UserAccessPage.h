@@ -7,6 +7,7 @@
 
 #include "core/foundation/Broadcast.h"
 #include "core/ui/messages/ToastView.h"
+#include "core/ui/text/UiString.h"
 #include "features/auth/domain/UserEntity.h"
 #include "features/property/domain/PropertyModel.h"
 
@@ -61,10 +62,13 @@ class UserAccessPage : public QWidget {
   TextView* messageView() const { return message_; }
   const std::shared_ptr<TeamAccessBloc>& teamAccess() const { return o_.teamAccess; }
 
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
  private:
   void setSyncInProgress(bool on);
   void onPropertyState();
-  void showMessage(const QString& text);
+  void showMessage(UiString text);
   void later(std::chrono::milliseconds delay, std::function<void()> step);
   void endBusyThen(std::function<void()> step);
   void reloadAccess();
