@@ -164,7 +164,12 @@ QCoro::Task<BackendResult<AuthSession>> BackendClient::refreshSession() {
     const std::weak_ptr<bool> alive = alive_;
     co_await qCoro(gate_.get(), &RefreshGate::finished);
     if (alive.expired()) co_return BackendError::network("request cancelled");
-    if (lastRefresh_) co_return *lastRefresh_;
+    if (lastRefresh_) {
+      // Every waiter gets a copy: the task's promise moves from a non-const lvalue, which would hand the next
+      // waiter an emptied session.
+      const BackendResult<AuthSession>& kept = *lastRefresh_;
+      co_return kept;
+    }
   }
   if (!session_) co_return BackendError::auth("Auth session missing!", "session_missing", 400);
   refreshing_ = true;

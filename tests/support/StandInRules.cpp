@@ -1,28 +1,13 @@
 #include "tests/support/StandInRules.h"
 
-#include <QTcpSocket>
-#include <cctype>
-
+#include "core/backend/rest/RestQuery.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/RawHttpExchange.h"
 
 namespace tenvora::test::rules {
 namespace {
-// Every byte but letters, digits, "-._~" and the kept ones percent-encoded; dots stay, so ".." reaches the server.
-std::string encode(const std::string& text, const std::string& keep = {}) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' ||
-        keep.find(static_cast<char>(c)) != std::string::npos) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
+// Dots stay encoded as themselves, so ".." reaches the server.
+std::string encode(const std::string& text, const std::string& keep = {}) { return percentEncode(text, keep); }
 
 std::string keyText(const Json& v) {
   if (v.is_string()) return v.get<std::string>();
@@ -71,9 +56,6 @@ StandInBackend::StandInBackend(std::shared_ptr<Clock> clock)
 
 StandInBackend::Reply StandInBackend::send(Actor actor, const std::string& method, const std::string& target,
                                            const std::string& body, const std::map<std::string, std::string>& headers) {
-  QTcpSocket socket;
-  socket.connectToHost(QStringLiteral("127.0.0.1"), harness_->backend().port());
-  if (!waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; })) return {};
   const std::string anonKey = harness_->config().anonKey;
   auto token = tokens_.find(actor);
   std::string request = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + anonKey +
@@ -81,16 +63,8 @@ StandInBackend::Reply StandInBackend::send(Actor actor, const std::string& metho
                         "\r\nConnection: close\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
   for (const auto& [k, v] : headers) request += k + ": " + v + "\r\n";
   request += "\r\n" + body;
-  socket.write(request.data(), static_cast<qint64>(request.size()));
-  QByteArray answer;
-  waitUntil([&] {
-    answer += socket.readAll();
-    return socket.state() == QAbstractSocket::UnconnectedState;
-  });
-  answer += socket.readAll();
-  const qsizetype split = answer.indexOf("\r\n\r\n");
-  const QList<QByteArray> status = answer.left(answer.indexOf("\r\n")).split(' ');
-  return {status.size() > 1 ? status[1].toInt() : 0, split < 0 ? std::string() : answer.mid(split + 4).toStdString()};
+  const auto [status, answer] = rawHttpExchange(harness_->backend().port(), request);
+  return {status, answer};
 }
 
 Answer StandInBackend::run(const Case& c) {

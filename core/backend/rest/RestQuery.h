@@ -10,9 +10,9 @@
 
 namespace tenvora {
 
-// Percent-encodes everything but the unreserved characters, so "&", "=", "," and ")" in a value
-// stay inside that value.
-std::string percentEncode(std::string_view text);
+// Percent-encodes everything but the unreserved characters (and those in keep), so "&", "=", "," and ")" in a
+// value stay inside that value.
+std::string percentEncode(std::string_view text, std::string_view keep = {});
 // One "in" list element, double-quoted with '"' and '\' escaped: a "," or ")" inside stays part of it.
 std::string quoteListValue(std::string_view value);
 

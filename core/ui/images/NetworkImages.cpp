@@ -28,7 +28,11 @@ QCoro::Task<Result<QImage>> NetworkImages::load(QString url) {
   const QUrl parsed(url, QUrl::StrictMode);
   if (!parsed.isValid() || parsed.scheme() != "https" || parsed.host().isEmpty())
     co_return Failure::network("only https addresses are loaded");
-  if (auto it = cache_.find(url); it != cache_.end()) co_return it->second;
+  if (auto it = cache_.find(url); it != cache_.end()) {
+    // Through a const reference: the task's promise moves from a non-const lvalue and would empty the cache.
+    const QImage& kept = it->second;
+    co_return kept;
+  }
   HttpRequest request;
   request.url = url.toStdString();
   request.timeout = kImageDownloadTimeout;

@@ -121,6 +121,25 @@ TEST_F(Loopback, SessionChangesAreBroadcast) {
   EXPECT_TRUE(seen[seen.size() - 2]);
 }
 
+TEST_F(Loopback, RefreshesStartedTogetherAllGetTheOneNewSession) {
+  // Only the first exchanges the token; every later caller is handed the same kept answer.
+  std::vector<std::optional<BackendResult<AuthSession>>> answers(3);
+  auto refresh = [](BackendClient& c, std::optional<BackendResult<AuthSession>>& out) -> QCoro::Task<> {
+    out.emplace(co_await c.refreshSession());
+  };
+  std::vector<QCoro::Task<>> running;
+  for (auto& answer : answers) running.push_back(refresh(*client, answer));
+  ASSERT_TRUE(waitUntil([&] {
+    return std::all_of(answers.begin(), answers.end(), [](const auto& a) { return a.has_value(); });
+  }));
+  const std::string current = client->currentSession()->accessToken;
+  ASSERT_FALSE(current.empty());
+  for (const auto& answer : answers) {
+    ASSERT_TRUE(answer->ok());
+    EXPECT_EQ(answer->value().accessToken, current);
+  }
+}
+
 TEST_F(Loopback, SignOutDuringARefreshStaysSignedOut) {
   std::optional<BackendResult<AuthSession>> refreshed;
   auto refresh = [](BackendClient& c, std::optional<BackendResult<AuthSession>>& out) -> QCoro::Task<> {

@@ -101,6 +101,7 @@ TEST_F(ThumbnailTest, WebPicturesComeOverHttpsOnlyAndFailuresShowTheFallback) {
   http->answer(200, pngBytes().toStdString());
   EXPECT_EQ(shownFor("https://storage.example.org/d.png"), Shown::picture);
   EXPECT_EQ(shownFor("https://storage.example.org/d.png"), Shown::picture);  // from the cache
+  EXPECT_EQ(shownFor("https://storage.example.org/d.png"), Shown::picture);  // and again: the cache keeps it
   EXPECT_EQ(http->requests.size(), 4u);
 }
 

@@ -1,10 +1,10 @@
 #include "tests/tools/local_backend/StandIn.h"
 
-#include <QTcpSocket>
 #include <QUrl>
 
 #include <cctype>
 
+#include "tests/support/RawHttpExchange.h"
 #include "tools/local_backend/HttpServer.h"
 
 namespace tenvora::test {
@@ -68,23 +68,11 @@ HttpResponse StandIn::raw(const std::string& method, const std::string& pathAndQ
 
 std::pair<int, std::string> StandIn::rawExact(const std::string& method, const std::string& target,
                                               const std::string& body, const std::string& bearer) {
-  QTcpSocket socket;
-  socket.connectToHost(QStringLiteral("127.0.0.1"), harness->backend().port());
-  if (!waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; })) return {0, {}};
   const std::string request = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " +
                               harness->config().anonKey + "\r\nAuthorization: Bearer " + bearer +
                               "\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
                               std::to_string(body.size()) + "\r\n\r\n" + body;
-  socket.write(request.data(), static_cast<qint64>(request.size()));
-  QByteArray answer;
-  waitUntil([&] {
-    answer += socket.readAll();
-    return socket.state() == QAbstractSocket::UnconnectedState;
-  });
-  answer += socket.readAll();
-  const qsizetype split = answer.indexOf("\r\n\r\n");
-  const QList<QByteArray> status = answer.left(answer.indexOf("\r\n")).split(' ');
-  return {status.size() > 1 ? status[1].toInt() : 0, split < 0 ? std::string() : answer.mid(split + 4).toStdString()};
+  return rawHttpExchange(harness->backend().port(), request);
 }
 
 Json StandIn::property(const std::string& id, const std::string& userId, const Json& parent) const {
