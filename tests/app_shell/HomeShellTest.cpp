@@ -349,9 +349,13 @@ TEST(NavigationRail, TabReachesTheRailItsArrowsMoveTheRingAndReturnOpensTheTab) 
   NavigationRailPanel* rail = shell->rail();
   shell->selectPage(0);
   w.frame();
+  // The start-up may leave the focus on the rail: the walk starts from the shell.
+  shell->setFocus();
+  rail->clearFocus();
+  test::drainEvents();
+  ASSERT_FALSE(rail->hasFocus());
   const QImage unfocused = rail->grab().toImage();
   bool reached = false;
-  shell->setFocus();
   for (int i = 0; i < 60 && !reached; ++i) {
     QWidget* focused = QApplication::focusWidget() ? QApplication::focusWidget() : shell;
     QTest::keyClick(focused, Qt::Key_Tab);
