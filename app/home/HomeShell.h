@@ -12,6 +12,7 @@
 
 #include "app/home/HomeTabs.h"
 #include "app/home/TabController.h"
+#include "core/calendar/format/WidthClasses.h"
 #include "core/foundation/Broadcast.h"
 #include "core/ui/navigation/AppRouteObserver.h"
 #include "core/ui/navigation/Navigator.h"
@@ -49,7 +50,7 @@ class HomeShell : public QWidget, public RouteAware {
 
   // The page position shown: the controller's index (narrow) or selectedPage (wide).
   int currentPage() const;
-  bool narrow() const { return width() < kWideFrom; }
+  bool narrow() const { return width() < kMediumScreenMinWidth; }
   bool propertiesCurrent() const { return currentPage() == kPropertiesPosition; }
   int selectedPage() const { return selectedPage_; }
   int previousPage() const { return previousPage_; }

@@ -12,7 +12,6 @@ namespace tenvora {
 
 inline constexpr int kAddSlot = 2;
 inline constexpr int kPropertiesPosition = 1;
-inline constexpr int kWideFrom = 600;
 
 struct HomeTabInfo {
   HomeTab tab;

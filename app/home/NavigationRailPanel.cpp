@@ -1,11 +1,13 @@
 #include "app/home/NavigationRailPanel.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSvgRenderer>
 
 #include "app/home/HomeTabs.h"
 #include "app/resources/AppAssets.h"
+#include "core/ui/keyboard/FocusRing.h"
 #include "core/ui/motion/Curves.h"
 #include "core/ui/text/UiText.h"
 #include "core/ui/theme/Fonts.h"
@@ -27,6 +29,7 @@ NavigationRailPanel::NavigationRailPanel(std::function<void(int)> onSelect, std:
   ensureAppAssets();
   onTextRefresh(this, [this] { update(); });
   setMouseTracking(true);
+  setFocusPolicy(Qt::TabFocus);  // a click selects; only the keyboard brings the ring
   setFixedWidth(kCollapsed);
   resize_.setParent(this);
   resize_.setDuration(int(kResize.count()));
@@ -98,10 +101,37 @@ void NavigationRailPanel::mouseMoveEvent(QMouseEvent* e) {
   }
 }
 
+void NavigationRailPanel::keyPressEvent(QKeyEvent* e) {
+  const bool back = e->key() == Qt::Key_Up || e->key() == Qt::Key_Left;
+  const bool forward = e->key() == Qt::Key_Down || e->key() == Qt::Key_Right;
+  if (back || forward) {
+    focusItem_ = (focusItem_ + (forward ? 1 : 3)) % 4;
+    update();
+    return;
+  }
+  if (isTapKey(e)) {
+    if (onSelect_) onSelect_(focusItem_);
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}
+
+void NavigationRailPanel::focusInEvent(QFocusEvent* e) {
+  focusItem_ = selected_;  // the ring starts on the current tab
+  QWidget::focusInEvent(e);
+  update();
+}
+
+void NavigationRailPanel::focusOutEvent(QFocusEvent* e) {
+  QWidget::focusOutEvent(e);
+  update();
+}
+
 void NavigationRailPanel::mouseReleaseEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) return;
   for (int i = 0; i < 4; ++i) {
     if (itemRect(i).contains(e->position().toPoint())) {
+      focusItem_ = i;  // the ring, if shown, moves to the item clicked
       if (onSelect_) onSelect_(i);
       return;
     }
@@ -147,6 +177,7 @@ void NavigationRailPanel::paintEvent(QPaintEvent*) {
     const QRectF iconBox(r.x() + (kCollapsed - 8 - kRailIconSize) / 2.0, r.center().y() - kRailIconSize / 2.0 + 1, kRailIconSize,
                          kRailIconSize);
     paintIcon(p, iconBox, infos[size_t(i)].icon, color);
+    if (hasFocus() && i == focusItem_) paintFocusRing(p, QRectF(r), 12);
     if (titleOpacity > 0) {
       p.save();
       p.setOpacity(titleOpacity);

@@ -10,7 +10,8 @@ namespace tenvora {
 
 // The side rail of the wide layout: 56 wide, with the app's icon and name and the four tabs. It widens to
 // 140 over the page once the pointer has rested on it for a moment (a pointer only crossing it leaves it
-// alone). Titles show at once on hover and hide 150 ms after it ends.
+// alone). Titles show at once on hover and hide 150 ms after it ends. Tab reaches the rail as one stop:
+// the arrows move between its items, Space or Return selects the item with the focus ring.
 class NavigationRailPanel : public QWidget {
  public:
   static constexpr int kCollapsed = 56;
@@ -28,6 +29,7 @@ class NavigationRailPanel : public QWidget {
   bool hovered() const { return hovered_; }
   bool titlesShown() const { return titlesShown_; }
   QRect itemRect(int item) const;
+  int focusedItem() const { return focusItem_; }
   // The pointer entered or left (also called by the hover events); the hide timer's handler.
   void setHovered(bool hovered);
   void onTitleHideTimer();
@@ -44,6 +46,9 @@ class NavigationRailPanel : public QWidget {
     setHovered(false);
   }
   void mouseMoveEvent(QMouseEvent*) override;
+  void keyPressEvent(QKeyEvent*) override;
+  void focusInEvent(QFocusEvent*) override;
+  void focusOutEvent(QFocusEvent*) override;
   void mouseReleaseEvent(QMouseEvent*) override;
   void paintEvent(QPaintEvent*) override;
 
@@ -54,6 +59,7 @@ class NavigationRailPanel : public QWidget {
   std::function<void(bool)> onHover_;
   int selected_ = 0;
   int hoverItem_ = -1;
+  int focusItem_ = 0;
   bool hovered_ = false;
   bool titlesShown_ = false;
   qreal currentWidth_ = kCollapsed;

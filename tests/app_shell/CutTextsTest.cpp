@@ -40,5 +40,25 @@ TEST(CutTexts, NoneOnTheHomeTabsAndTheDrawerOfAWideWindow) {
   test::drainEvents();
 }
 
+// The pages pushed over the shell from its menus, at the same width.
+TEST(CutTexts, NoneOnThePagesPushedFromTheShellOfAWideWindow) {
+  test::AppHarness app({.windowSize = {1280, 800}});
+  ASSERT_TRUE(app.start());
+  app.passSplash();
+  ASSERT_TRUE(app.signInAsLandlord());
+  ASSERT_TRUE(app.settle());
+  for (const char* location : {"/help-support", "/edit-profile", "/privacy-policy"}) {
+    SCOPED_TRACE(location);
+    app.push(location);
+    app.settle();
+    test::drainEvents();
+    ASSERT_EQ(app.path(), location);
+    const QStringList cut = test::cutTexts(app.currentPage());
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(" | ").toStdString();
+    app.pop();
+    app.settle();
+  }
+}
+
 }  // namespace
 }  // namespace tenvora

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -337,4 +338,52 @@ TEST(NavigationRail, TitlesShowAtOnceOnHoverAndHideAfterTheDelayUnlessHoveredAga
   rail.onTitleHideTimer();  // the delay passed while collapsed
   EXPECT_FALSE(rail.titlesShown());
   EXPECT_EQ(rail.titleHideTimer().intervalAsDuration(), std::chrono::milliseconds(150));
+}
+
+// The rail is one Tab stop: arrows move its ring, Space or Return opens the ringed tab.
+TEST(NavigationRail, TabReachesTheRailItsArrowsMoveTheRingAndReturnOpensTheTab) {
+  ShellWorld w;
+  HomeShell* shell = w.shell();
+  ASSERT_NE(shell, nullptr);
+  QApplication::setActiveWindow(shell->window());
+  NavigationRailPanel* rail = shell->rail();
+  shell->selectPage(0);
+  w.frame();
+  // The start-up may leave the focus on the rail: the walk starts from the shell.
+  shell->setFocus();
+  rail->clearFocus();
+  test::drainEvents();
+  ASSERT_FALSE(rail->hasFocus());
+  const QImage unfocused = rail->grab().toImage();
+  bool reached = false;
+  for (int i = 0; i < 60 && !reached; ++i) {
+    QWidget* focused = QApplication::focusWidget() ? QApplication::focusWidget() : shell;
+    QTest::keyClick(focused, Qt::Key_Tab);
+    reached = QApplication::focusWidget() == rail;
+  }
+  ASSERT_TRUE(reached) << "Tab never reached the rail";
+  EXPECT_EQ(rail->focusedItem(), rail->selectedIndex());
+  // The ring is drawn on the focused item and nowhere else.
+  const QImage focused = rail->grab().toImage();
+  const QRect item = rail->itemRect(rail->focusedItem());
+  EXPECT_NE(focused.copy(item), unfocused.copy(item));
+  EXPECT_EQ(focused.copy(rail->itemRect(3)), unfocused.copy(rail->itemRect(3)));
+
+  const struct {
+    Qt::Key key;
+    int item;
+  } steps[] = {{Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_Up, 1}, {Qt::Key_Up, 0}, {Qt::Key_Up, 3}};
+  const int start = rail->focusedItem();
+  ASSERT_EQ(start, 0);
+  for (const auto& step : steps) {
+    QTest::keyClick(rail, step.key);
+    EXPECT_EQ(rail->focusedItem(), step.item);
+  }
+  QTest::keyClick(rail, Qt::Key_Return);
+  w.frame();
+  EXPECT_EQ(rail->selectedIndex(), 3);
+  QTest::keyClick(rail, Qt::Key_Down);
+  QTest::keyClick(rail, Qt::Key_Space);
+  w.frame();
+  EXPECT_EQ(rail->selectedIndex(), 0);
 }

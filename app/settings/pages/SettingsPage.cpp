@@ -13,6 +13,7 @@
 #include "app/settings/SettingsBloc.h"
 #include "app/settings/pages/SettingsControls.h"
 #include "core/calendar/format/BottomPadding.h"
+#include "core/calendar/format/WidthClasses.h"
 #include "core/l10n/Translate.h"
 #include "core/ui/appbar/MainAppBar.h"
 #include "core/ui/assets/ControlAssets.h"
@@ -214,7 +215,7 @@ bool SettingsPage::showsSigningOut() const { return stack_->currentWidget() == s
 
 bool SettingsPage::useTwoPanes() const {
   const QWidget* w = window();
-  return (w ? w->width() : width()) >= kTwoPanesFrom;
+  return (w ? w->width() : width()) >= kMediumScreenMinWidth;
 }
 
 void SettingsPage::resizeEvent(QResizeEvent* event) {

@@ -38,7 +38,6 @@ struct SettingsPageState {
 class SettingsPage : public QWidget {
   Q_OBJECT
  public:
-  static constexpr int kTwoPanesFrom = 600;
 
   // `pushed`: the page was pushed over another route (its bar then shows a back button).
   SettingsPage(SettingsPageDeps deps, bool pushed, QWidget* parent = nullptr);

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "core/calendar/format/WidthClasses.h"
 #include "core/ui/text/TextView.h"
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/NeutralColors.h"
@@ -11,8 +12,6 @@
 
 namespace tenvora {
 namespace {
-constexpr int kMediumFrom = 600;
-constexpr int kWideLimit = 1200, kNarrowLimit = 600;
 
 QVBoxLayout* column(QMargins padding) {
   auto* l = new QVBoxLayout;
@@ -22,7 +21,7 @@ QVBoxLayout* column(QMargins padding) {
 }
 }  // namespace
 
-int SectionCard::widthLimit(int windowWidth) { return windowWidth >= kMediumFrom ? kWideLimit : kNarrowLimit; }
+int SectionCard::widthLimit(int windowWidth) { return int(responsiveContentMaxWidth(windowWidth)); }
 
 SectionCard::SectionCard(Options options, QWidget* parent) : QWidget(parent), o_(std::move(options)) {
   auto* outer = new QHBoxLayout(this);

@@ -26,6 +26,8 @@ namespace tenvora {
 namespace {
 
 constexpr int kDefaultListWidth = 200;
+// Narrower buttons (an icon-only selector) drop their arrow so the chosen entry keeps the room.
+constexpr int kArrowFrom = 80;
 constexpr int kCaptionPadding = 40;
 constexpr int kSearchBoxHeight = 50;
 
@@ -74,7 +76,8 @@ AppDropdownBase::AppDropdownBase(DropdownLook look, QWidget* parent) : QWidget(p
   if (look_.width) setFixedWidth(qRound(*look_.width));
   setCursor(look_.enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
   content_ = new QHBoxLayout(this);
-  content_->setContentsMargins(8, 0, 8 + 24 + 8, 0);
+  const bool arrow = !look_.width || *look_.width >= kArrowFrom;
+  content_->setContentsMargins(8, 0, arrow ? 8 + 24 + 8 : 8, 0);
   change_ = new QVariantAnimation(this);
   change_->setDuration(kChangeMs);
   change_->setStartValue(0.0);
@@ -342,6 +345,7 @@ void AppDropdownBase::paintEvent(QPaintEvent*) {
   p.setPen(QPen(look_.borderColor.value_or(withOpacity(c.primaryColor, 0.4)), 1.5));
   p.drawPath(path);
   const QColor iconColor = look_.enabled ? c.icon : c.disabled;
+  if (width() < kArrowFrom) return;
   paintIcon(p, QRectF(width() - 8 - 24, (height() - 24) / 2.0, 24, 24),
             look_.icon.isNull() ? icons::expandMore() : look_.icon, iconColor);
 }

@@ -62,6 +62,7 @@ FlashBar::FlashBar(QWidget* window, QString title, FlashOptions options, std::sh
   connect(&UiTheme::instance(), &UiTheme::changed, this, qOverload<>(&QWidget::update));
   if (window_) window_->installEventFilter(this);
   measure();
+  addTopMessage(this, window, [this] { return int(height() - 2 * kShadowRoom + kMargin); }, [this] { place(); });
   place();
   QWidget::show();
   raise();
@@ -93,7 +94,7 @@ void FlashBar::place() {
   const qreal t = transition_.currentValue().isValid() ? transition_.currentValue().toReal() : 0.0;
   const qreal shown = leaving_ ? 1.0 - t : t;
   const qreal barHeight = height() - 2 * kShadowRoom;
-  const qreal restY = messageTop(window_) + kMargin - kShadowRoom;
+  const qreal restY = messageTop(window_) + topMessageOffset(this) + kMargin - kShadowRoom;
   const qreal y = restY - (1.0 - shown) * (barHeight + kMargin + kShadowRoom);
   const qreal x = (window_->width() - width()) / 2.0 + swipe_;
   move(int(x), int(y));

@@ -37,12 +37,6 @@ QPointer<ToastView>& activeSlot() {
   return slot;
 }
 
-// Toasts on screen in the order they were shown; a kept error toast has the newer ones below it.
-std::vector<QPointer<ToastView>>& shownToasts() {
-  static std::vector<QPointer<ToastView>> shown;
-  return shown;
-}
-
 QWidget* screenOf(QWidget* context) {
   if (!context) return nullptr;
   if (QWidget* route = routeOf(context)) return route;
@@ -60,7 +54,8 @@ ToastView::ToastView(QWidget* window, QString title, ToastOptions options, std::
       kind_(toastKindOf(options_)),
       icon_(options_.icon.isNull() ? defaultIcon(kind_) : options_.icon) {
   description_ = options_.description.value_or(defaultDescription(kind_));
-  shownToasts().emplace_back(this);
+  // Below the messages already shown (a kept error toast, a flash bar), never over them.
+  addTopMessage(this, window, [this] { return int(height() - 2 * kRoom + kStackGap); }, [this] { place(); });
   setAttribute(Qt::WA_TranslucentBackground);
   setProperty(kAboveRoutesProperty, true);
   setMouseTracking(true);
@@ -130,11 +125,7 @@ void ToastView::place() {
     const qreal u = easeInOutCurve().valueForProgress((t - 0.8) / 0.2);
     y = 0.06 * h * (1 - u);
   }
-  qreal above = 0;
-  for (const auto& t : shownToasts()) {
-    if (t == this) break;
-    if (t && !t->isDismissed() && t->window_.data() == window_.data()) above += t->height() - 2 * kRoom + kStackGap;
-  }
+  const qreal above = topMessageOffset(this);
   const int x = (window_->width() - width()) / 2;
   move(x, int(messageTop(window_) + kToastTopMargin - kRoom + above + y + dragOffset_));
   update();
@@ -260,9 +251,7 @@ void ToastView::finish(bool runAction) {
   if (runAction && onDismissed_) onDismissed_();
   hide();
   deleteLater();
-  auto& shown = shownToasts();
-  std::erase_if(shown, [](const QPointer<ToastView>& t) { return !t || t->isDismissed(); });
-  for (const auto& t : shown) t->place();
+  removeTopMessage(this);
 }
 
 void ToastHandle::dismiss() {
@@ -285,8 +274,6 @@ ToastHandle showToast(QWidget* context, const QString& title, ToastOptions optio
     consoleLine("showToast: no window to show \"" + title.toStdString() + "\"");
     return {};
   }
-  auto& shown = shownToasts();
-  std::erase_if(shown, [](const QPointer<ToastView>& t) { return !t || t->isDismissed(); });
   auto* toast = new ToastView(window, title, std::move(options), messageClock(), owner ? owner : window);
   QPointer<ToastView> handle(toast);
   toast->setOnDismissed([handle] {

@@ -45,4 +45,13 @@ QColor readableTint(const QColor& tint, const QColor& fill, double ratio) {
   return shown;
 }
 
+TintedColors tintedColors(const QColor& tint, const QColor& surface, double fillOpacity) {
+  QColor translucent = tint;
+  translucent.setAlphaF(float(fillOpacity));
+  const QColor fill = laidOver(translucent, laidOver(surface, Qt::white));
+  return {fill, readableTint(tint, fill, kTextContrast), readableTint(tint, fill, kLargeTextContrast)};
+}
+
+QColor solidTintUnderWhite(const QColor& tint) { return readableTint(tint, Qt::white, kTextContrast); }
+
 }  // namespace tenvora

@@ -17,4 +17,17 @@ QColor laidOver(const QColor& top, const QColor& bottom);
 // least `ratio` against the fill: text and icons on tinted chips and panels, in both themes.
 QColor readableTint(const QColor& tint, const QColor& fill, double ratio = kTextContrast);
 
+// A chip or button tinted in its own colour over a surface: the opaque fill, its text and icons
+// (4.5:1 on the fill) and its border (3:1).
+inline constexpr double kTintedFillOpacity = 0.12;
+struct TintedColors {
+  QColor fill;
+  QColor content;
+  QColor border;
+};
+TintedColors tintedColors(const QColor& tint, const QColor& surface, double fillOpacity = kTintedFillOpacity);
+
+// A fill of the tint's hue dark enough that white text on it reads 4.5:1 (solid pills).
+QColor solidTintUnderWhite(const QColor& tint);
+
 }  // namespace tenvora

@@ -42,6 +42,18 @@ void LazyGrid::setBottomSpace(int space) {
   relayout();
 }
 
+void LazyGrid::setOuterMargin(int margin) {
+  margin_ = std::max(0, margin);
+  relayout();
+}
+
+int LazyGrid::innerWidth() const { return std::max(1, viewport()->width() - 2 * margin_); }
+
+int LazyGrid::tileX(int col) const {
+  return margin_ + (layoutDirection() == Qt::RightToLeft ? innerWidth() - (col + 1) * tileWidth_ - col * kSpacing
+                                                         : col * (tileWidth_ + kSpacing));
+}
+
 void LazyGrid::setSections(std::vector<Section> sections, TileFactory factory) {
   // Hidden at once, deleted once the event loop is back (a tile may be the sender of this call).
   for (auto& [key, tile] : tiles_) {
@@ -79,15 +91,15 @@ std::vector<QWidget*> LazyGrid::builtTiles() const {
 int LazyGrid::contentHeight() const { return height_; }
 
 void LazyGrid::relayout() {
-  const int width = std::max(1, viewport()->width());
+  const int width = innerWidth();
   // As many columns as tiles of the largest width fit, then the tiles share the width equally.
   columns_ = std::max(1, int(std::ceil(double(width) / double(maxTileWidth_ + kSpacing))));
   tileWidth_ = std::max(1, (width - kSpacing * (columns_ - 1)) / columns_);
-  int y = 0;
+  int y = margin_;
   if (top_) {
     topH_ = top_->hasHeightForWidth() ? top_->heightForWidth(width) : top_->sizeHint().height();
-    top_->setGeometry(0, 0, width, topH_);
-    y = topH_ + kSpacing;
+    top_->setGeometry(margin_, y, width, topH_);
+    y += topH_ + kSpacing;
   }
   placed_.clear();
   for (const auto& s : sections_) {
@@ -95,7 +107,7 @@ void LazyGrid::relayout() {
     p.top = y;
     if (s.header) {
       p.headerH = s.header->hasHeightForWidth() ? s.header->heightForWidth(width) : s.header->sizeHint().height();
-      s.header->setGeometry(0, y, width, p.headerH);
+      s.header->setGeometry(margin_, y, width, p.headerH);
       y += p.headerH + kSpacing;
     }
     p.rowsTop = y;
@@ -104,13 +116,11 @@ void LazyGrid::relayout() {
     placed_.push_back(p);
   }
   height_ = y + bottomSpace_;
-  content_->resize(width, std::max(height_, 1));
+  content_->resize(viewport()->width(), std::max(height_, 1));
   for (auto& [key, tile] : tiles_) {
     const auto& p = placed_[std::size_t(key.first)];
     const int row = key.second / columns_, col = key.second % columns_;
-    const int x = layoutDirection() == Qt::RightToLeft ? width - (col + 1) * tileWidth_ - col * kSpacing
-                                                       : col * (tileWidth_ + kSpacing);
-    tile->setGeometry(x, p.rowsTop + row * (tileHeight_ + kSpacing), tileWidth_, tileHeight_);
+    tile->setGeometry(tileX(col), p.rowsTop + row * (tileHeight_ + kSpacing), tileWidth_, tileHeight_);
   }
   fill();
 }
@@ -121,7 +131,6 @@ void LazyGrid::fill() {
   const int scroll = verticalScrollBar()->value();
   // The rows in view and a screen either side.
   const int from = scroll - viewH, to = scroll + 2 * viewH;
-  const int width = std::max(1, viewport()->width());
   std::map<std::pair<int, int>, QWidget*> kept;
   for (int s = 0; s < int(sections_.size()); ++s) {
     const auto& p = placed_[std::size_t(s)];
@@ -144,9 +153,7 @@ void LazyGrid::fill() {
           tile = factory_(s, index);
           if (!tile) continue;
           tile->setParent(content_);
-          const int x = layoutDirection() == Qt::RightToLeft ? width - (col + 1) * tileWidth_ - col * kSpacing
-                                                             : col * (tileWidth_ + kSpacing);
-          tile->setGeometry(x, rowTop, tileWidth_, tileHeight_);
+          tile->setGeometry(tileX(col), rowTop, tileWidth_, tileHeight_);
           tile->show();
         }
         kept[key] = tile;

@@ -30,6 +30,8 @@ class LazyGrid : public QScrollArea {
   void setTopWidget(QWidget* top);
   // Empty space below the last row.
   void setBottomSpace(int space);
+  // Space around the grid's sides and above it, so the outer tiles keep the gap from the edges.
+  void setOuterMargin(int margin);
   void setSections(std::vector<Section> sections, TileFactory factory);
   void setItems(int count, TileFactory factory) { setSections({Section{nullptr, count}}, std::move(factory)); }
 
@@ -57,6 +59,8 @@ class LazyGrid : public QScrollArea {
   };
   void relayout();
   void fill();
+  int innerWidth() const;
+  int tileX(int col) const;
 
   QWidget* content_ = nullptr;
   QWidget* top_ = nullptr;
@@ -66,6 +70,7 @@ class LazyGrid : public QScrollArea {
   int tileWidth_ = 300;
   int columns_ = 1;
   int bottomSpace_ = 0;
+  int margin_ = 0;
   std::vector<Section> sections_;
   std::vector<Placed> placed_;
   TileFactory factory_;

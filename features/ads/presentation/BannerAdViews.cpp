@@ -1,10 +1,15 @@
 #include "features/ads/presentation/BannerAdViews.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QTextBlockFormat>
+#include <QTextCursor>
 #include <QTimer>
+
+#include <cmath>
 
 #include "core/foundation/AppLog.h"
 #include "core/ui/images/NetworkImages.h"
@@ -13,6 +18,9 @@
 #include "core/ui/theme/ThemeColors.h"
 
 namespace tenvora {
+namespace {
+constexpr int kHtmlAdInset = 8;  // the snippet keeps clear of the banner's rounded edges
+}  // namespace
 
 ImageBannerView::ImageBannerView(Ad ad, QWidget* parent) : QWidget(parent), ad_(std::move(ad)) {
   setCursor(Qt::PointingHandCursor);
@@ -177,6 +185,27 @@ HtmlAdView::HtmlAdView(const QString& html, QWidget* parent) : QTextBrowser(pare
     if (url.scheme().startsWith("http")) (void)openTextAdUrl(url.toString());
   });
   setHtml(html);
+  QTextCursor all(document());
+  all.select(QTextCursor::Document);
+  QTextBlockFormat centred;
+  centred.setAlignment(Qt::AlignHCenter);
+  all.mergeBlockFormat(centred);
+  document()->setDocumentMargin(0);
+  connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+          [this] { centreContent(); });
+  centreContent();
+}
+
+void HtmlAdView::resizeEvent(QResizeEvent* event) {
+  QTextBrowser::resizeEvent(event);
+  centreContent();
+}
+
+void HtmlAdView::centreContent() {
+  const int contentHeight = int(std::ceil(document()->size().height()));
+  const int top = std::max(0, (height() - contentHeight) / 2);
+  const QMargins wanted(kHtmlAdInset, top, kHtmlAdInset, 0);
+  if (viewportMargins() != wanted) setViewportMargins(wanted);
 }
 
 QVariant HtmlAdView::loadResource(int type, const QUrl& name) {

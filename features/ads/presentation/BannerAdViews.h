@@ -85,8 +85,11 @@ class HtmlAdView : public QTextBrowser {
 
  protected:
   QVariant loadResource(int type, const QUrl& name) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // The snippet's blocks centred across and the whole of it centred down, inside the inset.
+  void centreContent();
   QStringList requested_;
 };
 

@@ -4,6 +4,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "core/ui/assets/ControlAssets.h"
 #include "core/ui/icons/UiIcon.h"
 #include "core/ui/text/TextView.h"
@@ -44,7 +46,19 @@ TextView* heading(const QString& text) {
   return new TextView(text, appFont(16, 600), [] { return theme().onSurface; });
 }
 
-// The first letter of the platform in its colour stands for its brand mark.
+// A generic picture of ours for each platform (what it is used for), not its brand mark.
+UiIcon platformIcon(const QString& platform) {
+  static const std::pair<const char*, const char*> kIcons[] = {{"LinkedIn", "support/briefcase"},
+                                                                {"YouTube", "support/play_video"},
+                                                                {"TikTok", "support/music_note"},
+                                                                {"Facebook", "people"},
+                                                                {"Instagram", "support/camera"},
+                                                                {"Telegram", "send"}};
+  for (const auto& [name, icon] : kIcons)
+    if (platform == QLatin1String(name)) return {QString::fromLatin1(icon)};
+  return icons::message();
+}
+
 QWidget* brandMark(const SocialLink& link) {
   auto* box = new SurfaceBox;
   const QColor color = link.color;
@@ -53,11 +67,10 @@ QWidget* brandMark(const SocialLink& link) {
   box->setFixedSize(52, 52);
   auto* l = new QHBoxLayout(box);
   l->setContentsMargins(0, 0, 0, 0);
-  auto* letter = new TextView(link.platform.left(1), appFont(32, 700), [color] {
-    return color == QColor("#000000") && theme().dark ? QColor(Qt::white) : color;
-  });
-  letter->setAlignment(Qt::AlignCenter);
-  l->addWidget(letter);
+  // The black platform colour turns white on the dark theme's tiles.
+  l->addWidget(new IconView(platformIcon(link.platform), 32,
+                            [color] { return color == QColor("#000000") && theme().dark ? QColor(Qt::white) : color; }),
+               0, Qt::AlignCenter);
   return box;
 }
 
@@ -66,6 +79,7 @@ QWidget* brandMark(const SocialLink& link) {
 HelpSupportPage::HelpSupportPage(SupportPageDeps deps, QWidget* parent) : QWidget(parent), deps_(std::move(deps)) {
   ensureControlAssets();
   ensureAuthAssets();
+  ensureSupportAssets();
   QList<QWidget*> fields;
   fields << heading(QStringLiteral("Follow Us"));
 

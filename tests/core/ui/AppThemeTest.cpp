@@ -42,6 +42,36 @@ TEST_F(AppThemeTest, ReadableTintsMeetTheTextRatioOnTintedFillsOfBothThemes) {
   applyTheme(*qApp, true);
 }
 
+// The pairs each theme promises: body text on its surfaces, and the tinted chips and buttons of the
+// yearly chart, the completion options and the payment chips (text 4.5:1, borders 3:1).
+TEST_F(AppThemeTest, ContrastPairsHoldInBothThemes) {
+  const QColor tints[] = {QColor(0x43A047), QColor(0xE53935), QColor(0x1E88E5), QColor(0x5E35B1),  // chart chips
+                          QColor(0x2E7D32), QColor(0x1565C0), QColor(0xEF6C00), QColor(0x3949AB),  // options
+                          QColor(0xFB8C00)};                                                       // due soon
+  for (const bool light : {true, false}) {
+    applyTheme(*qApp, light);
+    const char* look = light ? " light" : " dark";
+    const ThemeColors& t = theme();
+    const QColor card = laidOver(t.card, t.surface);
+    const struct {
+      const char* name;
+      QColor foreground, background;
+    } pairs[] = {{"onSurface/surface", t.onSurface, t.surface},   {"onSurface/card", t.onSurface, card},
+                 {"onSurface/canvas", t.onSurface, t.canvas},     {"onSurface/field", t.onSurface, t.fieldFill},
+                 {"onSurface/page", t.onSurface, pageBackgroundColor()},
+                 {"onSurface/cardSurface", t.onSurface, cardSurfaceColor()}};
+    for (const auto& pair : pairs)
+      EXPECT_GE(contrastRatio(pair.foreground, pair.background), kTextContrast) << pair.name << look;
+    for (const QColor& surface : {cardSurfaceColor(), pageBackgroundColor(), card})
+      for (const QColor& tint : tints) {
+        const TintedColors c = tintedColors(tint, surface);
+        EXPECT_GE(contrastRatio(c.content, c.fill), kTextContrast) << tint.name().toStdString() << look;
+        EXPECT_GE(contrastRatio(c.border, c.fill), kLargeTextContrast) << tint.name().toStdString() << look;
+        EXPECT_GE(contrastRatio(Qt::white, solidTintUnderWhite(tint)), kTextContrast) << tint.name().toStdString();
+      }
+  }
+}
+
 TEST_F(AppThemeTest, PalettesDifferByBrightness) {
   struct Case {
     const char* role;

@@ -2,6 +2,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWidgetAction>
 #include <gtest/gtest.h>
 
@@ -9,7 +10,9 @@
 #include "core/ui/cards/InfoChip.h"
 #include "core/ui/cards/PopupActionMenu.h"
 #include "core/ui/cards/SectionCard.h"
+#include "core/ui/layout/ResponsiveWidthBox.h"
 #include "core/ui/text/TextView.h"
+#include "core/ui/widgets/LazyGrid.h"
 #include "core/ui/widgets/SurfaceBox.h"
 #include "tests/core/ui/UiFixture.h"
 
@@ -47,6 +50,54 @@ TEST_F(CardsTest, SectionCardWidthLimitFollowsTheWindowClass) {
   EXPECT_EQ(SectionCard::widthLimit(599), 600);
   EXPECT_EQ(SectionCard::widthLimit(600), 1200);
   EXPECT_EQ(SectionCard::widthLimit(1600), 1200);
+}
+
+TEST_F(CardsTest, ResponsiveWidthBoxLimitsItsChildByTheWindowClassOrItsMaximum) {
+  const struct {
+    int windowWidth;
+    std::optional<int> maxWidth;
+    int limit;
+  } cases[] = {{599, {}, 600}, {600, {}, 1200}, {1280, {}, 1200}, {1280, 480, 480}, {400, 480, 480}};
+  for (const auto& c : cases) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* child = new QWidget;
+    auto* box = new ResponsiveWidthBox(child, c.maxWidth, {}, &window);
+    layout->addWidget(box);
+    window.resize(c.windowWidth, 300);
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(child->maximumWidth(), c.limit) << c.windowWidth;
+    // Centred: equal room on both sides when the window is wider than the limit.
+    const int room = window.width() - child->width();
+    if (room > 1) {
+      EXPECT_NEAR(child->x(), room / 2.0, 1.0) << c.windowWidth;
+    }
+  }
+}
+
+TEST_F(CardsTest, LazyGridOuterMarginKeepsTheTileGapAtTheEdgesInBothDirections) {
+  for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+    LazyGrid grid;
+    grid.setLayoutDirection(direction);
+    grid.resize(416, 400);
+    grid.setTileSize(200, 100);
+    grid.setOuterMargin(LazyGrid::kSpacing);
+    grid.setItems(4, [](int, int) { return new QWidget; });
+    grid.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(grid.columns(), 2);
+    int left = 1 << 20, right = 0, top = 1 << 20;
+    for (QWidget* tile : grid.builtTiles()) {
+      left = std::min(left, tile->geometry().left());
+      right = std::max(right, tile->geometry().right() + 1);
+      top = std::min(top, tile->geometry().top());
+    }
+    EXPECT_EQ(left, LazyGrid::kSpacing);
+    EXPECT_EQ(grid.viewport()->width() - right, LazyGrid::kSpacing);
+    EXPECT_EQ(top, LazyGrid::kSpacing);
+  }
 }
 
 TEST_F(CardsTest, InfoChipLabelGetsAColonAndNoTextStaysEmpty) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/l10n/LocaleController.h"
+#include "core/ui/messages/CraftedFlush.h"
 #include "core/ui/messages/MessageClock.h"
 #include "core/ui/messages/SyncResultToast.h"
 #include "core/ui/messages/ToastView.h"
@@ -51,6 +52,42 @@ TEST_F(ToastTest, OnlyTheNewestOfTwoToastsRemains) {
   ASSERT_EQ(toasts.size(), 1);
   EXPECT_EQ(toasts.front()->title(), "Synced");
   EXPECT_EQ(activeToast(), toasts.front());
+}
+
+// A flash bar and a toast share the top-centre area: each keeps its own band, whichever came first,
+// and the one left moves up when the other goes.
+TEST_F(ToastTest, AToastAndAFlashBarStackInsteadOfCoveringEachOther) {
+  // The drawn cards, without the room each widget keeps around them for its shadow or overshoot.
+  const auto toastCard = [](ToastView* t) { return t->geometry().adjusted(4, 4, -4, -4); };
+  const auto barCard = [](FlashBar* b) { return b->geometry().adjusted(24, 24, -24, -24); };
+  for (const bool toastFirst : {true, false}) {
+    SCOPED_TRACE(toastFirst ? "toast first" : "flash bar first");
+    ToastView* toast = nullptr;
+    FlashBar* bar = nullptr;
+    if (toastFirst) toast = showToast(&window, "Saved").view();
+    bar = CraftedFlush::show(&window, "Newer data arrived", {.isInfo = true});
+    if (!toastFirst) toast = showToast(&window, "Saved").view();
+    ASSERT_NE(toast, nullptr);
+    ASSERT_NE(bar, nullptr);
+    settle(toast);
+    bar->transition()->setCurrentTime(int(kFlashTransition.count()));
+    EXPECT_FALSE(toastCard(toast).intersects(barCard(bar)))
+        << toastCard(toast).y() << "+" << toastCard(toast).height() << " / " << barCard(bar).y();
+    EXPECT_EQ(toastFirst, toastCard(toast).top() < barCard(bar).top());
+    const int alone = toastFirst ? barCard(bar).top() : toastCard(toast).top();
+    if (toastFirst) {
+      toast->dismiss();
+      EXPECT_LT(barCard(bar).top(), alone);
+    }
+    CraftedFlush::dismiss();
+    bar->transition()->setCurrentTime(int(kFlashTransition.count()));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (!toastFirst) {
+      EXPECT_LT(toastCard(toast).top(), alone);
+      dismissActiveToast();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+  }
 }
 
 TEST_F(ToastTest, KindFollowsTheFlagOrderAndTheCallersIconKeepsTheKind) {

@@ -172,6 +172,26 @@ TEST(HtmlAdView, AsksOnlyForHttpsPicturesAndRendersWithoutScripts) {
   EXPECT_TRUE(view.toPlainText().contains("Sale"));
 }
 
+// The snippet stands in the middle of the strip whatever its own markup says, clear of the edges.
+TEST(HtmlAdView, CentresItsTextInsideTheStrip) {
+  for (const QString& snippet : {QStringLiteral("<b><font color=\"#000000\">Sale</font></b>"),
+                                 QStringLiteral("<p align=left><font color=\"#000000\">Sale this week</font></p>")}) {
+    HtmlAdView view(snippet);
+    view.resize(320, 50);
+    view.show();
+    drainEvents();
+    const QImage shot = view.grab().toImage();
+    QRect ink;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x)
+        if (qGray(shot.pixel(x, y)) < 96) ink |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(ink.isEmpty()) << snippet.toStdString();
+    EXPECT_NEAR(ink.center().x(), shot.width() / 2.0, 3) << snippet.toStdString();
+    EXPECT_NEAR(ink.center().y(), shot.height() / 2.0, 4) << snippet.toStdString();
+    EXPECT_GE(ink.left(), 8);
+  }
+}
+
 TEST(BannerViews, Render) {
   Ad image = Ad::fromJson(Json{{"id", 1}, {"ad_type", "manual_image"}, {"title", "Spring offer"},
                               {"description", "Ten percent off the first month"}, {"cta_text", "Open"}}).value();

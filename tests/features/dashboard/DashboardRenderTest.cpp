@@ -100,8 +100,8 @@ TEST_F(DashboardRenders, PageCardsChartAndViewPiecesInBothThemesAndLanguages) {
     for (bool light : {true, false}) {
       applyTheme(*qApp, light);
       const QString suffix = QString("-%1-%2").arg(light ? "light" : "dark", locale == AppLocale::en ? "en" : "am");
-      renderPage({1000, 1500}, "dashboard-data-wide" + suffix);
-      renderPage({420, 2700}, "dashboard-data-narrow" + suffix);
+      renderPage({1280, 1500}, "dashboard-data-wide" + suffix);
+      renderPage({480, 2700}, "dashboard-data-narrow" + suffix);
     }
   }
 }

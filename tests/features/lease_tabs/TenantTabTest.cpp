@@ -12,6 +12,7 @@
 #include "features/lease/presentation/tenant/TenantTab.h"
 #include "features/property/presentation/tabview/PropertyTabView.h"
 #include "tests/features/lease_tabs/LeaseTabsFixture.h"
+#include "tests/support/CutTexts.h"
 
 using namespace tenvora;
 
@@ -302,6 +303,23 @@ TEST_F(TenantTabApp, WithoutAPropertyTheCardIsDimmedAndTakesNoInput) {
 #include "tests/features/lease_tabs/RenderSupport.h"
 
 namespace {
+
+// The card's chips once cut the phone number ("09112233…") with room to spare.
+TEST_F(TenantTabApp, TheTenantCardCutsNoneOfItsTextsInAWideWindow) {
+  Tenant home = tenantRecord("t-home", "Sara", "unit-1");
+  home.tenantLastName = "Bekele";
+  home.tenantPhone = "0911223344";
+  home.businessName = "Sara Bekele Trading";
+  storeTenant(home);
+  app->resize({1280, 800});
+  TenantTab* tab = open();
+  ASSERT_NE(tab, nullptr);
+  auto* card = tab->findChild<TenantProfileCard*>();
+  ASSERT_NE(card, nullptr);
+  ASSERT_EQ(card->mode(), TenantProfileCard::Mode::tenant);
+  const QStringList cut = test::cutTexts(card);
+  EXPECT_TRUE(cut.isEmpty()) << cut.join(" | ").toStdString();
+}
 
 TEST_F(TenantTabApp, RendersWithoutPropertyWithoutTenantAndWithTenant) {
   Tenant home = tenantRecord("t-home", "Sara", "unit-2");

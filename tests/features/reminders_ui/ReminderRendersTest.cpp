@@ -31,7 +31,7 @@ TEST_F(ReminderRenders, EveryViewWithDataAndEmptyInBothThemesAndLanguages) {
       test::renderToPng(p, "reminders_empty" + suffix, pageBackgroundColor(), 1.0);
       p->stepPeriod(-6);
       // Narrow: the list of cards.
-      app->resize({520, 900});
+      app->resize({480, 900});
       test::drainEvents();
       test::renderToPng(p, "reminders_narrow" + suffix, pageBackgroundColor(), 1.0);
       app->resize({1000, 900});

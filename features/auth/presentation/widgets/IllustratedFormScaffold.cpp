@@ -14,6 +14,7 @@
 #include "core/calendar/format/WidthClasses.h"
 #include "core/ui/assets/ControlAssets.h"
 #include "core/ui/buttons/CraftedButton.h"
+#include "core/ui/layout/ResponsiveWidthBox.h"
 #include "core/ui/text/TextView.h"
 #include "core/ui/text/TitleTexts.h"
 #include "core/ui/theme/Fonts.h"
@@ -23,19 +24,6 @@
 
 namespace tenvora {
 namespace {
-
-// Keeps the content at most maxWidth wide, centred.
-class CentredColumn : public QWidget {
- public:
-  CentredColumn(QWidget* child, int maxWidth, QWidget* parent) : QWidget(parent) {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    child->setMaximumWidth(maxWidth);
-    row->addStretch(0);
-    row->addWidget(child, 1);
-    row->addStretch(0);
-  }
-};
 
 QWidget* illustrationBox(QWidget* illustration, qreal factor, QWidget* parent) {
   auto* box = new QWidget(parent);
@@ -129,7 +117,7 @@ IllustratedFormScaffold::IllustratedFormScaffold(Options options, QWidget* paren
       body->addWidget(o_.actions[i]);
     }
   }
-  column->addWidget(new CentredColumn(content_, kMaxContentWidth, inner));
+  column->addWidget(new ResponsiveWidthBox(content_, kMaxContentWidth, {}, inner));
   column->addStretch(0);  // grows from 600 wide, centring the content
   scroll_->setWidget(inner);
 }

@@ -1,5 +1,6 @@
 #include "features/finance/presentation/dashboard/DashboardPage.h"
 
+#include "core/calendar/format/WidthClasses.h"
 #include "core/ui/widgets/PullToRefresh.h"
 
 #include <QCoroTask>
@@ -337,7 +338,7 @@ int DashboardPage::bottomSpace() const { return wide_ ? 0 : kNarrowBottomSpace; 
 void DashboardPage::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   // The layouts follow the screen (the window), not the space beside the navigation rail.
-  const bool wide = (window() ? window()->width() : width()) >= kWideFrom;
+  const bool wide = (window() ? window()->width() : width()) >= kMediumScreenMinWidth;
   if (wide != wide_) arrange(wide);
   rebuildAppBar(!wide);
 }

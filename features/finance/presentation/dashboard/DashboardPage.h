@@ -37,7 +37,6 @@ class TextView;
 class DashboardPage : public QWidget {
   Q_OBJECT
  public:
-  static constexpr int kWideFrom = 600;
   static constexpr int kNarrowBottomSpace = 112;
 
   explicit DashboardPage(DashboardDeps deps, QWidget* parent = nullptr);

@@ -18,8 +18,10 @@
 #include "core/calendar/DateDisplay.h"
 #include "core/ui/icons/UiIcon.h"
 #include "core/ui/text/TextView.h"
+#include "core/ui/theme/Contrast.h"
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/ThemeColors.h"
+#include "core/ui/widgets/ChipRowScroll.h"
 #include "core/ui/widgets/LoadingAnimation.h"
 #include "features/finance/presentation/dashboard/DashboardColors.h"
 
@@ -69,13 +71,8 @@ IncomeExpenseChartCard::IncomeExpenseChartCard(std::function<void(const DateTime
   auto* col = new QVBoxLayout(content_);
   col->setContentsMargins(8, 8, 24, 8);
   col->setSpacing(12);
-  auto* chipsArea = new QScrollArea(content_);
-  chipsArea->setFrameShape(QFrame::NoFrame);
-  chipsArea->setWidgetResizable(true);
-  chipsArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  chipsArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // scrolled by wheel or drag
+  auto* chipsArea = new ChipRowScroll([] { return surfaceColorOf(); }, content_);
   chipsArea->setFixedHeight(44);
-  chipsArea->setStyleSheet("background: transparent;");
   auto* chips = new QWidget(chipsArea);
   auto* row = new QHBoxLayout(chips);
   row->setContentsMargins(0, 0, 0, 0);
@@ -83,16 +80,17 @@ IncomeExpenseChartCard::IncomeExpenseChartCard(std::function<void(const DateTime
   for (const Chip& c : kChips) {
     auto* chip = new QWidget(chips);
     chip->setObjectName("chartChip");
-    const QColor tint = withOpacity(c.tone, 0.6);
+    // The tone itself is too faint on its own tint in either theme: a readable shade of it.
+    const auto tint = [tone = c.tone] { return tintedColors(tone, surfaceColorOf()).content; };
     chip->setStyleSheet(QString("#chartChip { background: %1; border-radius: 12px; }")
-                            .arg(withOpacity(c.tone, 0.12).name(QColor::HexArgb)));
+                            .arg(withOpacity(c.tone, kTintedFillOpacity).name(QColor::HexArgb)));
     auto* h = new QHBoxLayout(chip);
     h->setContentsMargins(10, 4, 10, 4);
     h->setSpacing(6);
-    auto* icon = new IconView(c.icon, 16, [tint] { return tint; }, chip);
-    auto* label = new TextView(QString(), appFont(12, 500), [tint] { return tint; }, chip);
+    auto* icon = new IconView(c.icon, 16, tint, chip);
+    auto* label = new TextView(QString(), appFont(12, 500), tint, chip);
     label->setTextKey(c.key);
-    auto* value = new TextView(QStringLiteral("0"), appFont(13, 700), [tint] { return tint; }, chip);
+    auto* value = new TextView(QStringLiteral("0"), appFont(13, 700), tint, chip);
     h->addWidget(icon);
     h->addWidget(label);
     h->addWidget(value);

@@ -18,6 +18,7 @@
 #include "core/ui/routes/ModalRoute.h"
 #include "core/ui/sheets/ShowAppBottomSheet.h"
 #include "core/ui/text/TextView.h"
+#include "core/ui/theme/Contrast.h"
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/NeutralColors.h"
 #include "core/ui/theme/ThemeColors.h"
@@ -229,9 +230,9 @@ ContractCompletionOptions::ContractCompletionOptions(Options options, std::share
     const QColor c = tint(which);
     return new CraftedButton({.label = UiString(key),
                               .onPressed = std::move(onPressed),
-                              .backgroundColor = [c] { return withOpacity(c, 0.12); },
-                              .borderColor = [c] { return c; },
-                              .labelColor = [c] { return c; },
+                              .backgroundColor = [c] { return withOpacity(c, kTintedFillOpacity); },
+                              .borderColor = [c] { return tintedColors(c, cardSurfaceColor()).border; },
+                              .labelColor = [c] { return tintedColors(c, cardSurfaceColor()).content; },
                               .height = 40,
                               .fullWidth = true},
                              this);

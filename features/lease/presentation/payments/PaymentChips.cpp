@@ -95,13 +95,15 @@ void PaidDeleteChip::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
-  p.setBrush(paymentColors::green());
+  // White text on the plain green reads only about 3:1: a deeper green of the same hue.
+  const QColor fill = solidTintUnderWhite(paymentColors::green());
+  p.setBrush(fill);
   p.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
   // The delete segment: a darker band on the right.
   QPainterPath clip;
   clip.addRoundedRect(rect(), height() / 2.0, height() / 2.0);
   p.setClipPath(clip);
-  p.setBrush(paymentColors::green().darker(125));
+  p.setBrush(fill.darker(125));
   p.drawRect(QRect(width() - 22, 0, 22, height()));
 }
 

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QResizeEvent>
 
+#include "core/calendar/format/WidthClasses.h"
 #include "core/l10n/Translate.h"
 #include "core/ui/assets/ControlAssets.h"
 #include "core/ui/buttons/CraftedButton.h"
@@ -25,7 +26,6 @@
 namespace tenvora {
 namespace {
 
-constexpr int kWideWidth = 600;
 const QColor kDeepPurple(0x51, 0x2D, 0xA8);
 
 const std::vector<PropertySearchType> kTypes{PropertySearchType::all,          PropertySearchType::propertyName,
@@ -160,7 +160,7 @@ void CatalogueSearchBar::rebuild() {
     delete item;
   }
   const auto& s = filters_->state();
-  typeTextShown_ = width() >= kWideWidth;
+  typeTextShown_ = width() >= kMediumScreenMinWidth;
   const bool withText = typeTextShown_;
   auto* selector = new AppDropdown<PropertySearchType>(
       {.items = kTypes,
@@ -217,7 +217,7 @@ void CatalogueSearchBar::rebuild() {
 
 void CatalogueSearchBar::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  if ((width() >= kWideWidth) != typeTextShown_) QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+  if ((width() >= kMediumScreenMinWidth) != typeTextShown_) QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
 }
 
 }  // namespace tenvora

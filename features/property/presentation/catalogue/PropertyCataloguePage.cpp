@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/calendar/format/WidthClasses.h"
 #include "core/foundation/AppLog.h"
 #include "core/foundation/DataChangeNotifier.h"
 #include "core/foundation/EnumNames.h"
@@ -47,7 +48,6 @@
 namespace tenvora {
 namespace {
 
-constexpr int kNarrowWidth = 600;
 
 QEasingCurve bezier(double x1, double y1, double x2, double y2) {
   QEasingCurve c(QEasingCurve::BezierSpline);
@@ -244,7 +244,7 @@ QString PropertyCataloguePage::titleText() const {
 }
 
 void PropertyCataloguePage::rebuildAppBar() {
-  const bool narrow = width() > 0 && width() < kNarrowWidth;
+  const bool narrow = width() > 0 && width() < kMediumScreenMinWidth;
   if (appBar_) appBar_->deleteLater();
   actions_ = new CatalogueAppBarActions({.isBusy = isRefreshing_,
                                         .role = d_.session ? d_.session->role() : std::nullopt,
@@ -335,7 +335,7 @@ PropertyListInputs PropertyCataloguePage::levelInputs(const std::optional<std::s
   in.leaseFacts = leaseFacts_;
   in.logFigures = logFigures_;
   in.neighbours = &d_.neighbours;
-  in.bottomSpace = width() >= kNarrowWidth ? 0 : 70;
+  in.bottomSpace = width() >= kMediumScreenMinWidth ? 0 : 70;
   return in;
 }
 
@@ -633,7 +633,7 @@ void PropertyCataloguePage::onUserSessionChanged() {
 
 void PropertyCataloguePage::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  const bool narrow = width() < kNarrowWidth;
+  const bool narrow = width() < kMediumScreenMinWidth;
   if (lastNarrow_ != narrow) rebuildAppBar();
 }
 

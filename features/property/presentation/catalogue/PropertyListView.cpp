@@ -160,7 +160,7 @@ void PropertyListView::buildNormal() {
   grid_->setTileSize(size.maxWidth, size.height);
   grid_->setBottomSpace(in_.bottomSpace);
   if (in_.parentId) grid_->setTopWidget(new PropertyStatsHeader(PropertyType::room, in_.parentId, in_.neighbours));
-  grid_->setContentsMargins(8, 0, 8, 0);
+  grid_->setOuterMargin(LazyGrid::kSpacing);
   grid_->setItems(int(nodes_.size()), [this](int, int index) -> QWidget* {
     return makePropertyCardHost(nodes_[std::size_t(index)], in_, index == 0);
   });

@@ -78,6 +78,7 @@ SearchResultsTree::SearchResultsTree(std::vector<ResultGroup> groups, QString te
   grid_->setObjectName(QString("search-results-%1-%2").arg(text).arg(count));
   grid_->setTileSize(300, 182);
   grid_->setBottomSpace(120);
+  grid_->setOuterMargin(LazyGrid::kSpacing);
   std::vector<LazyGrid::Section> sections;
   for (int g = 0; g < int(groups_.size()); ++g) {
     const auto& group = groups_[std::size_t(g)];

@@ -12,6 +12,7 @@
 #include "core/ui/theme/NeutralColors.h"
 #include "core/ui/theme/PropertyTypeColor.h"
 #include "core/ui/theme/ThemeColors.h"
+#include "features/auth/presentation/widgets/AuthAssets.h"
 #include "features/lease/domain/rent/RentMath.h"
 
 namespace tenvora {
@@ -34,19 +35,7 @@ QString typeKey(const std::optional<PropertyType>& type) {
   return QString::fromUtf8(enumName(*type).data(), int(enumName(*type).size()));
 }
 
-// A receiver and a person, drawn: the bundled icon set has neither.
-void paintPhone(QPainter& p, const QRectF& r, const QColor& color) {
-  p.save();
-  p.setPen(QPen(color, 2.2, Qt::SolidLine, Qt::RoundCap));
-  p.setBrush(Qt::NoBrush);
-  QPainterPath path;
-  path.moveTo(r.left() + r.width() * 0.25, r.top() + r.height() * 0.15);
-  path.cubicTo(r.left(), r.top() + r.height() * 0.5, r.left() + r.width() * 0.5, r.bottom(),
-               r.right() - r.width() * 0.15, r.bottom() - r.height() * 0.25);
-  p.drawPath(path);
-  p.restore();
-}
-
+// A person, drawn: a filled placeholder the outlined icon set has no match for.
 void paintPerson(QPainter& p, const QRectF& r, const QColor& color) {
   p.save();
   p.setPen(Qt::NoPen);
@@ -207,7 +196,8 @@ void DueCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
     paintIcon(*p, QRectF(msg).adjusted(7, 7, -7, -7), icons::message(), QColor(0x1E88E5));
     p->setBrush(withAlpha(QColor(0x43A047), 40));
     p->drawEllipse(call);
-    paintPhone(*p, QRectF(call).adjusted(9, 9, -9, -9), QColor(0x43A047));
+    ensureAuthAssets();
+    paintIcon(*p, QRectF(call).adjusted(8, 8, -8, -8), icons::phone(), QColor(0x43A047));
   }
 
   // Status line and the due date.

@@ -16,6 +16,7 @@
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/NeutralColors.h"
 #include "core/ui/theme/ThemeColors.h"
+#include "core/ui/widgets/ChipRowScroll.h"
 
 namespace tenvora {
 
@@ -126,13 +127,8 @@ ReminderHeader::ReminderHeader(Options options, QWidget* parent) : QWidget(paren
   column->setContentsMargins(8, 4, 8, 4);
   column->setSpacing(8);
 
-  chipScroll_ = new QScrollArea(this);
-  chipScroll_->setFrameShape(QFrame::NoFrame);
-  chipScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  chipScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  chipScroll_->setWidgetResizable(true);
+  chipScroll_ = new ChipRowScroll([] { return pageBackgroundColor(); }, this);
   chipScroll_->setFixedHeight(44);
-  chipScroll_->viewport()->setAutoFillBackground(false);
   auto* chipRow = new QWidget;
   chipRow->setAutoFillBackground(false);
   auto* chips = new QHBoxLayout(chipRow);

@@ -12,6 +12,7 @@
 
 #include "core/calendar/CalendarMode.h"
 #include "core/calendar/DateArithmetic.h"
+#include "core/calendar/format/WidthClasses.h"
 #include "core/foundation/AppLog.h"
 #include "core/foundation/DataChangeNotifier.h"
 #include "core/l10n/Translate.h"
@@ -614,7 +615,7 @@ void ReminderPage::resizeEvent(QResizeEvent* event) {
 }
 
 bool ReminderPage::showsDrawerButton() const {
-  return deps_.openDrawer && width() > 0 && width() < kNarrowWidth;
+  return deps_.openDrawer && width() > 0 && width() < kMediumScreenMinWidth;
 }
 
 void ReminderPage::onCardAction(int row, DueCardAction action, int trailIndex) {

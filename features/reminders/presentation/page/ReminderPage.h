@@ -43,7 +43,6 @@ enum class DueCardAction;
 class ReminderPage : public QWidget {
   Q_OBJECT
  public:
-  static constexpr int kNarrowWidth = 600;  // below it the bar offers the drawer
   struct Args {
     bool isActiveTab = false;
     std::optional<ReminderViewType> initialViewType{};
