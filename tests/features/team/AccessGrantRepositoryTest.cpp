@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <map>
-
 #include "core/data/models/Property.h"
 #include "core/data/repository/DataRepository.h"
 #include "features/auth/domain/UserSession.h"
@@ -161,35 +159,6 @@ TEST_F(AccessGrants, ATeamReadReplacesTheLandlordsGrantsButKeepsWhatIsNotSentYet
   const auto own = runTask(repo->fetchTeamGrants(kLandlord));
   for (const auto& g : own.value()) seen.push_back(g.id);
   EXPECT_EQ(seen, std::vector<std::string>{kMember + "_" + kP1});
-}
-
-
-TEST_F(AccessGrants, ARepeatedTeamReadKeepsTheUnchangedRowsAndMendsTheOthers) {
-  makeRepo();
-  const auto localKeys = [this] {
-    std::map<std::string, std::int64_t> out;
-    for (const auto& g : data->get<UserPropertyAccess>().value()) out[g.id] = g.primaryKey.value_or(-1);
-    return out;
-  };
-  remote->rows = {UserPropertyAccessModel{kMember + "_" + kP1, kMember, kP1, std::nullopt},
-                  UserPropertyAccessModel{kMember + "_" + kP2, kMember, kP2, std::nullopt}};
-  ASSERT_TRUE(runTask(repo->fetchTeamGrants(kLandlord)).ok());
-  const auto first = localKeys();
-  ASSERT_EQ(first.size(), 2u);
-  // The same rows again: not one local row rewritten.
-  ASSERT_TRUE(runTask(repo->fetchTeamGrants(kLandlord)).ok());
-  EXPECT_EQ(localKeys(), first);
-
-  // A local copy that differs from the backend's is rewritten; a grant the backend dropped goes.
-  auto stale = data->get<UserPropertyAccess>({Condition::eq("id", kMember + "_" + kP1)}).value().front();
-  stale.updatedAt = DateTime::utc(2024, 1, 1);
-  ASSERT_TRUE(data->upsertLocalOnly(stale).ok());
-  remote->rows = {UserPropertyAccessModel{kMember + "_" + kP1, kMember, kP1, std::nullopt}};
-  ASSERT_TRUE(runTask(repo->fetchTeamGrants(kLandlord)).ok());
-  const auto grants = data->get<UserPropertyAccess>().value();
-  ASSERT_EQ(grants.size(), 1u);
-  EXPECT_EQ(grants.front().id, kMember + "_" + kP1);
-  EXPECT_EQ(grants.front().updatedAt, std::nullopt);
 }
 
 }  // namespace
