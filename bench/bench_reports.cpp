@@ -245,6 +245,27 @@ int main(int argc, char** argv) {
   const Phase scan = measure([&] {
     for (const Payment& p : big.payments) sink += p.actualPayedDate->day() + p.agreementId->size();
   });
+  // The floor beneath the rows: the lookups by id no row can do without (an agreement per payment for the
+  // months paid; agreement, contract, property and tenant per payment of the year; property and tenant per
+  // contract; property per expense), with the scan's reads.
+  const Phase lookupFloor = measure([&] {
+    const ReportLookups l = reportLookupsOf(big);
+    const auto at = [](const auto& map, const std::optional<std::string>& key) -> decltype(map.begin()->second) {
+      if (!key) return nullptr;
+      const auto it = map.find(*key);
+      return it == map.end() ? nullptr : it->second;
+    };
+    for (const Payment& p : big.payments) {
+      const Agreement* a = at(l.agreements, p.agreementId);
+      sink += p.actualPayedDate->day();
+      if (!a || !year.contains(*p.actualPayedDate)) continue;
+      if (const Contract* c = at(l.contracts, a->contractId))
+        sink += size_t(at(l.properties, c->propertyId) != nullptr) + size_t(at(l.tenants, c->tenantId) != nullptr);
+    }
+    for (const Contract& c : big.contracts)
+      sink += size_t(at(l.properties, c.propertyId) != nullptr) + size_t(at(l.tenants, c.tenantId) != nullptr);
+    for (const PropertyLog& log : big.logs) sink += size_t(at(l.properties, log.propertyId) != nullptr);
+  });
   auto yearCells = [&] {
     std::vector<QStringList> finCells;
     const ReportLookups l = reportLookupsOf(big);
@@ -263,6 +284,8 @@ int main(int argc, char** argv) {
   std::printf("yearly: %zu cells rows; rows %.3fs scan %.4fs pdf %.3fs bare %.3fs xlsx %.3fs csv %.3fs (%zu)\n",
               finCells.size(), rows.seconds, scan.seconds, finPdf.seconds, finBare.seconds, finXlsx.seconds,
               finCsv.seconds, sink % 10);
+  std::printf("yearly rows floor (lookups by id and the scan): %.4fs, rows against it %.1f\n", lookupFloor.seconds,
+              rows.seconds / lookupFloor.seconds);
   std::printf(
       "ratio_pdf_vs_csv=%.1f ratio_pdf_vs_bare_pdf=%.2f ratio_xlsx_vs_csv=%.1f peak_pdf_mb=%.1f peak_xlsx_mb=%.1f "
       "peak_csv_mb=%.1f ratio_rows_vs_scan=%.1f ratio_fin_pdf_vs_bare_pdf=%.2f ratio_fin_xlsx_vs_csv=%.1f "

@@ -1,6 +1,7 @@
 #include "core/calendar/DateArithmetic.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "core/calendar/CalendarMode.h"
 #include "core/calendar/EthiopianDate.h"
@@ -19,6 +20,22 @@ struct YearMonthDay {
   int month;
   int day;
 };
+
+// Whether `a` comes before `b`. Two times of one kind more than two days apart on the wall clock are in
+// that order as instants too (no zone moves its clock by as much), so the time zone is asked only for
+// local times close together.
+bool comesBefore(const DateTime& a, const DateTime& b) {
+  if (a.isUtc() == b.isUtc()) {
+    const auto wall = [](const DateTime& t) {
+      return DateTime::daysFromCivil(t.year(), t.month(), t.day()) * 86'400'000'000LL +
+             ((t.hour() * 60LL + t.minute()) * 60 + t.second()) * 1'000'000LL + t.millisecond() * 1000LL +
+             t.microsecond();
+    };
+    const std::int64_t x = wall(a), y = wall(b);
+    if (a.isUtc() || x - y > 2 * 86'400'000'000LL || y - x > 2 * 86'400'000'000LL) return x < y;
+  }
+  return a.isBefore(b);
+}
 
 YearMonthDay fieldsOf(const DateTime& value, bool ethiopian) {
   if (!ethiopian) return {value.year(), value.month(), value.day()};
@@ -62,7 +79,7 @@ DateTime endOfYear(const DateTime& value) {
 
 int monthsBetween(const DateTime& start, const DateTime& end) {
   const bool ethiopian = ethiopianCalendarEnabled();
-  if (end.isBefore(start)) return 0;
+  if (comesBefore(end, start)) return 0;
   const YearMonthDay a = fieldsOf(start, ethiopian);
   const YearMonthDay b = fieldsOf(end, ethiopian);
   return (b.year - a.year) * 12 + (b.month - a.month) + (b.day > a.day ? 1 : 0);

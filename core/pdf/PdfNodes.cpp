@@ -136,10 +136,8 @@ void PdfText::paint(QPainter& painter, QPointF origin) const {
     qreal x = origin.x();
     if (align_ == PdfAlign::center) x += (width_ - simpleWidth_) / 2;
     else if (align_ == PdfAlign::right) x += width_ - simpleWidth_;
-    const QFont font = run.style.font();
-    if (painter.font() != font) painter.setFont(font);
     if (painter.pen().color() != run.style.color || painter.pen().style() != Qt::SolidLine) painter.setPen(run.style.color);
-    painter.drawText(QPointF(x, origin.y() + simpleAscent_), run.text);
+    run.style.drawLine(painter, run.text, QPointF(x, origin.y() + simpleAscent_));
     return;
   }
   if (!layout_) return;

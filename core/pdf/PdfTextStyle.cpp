@@ -3,6 +3,8 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPaintDevice>
+#include <QPainter>
+#include <QTextLayout>
 
 namespace tenvora {
 
@@ -10,6 +12,8 @@ namespace {
 
 // Texts measured per look before the cache starts again: a long-lived process builds many documents.
 constexpr int kMaxCachedAdvances = 50000;
+// Shaped lines kept per look: a layout holds its glyphs, so fewer of them than measured advances.
+constexpr int kMaxKeptLines = 4000;
 
 }  // namespace
 
@@ -53,6 +57,43 @@ PdfTextStyle::LineMetrics PdfTextStyle::measureLine(const QString& text, QPaintD
   auto it = d.advances.constFind(text);
   if (it == d.advances.constEnd()) it = d.advances.insert(text, d.metrics->horizontalAdvance(text));
   return {d.metrics->ascent(), d.metrics->descent(), *it};
+}
+
+void PdfTextStyle::drawLine(QPainter& painter, const QString& text, QPointF baseline) const {
+  QPaintDevice* device = painter.device();
+  if (painter.layoutDirection() != Qt::LeftToRight || !device) {
+    painter.setFont(font());
+    painter.drawText(baseline, text);
+    return;
+  }
+  Derived& d = derived();
+  const int dpi = device->logicalDpiY();
+  if (d.lineDpi != dpi) {
+    d.lines.clear();
+    d.lineDpi = dpi;
+  }
+  auto it = d.lines.constFind(text);
+  if (it == d.lines.constEnd()) {
+    if (d.lines.size() >= kMaxKeptLines) d.lines.clear();
+    auto layout = std::make_shared<QTextLayout>(text, font(), device);
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(Qt::LeftToRight);
+    layout->setTextOption(option);
+    // Keeps the shaped glyphs past the layout, so drawing does not shape again.
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    if (line.isValid()) {
+      line.setLineWidth(1e6);
+      line.setPosition(QPointF(0, 0));
+    }
+    layout->endLayout();
+    it = d.lines.insert(text, std::move(layout));
+  }
+  const QTextLayout& layout = **it;
+  if (layout.lineCount() == 0) return;
+  layout.draw(&painter, QPointF(baseline.x(), baseline.y() - layout.lineAt(0).ascent()));
 }
 
 PdfTextStyle pdfTextStyle(const PdfFonts& fonts, const QColor& color, qreal fontSize, PdfSlant fontStyle,

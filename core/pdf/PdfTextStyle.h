@@ -3,9 +3,13 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QPointF>
+
+#include <QStringList>
 
 class QPaintDevice;
-#include <QStringList>
+class QPainter;
+class QTextLayout;
 
 #include <memory>
 #include <optional>
@@ -49,6 +53,9 @@ struct PdfTextStyle {
     qreal ascent, descent, advance;
   };
   LineMetrics measureLine(const QString& text, QPaintDevice* device) const;
+  // Draws a one-line text in the painter's pen with its baseline starting at `baseline`, as drawText would;
+  // each text is shaped once per look and drawn from its kept layout after that.
+  void drawLine(QPainter& painter, const QString& text, QPointF baseline) const;
 
  private:
   // Found on first use by the look and shared by every style of it.
@@ -57,6 +64,8 @@ struct PdfTextStyle {
     int dpi = 0;
     std::optional<QFontMetricsF> metrics;
     QHash<QString, qreal> advances;
+    int lineDpi = 0;
+    QHash<QString, std::shared_ptr<QTextLayout>> lines;
   };
   Derived& derived() const;
   mutable std::shared_ptr<Derived> derived_;

@@ -20,6 +20,8 @@ void EntranceEffect::draw(QPainter* painter) {
     drawSource(painter);
     return;
   }
+  // A frame at no opacity shows nothing: skip the offscreen picture, the dearest part of a first paint.
+  if (progress_ <= 0.0 || painter->opacity() <= 0.0) return;
   QPoint offset;
   const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::PadToEffectiveBoundingRect);
   if (pixmap.isNull()) return;

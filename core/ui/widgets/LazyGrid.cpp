@@ -129,8 +129,10 @@ void LazyGrid::fill() {
   if (!factory_) return;
   const int viewH = std::max(1, viewport()->height());
   const int scroll = verticalScrollBar()->value();
-  // The rows in view and a screen either side.
-  const int from = scroll - viewH, to = scroll + 2 * viewH;
+  // The rows in view and one row either side: every card built costs the first frame, and a scroll
+  // builds the rows it brings near before they are painted.
+  const int margin = tileHeight_ + kSpacing;
+  const int from = scroll - margin, to = scroll + viewH + margin;
   std::map<std::pair<int, int>, QWidget*> kept;
   for (int s = 0; s < int(sections_.size()); ++s) {
     const auto& p = placed_[std::size_t(s)];

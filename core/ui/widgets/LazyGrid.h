@@ -8,8 +8,8 @@
 namespace tenvora {
 
 // A vertical grid of equal tiles (at most `maxTileWidth` wide, `tileHeight` high, 8 apart) in optional
-// sections with header widgets, under an optional top widget. Only the tiles of the rows in view and of a
-// screen above and below exist as widgets; the others are built when they scroll near and dropped when
+// sections with header widgets, under an optional top widget. Only the tiles of the rows in view and of one
+// row above and below exist as widgets; the others are built when they scroll near and dropped when
 // they leave, so a list of thousands builds about as fast as one of thirty.
 class LazyGrid : public QScrollArea {
   Q_OBJECT

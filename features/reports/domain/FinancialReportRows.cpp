@@ -33,9 +33,21 @@ const ReportLookups::Node& ReportLookups::node(const std::optional<std::string>&
   if (!propertyId) return none;
   const auto known = properties.find(*propertyId);
   if (known == properties.end()) return none;  // no ancestors, no owner
-  auto it = nodes_.find(known->first);
-  if (it == nodes_.end())
-    it = nodes_.emplace(known->first, Node{ancestorChain(propertyId, properties), reportOwnerName(propertyId, properties)}).first;
+  return node(known->second);
+}
+
+const ReportLookups::Node& ReportLookups::node(const Property* property) const {
+  auto [it, added] = nodes_.try_emplace(property);
+  if (added) {
+    Node& n = it->second;
+    n.ancestors = ancestorChain(property->propertyId, properties);
+    // The owner walk goes up the same chain: its first node with owners, from the property upwards.
+    for (auto up = n.ancestors.rbegin(); up != n.ancestors.rend(); ++up)
+      if ((*up)->owners && !(*up)->owners->empty()) {
+        n.ownerName = reportOwnerName((*up)->propertyId, properties);
+        break;
+      }
+  }
   return it->second;
 }
 
@@ -64,18 +76,58 @@ auto find(const Map& map, const std::optional<std::string>& id) -> decltype(map.
   return it == map.end() ? nullptr : it->second;
 }
 
+// A lookup that remembers its last answer: records of one parent usually follow each other.
+template <class Map>
+class RecentFind {
+  using Found = typename Map::mapped_type;
+
+ public:
+  explicit RecentFind(const Map& map) : map_(map) {}
+  Found operator()(const std::optional<std::string>& id) {
+    if (!id) return nullptr;
+    if (!last_ || *last_ != *id) {
+      last_ = &*id;
+      found_ = find(map_, id);
+    }
+    return found_;
+  }
+
+ private:
+  const Map& map_;
+  const std::string* last_ = nullptr;
+  Found found_ = nullptr;
+};
+
 const Tenant* tenantOf(const Contract& contract, const ReportLookups& l) {
   const Tenant* t = find(l.tenants, contract.tenantId);
   return t ? t : &placeholderReportTenant();
 }
 
-// Stable sort by a time taken once per row: a local time's instant goes through the time zone each
-// time it is asked for, which a comparison sort would do n log n times.
+// Instants of times, each wall-clock reading asked of the time zone once: a local time's instant goes
+// through the zone every time it is asked for, and a report's rows share few distinct dates.
+class Instants {
+ public:
+  std::int64_t of(const DateTime& t) {
+    if (t.isUtc()) return t.microsecondsSinceEpoch();
+    const std::int64_t wall = DateTime::daysFromCivil(t.year(), t.month(), t.day()) * 86'400'000'000LL +
+                              ((t.hour() * 60LL + t.minute()) * 60 + t.second()) * 1'000'000LL +
+                              t.millisecond() * 1000LL + t.microsecond();
+    auto [it, added] = local_.try_emplace(wall, 0);
+    if (added) it->second = t.microsecondsSinceEpoch();
+    return it->second;
+  }
+
+ private:
+  std::unordered_map<std::int64_t, std::int64_t> local_;
+};
+
+// Stable sort by a time taken once per row, so a comparison sort does not ask for it n log n times.
 template <class Row, class Key>
-void stableSortByInstant(std::vector<Row>& rows, Key&& instantOf) {
+void stableSortByInstant(std::vector<Row>& rows, Key&& keyOf) {
+  Instants instants;
   std::vector<std::pair<std::int64_t, size_t>> keys;
   keys.reserve(rows.size());
-  for (size_t i = 0; i < rows.size(); ++i) keys.emplace_back(instantOf(rows[i]), i);
+  for (size_t i = 0; i < rows.size(); ++i) keys.emplace_back(keyOf(rows[i], instants), i);
   std::stable_sort(keys.begin(), keys.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
   std::vector<Row> sorted;
   sorted.reserve(rows.size());
@@ -125,48 +177,67 @@ std::vector<FinancialPaymentRow> collectPaymentRows(const ReportPeriod& period, 
     if (!c) continue;
     const Property* property = find(l.properties, c->propertyId);
     if (!property) continue;
-    const ReportLookups::Node& node = l.node(c->propertyId);
+    const ReportLookups::Node& node = l.node(property);
     rows.push_back({node.ancestors, tenantOf(*c, l), p.paidAmount.value_or(0), *p.actualPayedDate, node.ownerName});
   }
-  stableSortByInstant(rows, [](const FinancialPaymentRow& r) { return r.paymentDate.microsecondsSinceEpoch(); });
+  stableSortByInstant(rows, [](const FinancialPaymentRow& r, Instants& at) { return at.of(r.paymentDate); });
   return rows;
 }
 
 std::vector<FinancialDueRow> collectDueRows(const ReportPeriod& period, const ReportRecords& records,
                                             const ReportLookups& l, const DateTime& now) {
-  // Months paid per agreement, counted once over all payments.
-  std::unordered_map<std::string_view, std::int64_t> monthsPaidByAgreement;
-  monthsPaidByAgreement.reserve(records.agreements.size());
+  // One pass over the payments, one over the agreements: months paid and the last agreement per contract
+  // id, kept by the position of the record the lookups hold for that id.
+  const Agreement* const agreementsBase = records.agreements.data();
+  const Contract* const contractsBase = records.contracts.data();
+  std::vector<std::int64_t> monthsPaidByAgreement(records.agreements.size(), 0);
+  RecentFind agreementOf(l.agreements);
   for (const Payment& p : records.payments)
-    if (p.actualPayedDate && p.agreementId) monthsPaidByAgreement[*p.agreementId] += p.paidForCycle.value_or(1);
-  std::unordered_map<std::string_view, std::vector<const Agreement*>> agreementsByContract;
-  agreementsByContract.reserve(records.agreements.size());
-  for (const Agreement& a : records.agreements)
-    if (a.contractId) agreementsByContract[*a.contractId].push_back(&a);
+    if (p.actualPayedDate && p.agreementId)
+      if (const Agreement* a = agreementOf(p.agreementId)) monthsPaidByAgreement[size_t(a - agreementsBase)] += p.paidForCycle.value_or(1);
+  struct ContractPaid {
+    std::int64_t months = 0;
+    const Agreement* last = nullptr;
+  };
+  // Without repeated ids every record is the one the lookups hold for its id: no lookup needed to find it.
+  const auto withId = [](const auto& list, auto id) {
+    return size_t(std::count_if(list.begin(), list.end(), [id](const auto& r) { return (r.*id).has_value(); }));
+  };
+  const bool oneAgreementPerId = l.agreements.size() == withId(records.agreements, &Agreement::agreementId);
+  const bool oneContractPerId = l.contracts.size() == withId(records.contracts, &Contract::contractId);
+  std::vector<ContractPaid> paidByContract(records.contracts.size());
+  for (const Agreement& a : records.agreements) {
+    const Contract* c = find(l.contracts, a.contractId);
+    if (!c) continue;
+    ContractPaid& paid = paidByContract[size_t(c - contractsBase)];
+    const Agreement* known = !a.agreementId ? nullptr : oneAgreementPerId ? &a : find(l.agreements, a.agreementId);
+    if (known) paid.months += monthsPaidByAgreement[size_t(known - agreementsBase)];
+    paid.last = &a;
+  }
 
   const QString overdueText = translate("overdue"), dueTodayText = translate("dueToday"), dueText = translate("due");
+  Instants instants;
+  const std::int64_t nowUs = instants.of(now);
   std::vector<FinancialDueRow> rows;
   for (const Contract& c : records.contracts) {
     if (c.contractEndedOn || !c.contractId || !c.contractStartDate) continue;
-    const auto agreements = agreementsByContract.find(*c.contractId);
-    if (agreements == agreementsByContract.end()) continue;
-    std::int64_t monthsPaid = 0;
-    for (const Agreement* a : agreements->second)
-      if (a->agreementId) {
-        const auto it = monthsPaidByAgreement.find(*a->agreementId);
-        if (it != monthsPaidByAgreement.end()) monthsPaid += it->second;
-      }
+    const Contract* known = oneContractPerId ? &c : find(l.contracts, c.contractId);
+    if (!known) continue;
+    const ContractPaid& paid = paidByContract[size_t(known - contractsBase)];
+    if (!paid.last) continue;
+    const std::int64_t monthsPaid = paid.months;
     const DateTime dueDate = addMonths(*c.contractStartDate, int(std::clamp<std::int64_t>(monthsPaid, -1200000, 1200000)));
     const int contractMonths = c.contractEndDate ? monthsBetween(*c.contractStartDate, *c.contractEndDate) : 0;
     if (!period.contains(dueDate) || monthsPaid >= contractMonths) continue;
-    if (!find(l.properties, c.propertyId)) continue;
-    const ReportLookups::Node& node = l.node(c.propertyId);
+    const Property* property = find(l.properties, c.propertyId);
+    if (!property) continue;
+    const ReportLookups::Node& node = l.node(property);
     FinancialDueRow row;
     row.ancestors = node.ancestors;
     row.tenant = tenantOf(c, l);
     row.dueDate = dueDate;
-    row.amount = agreements->second.back()->rentPrice.value_or(0);
-    const std::int64_t days = (dueDate.microsecondsSinceEpoch() - now.microsecondsSinceEpoch()) / 86'400'000'000LL;
+    row.amount = paid.last->rentPrice.value_or(0);
+    const std::int64_t days = (instants.of(dueDate) - nowUs) / 86'400'000'000LL;
     row.statusKind = days < 0 ? FinancialDueRow::Status::overdue
                      : days == 0 ? FinancialDueRow::Status::dueToday
                                  : FinancialDueRow::Status::due;
@@ -174,7 +245,7 @@ std::vector<FinancialDueRow> collectDueRows(const ReportPeriod& period, const Re
     row.ownerName = node.ownerName;
     rows.push_back(std::move(row));
   }
-  stableSortByInstant(rows, [](const FinancialDueRow& r) { return r.dueDate.microsecondsSinceEpoch(); });
+  stableSortByInstant(rows, [](const FinancialDueRow& r, Instants& at) { return at.of(r.dueDate); });
   return rows;
 }
 
@@ -194,7 +265,7 @@ std::vector<FinancialExpenseRow> collectResolvedExpenseRows(const ReportPeriod& 
   forEachListedExpense(records, [&](const PropertyLog& log) {
     if (log.resolvedAt && period.contains(*log.resolvedAt)) rows.push_back(expenseRow(log, true, l, texts));
   });
-  stableSortByInstant(rows, [](const FinancialExpenseRow& r) { return r.resolvedDate->microsecondsSinceEpoch(); });
+  stableSortByInstant(rows, [](const FinancialExpenseRow& r, Instants& at) { return at.of(*r.resolvedDate); });
   return rows;
 }
 
@@ -207,8 +278,8 @@ std::vector<FinancialExpenseRow> collectExpenseRows(const ReportPeriod& period, 
     else if (period.contains(*log.resolvedAt)) rows.push_back(expenseRow(log, true, l, texts));
   });
   // Pending first in log order, then resolved newest first: a pending row sorts below every instant.
-  stableSortByInstant(rows, [](const FinancialExpenseRow& r) {
-    return r.resolvedDate ? -r.resolvedDate->microsecondsSinceEpoch() : std::numeric_limits<std::int64_t>::min();
+  stableSortByInstant(rows, [](const FinancialExpenseRow& r, Instants& at) {
+    return r.resolvedDate ? -at.of(*r.resolvedDate) : std::numeric_limits<std::int64_t>::min();
   });
   return rows;
 }

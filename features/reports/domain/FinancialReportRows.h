@@ -38,9 +38,11 @@ struct ReportLookups {
     std::optional<QString> ownerName;
   };
   const Node& node(const std::optional<std::string>& propertyId) const;
+  // The same of a property of the map.
+  const Node& node(const Property* property) const;
 
  private:
-  mutable std::unordered_map<std::string_view, Node> nodes_;
+  mutable std::unordered_map<const Property*, Node> nodes_;
 };
 ReportLookups reportLookupsOf(const ReportRecords& records);
 

@@ -1,6 +1,7 @@
 #include "features/reports/domain/PropertyPaths.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_set>
 
 #include "core/foundation/EnumNames.h"
@@ -17,28 +18,54 @@ PropertyMap propertyMapOf(const std::vector<Property>& properties) {
   return map;
 }
 
+namespace {
+
+// Whether the walk has passed this node already: a look back along short chains, a set beyond them.
+class PassedNodes {
+ public:
+  bool pass(const Property* node) {
+    if (count_ < kLinearLimit) {
+      if (std::find(passed_.begin(), passed_.begin() + count_, node) != passed_.begin() + count_) return false;
+      passed_[count_++] = node;
+      if (count_ == kLinearLimit) set_.insert(passed_.begin(), passed_.end());
+      return true;
+    }
+    return set_.insert(node).second;
+  }
+
+ private:
+  static constexpr size_t kLinearLimit = 32;
+  std::array<const Property*, kLinearLimit> passed_{};
+  size_t count_ = 0;
+  std::unordered_set<const Property*> set_;
+};
+
+}  // namespace
+
 std::vector<const Property*> ancestorChain(const std::optional<std::string>& propertyId, const PropertyMap& map) {
   std::vector<const Property*> chain;
-  std::unordered_set<std::string> seen;
-  std::optional<std::string> id = propertyId;
+  if (!propertyId) return chain;
+  PassedNodes passed;
+  const std::string* id = &*propertyId;
   while (id) {
     const auto it = map.find(*id);
-    if (it == map.end() || !seen.insert(*id).second) break;
+    if (it == map.end() || !passed.pass(it->second)) break;
     chain.push_back(it->second);
-    id = it->second->parentId;
+    id = it->second->parentId ? &*it->second->parentId : nullptr;
   }
   std::reverse(chain.begin(), chain.end());
   return chain;
 }
 
 std::vector<PropertyOwner> findOwnersUpChain(const std::optional<std::string>& propertyId, const PropertyMap& map) {
-  std::unordered_set<std::string> seen;
-  std::optional<std::string> id = propertyId;
+  if (!propertyId) return {};
+  PassedNodes passed;
+  const std::string* id = &*propertyId;
   while (id) {
     const auto it = map.find(*id);
-    if (it == map.end() || !seen.insert(*id).second) return {};
+    if (it == map.end() || !passed.pass(it->second)) return {};
     if (it->second->owners && !it->second->owners->empty()) return *it->second->owners;
-    id = it->second->parentId;
+    id = it->second->parentId ? &*it->second->parentId : nullptr;
   }
   return {};
 }

@@ -3,6 +3,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "core/data/models/ModelAdapter.h"
 #include "core/data/models/ModelDictionary.h"
 #include "core/data/models/Property.h"
 #include "core/data/queue/QueueUrls.h"
@@ -45,9 +46,9 @@ std::vector<UserPropertyAccess> grantsOfPair(DataRepository& data, const std::st
   return grantValueOrThrow(data.get<UserPropertyAccess>(query));
 }
 
-// The local grants of the landlord's properties, in one statement: a row-by-row delete looked each grant up
-// first. Table and column names come from the model adapters.
-void deleteGrantsOfOwnedProperties(DataRepository& data, const std::string& landlordId) {
+// The local rows of the grants on the landlord's properties, in one statement. Table and column names come
+// from the model adapters.
+std::set<std::int64_t> localIdsOfOwnedGrants(DataRepository& data, const std::string& landlordId) {
   const auto& grants = localModelDictionary().adapter<UserPropertyAccess>();
   const auto& properties = localModelDictionary().adapter<Property>();
   const auto column = [](const StoredModelAdapter& adapter, const char* field) {
@@ -55,10 +56,14 @@ void deleteGrantsOfOwnedProperties(DataRepository& data, const std::string& land
     if (!local) throw std::runtime_error(std::string(adapter.modelName()) + " has no field " + field);
     return "\"" + local->column + "\"";
   };
-  data.database().execute("DELETE FROM local.\"" + grants.localTable() + "\" WHERE " + column(grants, "propertyId") +
-                              " IN (SELECT " + column(properties, "propertyId") + " FROM local.\"" +
-                              properties.localTable() + "\" WHERE " + column(properties, "userId") + " = ?)",
-                          {landlordId});
+  std::set<std::int64_t> ids;
+  for (const auto& row : data.database().query(
+           "SELECT \"" + std::string(kLocalIdColumn) + "\" AS local_id FROM local.\"" + grants.localTable() + "\" WHERE " +
+               column(grants, "propertyId") + " IN (SELECT " + column(properties, "propertyId") + " FROM local.\"" +
+               properties.localTable() + "\" WHERE " + column(properties, "userId") + " = ?)",
+           {landlordId}))
+    if (auto id = row.integer("local_id")) ids.insert(*id);
+  return ids;
 }
 
 }  // namespace
@@ -201,20 +206,35 @@ void AccessGrantRepositoryImpl::replaceLocalGrants(const std::string& landlordId
       if (grant.ok()) pending[*id] = grant.value().toStored();
     }
   }
+  // The landlord's grants end as the backend's plus the pending ones. Most reads change nothing, so only rows
+  // that differ are written: a delete and rewrite of every grant was most of a team read.
+  std::map<std::string, UserPropertyAccess> wanted;  // grant id to the grant
+  for (const auto& grant : fetched)
+    if (!pending.count(grant.id)) wanted.insert_or_assign(grant.id, grant.toStored());
+  for (const auto& [id, grant] : pending)
+    if (grant) wanted.insert_or_assign(id, *grant);
   throwIfGrantWriteFailed(data_->localOnlyBatch([&]() -> VoidResult {
-    deleteGrantsOfOwnedProperties(*data_, landlordId);
-    for (const auto& grant : fetched) {
-      if (pending.count(grant.id)) continue;
-      (void)grantValueOrThrow(data_->upsertLocalOnly(grant.toStored()));
-    }
-    for (const auto& [id, grant] : pending) {
-      if (grant) {
-        (void)grantValueOrThrow(data_->upsertLocalOnly(*grant));
-      } else {
-        RecordQuery q;
-        q.where = {Condition::eq("id", id)};
-        for (const auto& g : grantValueOrThrow(data_->get<UserPropertyAccess>(q))) (void)grantValueOrThrow(data_->deleteLocalOnly(g));
+    const auto owned = localIdsOfOwnedGrants(*data_, landlordId);
+    const auto& table = localModelDictionary().adapter<UserPropertyAccess>().localTable();
+    for (const auto& held : grantValueOrThrow(data_->get<UserPropertyAccess>())) {
+      if (!held.primaryKey || !owned.count(*held.primaryKey)) continue;
+      const auto want = wanted.find(held.id);
+      if (want != wanted.end()) {
+        auto same = want->second;
+        same.primaryKey = held.primaryKey;
+        if (same == held) {
+          wanted.erase(want);
+          continue;
+        }
       }
+      (void)grantValueOrThrow(data_->deleteLocalOnlyRow(table, held.primaryKey));
+    }
+    for (const auto& [id, grant] : wanted) (void)grantValueOrThrow(data_->upsertLocalOnly(grant));
+    for (const auto& [id, grant] : pending) {
+      if (grant) continue;
+      RecordQuery q;
+      q.where = {Condition::eq("id", id)};
+      for (const auto& g : grantValueOrThrow(data_->get<UserPropertyAccess>(q))) (void)grantValueOrThrow(data_->deleteLocalOnly(g));
     }
     return VoidResult{};
   }));
