@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QTimer>
 
+#include <cmath>
+
 #include "app/home/EmptyTabView.h"
 #include "app/home/HomeBottomBar.h"
 #include "app/home/NavigationRailPanel.h"
@@ -27,6 +29,7 @@ constexpr int kBarMargin = 8;
 constexpr int kBarMaxWidth = 440;
 constexpr int kAddFadeMs = 200;
 constexpr int kAddScaleMs = 300;
+constexpr int kTabSlideMs = 200;
 
 QString capitalized(QString s) {
   if (!s.isEmpty()) s[0] = s[0].toUpper();
@@ -94,6 +97,16 @@ HomeShell::HomeShell(int initialTabIndex, ExtraMap screenParams, Deps deps, QWid
     addOpacity_->setOpacity(v.toReal());
   });
   connect(&addScale_, &QVariantAnimation::valueChanged, this, [this](const QVariant&) { relayout(); });
+  tabSlide_.setParent(this);
+  tabSlide_.setDuration(kTabSlideMs);
+  tabSlide_.setStartValue(0.0);
+  tabSlide_.setEndValue(1.0);
+  tabSlide_.setEasingCurve(cubicCurve(0.25, 0.1, 0.25, 1.0));
+  connect(&tabSlide_, &QVariantAnimation::valueChanged, this, [this] { placeSlidingPages(); });
+  // Also when stopped early: the page left behind is hidden and the new one rests in place.
+  connect(&tabSlide_, &QVariantAnimation::stateChanged, this, [this](QAbstractAnimation::State now) {
+    if (now == QAbstractAnimation::Stopped) relayout();
+  });
 
   wideAdd_ = new CraftedButton({.label = QString(), .onPressed = [this] { openAddPropertySheet(); }, .icon = icons::add(),
                                 .iconColor = [] { return theme().onPrimary; },
@@ -134,6 +147,9 @@ HomeShell::HomeShell(int initialTabIndex, ExtraMap screenParams, Deps deps, QWid
 }
 
 HomeShell::~HomeShell() {
+  // Its stop would lay out a shell that is going.
+  QObject::disconnect(&tabSlide_, nullptr, this, nullptr);
+  tabSlide_.stop();
   propertiesSubscription_.reset();
   modalSubscription_.reset();
   appRouteObserver().unsubscribe(this);
@@ -181,6 +197,7 @@ void HomeShell::selectPage(int position) {
 
 void HomeShell::onControllerChanged(int index) {
   // The add slot is never a page, in either layout (a wide shell would otherwise show nothing).
+  if (index != kAddSlot) startTabSlide(shownPage_);
   if (index == kAddSlot) {
     const int target = skipAddSlot(previousPage_);
     QTimer::singleShot(0, this, [this, target] {
@@ -341,6 +358,33 @@ void HomeShell::updateAddButton() {
   relayout();
 }
 
+void HomeShell::startTabSlide(int from) {
+  const int to = controller_.currentIndex();
+  if (!narrow() || !isVisible() || from < 0 || from == kAddSlot || from == to) return;
+  settleTabSlide();
+  slideFrom_ = from;
+  tabSlide_.start();
+  relayout();
+}
+
+void HomeShell::settleTabSlide() {
+  if (tabSlide_.state() != QAbstractAnimation::Running) return;
+  tabSlide_.setCurrentTime(tabSlide_.duration());
+  tabSlide_.stop();
+}
+
+void HomeShell::placeSlidingPages() {
+  const int from = slidingFrom(), to = currentPage();
+  if (from < 0 || !narrow()) return;
+  const qreal t = tabSlide_.currentValue().toReal();
+  // The later position comes in from the trailing edge; right to left reads the other way.
+  int direction = to > from ? 1 : -1;
+  if (layoutDirection() == Qt::RightToLeft) direction = -direction;
+  const int w = pageArea_->width();
+  pages_[size_t(from)]->move(int(std::lround(-direction * t * w)), 0);
+  pages_[size_t(to)]->move(int(std::lround(direction * (1 - t) * w)), 0);
+}
+
 void HomeShell::updateBar() { bar_->setConfiguration(barConfigurationFor(currentPage())); }
 
 void HomeShell::resizeEvent(QResizeEvent*) { updateAddButton(); }
@@ -353,7 +397,10 @@ bool HomeShell::eventFilter(QObject* watched, QEvent* event) {
 void HomeShell::relayout() {
   const int w = width(), h = height();
   const int current = currentPage();
-  for (int i = 0; i < TabController::kPositions; ++i) pages_[size_t(i)]->setVisible(i == current && i != kAddSlot);
+  const int from = narrow() ? slidingFrom() : -1;
+  for (int i = 0; i < TabController::kPositions; ++i)
+    pages_[size_t(i)]->setVisible((i == current || i == from) && i != kAddSlot);
+  if (current != kAddSlot) shownPage_ = current;
   if (narrow()) {
     rail_->hide();
     wideAdd_->hide();
@@ -398,6 +445,7 @@ void HomeShell::relayout() {
     rail_->raise();
   }
   for (auto* page : pages_) page->setGeometry(pageArea_->rect());
+  placeSlidingPages();
 }
 
 }  // namespace tenvora

@@ -63,6 +63,11 @@ class HomeShell : public QWidget, public RouteAware {
   CraftedButton* wideAddButton() const { return wideAdd_; }
   bool addButtonShown() const { return addShown_; }
   QWidget* bannerCard() const { return banner_; }
+  // The narrow layout's slide between two pages; the page it leaves, or -1 when none plays.
+  QVariantAnimation* tabSlide() { return &tabSlide_; }
+  int slidingFrom() const { return tabSlide_.state() == QAbstractAnimation::Running ? slideFrom_ : -1; }
+  // Ends a running slide at once.
+  void settleTabSlide();
   QColor addColor() const;
   // The wide button's text key and child type; none when no button is shown.
   std::optional<PropertyType> wideButtonChildType(bool& shown) const;
@@ -85,6 +90,8 @@ class HomeShell : public QWidget, public RouteAware {
   void updateBar();
   void updateAddButton();
   void setAddShown(bool shown);
+  void startTabSlide(int from);
+  void placeSlidingPages();
 
   Deps deps_;
   TabController controller_;
@@ -104,6 +111,9 @@ class HomeShell : public QWidget, public RouteAware {
   QGraphicsOpacityEffect* addOpacity_ = nullptr;
   QVariantAnimation addFade_, addScale_;
   bool addShown_ = false;
+  QVariantAnimation tabSlide_;
+  int slideFrom_ = -1;
+  int shownPage_ = -1;  // the page the last layout showed
   Subscription modalSubscription_;
   Subscription propertiesSubscription_;
   Subscription trailSubscription_;

@@ -182,6 +182,54 @@ TEST(HomeShell, AJumpToTheAddSlotLandsInTheDirectionOfTravel) {
             ReminderViewType::overdue);
 }
 
+TEST(HomeShell, NarrowTabsSlideOverTheAddSlotMirroredRightToLeftAndWideTabsChangeAtOnce) {
+  ShellWorld w({420, 720});
+  HomeShell* shell = w.shell();
+  ASSERT_NE(shell, nullptr);
+  struct Case {
+    int from, to;
+    bool rightToLeft;
+    int enteringSide;  // where the new page comes from: 1 the right edge, -1 the left
+  };
+  for (const Case c : {Case{0, 3, false, 1}, Case{1, 3, false, 1}, Case{3, 1, false, -1}, Case{0, 1, true, -1},
+                       Case{4, 3, true, 1}}) {
+    shell->setLayoutDirection(c.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    shell->selectPage(c.from);
+    shell->settleTabSlide();
+    w.frame();
+    shell->selectPage(c.to);
+    ASSERT_EQ(shell->slidingFrom(), c.from) << c.from << "->" << c.to;
+    QWidget* leaving = shell->page(c.from);
+    QWidget* entering = shell->page(c.to);
+    shell->tabSlide()->setCurrentTime(100);
+    EXPECT_TRUE(leaving->isVisible());
+    EXPECT_TRUE(entering->isVisible());
+    EXPECT_FALSE(shell->page(2)->isVisible()) << "the add slot is never shown";
+    const int w2 = entering->width();
+    EXPECT_GT(entering->x() * c.enteringSide, 0);
+    EXPECT_LT(entering->x() * c.enteringSide, w2);
+    EXPECT_NEAR(entering->x() - leaving->x(), c.enteringSide * w2, 1) << "the pages move together";
+    if (c.from == 0 && c.to == 3)
+      shell->grab().save(test::renderFolder() + "/home_tab_slide_midway.png");
+    shell->tabSlide()->setCurrentTime(shell->tabSlide()->duration());
+    w.frame();
+    EXPECT_EQ(shell->slidingFrom(), -1);
+    EXPECT_FALSE(leaving->isVisible());
+    EXPECT_EQ(entering->pos(), QPoint(0, 0));
+  }
+  shell->setLayoutDirection(Qt::LeftToRight);
+
+  // Nothing is left over the page: a click lands on it.
+  QWidget* settled = shell->page(3);
+  EXPECT_EQ(shell->window()->childAt(settled->mapTo(shell->window(), QPoint(100, 100))), settled);
+
+  w.app.resize({1000, 720});
+  w.frame();
+  shell->selectPage(0);
+  EXPECT_EQ(shell->slidingFrom(), -1);
+  EXPECT_FALSE(shell->page(3)->isVisible());
+}
+
 TEST(HomeShell, ACoveringRouteMarksTheShellCoveredAndItsPopReloadsTheDashboardData) {
   ShellWorld w;
   ASSERT_NE(w.shell(), nullptr);

@@ -7,6 +7,9 @@
 #include "app/profile/UserBloc.h"
 #include "app/providers/AppProviders.h"
 #include "app/root/RootApp.h"
+#include "app/router/AppRouter.h"
+#include "app/router/PageStack.h"
+#include "app/router/PageTransition.h"
 #include "app/settings/SettingsBloc.h"
 #include "app/theme/ThemeSwitchTransition.h"
 #include "core/calendar/CalendarMode.h"
@@ -16,6 +19,7 @@
 #include "features/sync/presentation/SyncBloc.h"
 #include "tests/support/AppHarness.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/RenderToPng.h"
 #include "tools/local_backend/LocalBackendHarness.h"
 
 using namespace tenvora;
@@ -129,4 +133,45 @@ TEST(RootApp, AltLeftAndTheMouseBackButtonPopThePushedPage) {
   QTest::mouseClick(app.currentPage(), Qt::BackButton);
   app.settle();
   EXPECT_EQ(app.path(), "/home");
+}
+
+TEST(RootApp, APushedPageSlidesInOverTheShiftedPageBelowAndLeavesNothingOverThePageAfterwards) {
+  test::AppHarness app({.pages = [](PageRegistry& pages) {
+    pages.registerPage("/help-support", [](RouteArgs&) {
+      auto* page = new QWidget;
+      page->setAutoFillBackground(true);
+      QPalette palette = page->palette();
+      palette.setColor(QPalette::Window, QColor(0x3F51B5));
+      page->setPalette(palette);
+      return page;
+    });
+  }});
+  ASSERT_TRUE(app.start());
+  app.passSplash();
+  ASSERT_TRUE(app.signInAsLandlord());
+  PageStack* stack = app.router().view();
+  const auto overlays = [&] {
+    int shown = 0;
+    for (QWidget* child : stack->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      shown += child->isVisible() && child != stack->top();
+    return shown;
+  };
+  for (bool popping : {false, true}) {
+    if (popping) app.router().pop();
+    else app.router().push("/help-support");
+    ASSERT_TRUE(app.waitFor([&] { return stack->transitioning(); }));
+    QVariantAnimation* slide = stack->transition();
+    EXPECT_EQ(slide->duration(), transitionDurationMs(TransitionType::cupertino));
+    slide->setCurrentTime(slide->duration() / 2);
+    EXPECT_EQ(overlays(), 1) << "the pictures of both pages are drawn over the stack";
+    app.root().grab().save(test::renderFolder() + (popping ? "/page_slide_back_midway.png" : "/page_slide_midway.png"));
+    slide->setCurrentTime(popping ? 0 : slide->duration());
+    app.settle();
+    EXPECT_FALSE(stack->transitioning());
+    EXPECT_EQ(app.path(), popping ? "/home" : "/help-support");
+    EXPECT_EQ(overlays(), 0) << "only the top page is shown once the slide ends";
+    QWidget* hit = app.root().childAt(app.root().rect().center());
+    ASSERT_NE(hit, nullptr);
+    EXPECT_TRUE(hit == stack->top() || stack->top()->isAncestorOf(hit)) << "a click reaches the page";
+  }
 }

@@ -8,6 +8,7 @@
 
 #include <utility>
 
+#include "app/home/HomeShell.h"
 #include "app/links/InviteSignOutPrompt.h"
 #include "app/lifecycle/AppLifecycleHandler.h"
 #include "app/lifecycle/AppStartup.h"
@@ -110,6 +111,7 @@ bool AppHarness::settle(int limitMs) {
       [this] {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         if (router().view()->transitioning()) router().view()->settle();
+        if (auto* shell = page<HomeShell>()) shell->settleTabSlide();
         return router().idle() && !router().view()->transitioning() && !uiTextsRefreshPending();
       },
       limitMs);

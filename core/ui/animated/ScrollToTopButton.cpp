@@ -13,10 +13,22 @@
 namespace tenvora {
 namespace {
 QEasingCurve scrollCurve() { return cubicCurve(0.25, 0.46, 0.45, 0.94); }
+
+// The scroll bar keeps one such animation for every button made over it: a press that scrolls the list
+// past the point where its button goes away still ends at the top.
+QVariantAnimation* scrollAnimationOf(QScrollBar* bar, QObject* fallbackOwner) {
+  if (!bar) return new QVariantAnimation(fallbackOwner);
+  if (auto* kept = bar->findChild<QVariantAnimation*>(QStringLiteral("scrollToTop"), Qt::FindDirectChildrenOnly))
+    return kept;
+  auto* animation = new QVariantAnimation(bar);
+  animation->setObjectName(QStringLiteral("scrollToTop"));
+  QObject::connect(animation, &QVariantAnimation::valueChanged, bar, [bar](const QVariant& v) { bar->setValue(v.toInt()); });
+  return animation;
+}
 }  // namespace
 
 ScrollToTopButton::ScrollToTopButton(QScrollBar* listScrollBar, QWidget* parent)
-    : QWidget(parent), scrollBar_(listScrollBar), pop_(new QVariantAnimation(this)), scroll_(new QVariantAnimation(this)) {
+    : QWidget(parent), scrollBar_(listScrollBar), pop_(new QVariantAnimation(this)), scroll_(scrollAnimationOf(listScrollBar, this)) {
   ensureControlAssets();
   setFixedSize(sizeHint());
   setCursor(Qt::PointingHandCursor);
@@ -29,9 +41,6 @@ ScrollToTopButton::ScrollToTopButton(QScrollBar* listScrollBar, QWidget* parent)
   pop_->start();
   scroll_->setDuration(kAnimationMs);
   scroll_->setEasingCurve(scrollCurve());
-  connect(scroll_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-    if (scrollBar_) scrollBar_->setValue(v.toInt());
-  });
 }
 
 void ScrollToTopButton::press() {

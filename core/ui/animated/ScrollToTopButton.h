@@ -15,6 +15,9 @@ class ScrollToTopButton : public QWidget {
   explicit ScrollToTopButton(QScrollBar* listScrollBar, QWidget* parent = nullptr);
   void press();
   qreal popScale() const { return pop_->currentValue().toReal(); }
+  QVariantAnimation* popAnimation() const { return pop_; }
+  // Owned by the scroll bar (when there is one), so it outlives the button.
+  QVariantAnimation* scrollAnimation() const { return scroll_; }
   QSize sizeHint() const override { return {56, 56}; }
 
  protected:
@@ -24,7 +27,7 @@ class ScrollToTopButton : public QWidget {
  private:
   QPointer<QScrollBar> scrollBar_;
   QVariantAnimation* pop_;
-  QVariantAnimation* scroll_;
+  QPointer<QVariantAnimation> scroll_;
 };
 
 }  // namespace tenvora

@@ -1,14 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <QGridLayout>
+#include <QChart>
+#include <QCoreApplication>
+#include <QGraphicsView>
+#include <QLineSeries>
+#include <QMouseEvent>
 
 #include "core/calendar/EthiopianDate.h"
 #include "features/finance/presentation/dashboard/ChartSeries.h"
 #include "features/finance/presentation/dashboard/ExpenseStatCard.h"
+#include "features/finance/presentation/dashboard/IncomeExpenseChartCard.h"
+#include "features/finance/presentation/dashboard/OccupancyRing.h"
+#include "features/finance/presentation/dashboard/OverviewCards.h"
 #include "features/finance/presentation/dashboard/PropertyChartSections.h"
 #include "tests/features/dashboard/DashboardFixtures.h"
 #include "tests/support/CalendarScopes.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/RenderToPng.h"
 
 namespace tenvora {
 namespace {
@@ -50,6 +59,44 @@ TEST(ChartSeriesTest, UnresolvedExpensesRiseFromTheirMonthAndTheAxisTopsAtOnePoi
   const ChartSeries empty = buildChartSeries({}, test::ledgerOf({}, {}), months, year, {});
   EXPECT_EQ(empty.maxValue, 100);
   EXPECT_EQ((empty.totalCollected + empty.totalOutstanding + empty.totalResolvedExpenses), 0.0);
+}
+
+TEST(ChartHoverTest, OneTooltipInTheChartListsEveryLinesPointAtTheHoveredMonth) {
+  const int year = 2025;
+  ExpenseLogs logs;
+  logs.unresolved = {test::expenseLog("april", 300, DateTime::local(2025, 4, 30, 23, 0))};
+  logs.resolved = {test::expenseLog("paid", 1520, DateTime::local(2025, 1, 1), DateTime::local(2025, 4, 3))};
+  const ChartSeries series = buildChartSeries({}, test::ledgerOf({}, {}), calendarMonthsOf(year), year, logs);
+  IncomeExpenseChartCard card({});
+  card.resize(700, 320);
+  card.setSeries(series, 1.0);
+  card.show();
+  test::drainEvents();
+
+  // April: the resolved 1 520 and the unresolved month's own 300, not the climbing total.
+  const auto april = card.tooltipEntries(3);
+  ASSERT_EQ(april.size(), 4u);
+  EXPECT_EQ(april[0].month, "Apr");
+  EXPECT_EQ(april[2].amount, "1.5K");
+  EXPECT_EQ(april[3].amount, "300");
+  EXPECT_EQ(card.tooltipEntries(4)[3].amount, "0");
+  EXPECT_TRUE(card.tooltipEntries(12).empty()) << "a point beyond the months has no entry";
+
+  QLineSeries* line = card.line(2);
+  ASSERT_NE(line, nullptr);
+  auto* view = card.tooltip()->parentWidget();
+  ASSERT_NE(view, nullptr);
+  QChart* chart = line->chart();
+  const QPoint aprilPoint =
+      qobject_cast<QGraphicsView*>(view)->mapFromScene(chart->mapToScene(chart->mapToPosition(QPointF(3, 0))));
+  card.hoverAt(aprilPoint + QPoint(0, -4));
+  EXPECT_TRUE(card.tooltip()->isVisible());
+  EXPECT_EQ(card.tooltip()->entries(), april);
+  EXPECT_TRUE(card.tooltip()->testAttribute(Qt::WA_TransparentForMouseEvents)) << "clicks reach the points";
+  EXPECT_TRUE(view->rect().contains(card.tooltip()->geometry()));
+  card.grab().save(test::renderFolder() + "/chart_hover_tooltip.png");
+  card.hoverAt(QPoint(-50, -50));
+  EXPECT_FALSE(card.tooltip()->isVisible());
 }
 
 TEST(ChartSeriesTest, AnEthiopianYearHasThirteenMonthsEndingBeforeTheNewYear) {
@@ -94,6 +141,72 @@ TEST(RingSectionsTest, SmallSlicesStayVisibleAndTheTotalIsKept) {
   EXPECT_EQ(sections[2].count, 1);
   EXPECT_FALSE(sections[1].hasBadge) << "empty slices carry no badge";
   EXPECT_EQ(sections[0].radius, 60);
+}
+
+void hoverRing(QWidget* w, QPoint at) {
+  QMouseEvent move(QEvent::MouseMove, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &move);
+}
+
+TEST(OccupancyRingTest, ASectionChangeMovesRadiusAndBadgeIn150MsAndTheCentreFadesWhileTouched) {
+  PropertiesOverviewCard card;
+  card.resize(360, 340);
+  SummaryCountTotalModel counts;
+  counts.totalSites = 2;
+  counts.totalBuildings = 3;
+  counts.totalRooms = 5;
+  counts.totalTenants = 4;
+  card.setState(TotalSummaryLoaded{counts});
+  card.show();
+  test::drainEvents();
+  OccupancyRing* ring = card.ring();
+  ASSERT_NE(ring, nullptr);
+  EXPECT_EQ(ring->sectionChange()->state(), QAbstractAnimation::Stopped) << "the first drawing shows at once";
+  EXPECT_DOUBLE_EQ(ring->centreOpacity(), 1.0);
+
+  // The rooms' section, straight below the centre (sites, buildings, then rooms clockwise from the top).
+  const QPointF centre = QRectF(ring->rect()).center();
+  QPoint onRooms;
+  for (int dy = 60; dy < 110 && onRooms.isNull(); dy += 4)
+    for (int dx = -110; dx <= 110; dx += 4)
+      if (ring->sectionAt(centre + QPointF(dx, dy)) == 3) {
+        onRooms = (centre + QPointF(dx, dy)).toPoint();
+        break;
+      }
+  ASSERT_FALSE(onRooms.isNull());
+  hoverRing(ring, onRooms);
+  ASSERT_EQ(ring->touchedIndex(), 3);
+  ASSERT_EQ(ring->sectionChange()->duration(), 150);
+  ASSERT_EQ(ring->centreFade()->duration(), 200);
+
+  ring->sectionChange()->setCurrentTime(75);
+  ring->centreFade()->setCurrentTime(100);
+  const RingSection midway = ring->shownSections()[3];
+  EXPECT_GT(midway.radius, 60);
+  EXPECT_LT(midway.radius, 70);
+  EXPECT_GT(midway.badgeOffset, -0.8);
+  EXPECT_LT(midway.badgeOffset, 1.2);
+  EXPECT_GT(ring->centreOpacity(), 0.0);
+  EXPECT_LT(ring->centreOpacity(), 1.0);
+  card.grab().save(test::renderFolder() + "/ring_touch_midway.png");
+
+  ring->sectionChange()->setCurrentTime(150);
+  ring->centreFade()->setCurrentTime(200);
+  EXPECT_DOUBLE_EQ(ring->shownSections()[3].radius, 70);
+  EXPECT_DOUBLE_EQ(ring->shownSections()[3].badgeOffset, -0.8);
+  EXPECT_DOUBLE_EQ(ring->shownSections()[0].radius, 60);
+  EXPECT_DOUBLE_EQ(ring->centreOpacity(), 0.0) << "the centre is hidden while a section is touched";
+  card.grab().save(test::renderFolder() + "/ring_touched.png");
+
+  // Leaving the ring shrinks the section back and brings the centre in again.
+  hoverRing(ring, QPoint(2, 2));
+  EXPECT_EQ(ring->touchedIndex(), -1);
+  ring->sectionChange()->setCurrentTime(150);
+  ring->centreFade()->setCurrentTime(200);
+  EXPECT_DOUBLE_EQ(ring->shownSections()[3].radius, 60);
+  EXPECT_DOUBLE_EQ(ring->shownSections()[3].badgeOffset, 1.2);
+  EXPECT_DOUBLE_EQ(ring->centreOpacity(), 1.0);
 }
 
 TEST(StatCardTest, ACardFirstLaidOutNarrowTakesItsFullHeightOnceWide) {

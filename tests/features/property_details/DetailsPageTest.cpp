@@ -12,6 +12,9 @@
 #include "features/property/presentation/PropertyLogBloc.h"
 #include "features/property/presentation/details/PropertyDetailsPage.h"
 #include "features/property/presentation/logs/PropertyLogSection.h"
+#include "features/property/presentation/details/PropertySummaryView.h"
+#include "core/ui/images/CraftedThumbnail.h"
+#include "tests/support/RenderToPng.h"
 #include "tests/support/EventLoop.h"
 
 using namespace tenvora;
@@ -135,4 +138,16 @@ TEST(LogPanel, AFailedWriteRollsBackAndFlashesItsMessage) {
   delete panel;
   EXPECT_TRUE(bloc->isClosed());
   CraftedFlush::dismiss();
+}
+
+TEST(SummaryCard, WithoutAPictureTheBoxShowsTheTypesDrawing) {
+  for (const char* type : {"site", "building", "floor", "room", "warehouse"}) {
+    PropertySummaryView::Inputs inputs;
+    inputs.typeText = type;
+    PropertySummaryView card(inputs);
+    card.resize(420, PropertySummaryView::kPictureHeight + 16);
+    ASSERT_NE(card.thumbnail(), nullptr);
+    EXPECT_EQ(card.thumbnail()->shown(), CraftedThumbnail::Shown::picture) << type;
+    if (QString(type) == "building") test::renderToPng(&card, "summary_card_unnamed_building", Qt::white, 1.0);
+  }
 }

@@ -1,6 +1,11 @@
 #include "features/reminders/presentation/page/DueCards.h"
 #include "tests/features/reminders_ui/WidgetFixture.h"
 
+#include <QPainter>
+#include <QVariantAnimation>
+
+#include "tests/support/RenderToPng.h"
+
 using namespace tenvora;
 
 namespace {
@@ -54,4 +59,36 @@ TEST_F(DueCards, TrailChipsForEveryAncestorButTheUnitAndButtonsOnlyWithAPhone) {
   EXPECT_TRUE(delegate.actionRect(item, 1, DueCardAction::message).isEmpty());
 }
 
+}  // namespace
+
+namespace {
+TEST_F(DueCards, TheRecordButtonCrossFadesToProcessingIn300Ms) {
+  DueEntry entry;
+  entry.contract.contractId = "C1";
+  DueEntryModel model;
+  DueCardDelegate delegate(&model, clock, {});
+  QImage canvas(420, kDueItemExtent, QImage::Format_ARGB32_Premultiplied);
+  const auto paint = [&] {
+    canvas.fill(Qt::white);
+    QPainter p(&canvas);
+    QStyleOptionViewItem option;
+    option.rect = canvas.rect();
+    delegate.paint(&p, option, model.index(0));
+  };
+  model.setItems({{entry, {}, false, std::nullopt}});
+  paint();
+  EXPECT_EQ(delegate.labelFade("C1"), nullptr) << "a first drawing does not fade";
+  model.setItems({{entry, {}, true, std::nullopt}});
+  paint();
+  QVariantAnimation* fade = delegate.labelFade("C1");
+  ASSERT_NE(fade, nullptr);
+  EXPECT_EQ(fade->duration(), 300);
+  fade->setCurrentTime(150);
+  paint();
+  canvas.save(test::renderFolder() + "/due_card_record_processing_midway.png");
+  fade->setCurrentTime(300);
+  EXPECT_EQ(fade->state(), QAbstractAnimation::Stopped);
+  paint();
+  EXPECT_EQ(delegate.labelFade("C1"), fade);
+}
 }  // namespace

@@ -1,11 +1,18 @@
+#include <QGraphicsOpacityEffect>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVariantAnimation>
 #include <QListView>
 #include <QPlainTextEdit>
 
 #include "app/providers/AppProviders.h"
 #include "app/root/RootApp.h"
 #include "app/settings/pages/SettingsDrawer.h"
+#include "core/calendar/format/BottomPadding.h"
 #include "core/l10n/LocaleController.h"
+#include "core/ui/animated/ScrollToTopButton.h"
+#include "core/ui/animated/ScrollToTopFloat.h"
 #include "core/l10n/Translate.h"
 #include "core/ui/appbar/MainAppBar.h"
 #include "core/ui/buttons/CraftedButton.h"
@@ -269,6 +276,72 @@ TEST_F(RemindersTab, BelowSixHundredPixelsTheBarOpensTheDrawerAndTheChipsScroll)
   for (TextView* t : p->appBar()->findChildren<TextView*>()) titled = titled || t->text() == translate("reminders");
   test::runTask(LocaleController::instance().switchLocale(AppLocale::en));
   EXPECT_TRUE(titled);
+}
+
+TEST_F(RemindersTab, TheListFadesInOnEachViewOrPeriodChangeAndTheTopButtonFloatsPastAHundred) {
+  ReminderPage* p = openRemindersTab();
+  ASSERT_NE(p, nullptr);
+  QVariantAnimation* fade = p->listFade();
+  ASSERT_EQ(fade->duration(), 300);
+  auto* effect = qobject_cast<QGraphicsOpacityEffect*>(p->dueList()->graphicsEffect());
+  ASSERT_NE(effect, nullptr);
+  const std::function<void()> changes[] = {[p] { p->changeViewType(ReminderViewType::overdue); },
+                                           [p] { p->changeViewType(ReminderViewType::monthly); },
+                                           [p] { p->stepPeriod(1); }};
+  for (const auto& change : changes) {
+    fade->setCurrentTime(300);
+    change();
+    ASSERT_EQ(fade->state(), QAbstractAnimation::Running);
+    fade->setCurrentTime(150);
+    EXPECT_TRUE(effect->isEnabled());
+    EXPECT_GT(effect->opacity(), 0.0);
+    EXPECT_LT(effect->opacity(), 0.5) << "the curve starts slowly";
+    fade->setCurrentTime(300);
+    EXPECT_FALSE(effect->isEnabled()) << "a shown list carries no effect";
+  }
+
+  // The chosen chip eases into its colours and the row centres it; the search box grows to its height.
+  ViewTypeChip* overdue = p->header()->chip(ReminderViewType::overdue);
+  p->changeViewType(ReminderViewType::overdue);
+  ASSERT_EQ(overdue->selectionChange()->duration(), 200);
+  ASSERT_EQ(p->header()->chipCentring()->duration(), 200);
+  overdue->selectionChange()->setCurrentTime(100);
+  EXPECT_GT(overdue->selection(), 0.0);
+  EXPECT_LT(overdue->selection(), 1.0);
+  overdue->selectionChange()->setCurrentTime(200);
+  p->header()->chipCentring()->setCurrentTime(200);
+  EXPECT_DOUBLE_EQ(overdue->selection(), 1.0);
+  ViewTypeChip* monthly = p->header()->chip(ReminderViewType::monthly);
+  monthly->selectionChange()->setCurrentTime(200);
+  EXPECT_DOUBLE_EQ(monthly->selection(), 0.0) << "the chip left behind eases out";
+  for (const bool opening : {true, false}) {
+    p->toggleSearch();
+    QVariantAnimation* reveal = p->header()->searchReveal();
+    ASSERT_EQ(reveal->duration(), 300);
+    reveal->setCurrentTime(150);
+    EXPECT_TRUE(p->header()->searchField()->isVisible());
+    EXPECT_GT(p->header()->searchField()->maximumHeight(), 0);
+    EXPECT_LT(p->header()->searchField()->maximumHeight(), p->header()->searchField()->sizeHint().height());
+    reveal->setCurrentTime(300);
+    EXPECT_EQ(p->header()->searchField()->isVisible(), opening);
+  }
+
+  p->changeViewType(ReminderViewType::allDue);
+  app->resize({420, 480});
+  test::drainEvents();
+  QScrollBar* bar = p->scrollArea()->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 100);
+  bar->setValue(std::min(bar->maximum(), 300));
+  ScrollToTopButton* button = p->scrollToTop()->button();
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(p->width() - (button->geometry().right() + 1), 20);
+  EXPECT_EQ(p->height() - (button->geometry().bottom() + 1), int(bottomBarPadding(420, 0)) + 20);
+  button->press();
+  button->scrollAnimation()->setCurrentTime(500);
+  test::drainEvents();
+  EXPECT_EQ(bar->value(), 0);
+  EXPECT_EQ(p->scrollToTop()->button(), nullptr);
+  app->resize({1000, 900});
 }
 
 }  // namespace

@@ -103,6 +103,17 @@ TEST_F(UserAccessApp, ToggleABuildingSendItAndTheManagerSeesOnlyThoseProperties)
   EXPECT_EQ(queuedGrants, 4);
   EXPECT_TRUE(backendGrants(manager.userId).empty());
 
+  // "Collapse All" turns its icon half a turn, and back for "Expand All".
+  for (const qreal end : {180.0, 0.0}) {
+    page->toggleExpandAll();
+    QVariantAnimation* turn = page->expandIconTurn();
+    ASSERT_EQ(turn->duration(), 200);
+    turn->setCurrentTime(100);
+    EXPECT_DOUBLE_EQ(turn->currentValue().toReal(), 90.0);
+    turn->setCurrentTime(200);
+    EXPECT_DOUBLE_EQ(turn->currentValue().toReal(), end);
+  }
+
   std::vector<std::unique_ptr<QWidget>> shown;
   renderFourWays("permissions", [&]() -> QWidget* {
     auto* view = new UserAccessPage({.member = member,

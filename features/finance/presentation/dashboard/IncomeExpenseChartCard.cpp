@@ -10,7 +10,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QStackedLayout>
-#include <QToolTip>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -23,6 +23,7 @@
 #include "core/ui/theme/ThemeColors.h"
 #include "core/ui/widgets/ChipRowScroll.h"
 #include "core/ui/widgets/LoadingAnimation.h"
+#include "features/finance/presentation/dashboard/ChartHoverTooltip.h"
 #include "features/finance/presentation/dashboard/DashboardColors.h"
 
 namespace tenvora {
@@ -112,6 +113,9 @@ IncomeExpenseChartCard::IncomeExpenseChartCard(std::function<void(const DateTime
   view_->setStyleSheet("background: transparent;");
   view_->setFrameShape(QFrame::NoFrame);
   col->addWidget(view_);
+  tooltip_ = new ChartHoverTooltip(view_);
+  view_->viewport()->setMouseTracking(true);
+  view_->viewport()->installEventFilter(this);
   stack_->addWidget(content_);
   stack_->setCurrentWidget(loading_);
   connect(&UiTheme::instance(), &UiTheme::changed, this, [this] {
@@ -205,25 +209,54 @@ void IncomeExpenseChartCard::rebuildChart() {
     lineSeries->attachAxis(x);
     lineSeries->attachAxis(y);
     connect(lineSeries, &QXYSeries::clicked, this, [this](const QPointF& p) { tapPoint(p.x()); });
-    connect(lineSeries, &QXYSeries::hovered, this, [this, i](const QPointF& p, bool state) {
-      if (!state) {
-        QToolTip::hideText();
-        return;
-      }
-      const QString text = tooltipText(i, int(std::lround(p.x())));
-      if (!text.isEmpty()) QToolTip::showText(QCursor::pos(), text, view_);
-    });
   }
+  tooltip_->hide();
 }
 
 QLineSeries* IncomeExpenseChartCard::line(int index) const {
   return chart_->findChild<QLineSeries*>(QString("line%1").arg(index));
 }
 
-QString IncomeExpenseChartCard::tooltipText(int lineIndex, int month) const {
+std::vector<ChartTooltipEntry> IncomeExpenseChartCard::tooltipEntries(int month) const {
   if (month < 0 || month >= int(shown_.months.size())) return {};
-  const auto& data = lineIndex == 3 ? shown_.unresolvedMonthly : lineData(shown_, lineIndex);
-  return monthNameOf(shown_.months[size_t(month)], 2) + '\n' + tooltipAmountText(data[size_t(month)]);
+  std::vector<ChartTooltipEntry> out;
+  const QString name = monthNameOf(shown_.months[size_t(month)], 2);
+  for (int i = 0; i < 4; ++i) {
+    // The unresolved line climbs over the year; its month's own figure is what the user asks about.
+    const auto& data = i == 3 ? shown_.unresolvedMonthly : lineData(shown_, i);
+    // The light end of the line's colour stays readable on the dark box.
+    out.push_back({name, tooltipAmountText(data[size_t(month)]), kTones[i].light});
+  }
+  return out;
+}
+
+void IncomeExpenseChartCard::hoverAt(QPoint viewportPoint) {
+  const int n = int(shown_.months.size());
+  const QPointF inChart = chart_->mapFromScene(view_->mapToScene(viewportPoint));
+  if (n == 0 || !chart_->plotArea().adjusted(-8, -8, 8, 8).contains(inChart)) {
+    tooltip_->hide();
+    return;
+  }
+  const int month = int(std::lround(chart_->mapToValue(inChart).x()));
+  auto entries = tooltipEntries(month);
+  if (entries.empty()) {
+    tooltip_->hide();
+    return;
+  }
+  // Beside the month's points, above the highest of them.
+  double top = 0;
+  for (int i = 0; i < 4; ++i) top = std::max(top, lineData(shown_, i)[size_t(month)]);
+  const QPointF highest = chart_->mapToPosition(QPointF(month, top));
+  const QPoint anchor = view_->mapFromScene(chart_->mapToScene(highest));
+  tooltip_->showEntries(std::move(entries), anchor);
+}
+
+bool IncomeExpenseChartCard::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == view_->viewport()) {
+    if (event->type() == QEvent::MouseMove) hoverAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+    else if (event->type() == QEvent::Leave) tooltip_->hide();
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void IncomeExpenseChartCard::tapPoint(double x) {

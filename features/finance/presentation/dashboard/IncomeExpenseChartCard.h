@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include "features/finance/presentation/dashboard/ChartHoverTooltip.h"
 #include "features/finance/presentation/dashboard/ChartSeries.h"
 
 class QChart;
@@ -36,10 +37,15 @@ class IncomeExpenseChartCard : public QWidget {
   // What a tap ending on month index `x` does; also what the series' point clicks call.
   void tapPoint(double x);
   QLineSeries* line(int index) const;
-  QString tooltipText(int lineIndex, int month) const;
+  // The tooltip's entries at month index `month`: one per line, none outside the months.
+  std::vector<ChartTooltipEntry> tooltipEntries(int month) const;
+  // What the pointer resting at a point of the chart view shows.
+  void hoverAt(QPoint viewportPoint);
+  ChartHoverTooltip* tooltip() const { return tooltip_; }
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void rebuildChart();
@@ -51,6 +57,7 @@ class IncomeExpenseChartCard : public QWidget {
   std::vector<TextView*> chipValues_;
   QChartView* view_ = nullptr;
   QChart* chart_ = nullptr;
+  ChartHoverTooltip* tooltip_ = nullptr;
   ChartSeries shown_;
   bool hasRate_ = true;
 };

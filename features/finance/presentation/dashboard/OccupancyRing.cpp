@@ -19,13 +19,50 @@ constexpr double kSpacing = 2.0;
 OccupancyRing::OccupancyRing(QWidget* parent) : QWidget(parent), badgeBackground_(surfaceColorOf()) {
   setMouseTracking(true);
   setMinimumHeight(268);
+  change_.setParent(this);
+  change_.setDuration(int(kRingSectionChange.count()));
+  change_.setStartValue(0.0);
+  change_.setEndValue(1.0);
+  connect(&change_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+  centreFade_.setParent(this);
+  centreFade_.setDuration(int(kRingCentreFade.count()));
+  centreFade_.setStartValue(1.0);
+  centreFade_.setEndValue(1.0);
+  centreFade_.setCurrentTime(centreFade_.duration());
+  connect(&centreFade_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
   connect(&UiTheme::instance(), &UiTheme::changed, this, qOverload<>(&QWidget::update));
 }
 
 void OccupancyRing::setSlices(std::vector<ChartSlice> slices) {
   slices_ = std::move(slices);
-  sections_ = PropertyChartSections::buildSections(slices_, touched_);
+  changeTo(PropertyChartSections::buildSections(slices_, touched_));
+}
+
+void OccupancyRing::changeTo(std::vector<RingSection> sections) {
+  std::vector<RingSection> drawn = shownSections();
+  sections_ = std::move(sections);
+  change_.stop();
+  // A first drawing, or one of another number of slices, has nothing to move from.
+  if (drawn.size() != sections_.size()) {
+    from_ = sections_;
+    change_.setCurrentTime(change_.duration());
+  } else {
+    from_ = std::move(drawn);
+    change_.start();
+  }
   update();
+}
+
+std::vector<RingSection> OccupancyRing::shownSections() const {
+  if (from_.size() != sections_.size()) return sections_;
+  const qreal t = change_.currentValue().toReal();
+  std::vector<RingSection> out = sections_;
+  for (size_t i = 0; i < out.size(); ++i) {
+    out[i].value = from_[i].value + (sections_[i].value - from_[i].value) * t;
+    out[i].radius = from_[i].radius + (sections_[i].radius - from_[i].radius) * t;
+    out[i].badgeOffset = from_[i].badgeOffset + (sections_[i].badgeOffset - from_[i].badgeOffset) * t;
+  }
+  return out;
 }
 
 void OccupancyRing::setCentre(std::function<void(QPainter&, const QRectF&)> paintCentre) {
@@ -41,17 +78,24 @@ void OccupancyRing::setBadgeStyle(QColor background, double shadowAlpha) {
 
 void OccupancyRing::setTouched(int index) {
   if (index == touched_) return;
+  const bool wasTouched = touched_ >= 0;
   touched_ = index;
-  sections_ = PropertyChartSections::buildSections(slices_, touched_);
-  update();
+  changeTo(PropertyChartSections::buildSections(slices_, touched_));
+  if (wasTouched != (touched_ >= 0)) {
+    const qreal now = centreOpacity();
+    centreFade_.stop();
+    centreFade_.setStartValue(now);
+    centreFade_.setEndValue(touched_ >= 0 ? 0.0 : 1.0);
+    centreFade_.start();
+  }
 }
 
-std::vector<std::pair<double, double>> OccupancyRing::angles() const {
+std::vector<std::pair<double, double>> OccupancyRing::angles(const std::vector<RingSection>& sections) {
   double total = 0.0;
-  for (const auto& s : sections_) total += s.value;
+  for (const auto& s : sections) total += s.value;
   std::vector<std::pair<double, double>> out;
   double start = 90.0;  // from the top, clockwise
-  for (const auto& s : sections_) {
+  for (const auto& s : sections) {
     const double span = total > 0 ? s.value / total * 360.0 : 0.0;
     out.emplace_back(start, -span);
     start -= span;
@@ -64,7 +108,7 @@ int OccupancyRing::sectionAt(const QPointF& point) const {
   const QPointF d = point - c;
   const double r = std::hypot(d.x(), d.y());
   double a = qRadiansToDegrees(std::atan2(-d.y(), d.x()));  // counter-clockwise from the right
-  const auto spans = angles();
+  const auto spans = angles(sections_);
   for (size_t i = 0; i < sections_.size(); ++i) {
     if (r < kHole || r > kHole + sections_[i].radius || spans[i].second == 0.0) continue;
     // Clockwise distance from the section's start angle.
@@ -78,10 +122,11 @@ void OccupancyRing::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QPointF c = QRectF(rect()).center();
-  const auto spans = angles();
-  for (size_t i = 0; i < sections_.size(); ++i) {
+  const std::vector<RingSection> shown = shownSections();
+  const auto spans = angles(shown);
+  for (size_t i = 0; i < shown.size(); ++i) {
     if (spans[i].second == 0.0) continue;
-    const double outer = kHole + sections_[i].radius;
+    const double outer = kHole + shown[i].radius;
     QPainterPath path;
     const QRectF outerRect(c.x() - outer, c.y() - outer, 2 * outer, 2 * outer);
     const QRectF innerRect(c.x() - kHole, c.y() - kHole, 2 * kHole, 2 * kHole);
@@ -89,15 +134,20 @@ void OccupancyRing::paintEvent(QPaintEvent*) {
     path.arcTo(outerRect, spans[i].first, spans[i].second);
     path.arcTo(innerRect, spans[i].first + spans[i].second, -spans[i].second);
     path.closeSubpath();
-    p.setPen(sections_.size() > 1 ? QPen(surfaceColorOf(), kSpacing) : Qt::NoPen);
-    p.setBrush(sections_[i].color);
+    p.setPen(shown.size() > 1 ? QPen(surfaceColorOf(), kSpacing) : Qt::NoPen);
+    p.setBrush(shown[i].color);
     p.drawPath(path);
   }
-  if (touched_ < 0 && centre_) centre_(p, QRectF(c.x() - kHole, c.y() - kHole, 2 * kHole, 2 * kHole));
+  if (centreOpacity() > 0 && centre_) {
+    p.save();
+    p.setOpacity(centreOpacity());
+    centre_(p, QRectF(c.x() - kHole, c.y() - kHole, 2 * kHole, 2 * kHole));
+    p.restore();
+  }
 
   // Badges on each section's middle line.
-  for (size_t i = 0; i < sections_.size(); ++i) {
-    const RingSection& s = sections_[i];
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const RingSection& s = shown[i];
     if (!s.hasBadge) continue;
     const double mid = qDegreesToRadians(spans[i].first + spans[i].second / 2);
     const double distance = kHole + s.badgeOffset * s.radius;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/l10n/Translate.h"
+#include "core/ui/assets/ControlAssets.h"
 #include "core/ui/icons/UiIcon.h"
 #include "core/ui/text/TextView.h"
 #include "core/ui/theme/Fonts.h"
@@ -26,17 +27,20 @@ constexpr int kChartHeight = 268;
 struct LegendEntry {
   QColor color;
   QString key;
+  UiIcon icon;
 };
 
-// A centred row of colour dots and captions that wraps onto more lines rather than cut them.
+// A centred row of icons in the slices' colours and captions that wraps onto more lines rather than cut them.
 class Legend : public QWidget {
  public:
   static constexpr int kLineHeight = 24;
   static constexpr int kSpacing = 16;
   static constexpr int kRunSpacing = 8;
-  static constexpr int kDot = 22;  // the dot and its gap to the caption
+  static constexpr int kIcon = 16;
+  static constexpr int kDot = kIcon + 6;  // the icon and its gap to the caption
 
   explicit Legend(std::vector<LegendEntry> entries, QWidget* parent = nullptr) : QWidget(parent), entries_(std::move(entries)) {
+    ensureControlAssets();
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -64,9 +68,8 @@ class Legend : public QWidget {
       for (size_t i : run) used += entryWidth(i) + (i != run.front() ? kSpacing : 0);
       double x = std::max(0.0, (width() - used) / 2);
       for (size_t i : run) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(entries_[i].color);
-        p.drawEllipse(QRectF(x + 2, y + kLineHeight / 2.0 - 6, 12, 12));
+        paintIcon(p, QRectF(x, y + (kLineHeight - kIcon) / 2.0, kIcon, kIcon), entries_[i].icon,
+                  entries_[i].color);
         const QString caption = translate(entries_[i].key);
         p.setPen(theme().onSurface);
         p.drawText(QRectF(x + kDot, y, entryWidth(i) - kDot, kLineHeight), Qt::AlignVCenter, caption);
@@ -117,25 +120,20 @@ void paintCard(QWidget* w) {
   p.drawRoundedRect(QRectF(w->rect()), 24, 24);
 }
 
-const std::vector<std::pair<QColor, QString>>& propertySlices() {
-  static const std::vector<std::pair<QColor, QString>> slices = {{QColor(0x795548), "site"},
-                                                                 {QColor(0x3F51B5), "building"},
-                                                                 {QColor(0x607D8B), "floor"},
-                                                                 {QColor(0x009688), "room"},
-                                                                 {QColor(0x00BCD4), "tenants"}};
+const std::vector<LegendEntry>& propertySlices() {
+  static const std::vector<LegendEntry> slices = {{QColor(0x795548), "site", icons::levelHome()},
+                                                  {QColor(0x3F51B5), "building", icons::levelBuilding()},
+                                                  {QColor(0x607D8B), "floor", icons::levelFloor()},
+                                                  {QColor(0x009688), "room", icons::levelRoom()},
+                                                  {QColor(0x00BCD4), "tenants", icons::people()}};
   return slices;
 }
 
-const std::vector<std::pair<QColor, QString>>& roomSlices() {
-  static const std::vector<std::pair<QColor, QString>> slices = {
-      {QColor(0x42A5F5), "leased"}, {QColor(0xBDBDBD), "vacant"}, {QColor(0xCDDC39), "pending"}};
+const std::vector<LegendEntry>& roomSlices() {
+  static const std::vector<LegendEntry> slices = {{QColor(0x42A5F5), "leased", icons::account()},
+                                                  {QColor(0xBDBDBD), "vacant", icons::levelRoom()},
+                                                  {QColor(0xCDDC39), "pending", icons::timer()}};
   return slices;
-}
-
-std::vector<LegendEntry> legendOf(const std::vector<std::pair<QColor, QString>>& slices) {
-  std::vector<LegendEntry> out;
-  for (const auto& [c, k] : slices) out.push_back({c, k});
-  return out;
 }
 
 // The card's "no data" page: its text centred at the chart's height.
@@ -148,20 +146,20 @@ QWidget* emptyPage(const QString& key, QWidget* parent) {
 }
 
 // The card's chart page: the ring above its legend.
-QWidget* ringPage(OccupancyRing*& ring, const std::vector<std::pair<QColor, QString>>& slices, QWidget* parent) {
+QWidget* ringPage(OccupancyRing*& ring, const std::vector<LegendEntry>& slices, QWidget* parent) {
   auto* page = new QWidget(parent);
   auto* c = new QVBoxLayout(page);
   c->setContentsMargins(0, 0, 0, 0);
   c->setSpacing(16);
   ring = new OccupancyRing(page);
   c->addWidget(ring);
-  c->addWidget(new Legend(legendOf(slices), page));
+  c->addWidget(new Legend(slices, page));
   return page;
 }
 
-std::vector<ChartSlice> slicesOf(const std::vector<std::pair<QColor, QString>>& table, const int* counts) {
+std::vector<ChartSlice> slicesOf(const std::vector<LegendEntry>& table, const int* counts) {
   std::vector<ChartSlice> out;
-  for (size_t i = 0; i < table.size(); ++i) out.push_back({table[i].first, counts[i], table[i].second});
+  for (size_t i = 0; i < table.size(); ++i) out.push_back({table[i].color, counts[i], table[i].key});
   return out;
 }
 

@@ -8,6 +8,7 @@
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/PropertyTypeColor.h"
 #include "core/ui/theme/ThemeColors.h"
+#include "core/ui/widgets/LoadingAnimation.h"
 
 namespace tenvora {
 
@@ -18,6 +19,15 @@ PropertyEmptyState::Texts PropertyEmptyState::textsFor(std::optional<PropertyTyp
   return {"noPropertiesAddedYet", "startManagingProperties"};
 }
 
+QString PropertyEmptyState::animationPathFor(std::optional<PropertyType> type) {
+  switch (type.value_or(PropertyType::site)) {
+    case PropertyType::room: return QStringLiteral(":/tenvora/animations/empty_room.json");
+    case PropertyType::floor: return QStringLiteral(":/tenvora/animations/empty_floor.json");
+    case PropertyType::building: return QStringLiteral(":/tenvora/animations/empty_building.json");
+    default: return QStringLiteral(":/tenvora/animations/empty_site.json");
+  }
+}
+
 PropertyEmptyState::PropertyEmptyState(std::optional<PropertyType> type, QWidget* parent) : QWidget(parent) {
   ensureControlAssets();
   setObjectName("propertyEmptyState");
@@ -25,17 +35,25 @@ PropertyEmptyState::PropertyEmptyState(std::optional<PropertyType> type, QWidget
   auto* column = new QVBoxLayout(this);
   column->setAlignment(Qt::AlignCenter);
   const PropertyType shown = type.value_or(PropertyType::site);
-  UiIcon icon = icons::levelBuilding();
-  if (shown == PropertyType::building) icon = icons::levelFloor();
-  if (shown == PropertyType::floor) icon = icons::levelRoom();
-  if (shown == PropertyType::room) icon = icons::room();
-  if (shown == PropertyType::site) icon = icons::levelBuilding();
-  const QColor tint = propertyTypeColor(shown);
-  auto* picture = new IconView(icon, 120, [tint] { return theme().dark ? tint.lighter(170) : tint; });
   auto* box = new QWidget;
   box->setFixedSize(200, 200);
   auto* boxLayout = new QVBoxLayout(box);
-  boxLayout->addWidget(picture, 0, Qt::AlignCenter);
+  boxLayout->setContentsMargins(0, 0, 0, 0);
+  auto* animation = new LoadingAnimation(200, box, animationPathFor(type));
+  animation->setObjectName("emptyLevelAnimation");
+  if (animation->isLoaded()) {
+    boxLayout->addWidget(animation, 0, Qt::AlignCenter);
+  } else {
+    // A picture that cannot be read still leaves the level's icon.
+    delete animation;
+    UiIcon icon = icons::levelBuilding();
+    if (shown == PropertyType::building) icon = icons::levelFloor();
+    if (shown == PropertyType::floor) icon = icons::levelRoom();
+    if (shown == PropertyType::room) icon = icons::room();
+    const QColor tint = propertyTypeColor(shown);
+    boxLayout->addWidget(new IconView(icon, 120, [tint] { return theme().dark ? tint.lighter(170) : tint; }), 0,
+                         Qt::AlignCenter);
+  }
   column->addWidget(box, 0, Qt::AlignHCenter);
   const Texts t = textsFor(type);
   auto* title = new TextView(QString(), appFont(18, 700), [] { return theme().onSurface; });

@@ -1,4 +1,5 @@
 #pragma once
+#include <QString>
 #include <QWidget>
 
 #include <optional>
@@ -7,7 +8,7 @@
 
 namespace tenvora {
 
-// What an empty level shows: a picture of the kind of node that can be added, a title and a subtitle.
+// What an empty level shows: a looping picture of the kind of node that can be added, a title and a subtitle.
 // No type and site show the same.
 class PropertyEmptyState : public QWidget {
   Q_OBJECT
@@ -18,6 +19,8 @@ class PropertyEmptyState : public QWidget {
     const char* subtitle;
   };
   static Texts textsFor(std::optional<PropertyType> type);
+  // The looping picture of the level (bundled).
+  static QString animationPathFor(std::optional<PropertyType> type);
 };
 
 }  // namespace tenvora

@@ -28,6 +28,8 @@
 #include "features/property/presentation/details/DetailsForm.h"
 #include "features/property/presentation/details/UnitFacts.h"
 #include "features/property/presentation/details/UnitIcons.h"
+#include "features/property/presentation/catalogue/widgets/CatalogueIcons.h"
+#include "features/property/presentation/catalogue/widgets/PropertyCard.h"
 
 namespace tenvora {
 namespace {
@@ -104,6 +106,7 @@ class InfoBand : public BackdropBlur {
 
 PropertySummaryView::PropertySummaryView(Inputs inputs, QWidget* parent) : QWidget(parent), in_(std::move(inputs)) {
   ensureControlAssets();
+  ensureCatalogueAssets();
   setAttribute(Qt::WA_TranslucentBackground);
   setCursor(Qt::PointingHandCursor);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -146,7 +149,11 @@ void PropertySummaryView::rebuildOverlays() {
     auto* icon = new IconView(unitTypeIcon(type), 150, [named] {
       return named ? theme().primary : withOpacity(material::grey(), 0.4);
     });
-    thumbnail_ = new CraftedThumbnail({.path = in_.picture,
+    // Without a picture the type's drawing; the icon only when that cannot be drawn.
+    std::optional<QString> path = in_.picture;
+    if (!path || path->isEmpty())
+      path = placeholderAssetFor(type).value_or(QStringLiteral("assets/images/background/room_place_holder.png"));
+    thumbnail_ = new CraftedThumbnail({.path = path,
                                        .height = kPictureHeight,
                                        .borderRadius = CornerRadii::all(16),
                                        .fit = ImageFit::cover,

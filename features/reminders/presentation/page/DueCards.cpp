@@ -8,6 +8,7 @@
 #include "core/foundation/EnumNames.h"
 #include "core/l10n/Translate.h"
 #include "core/ui/icons/UiIcon.h"
+#include "core/ui/theme/ColorMix.h"
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/NeutralColors.h"
 #include "core/ui/theme/PropertyTypeColor.h"
@@ -20,6 +21,7 @@ namespace tenvora {
 namespace {
 
 constexpr int kPad = 12;
+constexpr int kRecordButtonFadeMs = 300;
 constexpr int kRound = 32;     // message and call buttons
 constexpr int kAvatar = 92;
 constexpr int kButtonHeight = 36;
@@ -257,14 +259,55 @@ void DueCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
   const bool required = !item.processing && showsActionRequired(e);
   QColor fill = required ? QColor(0xFB8C00) : theme().primary;
   if (item.processing) fill = theme().disabled;
+  paintRecordButton(p, button, e.contract.contractId.value_or(""),
+                    {item.processing ? 2 : required ? 1 : 0,
+                     translate(item.processing ? "processing" : required ? "actionRequired" : "recordPayment"), fill,
+                     required ? QColor(Qt::white) : theme().onPrimary});
+  p->restore();
+}
+
+void DueCardDelegate::paintRecordButton(QPainter* p, const QRect& button, const std::string& contractId,
+                                        const ButtonLook& now) const {
+  const auto shown = shownButtons_.find(contractId);
+  if (shown != shownButtons_.end() && shown->second.kind != now.kind) {
+    ButtonFade& fade = buttonFades_[contractId];
+    if (!fade.animation) {
+      fade.animation = new QVariantAnimation(const_cast<DueCardDelegate*>(this));
+      fade.animation->setDuration(kRecordButtonFadeMs);
+      fade.animation->setStartValue(0.0);
+      fade.animation->setEndValue(1.0);
+      connect(fade.animation, &QVariantAnimation::valueChanged, this, [this] {
+        if (repaint_) repaint_();
+      });
+    }
+    fade.from = shown->second;
+    fade.animation->stop();
+    fade.animation->start();
+  }
+  shownButtons_[contractId] = now;
+  const auto fading = buttonFades_.find(contractId);
+  const qreal t = fading != buttonFades_.end() && fading->second.animation->state() == QAbstractAnimation::Running
+                      ? fading->second.animation->currentValue().toReal()
+                      : 1.0;
+  const ButtonLook& from = t < 1.0 ? fading->second.from : now;
   p->setPen(Qt::NoPen);
-  p->setBrush(fill);
+  p->setBrush(mixedColor(from.fill, now.fill, t));
   p->drawRoundedRect(button, 12, 12);
   p->setFont(appFont(13, 600));
-  p->setPen(required ? QColor(Qt::white) : theme().onPrimary);
-  p->drawText(button, Qt::AlignCenter,
-              translate(item.processing ? "processing" : required ? "actionRequired" : "recordPayment"));
-  p->restore();
+  if (t < 1.0) {
+    p->setOpacity(1.0 - t);
+    p->setPen(from.text);
+    p->drawText(button, Qt::AlignCenter, from.label);
+  }
+  p->setOpacity(t);
+  p->setPen(now.text);
+  p->drawText(button, Qt::AlignCenter, now.label);
+  p->setOpacity(1.0);
+}
+
+QVariantAnimation* DueCardDelegate::labelFade(const std::string& contractId) const {
+  const auto it = buttonFades_.find(contractId);
+  return it == buttonFades_.end() ? nullptr : it->second.animation;
 }
 
 bool DueCardDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,

@@ -2,8 +2,11 @@
 #include <QAbstractListModel>
 #include <QColor>
 #include <QStyledItemDelegate>
+#include <QVariantAnimation>
 
 #include <functional>
+#include <map>
+#include <string>
 #include <optional>
 #include <vector>
 
@@ -65,8 +68,23 @@ class DueCardDelegate : public QStyledItemDelegate {
   // Where an action sits inside an item rectangle; empty when the card has no such control.
   QRect actionRect(const QRect& itemRect, int row, DueCardAction action, int trailIndex = 0) const;
   void setTileSize(QSize size) { tile_ = size; }
+  // Called on every step of a button's cross-fade (the list repaints).
+  void setRepaint(std::function<void()> repaint) { repaint_ = std::move(repaint); }
+  // The record button's cross-fade of a contract's card, once its label changed; none before.
+  QVariantAnimation* labelFade(const std::string& contractId) const;
 
  private:
+  // The record button as last drawn, by contract id: a new label fades in over the old one.
+  struct ButtonLook {
+    int kind = 0;  // record, action required or processing: a new language alone does not fade
+    QString label;
+    QColor fill, text;
+  };
+  struct ButtonFade {
+    ButtonLook from;
+    QVariantAnimation* animation = nullptr;
+  };
+  void paintRecordButton(QPainter* p, const QRect& button, const std::string& contractId, const ButtonLook& now) const;
   QRect cardRect(const QRect& itemRect) const;
   std::vector<QRect> trailRects(const QRect& card, const DueCardItem& item) const;
 
@@ -74,6 +92,9 @@ class DueCardDelegate : public QStyledItemDelegate {
   std::shared_ptr<Clock> clock_;
   ActionHandler onAction_;
   QSize tile_;
+  std::function<void()> repaint_;
+  mutable std::map<std::string, ButtonLook> shownButtons_;
+  mutable std::map<std::string, ButtonFade> buttonFades_;
 };
 
 }  // namespace tenvora

@@ -7,12 +7,15 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "core/calendar/PeriodTexts.h"
 #include "core/l10n/Translate.h"
 #include "core/ui/appbar/MainAppBar.h"
 #include "core/ui/icons/UiIcon.h"
 #include "core/ui/search/AppSearchField.h"
 #include "core/ui/text/TextView.h"
+#include "core/ui/theme/ColorMix.h"
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/NeutralColors.h"
 #include "core/ui/theme/ThemeColors.h"
@@ -21,6 +24,10 @@
 namespace tenvora {
 
 namespace {
+
+constexpr int kChipChangeMs = 200;
+constexpr int kSearchRevealMs = 300;
+
 
 UiIcon viewIcon(ReminderViewType type) {
   switch (type) {
@@ -93,6 +100,15 @@ ViewTypeChip::ViewTypeChip(ReminderViewType type, std::function<void()> onTap, Q
   setFont(appFont(13, 600));
   // Never squeezed below its label: a narrow page scrolls the chip row instead.
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  selection_.setParent(this);
+  selection_.setDuration(kChipChangeMs);
+  selection_.setStartValue(0.0);
+  selection_.setEndValue(0.0);
+  connect(&selection_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+}
+
+qreal ViewTypeChip::selection() const {
+  return selection_.state() == QAbstractAnimation::Running ? selection_.currentValue().toReal() : (selected_ ? 1.0 : 0.0);
 }
 
 QSize ViewTypeChip::sizeHint() const {
@@ -100,19 +116,30 @@ QSize ViewTypeChip::sizeHint() const {
 }
 
 void ViewTypeChip::setSelected(bool selected) {
+  if (selected == selected_) return;
+  const qreal from = selection();
   selected_ = selected;
-  update();
+  selection_.stop();
+  // Not yet on screen: nothing to ease from.
+  if (!isVisible()) {
+    update();
+    return;
+  }
+  selection_.setStartValue(from);
+  selection_.setEndValue(selected ? 1.0 : 0.0);
+  selection_.start();
 }
 
 void ViewTypeChip::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QColor accent = viewTypeColor(type_);
-  p.setPen(selected_ ? Qt::NoPen : QPen(theme().outlineVariant, 1));
-  p.setBrush(selected_ ? accent : chipSurfaceColor());
+  const qreal t = selection();
+  p.setPen(t < 1 ? QPen(withOpacity(theme().outlineVariant, 1 - t), 1) : Qt::NoPen);
+  p.setBrush(mixedColor(chipSurfaceColor(), accent, t));
   p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 18, 18);
-  const QColor fg = selected_ ? QColor(Qt::white) : theme().onSurface;
-  paintIcon(p, QRectF(12, 9, 18, 18), viewIcon(type_), selected_ ? QColor(Qt::white) : accent);
+  const QColor fg = mixedColor(theme().onSurface, Qt::white, t);
+  paintIcon(p, QRectF(12, 9, 18, 18), viewIcon(type_), mixedColor(accent, Qt::white, t));
   p.setPen(fg);
   p.setFont(font());
   p.drawText(QRect(36, 0, width() - 44, height()), Qt::AlignVCenter, translate(viewTypeKey(type_)));
@@ -151,6 +178,18 @@ ReminderHeader::ReminderHeader(Options options, QWidget* parent) : QWidget(paren
                                this);
   search_->setVisible(false);
   column->addWidget(search_);
+  searchHeight_.setParent(this);
+  searchHeight_.setDuration(kSearchRevealMs);
+  connect(&searchHeight_, &QVariantAnimation::valueChanged, this,
+          [this](const QVariant& v) { search_->setMaximumHeight(v.toInt()); });
+  connect(&searchHeight_, &QVariantAnimation::finished, this, [this] {
+    search_->setVisible(searchShown_);
+    search_->setMaximumHeight(QWIDGETSIZE_MAX);
+  });
+  chipCentre_.setParent(this);
+  chipCentre_.setDuration(kChipChangeMs);
+  connect(&chipCentre_, &QVariantAnimation::valueChanged, this,
+          [this](const QVariant& v) { chipScroll_->horizontalScrollBar()->setValue(v.toInt()); });
 
   navigator_ = new QWidget(this);
   navigator_->setObjectName("periodNavigator");
@@ -172,9 +211,33 @@ ReminderHeader::ReminderHeader(Options options, QWidget* parent) : QWidget(paren
 void ReminderHeader::update(ReminderViewType type, bool searchVisible, bool filterActive, const DateTime& month,
                             const DateTime& year) {
   for (auto& [t, chip] : chips_) chip->setSelected(t == type);
-  if (type != shown_) chipScroll_->ensureWidgetVisible(chips_.at(type), 40, 0);
+  if (type != shown_) {
+    QScrollBar* bar = chipScroll_->horizontalScrollBar();
+    const ViewTypeChip* chip = chips_.at(type);
+    const int centred = std::clamp(chip->x() + chip->width() / 2 - chipScroll_->viewport()->width() / 2, 0,
+                                   bar->maximum());
+    chipCentre_.stop();
+    chipCentre_.setStartValue(bar->value());
+    chipCentre_.setEndValue(centred);
+    chipCentre_.start();
+  }
   shown_ = type;
-  search_->setVisible(searchVisible);
+  if (searchVisible != searchShown_) {
+    searchShown_ = searchVisible;
+    const int full = search_->sizeHint().height();
+    const int now = searchHeight_.state() == QAbstractAnimation::Running ? searchHeight_.currentValue().toInt()
+                                                                          : (searchVisible ? 0 : full);
+    searchHeight_.stop();
+    if (isVisible()) {
+      search_->setMaximumHeight(now);
+      search_->setVisible(true);
+      searchHeight_.setStartValue(now);
+      searchHeight_.setEndValue(searchVisible ? full : 0);
+      searchHeight_.start();
+    } else {
+      search_->setVisible(searchVisible);
+    }
+  }
   search_->setFilterActive(filterActive);
   const bool period = type == ReminderViewType::monthly || type == ReminderViewType::yearly;
   navigator_->setVisible(period);

@@ -1,5 +1,6 @@
 #pragma once
 #include <QColor>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <functional>
@@ -27,6 +28,9 @@ class ViewTypeChip : public QWidget {
   ViewTypeChip(ReminderViewType type, std::function<void()> onTap, QWidget* parent = nullptr);
   void setSelected(bool selected);
   bool selected() const { return selected_; }
+  // 0 unselected to 1 selected; a change eases between the two looks.
+  qreal selection() const;
+  QVariantAnimation* selectionChange() { return &selection_; }
   ReminderViewType viewType() const { return type_; }
   QSize sizeHint() const override;
 
@@ -38,6 +42,7 @@ class ViewTypeChip : public QWidget {
   ReminderViewType type_;
   std::function<void()> onTap_;
   bool selected_ = false;
+  QVariantAnimation selection_;
 };
 
 class PeriodArrowButton : public QWidget {
@@ -70,6 +75,9 @@ class ReminderHeader : public QWidget {
   ViewTypeChip* chip(ReminderViewType type) const { return chips_.at(type); }
   AppSearchField* searchField() const { return search_; }
   QWidget* periodNavigator() const { return navigator_; }
+  // The chip row's move that centres the chosen chip, and the search box's height.
+  QVariantAnimation* chipCentring() { return &chipCentre_; }
+  QVariantAnimation* searchReveal() { return &searchHeight_; }
   TextView* periodTitle() const { return periodTitle_; }
   QWidget* previousButton() const { return previous_; }
   QWidget* nextButton() const { return next_; }
@@ -84,6 +92,9 @@ class ReminderHeader : public QWidget {
   QWidget* previous_ = nullptr;
   QWidget* next_ = nullptr;
   ReminderViewType shown_ = ReminderViewType::monthly;
+  bool searchShown_ = false;
+  QVariantAnimation chipCentre_;
+  QVariantAnimation searchHeight_;
 };
 
 }  // namespace tenvora

@@ -1,5 +1,6 @@
 #include "features/reminders/presentation/page/ReminderPage.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QListView>
 #include <QPointer>
@@ -9,6 +10,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include "core/calendar/CalendarMode.h"
 #include "core/calendar/DateArithmetic.h"
@@ -16,12 +18,15 @@
 #include "core/foundation/AppLog.h"
 #include "core/foundation/DataChangeNotifier.h"
 #include "core/l10n/Translate.h"
+#include "core/calendar/format/BottomPadding.h"
+#include "core/ui/animated/ScrollToTopFloat.h"
 #include "core/ui/appbar/MainAppBar.h"
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/dialogs/AppDialog.h"
 #include "core/ui/dialogs/SendMessageDialog.h"
 #include "core/ui/links/UrlLauncher.h"
 #include "core/ui/messages/ToastView.h"
+#include "core/ui/motion/Curves.h"
 #include "core/ui/navigation/NavigationService.h"
 #include "core/ui/routes/ModalRoute.h"
 #include "core/ui/text/TextView.h"
@@ -62,6 +67,9 @@ const char* emptyKey(ReminderViewType type) {
 }
 
 bool isPeriod(ReminderViewType t) { return t == ReminderViewType::monthly || t == ReminderViewType::yearly; }
+
+constexpr int kListFadeMs = 300;
+constexpr int kScrollTopInset = 20;
 
 }  // namespace
 
@@ -154,6 +162,7 @@ ReminderPage::ReminderPage(ReminderPageDeps deps, Args args, QWidget* parent)
   list_->setObjectName("dueList");
   list_->setModel(model_);
   list_->setItemDelegate(delegate_);
+  delegate_->setRepaint([this] { list_->viewport()->update(); });
   list_->setUniformItemSizes(true);
   list_->setFrameShape(QFrame::NoFrame);
   list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -163,6 +172,19 @@ ReminderPage::ReminderPage(ReminderPageDeps deps, Args args, QWidget* parent)
   list_->viewport()->setAutoFillBackground(false);
   list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
   contentColumn->addWidget(list_);
+  listOpacity_ = new QGraphicsOpacityEffect(list_);
+  listOpacity_->setEnabled(false);
+  list_->setGraphicsEffect(listOpacity_);
+  listFade_ = new QVariantAnimation(this);
+  listFade_->setDuration(kListFadeMs);
+  listFade_->setStartValue(0.0);
+  listFade_->setEndValue(1.0);
+  listFade_->setEasingCurve(cubicCurve(0.42, 0.0, 1.0, 1.0));
+  connect(listFade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+    // Fully shown needs no effect: it would only cost a picture of the list per paint.
+    listOpacity_->setEnabled(v.toReal() < 1.0);
+    listOpacity_->setOpacity(v.toReal());
+  });
   empty_ = new TextView(content);
   empty_->setObjectName("reminderEmptyState");
   empty_->setAlignment(Qt::AlignCenter);
@@ -174,6 +196,10 @@ ReminderPage::ReminderPage(ReminderPageDeps deps, Args args, QWidget* parent)
   contentColumn->addStretch(1);
   scroll_->setWidget(content);
   stack_->addWidget(scroll_);
+  scrollTop_ = new ScrollToTopFloat(scroll_->verticalScrollBar(), this, deps_.clock, [this](QSize size) {
+    const int fromBottom = int(bottomBarPadding(window() ? window()->width() : width(), 0)) + kScrollTopInset;
+    return QRect(QPoint(width() - kScrollTopInset - size.width(), height() - fromBottom - size.height()), size);
+  });
   column->addWidget(stack_, 1);
 
   header_->update(viewType_, searchVisible_, searchFollowsView_, selectedMonth_, selectedYear_);
@@ -317,6 +343,7 @@ void ReminderPage::applyNavigationParams(const NavigationParams& params) {
 
 void ReminderPage::changeViewType(ReminderViewType type) {
   viewType_ = type;
+  fadePending_ = true;
   searchFollowsView_ = true;
   if (search_.text().isEmpty() || !loadedLedger_) {
     resetHistoryCache();
@@ -387,6 +414,7 @@ void ReminderPage::stepPeriod(int delta) {
   const bool yearShown = viewType_ == ReminderViewType::yearly && !yearlyRows_.empty();
   if (viewType_ == ReminderViewType::monthly) selectedMonth_ = changeMonth(selectedMonth_, delta);
   else selectedYear_ = changeYear(selectedYear_, delta);
+  fadePending_ = true;
   shownEthiopian_ = ethiopianCalendarEnabled();
   monthlyLoader_->cancel();
   yearlyLoader_->cancel();
@@ -454,6 +482,10 @@ void ReminderPage::rebuild() {
     items.push_back({e, ancestorsOf(e.contract.propertyId), recorder_->isProcessing(e.contract.contractId.value_or("")),
                      std::nullopt});
   model_->setItems(std::move(items));
+  if (fadePending_) {
+    fadePending_ = false;
+    fadeListIn();
+  }
   const int generation = ++amountGeneration_;
   QPointer<ReminderPage> self(this);
   for (int row = 0; row < int(shown_.size()); ++row) {
@@ -466,6 +498,11 @@ void ReminderPage::rebuild() {
   }
   showEmptyState();
   layoutDueList();
+}
+
+void ReminderPage::fadeListIn() {
+  listFade_->stop();
+  listFade_->start();
 }
 
 void ReminderPage::showEmptyState() {
@@ -612,6 +649,7 @@ void ReminderPage::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   appBar_->setShowMenuButton(showsDrawerButton());
   layoutDueList();
+  scrollTop_->place();
 }
 
 bool ReminderPage::showsDrawerButton() const {

@@ -19,7 +19,9 @@
 #include "features/reminders/domain/ReminderViews.h"
 #include "features/reminders/presentation/page/ReminderPageDeps.h"
 
+class QGraphicsOpacityEffect;
 class QListView;
+class QVariantAnimation;
 class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
@@ -34,6 +36,7 @@ class MainAppBar;
 class PaymentRecorder;
 class ReminderHeader;
 class RoundIconButton;
+class ScrollToTopFloat;
 class SheetPaymentPrompts;
 class TextView;
 enum class DueCardAction;
@@ -91,6 +94,10 @@ class ReminderPage : public QWidget {
   CollectionSummaryCard* summaryCard() const { return summary_; }
   QWidget* retryButton() const { return retry_; }
   RoundIconButton* searchAction() const { return searchButton_; }
+  QScrollArea* scrollArea() const { return scroll_; }
+  ScrollToTopFloat* scrollToTop() const { return scrollTop_; }
+  // The due list fades in at the start and after each change of view or period.
+  QVariantAnimation* listFade() const { return listFade_; }
 
  protected:
   void resizeEvent(QResizeEvent*) override;
@@ -112,6 +119,7 @@ class ReminderPage : public QWidget {
   std::vector<PropertyLogEntity> expenseLogs() const;
   std::vector<PropertyModel> ancestorsOf(const std::optional<std::string>& propertyId) const;
   void showEmptyState();
+  void fadeListIn();
   bool showsDrawerButton() const;
   DateTime now() const { return deps_.clock->now(); }
 
@@ -157,6 +165,10 @@ class ReminderPage : public QWidget {
   DueEntryModel* model_ = nullptr;
   DueCardDelegate* delegate_ = nullptr;
   TextView* empty_ = nullptr;
+  ScrollToTopFloat* scrollTop_ = nullptr;
+  QVariantAnimation* listFade_ = nullptr;
+  QGraphicsOpacityEffect* listOpacity_ = nullptr;
+  bool fadePending_ = true;  // the first list shown fades in too
   int amountGeneration_ = 0;
   bool shownOnce_ = false;
 

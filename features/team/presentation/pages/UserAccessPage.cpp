@@ -13,6 +13,7 @@
 #include <QCoroTask>
 
 #include "core/ui/appbar/MainAppBar.h"
+#include "core/ui/assets/ControlAssets.h"
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/dialogs/AppDialog.h"
 #include "core/ui/dialogs/CloseDialog.h"
@@ -35,6 +36,7 @@ namespace tenvora {
 namespace {
 
 constexpr std::chrono::milliseconds kFadeIn{800};
+constexpr std::chrono::milliseconds kExpandIconTurn{200};
 const QColor kSendGreen(0x43, 0xA0, 0x47);
 const QColor kHintOrange(0xFF, 0x98, 0x00);
 const QColor kBackupAccent(0x66, 0xBB, 0x6A);
@@ -116,9 +118,15 @@ UserAccessPage::UserAccessPage(Options options, QWidget* parent) : QWidget(paren
   header->addWidget(new IconView(icons::building(), 24, [] { return theme().primaryColor; }));
   auto* title = newTextView(UiString("propertyAccess"), appFont(16, 600), [] { return theme().onSurface; });
   header->addWidget(title, 1);
+  ensureControlAssets();
+  expandIcon_ = new IconView(icons::expandMore(), 20, [] { return theme().primary; });
   expand_ = new CraftedButton({.label = UiString("expandAll"), .onPressed = [this] { toggleExpandAll(); },
-                               .icon = icons::chevronRight(), .iconColor = [] { return theme().primary; },
-                               .labelColor = [] { return theme().primary; }, .transparent = true});
+                               .leading = expandIcon_, .labelColor = [] { return theme().primary; },
+                               .transparent = true});
+  expandTurn_.setParent(this);
+  expandTurn_.setDuration(int(kExpandIconTurn.count()));
+  connect(&expandTurn_, &QVariantAnimation::valueChanged, this,
+          [this](const QVariant& v) { expandIcon_->setRotation(v.toReal()); });
   header->addWidget(expand_);
   b->addLayout(header);
   b->addWidget(new HintBox);
@@ -232,6 +240,12 @@ void UserAccessPage::backup() {
 void UserAccessPage::toggleExpandAll() {
   allExpanded_ = !allExpanded_;
   expand_->setLabel(UiString(allExpanded_ ? "collapseAll" : "expandAll"));
+  const qreal now = expandTurn_.state() == QAbstractAnimation::Running ? expandTurn_.currentValue().toReal()
+                                                                       : (allExpanded_ ? 0.0 : 180.0);
+  expandTurn_.stop();
+  expandTurn_.setStartValue(now);
+  expandTurn_.setEndValue(allExpanded_ ? 180.0 : 0.0);
+  expandTurn_.start();
   if (tree_) tree_->setAllExpanded(allExpanded_);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <chrono>
@@ -18,6 +19,7 @@ class QVBoxLayout;
 namespace tenvora {
 
 class CraftedButton;
+class IconView;
 class PropertyAccessTree;
 class PropertyBloc;
 class SyncBloc;
@@ -59,6 +61,9 @@ class UserAccessPage : public QWidget {
   bool allExpanded() const { return allExpanded_; }
   PropertyAccessTree* tree() const { return tree_; }
   CraftedButton* sendButton() const { return send_; }
+  // The expand control's icon turns half a turn while everything is expanded.
+  IconView* expandIcon() const { return expandIcon_; }
+  QVariantAnimation* expandIconTurn() { return &expandTurn_; }
   TextView* messageView() const { return message_; }
   const std::shared_ptr<TeamAccessBloc>& teamAccess() const { return o_.teamAccess; }
 
@@ -80,6 +85,8 @@ class UserAccessPage : public QWidget {
   QProgressBar* progress_ = nullptr;
   CraftedButton* send_ = nullptr;
   CraftedButton* expand_ = nullptr;
+  IconView* expandIcon_ = nullptr;
+  QVariantAnimation expandTurn_;
   QStackedLayout* content_ = nullptr;
   QWidget* loading_ = nullptr;
   TextView* message_ = nullptr;

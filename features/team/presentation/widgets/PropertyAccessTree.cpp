@@ -7,6 +7,9 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 
+#include <algorithm>
+#include <functional>
+
 #include "core/ui/icons/UiIcon.h"
 #include "core/ui/messages/ToastView.h"
 #include "core/ui/text/UiText.h"
@@ -15,6 +18,7 @@
 #include "core/ui/theme/PropertyTypeColor.h"
 #include "core/ui/theme/ThemeColors.h"
 #include "features/team/presentation/TeamAccessBloc.h"
+#include "features/team/presentation/widgets/AccessRowMotion.h"
 #include "features/team/presentation/widgets/AccessTreeModel.h"
 #include "core/ui/text/UiString.h"
 
@@ -47,6 +51,12 @@ std::optional<PropertyType> nextLevel(std::optional<PropertyType> type) {
 
 QColor colorOf(std::optional<PropertyType> type) { return type ? propertyTypeColor(*type) : theme().primary; }
 
+// Full when granted, 60 % when partial (collapsed with a grant below), else empty.
+qreal boxFillOf(const AccessTreeModel::Node& node, bool expanded) {
+  if (node.granted) return 1.0;
+  return !node.children.empty() && !expanded && node.grantedBelow > 0 ? 0.6 : 0.0;
+}
+
 class AccessRowDelegate : public QStyledItemDelegate {
  public:
   AccessRowDelegate(PropertyAccessTree* tree) : QStyledItemDelegate(tree), tree_(tree) {}
@@ -78,16 +88,18 @@ class AccessRowDelegate : public QStyledItemDelegate {
       const QRectF chevron(box.left() - 32, card.center().y() - 10, 20, 20);
       p->save();
       p->translate(chevron.center());
-      if (tree_->isExpanded(index)) p->rotate(90);
+      // The mirrored chevron points left, so it turns the other way to point down.
+      const qreal angle = tree_->motion()->chevronAngle(node.id, tree_->isExpanded(index));
+      p->rotate(tree_->layoutDirection() == Qt::RightToLeft ? -angle : angle);
       p->translate(-chevron.center());
       paintIcon(*p, chevron, icons::chevronRight(), theme().onSurfaceVariant, tree_->layoutDirection());
       p->restore();
       textRight = chevron.left() - 8;
     }
-    const bool partial = hasChildren && !tree_->isExpanded(index) && node.grantedBelow > 0;
-    const bool on = node.granted || partial;
+    const qreal fill = tree_->motion()->boxFill(node.id, boxFillOf(node, tree_->isExpanded(index)));
+    const bool on = fill > 0;
     p->setPen(QPen(on ? theme().primary : theme().outline, 2));
-    p->setBrush(on ? withOpacity(theme().primary, node.granted ? 1.0 : 0.6) : QColor(Qt::transparent));
+    p->setBrush(on ? withOpacity(theme().primary, fill) : QColor(Qt::transparent));
     p->drawRoundedRect(box.adjusted(1, 1, -1, -1), 5, 5);
     if (tree_->accessModel()->isProcessing(node.id)) {
       const QRectF spin(box.center().x() - 6, box.center().y() - 6, 12, 12);
@@ -95,7 +107,9 @@ class AccessRowDelegate : public QStyledItemDelegate {
       p->setBrush(Qt::NoBrush);
       p->drawArc(spin, 90 * 16, -270 * 16);
     } else if (node.granted) {
+      p->setOpacity(std::clamp<qreal>(fill, 0, 1));
       paintIcon(*p, box.adjusted(4, 4, -4, -4), icons::check(), theme().onPrimary);
+      p->setOpacity(1);
     }
 
     // Name, then the type chip and the child-count badge.
@@ -163,14 +177,45 @@ PropertyAccessTree::PropertyAccessTree(const std::vector<PropertyModel>& propert
   setFrameShape(QFrame::NoFrame);
   viewport()->setAutoFillBackground(false);
   setStyleSheet("QTreeView { background: transparent; }");
+  motion_ = new AccessRowMotion([this] { viewport()->update(); }, this);
+  for (const bool expanding : {true, false}) {
+    connect(this, expanding ? &QTreeView::expanded : &QTreeView::collapsed, this, [this, expanding](const QModelIndex& i) {
+      const auto& node = model_->node(i);
+      motion_->turnChevron(node.id, expanding);
+      const qreal before = boxFillOf(node, !expanding), after = boxFillOf(node, expanding);
+      if (before != after) motion_->changeBox(node.id, before, after);
+    });
+  }
   if (bloc_) applyState(bloc_->state());
+}
+
+std::map<std::string, qreal> PropertyAccessTree::boxFills() const {
+  std::map<std::string, qreal> out;
+  std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+    for (int r = 0; r < model_->rowCount(parent); ++r) {
+      const QModelIndex i = model_->index(r, 0, parent);
+      out[model_->node(i).id] = boxFillOf(model_->node(i), isExpanded(i));
+      walk(i);
+    }
+  };
+  walk({});
+  return out;
+}
+
+void PropertyAccessTree::animateBoxes(const std::map<std::string, qreal>& before) {
+  for (const auto& [id, after] : boxFills()) {
+    const auto it = before.find(id);
+    if (it != before.end() && it->second != after) motion_->changeBox(id, it->second, after);
+  }
 }
 
 PropertyAccessTree::~PropertyAccessTree() = default;
 
 void PropertyAccessTree::applyState(const TeamAccessState& state) {
   const auto* loaded = std::get_if<UserAccessLoaded>(&state);
+  const auto before = boxFills();
   model_->setGranted(loaded && loaded->userId == memberId_ ? &loaded->propertyIds : nullptr);
+  animateBoxes(before);
   model_->setBusy(std::holds_alternative<TeamAccessLoading>(state) || std::holds_alternative<TeamAccessInitial>(state));
 }
 

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -14,6 +15,7 @@
 
 namespace tenvora {
 
+class AccessRowMotion;
 class AccessTreeModel;
 class TeamAccessBloc;
 
@@ -32,6 +34,7 @@ class PropertyAccessTree : public QTreeView {
   ~PropertyAccessTree() override;
 
   AccessTreeModel* accessModel() const { return model_; }
+  AccessRowMotion* motion() const { return motion_; }
   // Follows the bloc's state: the boxes, and whether they take taps.
   void applyState(const TeamAccessState& state);
   // The toggle of a node by its current grant (what a tap on its box does).
@@ -55,8 +58,12 @@ class PropertyAccessTree : public QTreeView {
  private:
   struct Pending;
   void endToggle(std::uint64_t toggleId);
+  // Every node's box fill as drawn once settled, by property id.
+  std::map<std::string, qreal> boxFills() const;
+  void animateBoxes(const std::map<std::string, qreal>& before);
 
   AccessTreeModel* model_ = nullptr;
+  AccessRowMotion* motion_ = nullptr;
   std::string memberId_;
   std::shared_ptr<TeamAccessBloc> bloc_;
   std::set<std::string> processing_;
