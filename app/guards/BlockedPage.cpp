@@ -149,7 +149,7 @@ BlockedPage::BlockedPage(QString message, Actions actions, QWidget* parent)
                                 .icon = icons::email(), .iconColor = QColor(Qt::white), .backgroundColor = kBlue,
                                 .labelColor = QColor(Qt::white), .fontSize = 15, .height = 48, .fullWidth = true,
                                 .radius = 14});
-  exit_ = new CraftedButton({.label = "EXIT", .onPressed = [this] { actions_.exitApp(); }, .icon = icons::exit(),
+  exit_ = new CraftedButton({.label = UiString::plain("EXIT"), .onPressed = [this] { actions_.exitApp(); }, .icon = icons::exit(),
                              .iconColor = QColor(Qt::white), .backgroundColor = kRed, .labelColor = QColor(Qt::white),
                              .fontSize = 15, .height = 48, .fullWidth = true, .radius = 14});
   column->addWidget(contact_);
@@ -192,7 +192,7 @@ SupportContactCard::SupportContactCard(QString email, QString website, std::func
   column->addWidget(plain("Or visit our website at:", appFont(14), kText));
   website_ = new LinkText(website, [openWebsite, website] { openWebsite(website); });
   column->addWidget(website_);
-  close_ = new CraftedButton({.label = "Close", .onPressed = [this] { closeTopRoute(this); },
+  close_ = new CraftedButton({.label = UiString::plain("Close"), .onPressed = [this] { closeTopRoute(this); },
                               .labelColor = kBlue, .fontSize = 14, .transparent = true});
   column->addWidget(close_, 0, Qt::AlignRight);
 }

@@ -328,7 +328,7 @@ void HomeShell::openAddPropertySheet() {
   }
   QWidget* content = seam.chooser(parent, child);
   if (!content) return;
-  (void)showAppBottomSheet(content, this, {.titleKey = "addProperty", .titleValues = {{"label", typeLabel(child)}}});
+  (void)showAppBottomSheet(content, this, {.titleKey = [child] { return translate("addProperty", {}, {{"label", typeLabel(child)}}); }});
 }
 
 void HomeShell::setAddShown(bool shown) {

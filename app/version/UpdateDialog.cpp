@@ -14,7 +14,7 @@ AppDialog* buildUpdateDialog(const UpdatePrompt& prompt, std::function<void()> c
       .title = QString::fromStdString(prompt.title),
       .message = QString::fromStdString(prompt.dialogText()),
       .confirmLabel = QStringLiteral("UPDATE NOW"),
-      .cancelLabel = QStringLiteral("LATER"),
+      .cancelLabel = UiString::plain(QStringLiteral("LATER")),
       .gradientColors = {QColor(0x63, 0x66, 0xF1), QColor(0x8B, 0x5C, 0xF6), QColor(0xA8, 0x55, 0xF7)},
       .onConfirm =
           [url, close, openDownload] {

@@ -7,6 +7,7 @@
 #include "core/calendar/format/ThemeColors.h"
 #include "core/ui/assets/ControlAssets.h"
 #include "core/ui/messages/MessageAnchor.h"
+#include "core/ui/text/TextRefresh.h"
 #include "core/ui/text/TextView.h"
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/ThemeColors.h"
@@ -94,9 +95,14 @@ MainAppBar::MainAppBar(Options options, QWidget* parent) : QWidget(parent), o_(s
   row->addWidget(leadingBox, 0);
   row->addWidget(title, 1);
   row->addWidget(actionsBox, 0);
-  const int side = std::max({actionsBox->sizeHint().width(), 40});
-  leadingBox->setFixedWidth(side);
-  actionsBox->setFixedWidth(side);
+  auto fitSides = [leadingBox, actionsBox] {
+    const int side = std::max({actionsBox->sizeHint().width(), 40});
+    leadingBox->setFixedWidth(side);
+    actionsBox->setFixedWidth(side);
+  };
+  fitSides();
+  // The actions' labels change width with the language; measured once they have their new texts.
+  onTextRefresh(this, [this, fitSides] { QMetaObject::invokeMethod(this, fitSides, Qt::QueuedConnection); });
 
   connect(&AppBarContext::instance(), &AppBarContext::authPhaseChanged, this, &MainAppBar::rebuild);
   connect(&UiTheme::instance(), &UiTheme::changed, this, qOverload<>(&QWidget::update));

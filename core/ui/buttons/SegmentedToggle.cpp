@@ -6,6 +6,7 @@
 #include <QPainterPath>
 
 #include "core/ui/keyboard/FocusRing.h"
+#include "core/ui/text/TextRefresh.h"
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/NeutralColors.h"
 #include "core/ui/theme/ThemeColors.h"
@@ -25,6 +26,10 @@ SegmentedToggle::SegmentedToggle(Options options, QWidget* parent) : QWidget(par
   setCursor(Qt::PointingHandCursor);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   connect(&UiTheme::instance(), &UiTheme::changed, this, qOverload<>(&QWidget::update));
+  onTextRefresh(this, [this] {
+    updateGeometry();
+    update();
+  });
 }
 
 void SegmentedToggle::setSelected(int index) {
@@ -44,7 +49,7 @@ QRect SegmentedToggle::segmentRect(int index) const {
 QSize SegmentedToggle::sizeHint() const {
   const QFontMetrics metrics(appFont(kFontSize, 600));
   int widest = 0;
-  for (const QString& label : o_.labels) widest = std::max(widest, metrics.horizontalAdvance(label));
+  for (const UiString& label : o_.labels) widest = std::max(widest, metrics.horizontalAdvance(label.text()));
   return {2 * kInset + count() * (widest + 2 * kSegmentPadding), kHeight};
 }
 
@@ -68,7 +73,7 @@ void SegmentedToggle::paintEvent(QPaintEvent*) {
     p.setFont(appFont(kFontSize, chosen ? 700 : 600));
     p.setPen(chosen ? theme().onPrimary : withOpacity(theme().onSurface, 0.75));
     p.drawText(segment.adjusted(4, 0, -4, 0), Qt::AlignCenter,
-               p.fontMetrics().elidedText(o_.labels[i], Qt::ElideRight, int(segment.width()) - 8));
+               p.fontMetrics().elidedText(o_.labels[i].text(), Qt::ElideRight, int(segment.width()) - 8));
   }
   if (hasFocus()) paintFocusRing(p, QRectF(rect()), kRadius);
 }

@@ -1,8 +1,10 @@
 #pragma once
-#include <QStringList>
+#include <QList>
 #include <QWidget>
 
 #include <functional>
+
+#include "core/ui/text/UiString.h"
 
 namespace tenvora {
 
@@ -11,7 +13,7 @@ class SegmentedToggle : public QWidget {
   Q_OBJECT
  public:
   struct Options {
-    QStringList labels{};  // shown as given
+    QList<UiString> labels{};  // keys or text functions, re-read on each text refresh
     int selected = 0;
     std::function<void(int)> onChanged{};  // a tap on another segment
     bool enabled = true;

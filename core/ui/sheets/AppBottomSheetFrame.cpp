@@ -106,7 +106,7 @@ AppBottomSheetFrame::AppBottomSheetFrame(Options options, QWidget* parent) : QWi
     title_ = new TextView(QString(), appFont(18, 600), [] { return theme().onSurface; }, box);
     title_->setLetterSpacing(-0.5);
     title_->setElided(true);
-    title_->setTextKey(o_.titleKey, {}, o_.titleValues);
+    title_->setUiText(o_.titleKey);
     row->addWidget(title_, 1, Qt::AlignVCenter);
     closeButton_ = new SheetCloseButton(onClose, box);
     row->addWidget(closeButton_, 0, Qt::AlignVCenter);

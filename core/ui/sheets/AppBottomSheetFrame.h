@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/ui/icons/UiIcon.h"
+#include "core/ui/text/UiString.h"
 
 class QScrollArea;
 
@@ -26,8 +27,7 @@ class AppBottomSheetFrame : public QWidget {
   Q_OBJECT
  public:
   struct Options {
-    QString titleKey{};  // empty: the handle header
-    QMap<QString, QString> titleValues{};
+    UiString titleKey{};  // a key or a text function; empty: the handle header
     QWidget* content = nullptr;  // the frame takes ownership
     std::function<void()> onClose{};
     std::optional<SheetIcon> headerIcon{};

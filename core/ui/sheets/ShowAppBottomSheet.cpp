@@ -15,7 +15,6 @@ QCoro::Task<std::optional<QVariant>> showAppBottomSheet(QWidget* content, QWidge
   modalOpenStream().publish(true);
   QWidget* window = context ? context->window() : QApplication::activeWindow();
   auto* frame = new AppBottomSheetFrame({.titleKey = options.titleKey,
-                                         .titleValues = options.titleValues,
                                          .content = content,
                                          .onClose =
                                              [] {

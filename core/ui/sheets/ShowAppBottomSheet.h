@@ -15,8 +15,7 @@
 namespace tenvora {
 
 struct SheetOptions {
-  QString titleKey{};  // empty: the handle header
-  QMap<QString, QString> titleValues{};
+  UiString titleKey{};  // a key or a text function; empty: the handle header
   std::optional<SheetIcon> icon{};
   bool showDivider = false;
   std::optional<QColor> backgroundColor{};  // of the backdrop behind the frame

@@ -43,6 +43,10 @@ QStringList writtenKeys(const QString& path) {
 QMap<QString, QString> literalKeysOfTheSources() {
   static const QRegularExpression call(QStringLiteral(
       R"re((?<![\w.>])(?:translate|uiText|resolveTranslation|setTextKey|UiString|UiString::key)\(\s*(?:QStringLiteral\()?"([A-Za-z][A-Za-z0-9_]*)")re"));
+  // A text option of the kit given a literal (".label = "save"") is a key too; fixed texts go in as
+  // UiString::plain.
+  static const QRegularExpression option(QStringLiteral(
+      R"re(\.(?:title|titleKey|subtitle|description|tooltip|hint|hintKey|text|label|message|confirmLabel|cancelLabel|suffixText)\s*=\s*(?:UiString\(\s*)?(?:QStringLiteral\()?"([A-Za-z][A-Za-z0-9_]*)")re"));
   QMap<QString, QString> keys;
   for (const char* folder : {"app", "core", "features"}) {
     QDirIterator it(QStringLiteral(TENVORA_SOURCE_DIR "/") + folder, {"*.cpp", "*.h"}, QDir::Files,
@@ -52,7 +56,8 @@ QMap<QString, QString> literalKeysOfTheSources() {
       QFile file(path);
       if (!file.open(QIODevice::ReadOnly)) continue;
       const QString text = QString::fromUtf8(file.readAll());
-      for (const auto& match : call.globalMatch(text)) keys.insert(match.captured(1), path.mid(path.lastIndexOf('/') + 1));
+      for (const auto* pattern : {&call, &option})
+        for (const auto& match : pattern->globalMatch(text)) keys.insert(match.captured(1), path.mid(path.lastIndexOf('/') + 1));
     }
   }
   return keys;

@@ -12,7 +12,9 @@
 #include "core/ui/cards/CaptionedField.h"
 #include "core/ui/dropdown/AppDropdown.h"
 #include "core/ui/fields/CraftedTextField.h"
+#include "core/ui/text/TextRefresh.h"
 #include "core/ui/text/TextView.h"
+#include "core/ui/text/UiText.h"
 #include "core/ui/text/TitleTexts.h"
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/ThemeColors.h"
@@ -69,6 +71,16 @@ UiIcon themeIcon(ThemeMode mode) {
 }
 
 QString themeKey(ThemeMode mode) { return QString::fromUtf8(enumName(mode).data(), int(enumName(mode).size())); }
+
+// The theme selector's width: 136 holds the English "System" beside its icon, the gaps and the
+// arrow; a longer name in the language shown widens it by the difference.
+int themeSelectorWidth() {
+  const QFontMetrics metrics(appFont(13, 600));
+  int widest = 0;
+  for (const ThemeMode mode : {ThemeMode::system, ThemeMode::light, ThemeMode::dark})
+    widest = std::max(widest, metrics.horizontalAdvance(uiText(themeKey(mode))));
+  return std::max(136, 136 - metrics.horizontalAdvance(QStringLiteral("System")) + widest + 2);
+}
 
 QWidget* themeRow(ThemeMode mode) {
   auto* row = new QWidget;
@@ -203,11 +215,17 @@ QWidget* LoginPage::buildCorner() {
        },
        .look = {.width = 136, .borderRadius = CornerRadii::all(16)}},
       corner);
-  // Wide enough for the longest mode name next to its icon.
-  selector->setFixedSize(136, 40);
+  QPointer<LoginPage> self(this);
+  applyOnTextRefresh(selector, [self, selector] {
+    selector->setFixedSize(themeSelectorWidth(), 40);
+    if (self && self->corner_) {
+      self->corner_->adjustSize();
+      self->corner_->move(self->width() - self->corner_->width() - 8, 8);
+    }
+  });
   themeSelector_ = selector;
   shownLanguage_ = a.language ? a.language() : "en";
-  language_ = new CraftedButton({.label = shownLanguage_ == "en" ? QStringLiteral("አማ") : QStringLiteral("EN"),
+  language_ = new CraftedButton({.label = UiString::plain(shownLanguage_ == "en" ? QStringLiteral("አማ") : QStringLiteral("EN")),
                                  .onPressed = [a] {
                                    if (a.switchLanguage) a.switchLanguage();
                                  },
@@ -223,7 +241,6 @@ QWidget* LoginPage::buildCorner() {
   row->addWidget(selector);
   row->addWidget(language_);
   if (a.onChanged) {
-    QPointer<LoginPage> self(this);
     settings_ = a.onChanged([self] {
       if (self) self->refreshAppearance();
     });
@@ -238,7 +255,7 @@ void LoginPage::refreshAppearance() {
   const std::string lang = a.language ? a.language() : "en";
   if (lang != shownLanguage_) {
     shownLanguage_ = lang;
-    language_->setLabel(lang == "en" ? QStringLiteral("አማ") : QStringLiteral("EN"));
+    language_->setLabel(UiString::plain(lang == "en" ? QStringLiteral("አማ") : QStringLiteral("EN")));
   }
 }
 

@@ -73,7 +73,7 @@ IllustratedFormScaffold::IllustratedFormScaffold(Options options, QWidget* paren
                                .height = 48,
                                .padding = {12, 12, 12, 12},
                                .radius = 24,
-                               .tooltip = QStringLiteral("Back")},
+                               .tooltip = UiString::plain(QStringLiteral("Back"))},
                               bar);
     back_->setFixedSize(48, 48);
     barRow->addWidget(back_);

@@ -166,7 +166,7 @@ QWidget* TaxInputView::periodCard() {
 
 QWidget* TaxInputView::taxpayerCard() {
   ownerToggle_ = new SegmentedToggle(
-      {.labels = {translate(QStringLiteral("individual")), translate(QStringLiteral("corporate"))},
+      {.labels = {"individual", "corporate"},
        .selected = sheet_.ownerType() == OwnerType::individual ? 0 : 1,
        .onChanged = [this](int i) {
          apply([&](TaxWorksheet& s) { s.setOwnerType(i == 0 ? OwnerType::individual : OwnerType::corporate); }, true);
@@ -241,7 +241,7 @@ QWidget* TaxInputView::deductionBlock() {
   const auto& note = sheet_.presumptiveNotes();
   if (sheet_.noBooksAllowance()) {
     deductionToggle_ = new SegmentedToggle(
-        {.labels = {translate(QStringLiteral("itemized")), translate(QStringLiteral("standard"))},
+        {.labels = {"itemized", "standard"},
          .selected = standard ? 1 : 0,
          .onChanged = [this](int i) {
            apply([&](TaxWorksheet& s) { s.setDeductionMethod(i == 0 ? DeductionMethod::itemized : DeductionMethod::standard); },
@@ -325,7 +325,7 @@ QWidget* TaxInputView::expensesCard() {
 QWidget* TaxInputView::methodCard() {
   const bool flat = sheet_.calculationMethod() == IndividualCalculationMethod::flatRate;
   methodToggle_ = new SegmentedToggle(
-      {.labels = {translate(QStringLiteral("taxBrackets")), translate(QStringLiteral("flatRate"))},
+      {.labels = {"taxBrackets", "flatRate"},
        .selected = flat ? 1 : 0,
        .onChanged = [this](int i) {
          apply([&](TaxWorksheet& s) {
@@ -370,7 +370,7 @@ QWidget* TaxInputView::bracketEditor() {
                                              sheet_.countryDisplayName()));
   headerRow->addLayout(titles, 1);
   modeToggle_ = new SegmentedToggle(
-      {.labels = {translate(QStringLiteral("defaultConfig")), translate(QStringLiteral("custom"))},
+      {.labels = {"defaultConfig", "custom"},
        .selected = custom ? 1 : 0,
        .onChanged = [this](int i) { apply([&](TaxWorksheet& s) { s.setUseDeductionTable(i == 0); }, true); }});
   modeToggle_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -47,7 +47,7 @@ LeasePeriodPicker::LeasePeriodPicker(Inputs inputs, OnChanged onChanged, std::sh
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(8);
-  modeSwitch_ = new SegmentedToggle({.labels = {translate("byDuration"), translate("byDate")},
+  modeSwitch_ = new SegmentedToggle({.labels = {"byDuration", "byDate"},
                                      .selected = state_.durationMode ? 0 : 1,
                                      .onChanged = [this](int index) { index == 0 ? chooseByDuration() : chooseByDate(); }},
                                     this);

@@ -15,6 +15,7 @@
 #include "core/ui/cards/RoundedContainer.h"
 #include "core/ui/expansion/FlagNotifier.h"
 #include "core/ui/images/CraftedThumbnail.h"
+#include "core/ui/text/TextRefresh.h"
 #include "core/ui/text/TextView.h"
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/NeutralColors.h"
@@ -101,6 +102,8 @@ LeaseSummaryCard::LeaseSummaryCard(LeaseSummaryInputs inputs, FlagNotifier* edit
   setFixedHeight(kPictureHeight + 2 * kInset);
   surface_ = new QWidget(this);
   rebuild();
+  // Its dates, terms and actions are written in the language and calendar of the moment.
+  onTextRefresh(this, [this] { rebuild(); });
 }
 
 LeaseSummaryCard::~LeaseSummaryCard() {

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/ui/cards/InfoChip.h"
+#include "core/ui/text/TextRefresh.h"
 #include "core/ui/cards/RoundedContainer.h"
 #include "core/ui/expansion/FlagNotifier.h"
 #include "core/ui/icons/UiIcon.h"
@@ -185,12 +186,13 @@ QWidget* TenantProfileCard::buildPanel() {
       for (const ChipRow& r : rows) {
         const bool empty = r.value.trimmed().isEmpty();
         auto* chip = new InfoChip({.icon = empty ? r.emptyIcon : r.icon,
-                                   .text = empty ? uiText("notSet") : r.value,
+                                   .text = empty ? UiString("notSet") : UiString::plain(r.value),
                                    .label = UiString(r.label),
                                    .textColor = empty ? ColorRef([] { return material::grey(); })
                                                       : ColorRef([] { return theme().onSurface; })},
                                   panel);
-        chip->setMinimumWidth(chip->sizeHint().width());
+        // The whole label and value, in the language of the moment.
+        applyOnTextRefresh(chip, [chip] { chip->setMinimumWidth(chip->sizeHint().width()); });
         column->addWidget(chip, 0, Qt::AlignLeft);
       }
       break;

@@ -523,7 +523,7 @@ void TenantTab::rebuild() {
     text->setAlignment(Qt::AlignCenter);
     pc->addWidget(text, 0, Qt::AlignHCenter);
     QPointer<TenantTab> self(this);
-    retry_ = new CraftedButton({.label = QStringLiteral("Retry"),
+    retry_ = new CraftedButton({.label = UiString::plain(QStringLiteral("Retry")),
                                 .onPressed = [self] {
                                   if (self) self->deps_.ledgerBloc->add(FetchLedgerEvent{self->propertyId_});
                                 },

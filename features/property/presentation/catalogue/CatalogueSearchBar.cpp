@@ -181,7 +181,7 @@ void CatalogueSearchBar::rebuild() {
   row_->addWidget(selector);
   if (!field_) {
     // The page runs the search on every change of the controller's text: one run per change.
-    field_ = new AppSearchField({.controller = controller_, .hint = hint()});
+    field_ = new AppSearchField({.controller = controller_, .hint = [this] { return hint(); }});
     field_->setObjectName("catalogueSearchField");
   } else {
     field_->lineEdit()->setPlaceholderText(hint());

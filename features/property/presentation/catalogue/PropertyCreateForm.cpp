@@ -19,6 +19,7 @@
 #include "core/ui/messages/ToastView.h"
 #include "core/ui/routes/ModalRoute.h"
 #include "core/ui/sheets/ShowAppBottomSheet.h"
+#include "core/ui/text/TextRefresh.h"
 #include "core/ui/text/TextView.h"
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/PropertyTypeColor.h"
@@ -38,8 +39,8 @@ QPointer<PropertyCreateForm>& lastForm() {
 
 QString typeName(PropertyType t) { return QString::fromUtf8(enumName(t).data(), int(enumName(t).size())); }
 
-TextView* text(const QString& s, int size = 14, int weight = 400) {
-  auto* v = new TextView(s, appFont(size, weight), [] { return theme().onSurface; });
+TextView* text(UiString s, int size = 14, int weight = 400) {
+  auto* v = newTextView(std::move(s), appFont(size, weight), [] { return theme().onSurface; });
   v->setTextFormat(Qt::PlainText);
   v->setWordWrap(true);
   return v;
@@ -52,7 +53,7 @@ QWidget* counter(const QString& captionKey, int value, int min, int max, std::fu
   auto* col = new QVBoxLayout(box);
   col->setContentsMargins(16, 4, 16, 4);
   auto* row = new QHBoxLayout;
-  row->addWidget(text(translate(captionKey) + ": " + QString::number(value), 14, 600), 1);
+  row->addWidget(text([captionKey, value] { return translate(captionKey) + ": " + QString::number(value); }, 14, 600), 1);
   auto* minus = new CraftedButton({.label = "−", .onPressed = [set, value] { set(value - 1); }, .disabled = value <= min,
                                    .tooltip = UiString("decrease")});
   auto* plus = new CraftedButton({.label = "+", .onPressed = [set, value] { set(value + 1); }, .disabled = value >= max,
@@ -162,31 +163,31 @@ void PropertyCreateForm::buildBody(QVBoxLayout* column) {
   column->addWidget(new IconView(made == PropertyType::building ? icons::building() : icons::room(), 96,
                                  [tint] { return tint; }), 0, Qt::AlignHCenter);
   if (description) {
-    auto* d = text(translate(description));
+    auto* d = text(UiString(QString::fromUtf8(description)));
     d->setAlignment(Qt::AlignCenter);
     column->addWidget(d);
   }
   if (level == PropertyType::room) {
-    column->addWidget(text(translate("bulkNotSupported")));
+    column->addWidget(text("bulkNotSupported"));
     return;
   }
   if (level == PropertyType::site) {
     QList<QWidget*> fields;
     if (!model_.parentId()) {
-      fields << text(translate("siteName"), 14, 700);
+      fields << text("siteName", 14, 700);
       siteName_ = new QLineEdit;
       siteName_->setObjectName("siteName");
-      siteName_->setPlaceholderText(translate("buildingWithoutSite"));
+      applyOnTextRefresh(siteName_, [field = siteName_] { field->setPlaceholderText(translate("buildingWithoutSite")); });
       connect(siteName_, &QLineEdit::textChanged, this, [this](const QString& t) {
         model_.setSiteName(t);
         rebuildSummary();
       });
       fields << siteName_;
     }
-    fields << text(translate("buildingName") + " *", 14, 700);
+    fields << text([] { return translate("buildingName") + " *"; }, 14, 700);
     buildingName_ = new QLineEdit;
     buildingName_->setObjectName("buildingName");
-    buildingName_->setPlaceholderText(translate("enterPropertyName"));
+    applyOnTextRefresh(buildingName_, [field = buildingName_] { field->setPlaceholderText(translate("enterPropertyName")); });
     connect(buildingName_, &QLineEdit::textChanged, this, [this](const QString& t) {
       model_.setBuildingName(t);
       rebuildSummary();
@@ -254,8 +255,8 @@ void PropertyCreateForm::rebuildRows() {
 
   auto* roomsBody = new QWidget;
   auto* rl = new QVBoxLayout(roomsBody);
-  rl->addWidget(text(translate(c.equal ? "sameRoomCountDescription" : "customRoomCountDescription")));
-  auto* modes = new SegmentedToggle({.labels = {translate("equal"), translate("custom")},
+  rl->addWidget(text(c.equal ? "sameRoomCountDescription" : "customRoomCountDescription"));
+  auto* modes = new SegmentedToggle({.labels = {"equal", "custom"},
                                      .selected = c.equal ? 0 : 1,
                                      .onChanged = [this](int i) {
                                        model_.setEqual(i != 1);  // nothing chosen counts as equal
@@ -328,10 +329,11 @@ void PropertyCreateForm::rebuildSummary() {
   auto* col = new QVBoxLayout(body);
   col->setContentsMargins(16, 0, 16, 12);
   auto* totalRow = new QHBoxLayout;
-  auto* total = text(QString::number(s->total), 28, 800);
+  auto* total = text(UiString::plain(QString::number(s->total)), 28, 800);
   total->setObjectName("summaryTotal");
   totalRow->addWidget(total);
-  auto* words = text(translate("total").toUpper() + "\n" + translate(s->total == 1 ? "unitWord" : "unitsWord"), 11, 700);
+  const bool one = s->total == 1;
+  auto* words = text([one] { return translate("total").toUpper() + "\n" + translate(one ? "unitWord" : "unitsWord"); }, 11, 700);
   totalRow->addWidget(words);
   totalRow->addStretch(1);
   col->addLayout(totalRow);
@@ -355,7 +357,7 @@ void PropertyCreateForm::rebuildSummary() {
   int chipHeight = 0;
   for (const auto& c : chips) {
     const QColor tint = propertyTypeColor(c.type);
-    auto* chip = new InfoChip({.icon = propertyTypeIcon(c.type), .text = c.value, .label = UiString(c.caption),
+    auto* chip = new InfoChip({.icon = propertyTypeIcon(c.type), .text = UiString::plain(c.value), .label = UiString(c.caption),
                                .iconColor = ColorRef([tint] { return tint; })});
     chipHeight = std::max(chipHeight, chip->sizeHint().height());
     chipGrid->addWidget(chip, at / 2, at % 2);
@@ -399,13 +401,14 @@ AddPropertyChooser::AddPropertyChooser(std::optional<std::string> parentId, Prop
     : QWidget(parent), parentId_(std::move(parentId)), type_(type), bloc_(std::move(bloc)), showInterstitial_(std::move(showInterstitial)) {
   setObjectName("addPropertyChooser");
   auto* column = new QVBoxLayout(this);
-  const QString label = type_ == PropertyType::site ? translate("property") : [&] {
-    QString t = translate(typeName(type_));
+  auto label = [type] {
+    if (type == PropertyType::site) return translate("property");
+    QString t = translate(typeName(type));
     if (!t.isEmpty()) t[0] = t[0].toUpper();
     return t;
-  }();
+  };
   const QColor tint = propertyTypeColor(type_);
-  auto option = [&](const QString& title, const QString& description, std::function<void()> onTap, const QString& name) {
+  auto option = [&](UiString title, UiString description, std::function<void()> onTap, const QString& name) {
     // No alignment for the text: an aligned line keeps its own narrow width and clips its wrapped lines.
     auto* tile = new AppListTile({.leading = new IconView(icons::add(), 28, [tint] { return tint; }),
                                   .textAlignment = Qt::Alignment(),
@@ -416,13 +419,13 @@ AddPropertyChooser::AddPropertyChooser(std::optional<std::string> parentId, Prop
     card->setObjectName(name);
     column->addWidget(card);
   };
-  option(translate("addSingleProperty", {}, {{"label", label}}), translate("createSinglePropertyDescription"),
+  option([label] { return translate("addSingleProperty", {}, {{"label", label()}}); }, "createSinglePropertyDescription",
          [this] { chooseSingle(); }, "singleOption");
   const char* titles[] = {"bulkCreateComplex", "createBuildingHierarchy", "bulkCreateFloors", "bulkCreateRooms"};
   const char* descriptions[] = {"bulkCreateComplexDescription", "createBuildingHierarchyDescription",
                                 "bulkCreateFloorsDescription", "bulkCreateRoomsDescription"};
   const int i = int(type_);
-  option(translate(titles[i]), translate(descriptions[i]), [this] { chooseBulk(); }, "bulkOption");
+  option(QString::fromUtf8(titles[i]), QString::fromUtf8(descriptions[i]), [this] { chooseBulk(); }, "bulkOption");
 }
 
 void AddPropertyChooser::chooseSingle() {

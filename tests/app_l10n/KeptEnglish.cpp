@@ -1,0 +1,44 @@
+#include "tests/app_l10n/TextFaults.h"
+
+namespace tenvora::test {
+
+// Each of these is English on the screens in both languages, as the screens state them.
+const QStringList& keptEnglishTexts() {
+  static const QStringList texts = {
+      // Tooltips.
+      QStringLiteral("Back"),
+      QStringLiteral("Switch Language"),
+      QStringLiteral("Toggle password visibility"),
+      // Titles and buttons of the account screens.
+      QStringLiteral("Reset Password"),
+      QStringLiteral("Edit Profile"),
+      QStringLiteral("Save Changes"),
+      QStringLiteral("Phone Number"),
+      // The theme names.
+      QStringLiteral("System"),
+      QStringLiteral("Light"),
+      QStringLiteral("Dark"),
+      // The personal-information form's country picker.
+      QStringLiteral("Select your country"),
+      QStringLiteral("Country"),
+      QStringLiteral("N/A"),
+      // Property types and team roles where they are shown as stored.
+      QStringLiteral("site"),
+      QStringLiteral("building"),
+      QStringLiteral("floor"),
+      QStringLiteral("room"),
+      QStringLiteral("landlord"),
+      QStringLiteral("manager"),
+      QStringLiteral("assistant"),
+      QStringLiteral("Unknown"),
+      // The ledger tour.
+      QStringLiteral("This section shows the contract details and summary"),
+      QStringLiteral("Here you can record payments and manage the contract"),
+      QStringLiteral("This table lists all the payments made"),
+      // The hint of the searchable dropdown.
+      QStringLiteral("Search..."),
+  };
+  return texts;
+}
+
+}  // namespace tenvora::test
