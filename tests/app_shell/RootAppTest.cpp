@@ -4,15 +4,15 @@
 #include <QTest>
 
 #include "app/home/HomeShell.h"
-#include "app/profile/UserBloc.h"
 #include "app/providers/AppProviders.h"
 #include "app/root/RootApp.h"
-#include "app/settings/SettingsBloc.h"
 #include "app/theme/ThemeSwitchTransition.h"
 #include "core/calendar/CalendarMode.h"
 #include "core/l10n/LocaleController.h"
 #include "core/ui/routes/ModalRoute.h"
 #include "features/auth/presentation/AuthBloc.h"
+#include "features/profile/presentation/UserBloc.h"
+#include "features/settings/presentation/SettingsBloc.h"
 #include "features/sync/presentation/SyncBloc.h"
 #include "tests/support/AppHarness.h"
 #include "tests/support/EventLoop.h"

@@ -1,4 +1,4 @@
-#include "app/settings/CountryCurrencyService.h"
+#include "core/platform/countries/CountryCurrencyService.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "app/router/QueryString.h"
+#include "core/ui/navigation/QueryString.h"
 
 #include <QByteArray>
 

@@ -1,4 +1,4 @@
-#include "app/profile/UserProfileRemoteDataSource.h"
+#include "features/profile/data/UserProfileRemoteDataSource.h"
 
 namespace tenvora {
 

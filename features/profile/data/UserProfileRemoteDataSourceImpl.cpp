@@ -1,4 +1,4 @@
-#include "app/profile/UserProfileRemoteDataSourceImpl.h"
+#include "features/profile/data/UserProfileRemoteDataSourceImpl.h"
 
 #include "core/backend/BackendClient.h"
 #include "core/foundation/AppLog.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "app/profile/UserProfileRemoteDataSource.h"
+#include "features/profile/data/UserProfileRemoteDataSource.h"
 
 namespace tenvora {
 

@@ -1,4 +1,4 @@
-#include "app/profile/UserProfileRepository.h"
+#include "features/profile/data/UserProfileRepositoryImpl.h"
 
 namespace tenvora {
 

@@ -3,7 +3,8 @@
 
 #include <memory>
 
-#include "app/profile/UserProfileRemoteDataSource.h"
+#include "core/foundation/Result.h"
+#include "features/auth/domain/UserEntity.h"
 
 namespace tenvora {
 
@@ -12,15 +13,6 @@ class UserProfileRepository {
   virtual ~UserProfileRepository() = default;
   // The stored user, or a ServerFailure "Failed to update profile: " and the cause.
   virtual QCoro::Task<Result<UserEntity>> updateUserProfile(UserEntity user) = 0;
-};
-
-class UserProfileRepositoryImpl final : public UserProfileRepository {
- public:
-  explicit UserProfileRepositoryImpl(std::shared_ptr<UserProfileRemoteDataSource> remote) : remote_(std::move(remote)) {}
-  QCoro::Task<Result<UserEntity>> updateUserProfile(UserEntity user) override;
-
- private:
-  std::shared_ptr<UserProfileRemoteDataSource> remote_;
 };
 
 class UpdateUserProfileUseCase {

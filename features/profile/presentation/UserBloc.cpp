@@ -1,4 +1,4 @@
-#include "app/profile/UserBloc.h"
+#include "features/profile/presentation/UserBloc.h"
 
 #include "features/auth/domain/AuthEvents.h"
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <variant>
 
-#include "app/profile/UserProfileRepository.h"
 #include "core/foundation/Bloc.h"
 #include "core/foundation/Clock.h"
 #include "core/foundation/EventBus.h"
+#include "features/profile/domain/UserProfileRepository.h"
 
 namespace tenvora {
 

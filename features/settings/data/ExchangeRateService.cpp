@@ -1,4 +1,4 @@
-#include "app/settings/ExchangeRateService.h"
+#include "features/settings/data/ExchangeRateService.h"
 
 #include <QCoroSignal>
 

@@ -1,4 +1,4 @@
-#include "app/settings/SettingsLocalDataSource.h"
+#include "features/settings/data/SettingsLocalDataSource.h"
 
 #include "core/foundation/AppLog.h"
 

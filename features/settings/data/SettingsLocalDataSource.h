@@ -1,8 +1,8 @@
 #pragma once
 #include <memory>
 
-#include "app/settings/SettingsModel.h"
 #include "core/platform/Preferences.h"
+#include "features/settings/data/SettingsModel.h"
 
 namespace tenvora {
 

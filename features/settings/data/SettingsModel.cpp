@@ -1,4 +1,4 @@
-#include "app/settings/SettingsModel.h"
+#include "features/settings/data/SettingsModel.h"
 
 #include "core/data/models/RowFields.h"
 

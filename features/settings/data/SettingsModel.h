@@ -1,7 +1,7 @@
 #pragma once
-#include "app/settings/Settings.h"
 #include "core/foundation/Json.h"
 #include "core/foundation/Result.h"
+#include "features/settings/domain/Settings.h"
 
 namespace tenvora {
 

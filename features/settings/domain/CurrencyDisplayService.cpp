@@ -1,4 +1,4 @@
-#include "app/settings/CurrencyDisplayService.h"
+#include "features/settings/domain/CurrencyDisplayService.h"
 
 #include <cmath>
 

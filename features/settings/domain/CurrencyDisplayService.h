@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "app/settings/CountryCurrencyService.h"
-#include "app/settings/ExchangeRateService.h"
-#include "app/settings/SettingsRepository.h"
+#include "core/platform/countries/CountryCurrencyService.h"
+#include "features/settings/data/ExchangeRateService.h"
+#include "features/settings/domain/SettingsRepository.h"
 
 namespace tenvora {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "app/settings/ThemeMode.h"
+#include "core/ui/theme/ThemeMode.h"
 
 namespace tenvora {
 

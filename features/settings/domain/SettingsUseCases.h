@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "app/settings/SettingsRepository.h"
+#include "features/settings/domain/SettingsRepository.h"
 
 namespace tenvora {
 

@@ -1,4 +1,4 @@
-#include "app/settings/SettingsActions.h"
+#include "features/settings/presentation/SettingsActions.h"
 
 namespace tenvora {
 

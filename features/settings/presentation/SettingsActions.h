@@ -1,5 +1,5 @@
 #pragma once
-#include "app/settings/SettingsBloc.h"
+#include "features/settings/presentation/SettingsBloc.h"
 
 namespace tenvora {
 

@@ -1,4 +1,4 @@
-#include "app/settings/SettingsBloc.h"
+#include "features/settings/presentation/SettingsBloc.h"
 
 #include "core/foundation/AppLog.h"
 #include "core/foundation/Overloaded.h"

@@ -4,12 +4,12 @@
 #include <optional>
 #include <string>
 
-#include "app/settings/CountryCurrencyService.h"
-#include "app/settings/SettingsEvent.h"
-#include "app/settings/SettingsState.h"
-#include "app/settings/SettingsUseCases.h"
 #include "core/data/repository/AsyncLock.h"
 #include "core/foundation/Bloc.h"
+#include "core/platform/countries/CountryCurrencyService.h"
+#include "features/settings/domain/SettingsUseCases.h"
+#include "features/settings/presentation/SettingsEvent.h"
+#include "features/settings/presentation/SettingsState.h"
 
 namespace tenvora {
 

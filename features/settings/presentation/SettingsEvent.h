@@ -3,7 +3,7 @@
 #include <string>
 #include <variant>
 
-#include "app/settings/Settings.h"
+#include "features/settings/domain/Settings.h"
 
 namespace tenvora {
 

@@ -2,7 +2,7 @@
 #include <optional>
 #include <string>
 
-#include "app/settings/Settings.h"
+#include "features/settings/domain/Settings.h"
 
 namespace tenvora {
 

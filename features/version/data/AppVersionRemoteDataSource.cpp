@@ -1,4 +1,4 @@
-#include "app/version/AppVersionRemoteDataSource.h"
+#include "features/version/data/AppVersionRemoteDataSource.h"
 
 #include "core/backend/BackendClient.h"
 #include "core/foundation/AppLog.h"

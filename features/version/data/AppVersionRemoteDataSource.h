@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "app/version/AppVersionRepository.h"
 #include "core/backend/BackendResult.h"
 #include "core/platform/PlatformName.h"
+#include "features/version/domain/AppVersionRepository.h"
 
 namespace tenvora {
 

@@ -1,4 +1,4 @@
-#include "app/version/AppVersion.h"
+#include "features/version/domain/AppVersion.h"
 
 #include "core/data/models/RowFields.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <QCoroTask>
 
-#include "app/version/AppVersion.h"
+#include "features/version/domain/AppVersion.h"
 
 namespace tenvora {
 

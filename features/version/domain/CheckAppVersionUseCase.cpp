@@ -1,4 +1,4 @@
-#include "app/version/CheckAppVersionUseCase.h"
+#include "features/version/domain/CheckAppVersionUseCase.h"
 
 #include <QCoreApplication>
 

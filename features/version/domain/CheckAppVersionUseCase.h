@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/version/AppVersionRepository.h"
+#include "features/version/domain/AppVersionRepository.h"
 
 namespace tenvora {
 

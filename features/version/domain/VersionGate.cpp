@@ -1,4 +1,4 @@
-#include "app/version/VersionGate.h"
+#include "features/version/domain/VersionGate.h"
 
 #include <QDesktopServices>
 #include <QUrl>

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/version/CheckAppVersionUseCase.h"
+#include "features/version/domain/CheckAppVersionUseCase.h"
 
 namespace tenvora {
 

@@ -1,9 +1,9 @@
-#include "app/version/InAppUpdateChecker.h"
+#include "features/version/presentation/InAppUpdateChecker.h"
 
 #include <QPointer>
 
-#include "app/version/UpdateDialog.h"
-#include "app/version/VersionGate.h"
+#include "features/version/domain/VersionGate.h"
+#include "features/version/presentation/UpdateDialog.h"
 
 namespace tenvora {
 

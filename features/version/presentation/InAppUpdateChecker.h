@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/version/CheckAppVersionUseCase.h"
+#include "features/version/domain/CheckAppVersionUseCase.h"
 
 namespace tenvora {
 

@@ -1,4 +1,4 @@
-#include "app/version/UpdateDialog.h"
+#include "features/version/presentation/UpdateDialog.h"
 
 #include <QPointer>
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/version/VersionGate.h"
+#include "features/version/domain/VersionGate.h"
 
 namespace tenvora {
 

@@ -1,4 +1,4 @@
-#include "app/version/VersionBlockedApp.h"
+#include "features/version/presentation/VersionBlockedApp.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -6,10 +6,10 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "app/version/VersionGate.h"
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/text/TextView.h"
 #include "core/ui/theme/Fonts.h"
+#include "features/version/domain/VersionGate.h"
 
 namespace tenvora {
 namespace {

@@ -1,17 +1,17 @@
-#include "app/profile/pages/EditProfilePage.h"
+#include "features/profile/presentation/pages/EditProfilePage.h"
 
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "app/profile/pages/ProfileFeedback.h"
-#include "app/profile/pages/ProfileValidators.h"
 #include "core/ui/appbar/MainAppBar.h"
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/fields/CraftedTextField.h"
 #include "core/ui/theme/ThemeColors.h"
 #include "features/auth/presentation/widgets/AuthAssets.h"
+#include "features/profile/presentation/pages/ProfileFeedback.h"
+#include "features/profile/presentation/pages/ProfileValidators.h"
 
 namespace tenvora {
 

@@ -3,10 +3,10 @@
 
 #include <memory>
 
-#include "app/profile/UserBloc.h"
-#include "app/profile/pages/ProfileFormDeps.h"
 #include "core/foundation/Broadcast.h"
 #include "core/ui/fields/TextController.h"
+#include "features/profile/presentation/UserBloc.h"
+#include "features/profile/presentation/pages/ProfileFormDeps.h"
 
 namespace tenvora {
 

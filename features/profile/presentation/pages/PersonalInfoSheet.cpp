@@ -1,14 +1,10 @@
-#include "app/profile/pages/PersonalInfoSheet.h"
+#include "features/profile/presentation/pages/PersonalInfoSheet.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include "app/profile/pages/ProfileFeedback.h"
-#include "app/profile/pages/ProfileValidators.h"
-#include "app/settings/SettingsBloc.h"
-#include "app/settings/pages/SettingsControls.h"
 #include "core/calendar/format/BottomPadding.h"
 #include "core/foundation/AppLog.h"
 #include "core/l10n/Translate.h"
@@ -26,6 +22,10 @@
 #include "core/ui/theme/ThemeColors.h"
 #include "features/auth/presentation/widgets/AuthAssets.h"
 #include "features/auth/presentation/widgets/CountryFlag.h"
+#include "features/profile/presentation/pages/ProfileFeedback.h"
+#include "features/profile/presentation/pages/ProfileValidators.h"
+#include "features/settings/presentation/SettingsBloc.h"
+#include "features/settings/presentation/pages/SettingsControls.h"
 
 namespace tenvora {
 namespace {

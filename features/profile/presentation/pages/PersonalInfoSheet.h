@@ -3,11 +3,11 @@
 
 #include <memory>
 
-#include "app/profile/UserBloc.h"
-#include "app/profile/pages/ProfileFormDeps.h"
-#include "app/settings/CountryCurrencyService.h"
 #include "core/foundation/Broadcast.h"
+#include "core/platform/countries/CountryCurrencyService.h"
 #include "core/ui/fields/TextController.h"
+#include "features/profile/presentation/UserBloc.h"
+#include "features/profile/presentation/pages/ProfileFormDeps.h"
 
 class QVBoxLayout;
 

@@ -1,4 +1,4 @@
-#include "app/profile/pages/ProfileFeedback.h"
+#include "features/profile/presentation/pages/ProfileFeedback.h"
 
 #include "core/ui/messages/CraftedFlush.h"
 #include "core/ui/routes/ModalRoute.h"

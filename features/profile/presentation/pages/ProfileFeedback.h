@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "app/profile/UserBloc.h"
+#include "features/profile/presentation/UserBloc.h"
 
 namespace tenvora {
 

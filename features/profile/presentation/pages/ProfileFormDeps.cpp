@@ -1,4 +1,4 @@
-#include "app/profile/pages/ProfileFormDeps.h"
+#include "features/profile/presentation/pages/ProfileFormDeps.h"
 
 #include "features/auth/presentation/AuthBloc.h"
 

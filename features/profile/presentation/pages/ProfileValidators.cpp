@@ -1,4 +1,4 @@
-#include "app/profile/pages/ProfileValidators.h"
+#include "features/profile/presentation/pages/ProfileValidators.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "app/settings/pages/SettingsControls.h"
+#include "features/settings/presentation/pages/SettingsControls.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>

@@ -4,11 +4,11 @@
 
 #include <functional>
 
-#include "app/settings/CountryCurrencyService.h"
-#include "app/settings/ThemeMode.h"
+#include "core/platform/countries/CountryCurrencyService.h"
 #include "core/ui/dropdown/AppDropdown.h"
 #include "core/ui/icons/UiIcon.h"
 #include "core/ui/text/UiString.h"
+#include "core/ui/theme/ThemeMode.h"
 
 class QScrollArea;
 

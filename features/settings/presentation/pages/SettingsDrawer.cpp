@@ -1,4 +1,4 @@
-#include "app/settings/pages/SettingsDrawer.h"
+#include "features/settings/presentation/pages/SettingsDrawer.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -6,8 +6,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "app/settings/SettingsBloc.h"
-#include "app/settings/pages/SettingsControls.h"
 #include "core/calendar/format/BottomPadding.h"
 #include "core/l10n/Translate.h"
 #include "core/ui/assets/ControlAssets.h"
@@ -24,6 +22,8 @@
 #include "features/auth/domain/UserSession.h"
 #include "features/auth/presentation/AuthBloc.h"
 #include "features/auth/presentation/widgets/AuthAssets.h"
+#include "features/settings/presentation/SettingsBloc.h"
+#include "features/settings/presentation/pages/SettingsControls.h"
 
 namespace tenvora {
 namespace {

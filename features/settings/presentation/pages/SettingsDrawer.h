@@ -4,9 +4,9 @@
 
 #include <QCoroTask>
 
-#include "app/settings/pages/SettingsPageDeps.h"
 #include "core/foundation/Broadcast.h"
 #include "features/auth/presentation/AuthState.h"
+#include "features/settings/presentation/pages/SettingsPageDeps.h"
 
 namespace tenvora {
 

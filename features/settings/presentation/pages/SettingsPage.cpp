@@ -1,4 +1,4 @@
-#include "app/settings/pages/SettingsPage.h"
+#include "features/settings/presentation/pages/SettingsPage.h"
 
 #include <QHBoxLayout>
 #include <QLinearGradient>
@@ -10,8 +10,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/settings/SettingsBloc.h"
-#include "app/settings/pages/SettingsControls.h"
 #include "core/calendar/format/BottomPadding.h"
 #include "core/l10n/Translate.h"
 #include "core/ui/appbar/MainAppBar.h"
@@ -33,6 +31,8 @@
 #include "features/auth/presentation/AuthBloc.h"
 #include "features/auth/presentation/widgets/AuthAssets.h"
 #include "features/auth/presentation/widgets/CountryFlag.h"
+#include "features/settings/presentation/SettingsBloc.h"
+#include "features/settings/presentation/pages/SettingsControls.h"
 
 namespace tenvora {
 namespace {

@@ -7,12 +7,12 @@
 #include <optional>
 #include <vector>
 
-#include "app/settings/SettingsState.h"
-#include "app/settings/pages/SettingsPageDeps.h"
 #include "core/foundation/Broadcast.h"
 #include "core/foundation/Enums.h"
 #include "core/ui/icons/UiIcon.h"
 #include "features/auth/presentation/AuthState.h"
+#include "features/settings/presentation/SettingsState.h"
+#include "features/settings/presentation/pages/SettingsPageDeps.h"
 
 class QStackedWidget;
 class QVBoxLayout;
