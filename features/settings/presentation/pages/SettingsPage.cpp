@@ -1,9 +1,7 @@
 #include "features/settings/presentation/pages/SettingsPage.h"
 
 #include <QHBoxLayout>
-#include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -30,9 +28,11 @@
 #include "features/auth/domain/UserSession.h"
 #include "features/auth/presentation/AuthBloc.h"
 #include "features/auth/presentation/widgets/AuthAssets.h"
-#include "features/auth/presentation/widgets/CountryFlag.h"
 #include "features/settings/presentation/SettingsBloc.h"
+#include "features/settings/presentation/pages/LocalizationMenus.h"
 #include "features/settings/presentation/pages/SettingsControls.h"
+#include "features/settings/presentation/pages/SettingsProfileCard.h"
+#include "features/settings/presentation/pages/SettingsSections.h"
 
 namespace tenvora {
 namespace {
@@ -40,122 +40,6 @@ namespace {
 constexpr int kListPadding = 16;
 constexpr int kBottomRoom = 118;
 constexpr int kLeftPaneWidth = 280;
-constexpr int kRowDividerIndent = 52;
-
-QString categoryKey(SettingsCategory c) {
-  switch (c) {
-    case SettingsCategory::appPreferences: return "appPreferences";
-    case SettingsCategory::localizations: return "localizations";
-    case SettingsCategory::accountSettings: return "accountSettings";
-    default: return "support";
-  }
-}
-
-UiIcon categoryIcon(SettingsCategory c) {
-  switch (c) {
-    case SettingsCategory::appPreferences: return icons::tune();
-    case SettingsCategory::localizations: return icons::calendar();
-    case SettingsCategory::accountSettings: return icons::person();
-    default: return icons::info();
-  }
-}
-
-constexpr SettingsCategory kCategories[] = {SettingsCategory::appPreferences, SettingsCategory::localizations,
-                                            SettingsCategory::accountSettings, SettingsCategory::support};
-
-// An icon in a box tinted with the primary colour.
-QWidget* tintedIcon(const UiIcon& icon, int iconSize, int box, qreal radius) {
-  auto* surface = new SurfaceBox;
-  surface->setFill([] { return withOpacity(theme().primary, 0.12); });
-  surface->setRadii(CornerRadii::all(radius));
-  surface->setFixedSize(box, box);
-  auto* layout = new QHBoxLayout(surface);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(new IconView(icon, iconSize, [] { return theme().primary; }), 0, Qt::AlignCenter);
-  return surface;
-}
-
-SurfaceBox* surfaceCard(qreal radius) {
-  auto* card = new SurfaceBox;
-  card->setFill([] { return cardSurfaceColor(); });
-  card->setRadii(CornerRadii::all(radius));
-  return card;
-}
-
-QVBoxLayout* columnOn(QWidget* widget, QMargins margins, int spacing) {
-  auto* column = new QVBoxLayout(widget);
-  column->setContentsMargins(margins);
-  column->setSpacing(spacing);
-  return column;
-}
-
-// A category's icon and its title, which takes the rest of the width.
-QWidget* categoryHeader(QWidget* icon, QWidget* title, QMargins margins, int spacing) {
-  auto* header = new QWidget;
-  auto* row = new QHBoxLayout(header);
-  row->setContentsMargins(margins);
-  row->setSpacing(spacing);
-  row->addWidget(icon);
-  row->addWidget(title, 1);
-  return header;
-}
-
-QWidget* indentedDivider(int indent) {
-  auto* box = new QWidget;
-  auto* layout = new QHBoxLayout(box);
-  layout->setContentsMargins(indent, 0, 0, 0);
-  auto* line = new HairlineDivider;
-  line->setFixedHeight(1);
-  layout->addWidget(line);
-  return box;
-}
-
-// The gradient card with the user's initials, name, e-mail and the edit button.
-class SettingsProfileCard : public QWidget {
- public:
-  explicit SettingsProfileCard(QWidget* parent = nullptr) : QWidget(parent) {
-    connect(&UiTheme::instance(), &UiTheme::changed, this, qOverload<>(&QWidget::update));
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(4, 2, -4, -8);
-    QPainterPath path;
-    path.addRoundedRect(r, 24, 24);
-    paintSoftShadow(p, path, {withOpacity(theme().primary, 0.3), 4, 12});
-    QLinearGradient g(r.topLeft(), r.bottomRight());
-    g.setColorAt(0, withOpacity(theme().primary, 0.8));
-    g.setColorAt(1, theme().primary);
-    p.fillPath(path, g);
-  }
-};
-
-class InitialsAvatar : public QWidget {
- public:
-  InitialsAvatar(QString initials, int diameter, qreal fontSize, QWidget* parent = nullptr)
-      : QWidget(parent), initials_(std::move(initials)), fontSize_(fontSize) {
-    setFixedSize(diameter, diameter);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-    p.setPen(QPen(QColor(255, 255, 255, 128), 2));
-    p.setBrush(QColor(255, 255, 255, 40));
-    p.drawEllipse(r);
-    p.setPen(Qt::white);
-    p.setFont(appFont(fontSize_, 700));
-    p.drawText(r, Qt::AlignCenter, initials_);
-  }
-
- private:
-  QString initials_;
-  qreal fontSize_;
-};
 
 }  // namespace
 
@@ -284,20 +168,9 @@ QWidget* SettingsPage::buildNarrow() {
   auto* scroll = settingsScroll();
   auto* list = new QWidget;
   list->setAutoFillBackground(false);
-  auto* column = columnOn(list, {kListPadding, 8, kListPadding, 0}, 8);
+  auto* column = settingsColumnOn(list, {kListPadding, 8, kListPadding, 0}, 8);
   column->addWidget(buildProfileCard());
-  for (SettingsCategory category : kCategories) {
-    auto* card = surfaceCard(26);
-    auto* inner = columnOn(card, {8, 12, 8, 8}, 0);
-    auto* icon = new IconView(categoryIcon(category), 20, [] { return theme().primary; });
-    auto* title = newTextView(UiString([category] { return translate(categoryKey(category)).toUpper(); }),
-                              appFont(13, 700), [] { return theme().onSurface; });
-    title->setLetterSpacing(0.8);
-    inner->addWidget(categoryHeader(icon, title, {8, 0, 8, 8}, 8));
-    inner->addWidget(indentedDivider(0));
-    for (QWidget* r : buildRows(category)) inner->addWidget(r);
-    column->addWidget(card);
-  }
+  for (SettingsCategory category : kSettingsCategories) column->addWidget(settingsSectionCard(category, buildRows(category)));
   column->addWidget(buildSignOutButton());
   column->addSpacing(kBottomRoom + int(systemNavPadding(0)));
   column->addStretch(1);
@@ -311,58 +184,24 @@ QWidget* SettingsPage::buildWide() {
   row->setContentsMargins(kListPadding, 8, kListPadding, 8);
   row->setSpacing(16);
 
-  auto* left = surfaceCard(24);
+  auto* left = settingsSurfaceCard(24);
   left->setBorder([] { return theme().divider; });
   left->setFixedWidth(kLeftPaneWidth);
-  auto* leftColumn = columnOn(left, {8, 8, 8, 8}, 6);
+  auto* leftColumn = settingsColumnOn(left, {8, 8, 8, 8}, 6);
   leftColumn->addWidget(buildProfileCard());
-  for (SettingsCategory category : kCategories) {
-    const bool selected = category == state_.selectedCategory;
-    auto* tile = new SurfaceBox;
-    tile->setFill([selected] { return selected ? withOpacity(theme().primary, 0.12) : QColor(Qt::transparent); });
-    tile->setRadii(CornerRadii::all(14));
-    tile->setOnTap([this, category] { selectCategory(category); });
-    tile->setCursor(Qt::PointingHandCursor);
-    auto* tileRow = new QHBoxLayout(tile);
-    tileRow->setContentsMargins(12, 10, 8, 10);
-    tileRow->setSpacing(12);
-    tileRow->addWidget(new IconView(categoryIcon(category), 22,
-                                    [selected] { return selected ? theme().primary : theme().onSurface; }));
-    auto* title = new TextView({}, appFont(15, selected ? 600 : 500),
-                               [selected] { return selected ? theme().primary : theme().onSurface; });
-    title->setTextKey(categoryKey(category));
-    tileRow->addWidget(title, 1);
-    if (selected) {
-      auto* bar = new SurfaceBox;
-      bar->setFill([] { return theme().primary; });
-      bar->setRadii(CornerRadii::all(2));
-      bar->setFixedSize(4, 20);
-      tileRow->addWidget(bar);
-    }
+  for (SettingsCategory category : kSettingsCategories) {
+    auto* tile = settingsCategoryTile(category, category == state_.selectedCategory,
+                                      [this, category] { selectCategory(category); });
     tiles_.emplace_back(category, tile);
     leftColumn->addWidget(tile);
   }
   leftColumn->addStretch(1);
-  leftColumn->addWidget(indentedDivider(0));
+  leftColumn->addWidget(settingsDivider(0));
   leftColumn->addWidget(buildSignOutButton());
   row->addWidget(left);
 
   auto* scroll = settingsScroll();
-  auto* right = new QWidget;
-  auto* rightColumn = columnOn(right, {0, 0, 0, 0}, 8);
-  auto* icon = tintedIcon(categoryIcon(state_.selectedCategory), 24, 44, 12);
-  auto* title = new TextView({}, appFont(20, 700), [] { return theme().onSurface; });
-  title->setTextKey(categoryKey(state_.selectedCategory));
-  rightColumn->addWidget(categoryHeader(icon, title, {4, 4, 4, 0}, 12));
-  auto* card = surfaceCard(24);
-  auto* cardColumn = columnOn(card, {8, 8, 8, 8}, 0);
-  const auto rows = buildRows(state_.selectedCategory);
-  for (size_t i = 0; i < rows.size(); ++i) {
-    if (i > 0) cardColumn->addWidget(indentedDivider(kRowDividerIndent));
-    cardColumn->addWidget(rows[i]);
-  }
-  rightColumn->addWidget(card);
-  rightColumn->addStretch(1);
+  auto* right = settingsSectionPane(state_.selectedCategory, buildRows(state_.selectedCategory));
   scroll->setWidget(right);
   rightPane_ = right;
   row->addWidget(scroll, 1);
@@ -370,38 +209,10 @@ QWidget* SettingsPage::buildWide() {
 }
 
 QWidget* SettingsPage::buildProfileCard() {
-  auto* card = new SettingsProfileCard;
-  auto* column = new QVBoxLayout(card);
-  // Narrow side insets: in the 280-wide pane the address gets the room before it is cut.
-  column->setContentsMargins(12, 16, 12, 22);
-  column->setSpacing(12);
-  auto* top = new QHBoxLayout;
-  top->setSpacing(12);
-  const UserModel& u = *user_;
-  top->addWidget(new InitialsAvatar(initialsOf(u.firstName, u.lastName), 64, 24));
-  auto* texts = new QVBoxLayout;
-  texts->setSpacing(2);
-  auto* name = new TextView(displayNameOf(u.firstName, u.lastName), appFont(20, 700), [] { return QColor(Qt::white); });
-  name->setElided(true);
-  auto* email = new TextView(displayEmailOf(u.email.value_or("")), appFont(14), [] { return QColor(255, 255, 255, 179); });
-  email->setElided(true);
-  texts->addWidget(name);
-  texts->addWidget(email);
-  top->addLayout(texts, 1);
-  column->addLayout(top);
-  editProfile_ = new CraftedButton({.label = UiString("edit"),
-                                    .onPressed = [this] {
-                                      if (deps_.openPersonalInfo) deps_.openPersonalInfo(this);
-                                    },
-                                    .icon = icons::account(),
-                                    .iconColor = [] { return QColor(Qt::white); },
-                                    .iconSize = 16,
-                                    .backgroundColor = [] { return QColor(255, 255, 255, 50); },
-                                    .labelColor = [] { return QColor(Qt::white); },
-                                    .height = 36,
-                                    .fullWidth = true,
-                                    .radius = 12});
-  column->addWidget(editProfile_);
+  auto* card = new SettingsProfileCard(*user_, [this] {
+    if (deps_.openPersonalInfo) deps_.openPersonalInfo(this);
+  });
+  editProfile_ = card->editButton();
   return card;
 }
 
@@ -432,7 +243,7 @@ QWidget* SettingsPage::makeRow(const QString& key, const UiIcon& icon, QWidget* 
   slotLayout->addWidget(trailing);
   auto* tile = new AppListTile({.padding = {8, 6, 8, 6},
                                 .backgroundColor = [] { return QColor(Qt::transparent); },
-                                .leading = tintedIcon(icon, 20, 36, 12),
+                                .leading = settingsTintedIcon(icon, 20, 36, 12),
                                 .title = title,
                                 .trailing = slot,
                                 .onTap = std::move(onTap)});
@@ -501,101 +312,17 @@ QWidget* SettingsPage::makeControl(const QString& key) {
   }
   if (key == "calendar") return settingsPill(calendarPillText(s.useEthiopianCalendar));
   if (key == "country") {
-    CountryCurrencyService& countries = *deps_.countries;
-    const CountryInfo current = countries.countryByCode(s.selectedCountryCode);
-    auto* menu = new AppDropdown<CountryInfo>(
-        {.items = countries.allCountries(),
-         .value = current,
-         .onChanged =
-             [this](const std::optional<CountryInfo>& c) {
-               if (c) (void)chooseCountry(*c);
-             },
-         .itemBuilder = [code = current.code](const std::optional<CountryInfo>& c, bool,
-                                              std::function<void()>) -> QWidget* {
-           return c ? countryEntryRow(*c, c->code == code) : nullptr;
-         },
-         .selectedBuilder = [](const std::optional<CountryInfo>& c) -> QWidget* {
-           if (!c) return nullptr;
-           auto* box = new QWidget;
-           auto* l = new QHBoxLayout(box);
-           l->setContentsMargins(8, 0, 2, 0);
-           l->setSpacing(6);
-           l->addWidget(countryFlag(QString::fromStdString(c->code), 20, 28));
-           l->addWidget(new TextView(QString::fromStdString(c->code), appFont(13, 600), [] { return theme().onSurface; }));
-           l->addStretch(1);
-           return box;
-         },
-         .useSelectedBuilder = true,
-         .look = {.width = 150, .autoWidth = true, .minWidth = 200, .maxWidth = 500, .style = "search"}});
-    menu->setFixedSize(150, 40);
-    return menu;
+    return countryMenu(*deps_.countries, s.selectedCountryCode, [this](CountryInfo c) { (void)chooseCountry(std::move(c)); });
   }
-  if (key == "currency") return currencyControl();
+  if (key == "currency") {
+    return baseCurrencyMenu(*deps_.countries, s.selectedCountryCode, s.baseCurrencyCode,
+                            [this](CurrencyInfo c) { (void)chooseCurrency(std::move(c)); });
+  }
   if (key == "exchangeCurrency") {
-    const auto choices = exchangeCurrencies(*deps_.countries);
-    std::optional<CurrencyInfo> current;
-    for (const auto& c : choices)
-      if (c.code == s.selectedCurrencyCode) {
-        current = c;
-        break;
-      }
-    if (!current && !choices.empty()) current = choices.front();
-    auto* menu = new AppDropdown<CurrencyInfo>(
-        {.items = choices,
-         .value = current,
-         .onChanged =
-             [this](const std::optional<CurrencyInfo>& c) {
-               if (c) chooseExchangeCurrency(*c);
-             },
-         .itemBuilder = [code = current ? current->code : std::string()](
-                            const std::optional<CurrencyInfo>& c, bool, std::function<void()>) -> QWidget* {
-           return c ? currencyEntryRow(*c, c->code == code) : nullptr;
-         },
-         .selectedBuilder = [](const std::optional<CurrencyInfo>& c) -> QWidget* {
-           return c ? new TextView(QString::fromStdString(c->code), appFont(13, 700), [] { return theme().onSurface; })
-                    : nullptr;
-         },
-         .useSelectedBuilder = true,
-         .look = {.autoWidth = true, .minWidth = 200, .maxWidth = 500, .style = "search"}});
-    menu->setFixedSize(110, 40);
-    return menu;
+    return exchangeCurrencyMenu(*deps_.countries, s.selectedCurrencyCode,
+                                [this](CurrencyInfo c) { chooseExchangeCurrency(c); });
   }
   return nullptr;
-}
-
-QWidget* SettingsPage::currencyControl() {
-  const Settings& s = shown_;
-  const CountryInfo country = deps_.countries->countryByCode(s.selectedCountryCode);
-  std::optional<CurrencyInfo> current;
-  for (const auto& c : country.currencies)
-    if (c.code == s.baseCurrencyCode) {
-      current = c;
-      break;
-    }
-  if (!current) {
-    const auto own = CountryCurrencyService::currencyOf(country);
-    current = own.ok() ? own.value() : CurrencyInfo{country.defaultCurrencyCode, "", ""};
-  }
-  if (country.currencies.size() < 2) return settingsPill(UiString::plain(QString::fromStdString(current->code)));
-  auto* menu = new AppDropdown<CurrencyInfo>(
-      {.items = country.currencies,
-       .value = current,
-       .onChanged =
-           [this](const std::optional<CurrencyInfo>& c) {
-             if (c) (void)chooseCurrency(*c);
-           },
-       .itemBuilder = [code = current->code](const std::optional<CurrencyInfo>& c, bool,
-                                             std::function<void()>) -> QWidget* {
-         return c ? currencyEntryRow(*c, c->code == code) : nullptr;
-       },
-       .selectedBuilder = [](const std::optional<CurrencyInfo>& c) -> QWidget* {
-         return c ? new TextView(QString::fromStdString(c->code), appFont(13, 700), [] { return theme().onSurface; })
-                  : nullptr;
-       },
-       .useSelectedBuilder = true,
-       .look = {.width = 200, .minWidth = 200, .maxWidth = 200}});
-  menu->setFixedSize(110, 40);
-  return menu;
 }
 
 void SettingsPage::refreshControls(const Settings& previous, const Settings& next, bool force) {

@@ -89,7 +89,6 @@ class SettingsPage : public QWidget {
   std::vector<QWidget*> buildRows(SettingsCategory category);
   QWidget* makeRow(const QString& key, const UiIcon& icon, QWidget* control, std::function<void()> onTap);
   QWidget* makeControl(const QString& key);
-  QWidget* currencyControl();
   void refreshControls(const Settings& previous, const Settings& next, bool force);
   bool useTwoPanes() const;
   void scheduleLayoutCheck();
