@@ -5,18 +5,18 @@
 #include <cstdio>
 
 #include "app/crash/CrashReporting.h"
+#include "app/lifecycle/AppStartup.h"
 #include "app/links/InviteSignOutPrompt.h"
 #include "app/links/SingleInstanceLinks.h"
-#include "app/lifecycle/AppStartup.h"
 #include "app/providers/AppProviders.h"
 #include "app/registry/ServiceRegistry.h"
 #include "app/root/RootApp.h"
 #include "app/theme/AppTheme.h"
-#include "app/version/VersionBlockedApp.h"
 #include "core/foundation/AppLog.h"
 #include "core/foundation/CrashReport.h"
 #include "core/platform/ProductFolder.h"
 #include "features/auth/presentation/AuthBloc.h"
+#include "features/version/presentation/VersionBlockedApp.h"
 
 namespace tenvora {
 namespace {

@@ -1,11 +1,11 @@
 #include "app/accounts/AccountPages.h"
 
 #include "app/providers/AppProviders.h"
-#include "app/settings/CountryCurrencyService.h"
-#include "app/settings/SettingsActions.h"
-#include "app/settings/SettingsBloc.h"
+#include "core/platform/countries/CountryCurrencyService.h"
 #include "core/ui/navigation/Navigator.h"
 #include "features/auth/presentation/pages/RegisterAuthPages.h"
+#include "features/settings/presentation/SettingsActions.h"
+#include "features/settings/presentation/SettingsBloc.h"
 
 namespace tenvora {
 

@@ -1,7 +1,6 @@
 #include "app/catalogue/CatalogueWiring.h"
 
 #include "app/providers/AppProviders.h"
-#include "app/settings/CurrencyDisplayService.h"
 #include "features/auth/domain/UserSession.h"
 #include "features/lease/presentation/LeaseBloc.h"
 #include "features/lease/presentation/LedgerBloc.h"
@@ -9,6 +8,7 @@
 #include "features/property/presentation/PropertyBloc.h"
 #include "features/property/presentation/catalogue/BreadcrumbHolder.h"
 #include "features/property/presentation/catalogue/CatalogueFilterHolder.h"
+#include "features/settings/domain/CurrencyDisplayService.h"
 #include "features/sync/presentation/SyncBloc.h"
 
 namespace tenvora {

@@ -1,14 +1,14 @@
 #include "app/home/DashboardWiring.h"
 
 #include "app/providers/AppProviders.h"
-#include "app/settings/CurrencyDisplayService.h"
-#include "app/settings/ExchangeRateService.h"
-#include "app/settings/SettingsRepository.h"
 #include "core/data/repository/DataRepository.h"
 #include "features/finance/presentation/summary/SummaryBloc.h"
 #include "features/finance/presentation/summary/TotalSummaryBloc.h"
 #include "features/lease/presentation/LedgerBloc.h"
 #include "features/property/presentation/PropertyBloc.h"
+#include "features/settings/data/ExchangeRateService.h"
+#include "features/settings/domain/CurrencyDisplayService.h"
+#include "features/settings/domain/SettingsRepository.h"
 
 namespace tenvora {
 

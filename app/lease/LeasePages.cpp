@@ -4,8 +4,6 @@
 #include <QPointer>
 
 #include "app/providers/AppProviders.h"
-#include "app/settings/CurrencyDisplayService.h"
-#include "app/settings/SettingsRepository.h"
 #include "core/ui/tour/ShowcaseFlags.h"
 #include "features/ads/presentation/ShowInterstitial.h"
 #include "features/auth/domain/UserSession.h"
@@ -14,6 +12,8 @@
 #include "features/lease/presentation/LedgerBloc.h"
 #include "features/lease/presentation/tab/RegisterLeasePages.h"
 #include "features/property/presentation/PropertyBloc.h"
+#include "features/settings/domain/CurrencyDisplayService.h"
+#include "features/settings/domain/SettingsRepository.h"
 
 namespace tenvora {
 

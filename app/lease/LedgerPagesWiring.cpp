@@ -3,7 +3,6 @@
 #include "app/lease/LeasePages.h"
 #include "app/providers/AppProviders.h"
 #include "app/registry/ServiceRegistry.h"
-#include "app/settings/CurrencyDisplayService.h"
 #include "core/data/repository/DataRepository.h"
 #include "core/ui/navigation/Navigator.h"
 #include "core/ui/tour/ShowcaseFlags.h"
@@ -13,6 +12,7 @@
 #include "features/property/presentation/PropertyBloc.h"
 #include "features/property/presentation/PropertyLogBloc.h"
 #include "features/reports/presentation/LedgerExportSheet.h"
+#include "features/settings/domain/CurrencyDisplayService.h"
 
 namespace tenvora {
 namespace {

@@ -2,7 +2,7 @@
 #include <QCoroTask>
 
 #include "app/registry/ConfigureDependencies.h"
-#include "app/version/VersionGate.h"
+#include "features/version/domain/VersionGate.h"
 
 namespace tenvora {
 

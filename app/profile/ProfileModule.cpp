@@ -1,8 +1,9 @@
 #include "app/profile/ProfileModule.h"
 
-#include "app/profile/UserBloc.h"
-#include "app/profile/UserProfileRemoteDataSourceImpl.h"
 #include "core/backend/BackendClient.h"
+#include "features/profile/data/UserProfileRemoteDataSourceImpl.h"
+#include "features/profile/data/UserProfileRepositoryImpl.h"
+#include "features/profile/presentation/UserBloc.h"
 
 namespace tenvora {
 

@@ -1,7 +1,7 @@
 #include "app/providers/AppProviders.h"
 
-#include "app/settings/SettingsBloc.h"
 #include "features/auth/domain/UserSession.h"
+#include "features/settings/presentation/SettingsBloc.h"
 
 namespace tenvora {
 

@@ -3,12 +3,12 @@
 #include <QPointer>
 
 #include "app/guards/SupportContacts.h"
-#include "app/settings/SettingsRepository.h"
 #include "core/pdf/PdfKit.h"
 #include "features/finance/presentation/tax/ShowTaxCalculationSheet.h"
 #include "features/reports/presentation/DocumentExports.h"
 #include "features/reports/presentation/PeriodExportSheet.h"
 #include "features/reports/presentation/ReportServices.h"
+#include "features/settings/domain/SettingsRepository.h"
 
 namespace tenvora {
 

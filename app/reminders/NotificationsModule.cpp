@@ -5,8 +5,6 @@
 
 #include "app/lifecycle/StartupNotifications.h"
 #include "app/registry/ServiceRegistry.h"
-#include "app/settings/SettingsBloc.h"
-#include "app/settings/SettingsRepository.h"
 #include "core/foundation/DataChangeNotifier.h"
 #include "core/foundation/EventBus.h"
 #include "features/auth/domain/UserSession.h"
@@ -15,6 +13,8 @@
 #include "features/reminders/notifications/NotificationEventHandler.h"
 #include "features/reminders/notifications/NotificationService.h"
 #include "features/reminders/notifications/RentReminders.h"
+#include "features/settings/domain/SettingsRepository.h"
+#include "features/settings/presentation/SettingsBloc.h"
 
 namespace tenvora {
 

@@ -5,10 +5,8 @@
 #include "app/lease/LeasePages.h"
 #include "app/providers/AppProviders.h"
 #include "app/registry/ServiceRegistry.h"
-#include "app/settings/CountryCurrencyService.h"
-#include "app/settings/CurrencyDisplayService.h"
-#include "app/settings/SettingsRepository.h"
 #include "core/data/repository/DataRepository.h"
+#include "core/platform/countries/CountryCurrencyService.h"
 #include "core/ui/navigation/HomeTabVisibility.h"
 #include "core/ui/navigation/Navigator.h"
 #include "core/ui/navigation/RouteArgs.h"
@@ -25,6 +23,8 @@
 #include "features/reports/presentation/DocumentExports.h"
 #include "features/reports/presentation/PeriodExportSheet.h"
 #include "features/reports/presentation/ReportServices.h"
+#include "features/settings/domain/CurrencyDisplayService.h"
+#include "features/settings/domain/SettingsRepository.h"
 
 namespace tenvora {
 

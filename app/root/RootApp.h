@@ -9,11 +9,11 @@
 
 #include "app/router/AppRouter.h"
 #include "app/router/AuthRefreshListenable.h"
-#include "app/settings/SettingsState.h"
 #include "app/splash/SplashScreen.h"
 #include "core/foundation/Broadcast.h"
 #include "core/ui/navigation/PageRegistry.h"
 #include "features/auth/presentation/AuthState.h"
+#include "features/settings/presentation/SettingsState.h"
 
 namespace tenvora {
 

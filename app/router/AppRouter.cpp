@@ -1,12 +1,12 @@
 #include "app/router/AppRouter.h"
 
-#include "app/router/QueryString.h"
 #include "app/router/RouteTable.h"
 #include "app/router/RouterViews.h"
 #include "core/foundation/AppLog.h"
 #include "core/foundation/Clock.h"
 #include "core/foundation/CrashReport.h"
 #include "core/ui/appbar/AppBarContext.h"
+#include "core/ui/navigation/QueryString.h"
 
 namespace tenvora {
 

@@ -2,17 +2,18 @@
 
 #include <QtGlobal>
 
-#include "app/settings/CountryCurrencyService.h"
-#include "app/settings/CurrencyDisplayService.h"
-#include "app/settings/ExchangeRateService.h"
-#include "app/settings/SettingsBloc.h"
-#include "app/settings/SettingsUseCases.h"
 #include "core/backend/http/HttpClient.h"
 #include "core/backend/http/NetworkHttpClient.h"
 #include "core/platform/Preferences.h"
+#include "core/platform/countries/CountryCurrencyService.h"
 #include "core/ui/tour/ShowcaseFlags.h"
 #include "features/auth/data/AuthLocalDataSource.h"
 #include "features/auth/domain/UserSession.h"
+#include "features/settings/data/ExchangeRateService.h"
+#include "features/settings/data/SettingsRepositoryImpl.h"
+#include "features/settings/domain/CurrencyDisplayService.h"
+#include "features/settings/domain/SettingsUseCases.h"
+#include "features/settings/presentation/SettingsBloc.h"
 
 namespace tenvora {
 

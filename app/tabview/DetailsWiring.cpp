@@ -1,11 +1,11 @@
 #include "app/tabview/DetailsWiring.h"
 
 #include "app/providers/AppProviders.h"
-#include "app/settings/CurrencyDisplayService.h"
-#include "app/settings/SettingsBloc.h"
 #include "core/foundation/Clock.h"
 #include "features/property/presentation/PropertyBloc.h"
 #include "features/property/presentation/PropertyLogBloc.h"
+#include "features/settings/domain/CurrencyDisplayService.h"
+#include "features/settings/presentation/SettingsBloc.h"
 
 namespace tenvora {
 

@@ -1,7 +1,7 @@
 #include "app/tax/TaxSheetWiring.h"
 
-#include "app/settings/CountryCurrencyService.h"
-#include "app/settings/SettingsBloc.h"
+#include "core/platform/countries/CountryCurrencyService.h"
+#include "features/settings/presentation/SettingsBloc.h"
 
 namespace tenvora {
 

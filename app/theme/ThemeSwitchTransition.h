@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/settings/ThemeMode.h"
+#include "core/ui/theme/ThemeMode.h"
 
 namespace tenvora {
 

@@ -1,8 +1,8 @@
 #include "app/version/AppVersionModule.h"
 
-#include "app/version/AppVersionRemoteDataSource.h"
-#include "app/version/CheckAppVersionUseCase.h"
 #include "core/backend/BackendClient.h"
+#include "features/version/data/AppVersionRemoteDataSource.h"
+#include "features/version/domain/CheckAppVersionUseCase.h"
 
 namespace tenvora {
 

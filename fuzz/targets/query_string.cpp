@@ -1,6 +1,6 @@
 // Locations handed to the router, with their query strings.
 #include "FuzzSupport.h"
-#include "app/router/QueryString.h"
+#include "core/ui/navigation/QueryString.h"
 
 using namespace tenvora;
 

@@ -4,8 +4,8 @@
 #include <QTemporaryDir>
 
 #include "FuzzSupport.h"
-#include "app/settings/SettingsLocalDataSource.h"
 #include "core/platform/FilePreferences.h"
+#include "features/settings/data/SettingsLocalDataSource.h"
 
 using namespace tenvora;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/settings/CountryCurrencyService.h"
+#include "core/platform/countries/CountryCurrencyService.h"
 
 using namespace tenvora;
 

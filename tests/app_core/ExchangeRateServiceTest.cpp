@@ -6,12 +6,12 @@
 #include <chrono>
 #include <optional>
 
-#include "app/settings/CurrencyDisplayService.h"
-#include "app/settings/ExchangeRateService.h"
 #include "core/backend/http/NetworkHttpClient.h"
 #include "core/platform/Preferences.h"
+#include "features/settings/data/ExchangeRateService.h"
+#include "features/settings/data/SettingsRepositoryImpl.h"
+#include "features/settings/domain/CurrencyDisplayService.h"
 #include "tests/app_core/FakeHttpClient.h"
-#include "tests/support/EventLoop.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeClock.h"
 

@@ -1,10 +1,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "app/version/InAppUpdateChecker.h"
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/dialogs/AppDialog.h"
 #include "core/ui/routes/ModalRoute.h"
+#include "features/version/presentation/InAppUpdateChecker.h"
 #include "tests/support/EventLoop.h"
 
 using namespace tenvora;

@@ -1,25 +1,24 @@
 #include <gtest/gtest.h>
 
 #include "app/registry/ConfigureDependencies.h"
-#include "features/lease/data/LeaseRemoteDataSource.h"
-#include "features/lease/presentation/LeaseBloc.h"
-#include "features/lease/presentation/LedgerBloc.h"
-#include "features/sync/presentation/SyncBloc.h"
 #include "app/registry/ServiceRegistry.h"
-#include "app/settings/SettingsBloc.h"
 #include "core/backend/BackendClient.h"
 #include "core/platform/Preferences.h"
 #include "core/platform/SecureStoreMemory.h"
 #include "features/auth/data/AuthRemoteDataSource.h"
 #include "features/auth/domain/UserSession.h"
+#include "features/lease/data/LeaseRemoteDataSource.h"
+#include "features/lease/presentation/LeaseBloc.h"
+#include "features/lease/presentation/LedgerBloc.h"
 #include "features/property/data/PropertyRemoteDataSource.h"
 #include "features/property/presentation/PropertyBloc.h"
 #include "features/property/presentation/PropertyLogBloc.h"
-#include "tests/support/FakeClock.h"
-#include "tests/support/TempHome.h"
+#include "features/settings/presentation/SettingsBloc.h"
+#include "features/sync/presentation/SyncBloc.h"
 #include "tests/app_core/FakeHttpClient.h"
 #include "tests/support/EventLoop.h"
-#include "tests/support/EventLoop.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/TempHome.h"
 
 using namespace tenvora;
 

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/settings/SettingsBloc.h"
 #include "core/platform/Preferences.h"
+#include "features/settings/data/SettingsRepositoryImpl.h"
+#include "features/settings/presentation/SettingsBloc.h"
 #include "tests/support/EventLoop.h"
 
 #include <QCoroTimer>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/settings/SettingsLocalDataSource.h"
 #include "core/platform/Preferences.h"
+#include "features/settings/data/SettingsLocalDataSource.h"
 
 using namespace tenvora;
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "app/profile/UserBloc.h"
-#include "app/profile/UserProfileRemoteDataSourceImpl.h"
-#include "app/version/AppVersionRemoteDataSource.h"
 #include "core/backend/BackendClient.h"
 #include "features/auth/domain/AuthEvents.h"
-#include "tests/support/EventLoop.h"
+#include "features/profile/data/UserProfileRemoteDataSourceImpl.h"
+#include "features/profile/data/UserProfileRepositoryImpl.h"
+#include "features/profile/presentation/UserBloc.h"
+#include "features/version/data/AppVersionRemoteDataSource.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeClock.h"
 #include "tools/local_backend/LocalBackendHarness.h"

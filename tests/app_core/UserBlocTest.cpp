@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/profile/UserBloc.h"
 #include "features/auth/domain/AuthEvents.h"
+#include "features/profile/data/UserProfileRepositoryImpl.h"
+#include "features/profile/presentation/UserBloc.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeClock.h"
 

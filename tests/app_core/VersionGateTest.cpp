@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/version/VersionGate.h"
 #include "core/foundation/CrashReport.h"
+#include "features/version/domain/VersionGate.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/RecordingCrashReporter.h"
 

@@ -1,11 +1,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "app/version/UpdateDialog.h"
-#include "app/version/VersionBlockedApp.h"
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/dialogs/AppDialog.h"
 #include "core/ui/text/TextView.h"
+#include "features/version/presentation/UpdateDialog.h"
+#include "features/version/presentation/VersionBlockedApp.h"
 #include "tests/support/EventLoop.h"
 
 using namespace tenvora;

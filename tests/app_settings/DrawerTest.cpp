@@ -1,17 +1,17 @@
 #include <gtest/gtest.h>
 
-#include "app/settings/pages/SettingsControls.h"
-#include "app/settings/pages/SettingsDrawer.h"
-#include "core/ui/text/TextView.h"
-#include "features/auth/data/AuthLocalDataSource.h"
 #include "core/l10n/Translate.h"
 #include "core/ui/appbar/MainAppBar.h"
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/dialogs/AppDialog.h"
 #include "core/ui/stats/MenuTile.h"
+#include "core/ui/text/TextView.h"
 #include "core/ui/theme/NeutralColors.h"
+#include "features/auth/data/AuthLocalDataSource.h"
 #include "features/auth/domain/UserSession.h"
 #include "features/auth/presentation/AuthBloc.h"
+#include "features/settings/presentation/pages/SettingsControls.h"
+#include "features/settings/presentation/pages/SettingsDrawer.h"
 #include "tests/app_settings/SettingsWorld.h"
 
 namespace tenvora::test {

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "app/profile/pages/EditProfilePage.h"
-#include "app/profile/pages/PersonalInfoSheet.h"
-#include "app/profile/pages/ProfileValidators.h"
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/fields/CraftedTextField.h"
 #include "core/ui/messages/CraftedFlush.h"
 #include "core/ui/theme/NeutralColors.h"
 #include "features/auth/presentation/AuthBloc.h"
+#include "features/profile/presentation/pages/EditProfilePage.h"
+#include "features/profile/presentation/pages/PersonalInfoSheet.h"
+#include "features/profile/presentation/pages/ProfileValidators.h"
 #include "tests/app_settings/SettingsWorld.h"
 
 namespace tenvora::test {

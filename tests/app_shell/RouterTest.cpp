@@ -2,10 +2,10 @@
 
 #include "app/router/AppRouter.h"
 #include "app/router/PageTransition.h"
-#include "app/router/QueryString.h"
 #include "app/router/RouteTable.h"
 #include "app/router/RouterViews.h"
 #include "core/foundation/CrashReport.h"
+#include "core/ui/navigation/QueryString.h"
 #include "core/ui/routes/ModalOpenStream.h"
 #include "core/ui/routes/ModalRoute.h"
 #include "tests/support/EventLoop.h"

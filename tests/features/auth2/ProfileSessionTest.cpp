@@ -1,5 +1,6 @@
-#include "app/profile/UserBloc.h"
-#include "app/profile/UserProfileRemoteDataSourceImpl.h"
+#include "features/profile/data/UserProfileRemoteDataSourceImpl.h"
+#include "features/profile/data/UserProfileRepositoryImpl.h"
+#include "features/profile/presentation/UserBloc.h"
 #include "tests/features/auth2/AccountStandIn.h"
 
 namespace tenvora::test {

@@ -5,16 +5,15 @@
 
 #include <QScrollArea>
 
-#include "app/settings/pages/SettingsPage.h"
-#include "core/ui/cards/AppListTile.h"
-#include "core/ui/widgets/SurfaceBox.h"
 #include "app/home/HomeShell.h"
 #include "app/links/SingleInstanceLinks.h"
 #include "core/platform/SecureStoreMemory.h"
 #include "core/ui/buttons/CraftedButton.h"
+#include "core/ui/cards/AppListTile.h"
 #include "core/ui/dialogs/AppDialog.h"
-#include "core/ui/text/TextView.h"
 #include "core/ui/routes/ModalRoute.h"
+#include "core/ui/text/TextView.h"
+#include "core/ui/widgets/SurfaceBox.h"
 #include "features/auth/presentation/pages/AcceptInvitePage.h"
 #include "features/auth/presentation/pages/AccountSheets.h"
 #include "features/auth/presentation/pages/CreatePasswordPage.h"
@@ -25,6 +24,7 @@
 #include "features/auth/presentation/widgets/AuthFields.h"
 #include "features/auth/presentation/widgets/CodeEntry.h"
 #include "features/auth/presentation/widgets/CompactTextButton.h"
+#include "features/settings/presentation/pages/SettingsPage.h"
 #include "tests/features/auth_pages/PageFixture.h"
 #include "tests/support/AppHarness.h"
 #include "tools/local_backend/LocalBackendHarness.h"

@@ -8,10 +8,10 @@
 #include <memory>
 #include <ostream>
 
-#include "app/settings/CountryCurrencyService.h"
 #include "core/l10n/Translate.h"
-#include "core/ui/fields/TextController.h"
+#include "core/platform/countries/CountryCurrencyService.h"
 #include "core/ui/fields/CraftedTextField.h"
+#include "core/ui/fields/TextController.h"
 #include "core/ui/messages/ToastView.h"
 #include "features/auth/presentation/widgets/AuthPage.h"
 #include "tests/features/auth2/AccountStandIn.h"

@@ -268,6 +268,9 @@ TEST(PropertyCards, CardShowsTaskModeBadgeAreaAndRestrictedFooter) {
   restricted.chooseQuickAction("ledger");
   EXPECT_EQ(tabs, std::vector<int>{3});
   EXPECT_FALSE(restricted.footerButton()->isActive());
+  // The catalogue's own lock, not the sign-in field's one of the same look up.
+  ASSERT_NE(restricted.footerButton()->iconView(), nullptr);
+  EXPECT_EQ(restricted.footerButton()->iconView()->icon().name, "catalogue_lock");
   (void)denied;
 }
 

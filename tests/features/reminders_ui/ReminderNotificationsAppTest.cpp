@@ -1,10 +1,10 @@
 #include "app/lifecycle/StartupNotifications.h"
-#include "app/settings/SettingsBloc.h"
 #include "core/foundation/DataChangeNotifier.h"
 #include "core/foundation/EventBus.h"
 #include "features/auth/domain/AuthEvents.h"
 #include "features/reminders/notifications/NotificationService.h"
 #include "features/reminders/notifications/Notifier.h"
+#include "features/settings/presentation/SettingsBloc.h"
 #include "tests/features/reminders_ui/ReminderAppFixture.h"
 #include "tests/support/FakeClock.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "app/settings/CountryCurrencyService.h"
+#include "core/platform/countries/CountryCurrencyService.h"
 #include "core/ui/fields/TextController.h"
 #include "features/auth/presentation/widgets/AuthPage.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/settings/CountryCurrencyService.h"
-#include "app/settings/ThemeMode.h"
 #include "core/foundation/Broadcast.h"
+#include "core/platform/countries/CountryCurrencyService.h"
+#include "core/ui/theme/ThemeMode.h"
 #include "features/auth/presentation/AuthBloc.h"
 #include "features/auth/presentation/widgets/AuthNavigator.h"
 

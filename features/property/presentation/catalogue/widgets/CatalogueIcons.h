@@ -15,7 +15,7 @@ inline UiIcon renovation() { return {"catalogue_renovation"}; }
 inline UiIcon address() { return {"catalogue_address"}; }
 inline UiIcon bedroom() { return {"catalogue_bed"}; }
 inline UiIcon bathroom() { return {"catalogue_bath"}; }
-inline UiIcon lock() { return {"catalogue_lock"}; }
+inline UiIcon catalogueLock() { return {"catalogue_lock"}; }
 inline UiIcon pending() { return {"catalogue_pending"}; }
 inline UiIcon tenant() { return {"catalogue_tenant"}; }
 inline UiIcon addTenant() { return {"catalogue_tenant_add"}; }

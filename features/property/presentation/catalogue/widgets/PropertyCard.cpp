@@ -267,7 +267,7 @@ PropertyCard::PropertyCard(PropertyCardInputs inputs, QWidget* parent) : QWidget
       break;
   }
   if (!in_.canManage && choice.action != FooterAction::loading && choice.action != FooterAction::typeButton) {
-    b = CraftedButton::Options{.label = UiString("restricted"), .icon = icons::lock(),
+    b = CraftedButton::Options{.label = UiString("restricted"), .icon = icons::catalogueLock(),
                                .iconColor = ColorRef([] { return theme().hint; }),
                                .backgroundColor = ColorRef([] { return QColor(Qt::transparent); }),
                                .labelColor = ColorRef([] { return theme().hint; }),

@@ -132,7 +132,7 @@ UnresolvedExpenseCard::UnresolvedExpenseCard(Inputs inputs, QWidget* parent) : Q
     showFormattedAmount(chip, amount_, in_.neighbours);
     row->addWidget(chip);
   }
-  row->addWidget(new IconView(in_.canManage ? icons::chevronRight() : icons::lock(), 18, [] { return theme().hint; }));
+  row->addWidget(new IconView(in_.canManage ? icons::chevronRight() : icons::catalogueLock(), 18, [] { return theme().hint; }));
 }
 
 QStringList UnresolvedExpenseCard::trail() const {
