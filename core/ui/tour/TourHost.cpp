@@ -31,9 +31,9 @@ class TourBubble final : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
+    p.setPen(QPen(theme().outlineVariant, 1));
     p.setBrush(cardSurfaceColor());
-    p.drawRoundedRect(QRectF(rect()), kTourBubbleRadius, kTourBubbleRadius);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kTourBubbleRadius, kTourBubbleRadius);
   }
 };
 
@@ -192,6 +192,12 @@ void TourHost::paintEvent(QPaintEvent*) {
     QPainterPath cut;
     cut.addRoundedRect(QRectF(hole), radius, radius);
     dim = dim.subtracted(cut);
+    p.fillPath(dim, QColor(0, 0, 0, kDimAlpha));
+    // A ring marks the cut-out where the dim alone barely shows (a dark page).
+    p.setPen(QPen(theme().primary, kRingWidth));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(cut);
+    return;
   }
   p.fillPath(dim, QColor(0, 0, 0, kDimAlpha));
 }

@@ -24,6 +24,7 @@ class TourHost final : public QWidget {
   static constexpr int kHoleMargin = 6;
   static constexpr int kBubbleGap = 8;
   static constexpr int kDimAlpha = 140;
+  static constexpr qreal kRingWidth = 2;
 
   explicit TourHost(QWidget* root);
 
