@@ -1,6 +1,9 @@
 #include "app/catalogue/CatalogueWiring.h"
 
 #include "app/providers/AppProviders.h"
+#include "core/data/models/UserPropertyAccess.h"
+#include "core/data/repository/DataRepository.h"
+#include "core/ui/tour/ShowcaseFlags.h"
 #include "features/auth/domain/UserSession.h"
 #include "features/lease/presentation/LeaseBloc.h"
 #include "features/lease/presentation/LedgerBloc.h"
@@ -117,6 +120,16 @@ CatalogueDeps catalogueDeps(AppProviders& providers) {
   if (registry.isRegistered<BreadcrumbHolder>()) deps.breadcrumbs = registry.get<BreadcrumbHolder>();
   if (registry.isRegistered<CatalogueFilterHolder>()) deps.filters = registry.get<CatalogueFilterHolder>();
   if (registry.isRegistered<CatalogueTimings>()) deps.timings = *registry.get<CatalogueTimings>();
+  if (registry.isRegistered<ShowcaseFlags>()) deps.showcase = registry.get<ShowcaseFlags>();
+  if (registry.isRegistered<DataRepository>()) {
+    auto data = registry.get<DataRepository>();
+    // A member only: a landlord's first showing reads the local store, as before.
+    deps.neighbours.isNewDevice = [data](const std::string& userId, bool landlord) {
+      if (landlord || data->queue().count() > 0) return false;
+      const auto grants = data->get<UserPropertyAccess>({Condition::eq("userId", userId)});
+      return grants.ok() && grants.value().empty();
+    };
+  }
 
   auto& n = deps.neighbours;
   std::function<std::shared_ptr<LeaseBloc>()> leases;

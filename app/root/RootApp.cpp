@@ -21,6 +21,7 @@
 #include "core/ui/appbar/AppBarContext.h"
 #include "core/ui/keyboard/FocusOrder.h"
 #include "core/ui/text/UiText.h"
+#include "core/ui/tour/TourHost.h"
 #include "features/auth/data/InviteSessionRemoteSource.h"
 #include "features/auth/domain/IncomingLinkSource.h"
 #include "features/auth/domain/UserSession.h"
@@ -79,6 +80,8 @@ RootApp::RootApp(AppProviders& providers, Options options, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(theme_);
+  // Above every route; hidden, and so out of the way of input, until a tour starts.
+  new TourHost(this);
 
   updateTimer_.setSingleShot(true);
   updateTimer_.setInterval(kUpdateCheckDelay);

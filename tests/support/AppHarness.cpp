@@ -17,6 +17,7 @@
 #include "app/splash/SplashScreen.h"
 #include "core/backend/BackendClient.h"
 #include "core/platform/FilePreferences.h"
+#include "core/ui/tour/ShowcaseFlags.h"
 #include "core/platform/SecureStoreMemory.h"
 #include "core/ui/messages/MessageClock.h"
 #include "core/ui/navigation/HomeTabVisibility.h"
@@ -55,6 +56,9 @@ bool AppHarness::start() {
   if (options_.beforeStart) options_.beforeStart(*registry_);
   PlatformServices platform;
   platform.preferences = std::make_shared<FilePreferences>(QDir(home_->path()).filePath("preferences.json"));
+  if (options_.toursShown)
+    for (const char* key : {ShowcaseFlags::kLeaseDetails, ShowcaseFlags::kLedger, ShowcaseFlags::kCatalogue})
+      (void)platform.preferences->setBool(key, true);
   platform.httpClient = backend_->http();
   platform.secureStore = options_.makeSecureStore ? options_.makeSecureStore() : store_;
   platform.clock = clock_;

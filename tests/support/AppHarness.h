@@ -60,6 +60,8 @@ class AppHarness {
     std::shared_ptr<IncomingLinkSource> links{};
     // Runs on the fresh registry before start-up fills it (services a feature would register).
     std::function<void(ServiceRegistry&)> beforeStart{};
+    // The guided tours count as shown, so no tour covers the pages a test drives (false: a fresh folder's).
+    bool toursShown = true;
   };
 
   AppHarness();

@@ -14,8 +14,10 @@
 
 namespace tenvora {
 
-MenuIconButton::MenuIconButton(UiIcon icon, ColorRef accent, const UiString& label, QWidget* parent)
+MenuIconButton::MenuIconButton(UiIcon icon, ColorRef accent, const UiString& label, QWidget* parent, bool enabled)
     : QWidget(parent) {
+  setEnabled(enabled);
+  const qreal shade = enabled ? 1.0 : kDisabledOpacity;
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(12, 6, 16, 6);
   row->setSpacing(4);
@@ -25,17 +27,18 @@ MenuIconButton::MenuIconButton(UiIcon icon, ColorRef accent, const UiString& lab
   box->setRadii(CornerRadii::all(8));
   auto* boxRow = new QHBoxLayout(box);
   boxRow->setContentsMargins(6, 6, 6, 6);
-  boxRow->addWidget(new IconView(icon, 16, [accent] {
-    return accent ? withOpacity(accent(), 0.6) : withOpacity(theme().onSurface, 0.8);
+  boxRow->addWidget(new IconView(icon, 16, [accent, shade] {
+    return accent ? withOpacity(accent(), 0.6 * shade) : withOpacity(theme().onSurface, 0.8 * shade);
   }, box));
   row->addWidget(box);
-  auto* text = new TextView({}, textFont(TextRole::bodyMedium, 500), [] { return theme().onSurface; }, this);
+  auto* text = new TextView({}, textFont(TextRole::bodyMedium, 500),
+                            [shade] { return withOpacity(theme().onSurface, shade); }, this);
   text->setUiText(label);
   row->addWidget(text, 1);
 }
 
 void MenuIconButton::mouseReleaseEvent(QMouseEvent* e) {
-  if (onTap_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) onTap_();
+  if (onTap_ && isEnabled() && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) onTap_();
 }
 
 PopupActionMenu::PopupActionMenu(Options options, QWidget* parent) : QWidget(parent), o_(std::move(options)) {
@@ -80,7 +83,8 @@ void PopupActionMenu::openMenu() {
   for (const PopupMenuEntry& entry : o_.entries) {
     if (entry.dividerBefore) menu_->addSeparator();
     auto* action = new QWidgetAction(menu_);
-    auto* content = new MenuIconButton(entry.icon, entry.accentColor, entry.label);
+    auto* content = new MenuIconButton(entry.icon, entry.accentColor, entry.label, nullptr, entry.enabled);
+    action->setEnabled(entry.enabled);
     QMenu* menu = menu_;
     content->setOnTap([action, menu] {
       action->trigger();

@@ -20,13 +20,16 @@ struct PopupMenuEntry {
   UiIcon icon{};
   ColorRef accentColor{};
   bool dividerBefore = false;
+  // A disabled entry is shown muted and takes no hover, click or key.
+  bool enabled = true;
 };
 
 // The content of a menu entry: an icon box (muted fill) and the label.
 class MenuIconButton : public QWidget {
   Q_OBJECT
  public:
-  MenuIconButton(UiIcon icon, ColorRef accent, const UiString& label, QWidget* parent = nullptr);
+  static constexpr qreal kDisabledOpacity = 0.38;
+  MenuIconButton(UiIcon icon, ColorRef accent, const UiString& label, QWidget* parent = nullptr, bool enabled = true);
   void setOnTap(std::function<void()> onTap) { onTap_ = std::move(onTap); }
 
  protected:

@@ -6,19 +6,70 @@
 
 #include <cmath>
 
+#include "core/foundation/AppLog.h"
+#include "core/ui/widgets/RefreshIndicator.h"
+
 namespace tenvora {
 
-PullToRefresh::PullToRefresh(std::function<bool()> atTop, std::function<void()> onPull, QObject* parent)
-    : QObject(parent), atTop_(std::move(atTop)), onPull_(std::move(onPull)) {}
+PullToRefresh::PullToRefresh(std::function<bool()> atTop, Action action, QWidget* host)
+    : QObject(host), atTop_(std::move(atTop)), action_(std::move(action)), indicator_(new RefreshIndicator(host)) {
+  bound_.setSingleShot(true);
+  bound_.setInterval(kRefreshBound);
+  connect(&bound_, &QTimer::timeout, this, [this] { onBoundElapsed(); });
+}
 
 void PullToRefresh::watch(QWidget* widget) {
   if (widget) widget->installEventFilter(this);
 }
 
+bool PullToRefresh::refresh() {
+  if (refreshing_ || !action_) return false;
+  if (ask_) {
+    QCoro::connect(ask_(), this, [this](bool go) {
+      if (go && !refreshing_) start();
+    });
+    return true;
+  }
+  start();
+  return true;
+}
+
+void PullToRefresh::start() {
+  refreshing_ = true;
+  const int generation = ++generation_;
+  indicator_->setRefreshing(true);
+  bound_.start();
+  QCoro::connect(action_(), this, [this, generation] { finish(generation); });
+}
+
+void PullToRefresh::onBoundElapsed() {
+  if (!refreshing_) return;
+  appLog("Pull-to-refresh ended by its bound: the reload did not answer.", LogLevel::info);
+  finish(generation_);
+}
+
+// A late end of a refresh the bound already ended changes nothing.
+void PullToRefresh::finish(int generation) {
+  if (generation != generation_ || !refreshing_) return;
+  refreshing_ = false;
+  bound_.stop();
+  indicator_->setRefreshing(false);
+}
+
 bool PullToRefresh::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::Wheel)
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease &&
+      type != QEvent::Wheel)
     return QObject::eventFilter(watched, event);
+  if (type == QEvent::MouseMove) {
+    // Only a drag that began at the top moves the indicator; asked nothing otherwise.
+    const auto* e = static_cast<QMouseEvent*>(event);
+    if (pressedAtTop_ && !refreshing_ && (e->buttons() & Qt::LeftButton)) {
+      const QPointF d = e->globalPosition() - pressAt_;
+      indicator_->setPull(d.y() > 0 && std::abs(d.y()) > std::abs(d.x()) ? d.y() / kPullDistance : 0);
+    }
+    return QObject::eventFilter(watched, event);
+  }
   // Asked only for input: other events reach the filter while the watched widget and its page are
   // being destroyed, when the page's question would touch a half-destroyed object.
   const bool top = !atTop_ || atTop_();
@@ -34,7 +85,8 @@ bool PullToRefresh::eventFilter(QObject* watched, QEvent* event) {
       const QPointF d = e->globalPosition() - pressAt_;
       const bool pulled = pressedAtTop_ && top && d.y() > kPullDistance && std::abs(d.y()) > std::abs(d.x());
       pressedAtTop_ = false;
-      if (pulled && onPull_) onPull_();
+      if (!refreshing_) indicator_->setPull(0);
+      if (pulled) refresh();
       break;
     }
     case QEvent::Wheel: {
@@ -42,7 +94,7 @@ bool PullToRefresh::eventFilter(QObject* watched, QEvent* event) {
       wheel_ = top && dy > 0 ? wheel_ + dy : 0;
       if (wheel_ >= kWheelPull) {
         wheel_ = 0;
-        if (onPull_) onPull_();
+        refresh();
       }
       break;
     }

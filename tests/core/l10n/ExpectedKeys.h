@@ -188,5 +188,6 @@ inline constexpr auto kExpectedKeys = std::to_array<const char*>({
     "rentPriceMustBeGreaterThanZero", "durationIsRequired", "pdfPreviewNotAvailable", "generatingContract", "landlord",
     "messageDefaultSuccess", "messageDefaultFailure", "messageDefaultWarning", "messageDefaultInfo", "messageDefaultLoading", "verifyNewEmail", "checkYourNewInbox", "enterCodeSentToNewEmail", "verify", "export", "preview", "deductibleExpenses", "estimatedTax", "taxConfiguration", "deductionMethod", "totalDeductions", "calculationMethod", "range", "rate", "noActivityForThisPeriod", "generalProperties", "ledgerErrorMessage",
     "syncFailedGeneric", "syncIncomplete", "syncRefusedByServer", "syncSessionRefused", "syncStillQueued",
-    "syncTimedOut", "syncUnreachable", "newerDataArrived", "yourEditsWereKept",
+    "syncTimedOut", "syncUnreachable", "newerDataArrived", "yourEditsWereKept", "leaseDetailsTourDescription",
+    "createLeaseTourDescription",
 });

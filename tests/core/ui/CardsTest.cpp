@@ -155,6 +155,36 @@ TEST_F(CardsTest, PopupMenuSurvivesAChoiceThatRemovesItsOwner) {
   EXPECT_TRUE(menu.isNull());
 }
 
+// A disabled entry (the lease entry while leases load) is muted and takes neither a click nor a key.
+TEST_F(CardsTest, ADisabledMenuEntryIsMutedAndRefusesClickAndKey) {
+  QStringList chosen;
+  QWidget window;
+  window.resize(400, 400);
+  auto* menu = new PopupActionMenu({.entries = {{.value = "lease", .label = UiString::plain("Loading..."), .enabled = false},
+                                                {.value = "ledger", .label = UiString::plain("Ledger")}},
+                                    .onSelected = [&](const QString& v) { chosen << v; }},
+                                   &window);
+  menu->move(200, 200);
+  show(window);
+  menu->openMenu();
+  ASSERT_NE(menu->lastMenu(), nullptr);
+  auto actions = menu->lastMenu()->actions();
+  ASSERT_EQ(actions.size(), 2);
+  auto* lease = static_cast<QWidgetAction*>(actions[0]);
+  EXPECT_FALSE(lease->isEnabled());
+  QWidget* entry = lease->defaultWidget();
+  EXPECT_FALSE(entry->isEnabled());
+  auto* label = entry->findChild<TextView*>();
+  ASSERT_NE(label, nullptr);
+  EXPECT_LT(label->currentColor().alphaF(), 0.5);
+  QTest::mouseClick(entry, Qt::LeftButton, {}, QPoint(5, 5));
+  menu->lastMenu()->setActiveAction(lease);
+  QTest::keyClick(menu->lastMenu(), Qt::Key_Return);
+  EXPECT_TRUE(chosen.isEmpty());
+  QTest::mouseClick(static_cast<QWidgetAction*>(actions[1])->defaultWidget(), Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_EQ(chosen, QStringList{"ledger"});
+}
+
 TEST_F(CardsTest, ListTileTakesTheGivenHeightUnlessIntrinsic) {
   AppListTile fixed({.height = 80, .title = new QLabel("Member")});
   EXPECT_EQ(fixed.height(), 80);

@@ -257,3 +257,4 @@ TEST(CatalogueCardsApp, RendersOfLevelsARestrictedCardAndTheUnresolvedList) {
   }));
   shoot("cards-unresolved-list");
 }
+

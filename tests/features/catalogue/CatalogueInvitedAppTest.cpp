@@ -27,6 +27,8 @@
 #include "tests/support/AppHarness.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/RecordingCrashReporter.h"
+#include "tests/support/ShownToasts.h"
+#include "features/property/presentation/catalogue/PropertyEmptyState.h"
 #include "tests/features/catalogue/CatalogueLooks.h"
 #include "tools/local_backend/LocalBackendHarness.h"
 
@@ -163,7 +165,9 @@ TEST(CatalogueInvitedApp, AManagerSeesTheGrantedRoomsUnderRestrictedAncestorsAnd
   InvitedWorld w;
   ASSERT_TRUE(w.startAsManager());
   auto* page = w.page();
-  EXPECT_TRUE(page->allProperties().empty());  // a fresh device: nothing local yet
+  // A fresh device: the first showing has already received the granted rooms and their ancestors.
+  EXPECT_EQ(page->accessiblePropertyIds(), (std::set<std::string>{InvitedWorld::R1, InvitedWorld::R3}));
+  EXPECT_EQ(w.loadedIds().size(), 6u);
 
   // Receive: the properties arrive, the page waits for the access rights, then says so.
   ShownToasts toasts;
@@ -300,6 +304,51 @@ TEST(CatalogueInvitedApp, FailingGrantReadsEndTheAccessWaitAndKeepWhatTheManager
   EXPECT_EQ(w.levelNames(0), std::vector<std::string>{"Sunrise"});
   EXPECT_FALSE(toasts.saw(translate("propertiesLoaded")));
   data->database().exec("ALTER TABLE local.UserPropertyAccessAside RENAME TO UserPropertyAccess");
+}
+
+}  // namespace
+
+namespace {
+
+// A member's first showing on a new device, through the stand-in: with grants, without, and offline.
+TEST(CatalogueInvitedApp, ANewDevicesFirstShowingReceivesOnceWithoutAPress) {
+  struct Case {
+    const char* what;
+    bool granted;
+    bool offline;
+  };
+  for (const Case c : {Case{"with grants", true, false}, Case{"without grants", false, false}, Case{"offline", true, true}}) {
+    InvitedWorld w;
+    w.seed();
+    const auto member = c.granted ? w.manager : w.app.backend().staff("assistant@example.com", w.app.landlord().userId, "assistant");
+    ASSERT_TRUE(w.app.start()) << c.what;
+    w.app.passSplash();
+    test::ShownToasts toasts;
+    ASSERT_TRUE(w.app.signIn(member.email, member.password)) << c.what;
+    if (c.offline) w.app.backend().failNext("/rest/v1/properties", local::FaultRule::Action::drop, -1);
+    ASSERT_TRUE(w.openCatalogue()) << c.what;
+    auto* page = w.page();
+    if (c.granted && !c.offline) {
+      EXPECT_EQ(page->accessiblePropertyIds(), (std::set<std::string>{InvitedWorld::R1, InvitedWorld::R3})) << c.what;
+      EXPECT_EQ(w.loadedIds().size(), 6u) << c.what;
+      ASSERT_TRUE(w.app.waitFor([&] { return toasts.contains(translate("propertiesLoaded")); })) << c.what;
+      continue;
+    }
+    EXPECT_TRUE(page->allProperties().empty()) << c.what;
+    // The empty state shown (a replaced one may wait for its deferred deletion).
+    bool emptyShown = false;
+    for (auto* empty : page->findChildren<PropertyEmptyState*>()) emptyShown = emptyShown || empty->isVisibleTo(page);
+    EXPECT_TRUE(emptyShown) << c.what;
+    // Leaving the tab and coming back asks nothing more: one error at most, never a second round.
+    NavigationService::instance().goToTab(0);
+    ASSERT_TRUE(w.openCatalogue()) << c.what;
+    w.app.waitFor([] { return false; }, 300);
+    int errors = 0;
+    for (const auto& [kind, title] : toasts.shown) errors += kind == ToastKind::error;
+    EXPECT_EQ(errors, c.offline ? 1 : 0) << c.what;
+    EXPECT_FALSE(toasts.contains(translate("propertiesLoaded"))) << c.what;
+    w.app.backend().backend().clearFaults();
+  }
 }
 
 }  // namespace

@@ -47,7 +47,8 @@ class LeaseTabsApp : public ::testing::Test {
  protected:
   void startApp(std::function<void(PageRegistry&)> pages = {}, std::function<void(ServiceRegistry&)> beforeStart = {}) {
     app = std::make_unique<AppHarness>(
-        AppHarness::Options{.pages = std::move(pages), .links = nullptr, .beforeStart = std::move(beforeStart)});
+        AppHarness::Options{.pages = std::move(pages), .links = nullptr, .beforeStart = std::move(beforeStart),
+                            .toursShown = !freshTours});
     ASSERT_TRUE(app->start());
     app->passSplash();
     ASSERT_TRUE(app->signInAsLandlord());
@@ -120,6 +121,7 @@ class LeaseTabsApp : public ::testing::Test {
   }
 
   std::unique_ptr<AppHarness> app;
+  bool freshTours = false;  // the guided tours run as on a fresh folder
   std::shared_ptr<DataRepository> data;
   std::string owner;
 };

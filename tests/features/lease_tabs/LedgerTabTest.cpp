@@ -355,29 +355,41 @@ TEST_F(LedgerTabApp, DeletingAContractBusiesOnlyItsOwnCardAndAFailedWriteShowsTh
 
 }  // namespace
 
-#include "features/lease/presentation/ledger/LedgerTourOverlay.h"
+#include "app/root/RootApp.h"
+#include "core/ui/tour/GuidedTour.h"
+#include "core/ui/tour/TourHost.h"
 
 namespace {
 
-TEST_F(LedgerTabApp, TheTourRunsOnceOverTheFirstSectionsThreeParts) {
+class LedgerTourApp : public LedgerTabApp {
+ protected:
+  void SetUp() override {
+    freshTours = true;
+    LedgerTabApp::SetUp();
+  }
+};
+
+TEST_F(LedgerTourApp, TheTourRunsOnceOverTheFirstSectionsThreeParts) {
   ASSERT_NE(open("unit-1"), nullptr);
   ContractHistoryPage* page = tab->page();
-  ASSERT_TRUE(app->waitFor([&] { return page->tour() != nullptr; }));
-  LedgerTourOverlay* tour = page->tour();
+  TourHost* tour = tourHostOf(page);
+  ASSERT_NE(tour, nullptr);
+  ASSERT_TRUE(app->waitFor([&] { return tour->running(); }));
   EXPECT_EQ(tour->textView()->text(), "This section shows the contract details and summary");
-  test::renderToPng(tab, "ledger-tour-light-en", theme().surface, 1.0);
-  test::click(tour->nextButton());
+  test::renderToPng(&app->root(), "ledger-tour-light-en", theme().surface, 1.0);
+  QTest::keyClick(tour, Qt::Key_Return);
   EXPECT_EQ(tour->textView()->text(), "Here you can record payments and manage the contract");
-  test::click(tour->nextButton());
+  test::click(tour);
   EXPECT_EQ(tour->textView()->text(), "This table lists all the payments made");
-  test::click(tour->nextButton());
-  ASSERT_TRUE(app->waitFor([&] { return !page->tour() || !page->tour()->isVisible(); }));
+  test::click(tour);
+  EXPECT_FALSE(tour->running());
+  EXPECT_FALSE(tour->isVisible());
 
   app->pop();
   ASSERT_TRUE(app->settle());
   ASSERT_NE(open("unit-1"), nullptr);
   test::drainEvents();
-  EXPECT_EQ(tab->page()->tour(), nullptr);
+  EXPECT_FALSE(tour->running());
 }
 
 }  // namespace
@@ -476,6 +488,34 @@ TEST_F(LedgerTabApp, TheExportCarriesTheUnitsExpenseLogs) {
   EXPECT_EQ(book.sheetNames[2], "Pending Expenses");
   EXPECT_EQ(book.sheets[2].cells["C2"], "Window glass");
   EXPECT_FALSE(book.raw.contains("parking"));
+}
+
+}  // namespace
+
+#include <QWheelEvent>
+
+#include "core/ui/widgets/PullToRefresh.h"
+#include "core/ui/widgets/RefreshIndicator.h"
+
+namespace {
+
+// The wheel at the top of the sections pulls: the spinner rests below the top until the ledger answers.
+TEST_F(LedgerTabApp, TheSectionsPullSpinsUntilTheLedgerAnswers) {
+  ASSERT_NE(open("unit-1"), nullptr);
+  PullToRefresh* pull = tab->page()->pull();
+  ASSERT_NE(pull, nullptr);
+  auto* area = qobject_cast<QScrollArea*>(pull->parent());
+  ASSERT_NE(area, nullptr);
+  area->verticalScrollBar()->setValue(0);
+  for (int i = 0; i < 3; ++i) {
+    QWheelEvent e(QPointF(10, 10), area->viewport()->mapToGlobal(QPointF(10, 10)), {}, QPoint(0, 120), Qt::NoButton,
+                  {}, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(area->viewport(), &e);
+  }
+  EXPECT_TRUE(pull->refreshing());
+  EXPECT_EQ(pull->indicator()->y(), RefreshIndicator::kRestOffset);
+  ASSERT_TRUE(app->waitFor([&] { return !pull->refreshing(); }));
+  EXPECT_FALSE(pull->indicator()->isVisible());
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "core/calendar/format/WidthClasses.h"
 #include "core/ui/widgets/PullToRefresh.h"
+#include "core/ui/widgets/ReloadWait.h"
+#include "features/property/presentation/PropertyReloadAnswer.h"
 
 #include <QCoroTask>
 #include <QGridLayout>
@@ -132,9 +134,9 @@ DashboardPage::DashboardPage(DashboardDeps deps, QWidget* parent) : QWidget(pare
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setWidgetResizable(true);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* pull = new PullToRefresh([this] { return scroll_->verticalScrollBar()->value() == 0; },
-                                  [this] { refreshDashboardData(); }, this);
-  pull->watch(scroll_->viewport());
+  pull_ = new PullToRefresh([this] { return scroll_->verticalScrollBar()->value() == 0; },
+                             [this] { return refreshAndWait(); }, scroll_);
+  pull_->watch(scroll_->viewport());
   scroll_->setStyleSheet("QScrollArea { background: transparent; }");
   buildOverview();
   scroll_->setWidget(overview_);
@@ -143,7 +145,7 @@ DashboardPage::DashboardPage(DashboardDeps deps, QWidget* parent) : QWidget(pare
 
   auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
   f5->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(f5, &QShortcut::activated, this, [this] { refreshDashboardData(); });
+  connect(f5, &QShortcut::activated, this, [this] { pull_->refresh(); });
 
   QPointer<DashboardPage> self(this);
   if (properties_) {
@@ -353,6 +355,17 @@ void DashboardPage::refreshDashboardData() {
   if (ledger_) ledger_->add(FetchLedgerEvent{});
   if (totals_bloc_) totals_bloc_->add(LoadTotalCounts{CountType::assets});
   if (properties_) properties_->add(FetchProperties{.source = kDashboardSource, .remoteRefresh = true});
+}
+
+// A pull's reload ends with the properties' answer, which the ledger and the totals follow.
+QCoro::Task<> DashboardPage::refreshAndWait() {
+  QPointer<ReloadWait> wait = new ReloadWait(this, listenForReload(properties_, kDashboardSource));
+  refreshDashboardData();
+  if (!properties_) {
+    delete wait.data();
+    co_return;
+  }
+  co_await ReloadWait::untilAnswered(wait);
 }
 
 void DashboardPage::pressRetry() { refreshDashboardData(); }

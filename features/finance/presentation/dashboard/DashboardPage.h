@@ -1,4 +1,5 @@
 #pragma once
+#include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
@@ -29,6 +30,7 @@ class IncomeExpenseChartCard;
 class MainAppBar;
 class PeriodHeader;
 class PropertiesOverviewCard;
+class PullToRefresh;
 class RoomsOverviewCard;
 class TextView;
 
@@ -44,6 +46,8 @@ class DashboardPage : public QWidget {
 
   void loadDashboardData();
   void refreshDashboardData();
+  // The pull-to-refresh over the overview (drag, wheel, F5).
+  PullToRefresh* pull() const { return pull_; }
 
   const DateTime& selectedMonth() const { return selectedMonth_; }
   const DateTime& selectedYear() const { return selectedYear_; }
@@ -75,6 +79,8 @@ class DashboardPage : public QWidget {
   void resizeEvent(QResizeEvent*) override;
 
  private:
+  QCoro::Task<> refreshAndWait();
+  PullToRefresh* pull_ = nullptr;
   void buildOverview();
   void arrange(bool wide);
   void rebuildAppBar(bool narrow);

@@ -31,12 +31,15 @@
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/NeutralColors.h"
 #include "core/ui/theme/ThemeColors.h"
+#include "core/ui/tour/GuidedTour.h"
 #include "core/ui/tour/ShowcaseFlags.h"
+#include "core/ui/tour/TourTarget.h"
+#include "core/ui/widgets/PullToRefresh.h"
+#include "core/ui/widgets/ReloadWait.h"
 #include "features/lease/presentation/LeaseActionMessages.h"
 #include "features/lease/presentation/icons/LeaseIcons.h"
 #include "features/lease/presentation/ledger/LedgerContractStats.h"
 #include "features/lease/presentation/ledger/LedgerTaskQueue.h"
-#include "features/lease/presentation/ledger/LedgerTourOverlay.h"
 #include "features/lease/presentation/payments/ContractCompletion.h"
 #include "features/lease/presentation/payments/ContractPaymentsPanel.h"
 #include "features/lease/presentation/payments/LeaseEnding.h"
@@ -50,6 +53,10 @@ namespace tenvora {
 namespace {
 
 constexpr int kFocusScrollMs = 500;
+// The tour's three steps: the first section's summary card, its payments panel and its table.
+constexpr const char* kLedgerCardTourKey = "ledgerContractCard";
+constexpr const char* kLedgerPanelTourKey = "ledgerPaymentsPanel";
+constexpr const char* kLedgerTableTourKey = "ledgerPaymentsTable";
 
 bool reactsTo(LeaseAction action) {
   switch (action) {
@@ -143,10 +150,13 @@ ContractHistoryPage::ContractHistoryPage(Inputs inputs, LedgerPageServices servi
   hideTimer_ = new PausableTimer(s_.clock, kScrollTopHide, [this] { setScrollTopVisible(false); }, this);
   connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &ContractHistoryPage::onScrolled);
 
-  // Pull-to-refresh of touch screens: F5 and the header's refresh button.
+  // The sections' pull-to-refresh: a drag or the wheel at the top, F5 and the header's refresh button.
+  pull_ = new PullToRefresh([this] { return scroll_->verticalScrollBar()->value() == 0; },
+                            [this] { return refreshLedgerAndWait(); }, scroll_);
+  pull_->watch(scroll_->viewport());
   auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
   f5->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(f5, &QShortcut::activated, this, [this] { QCoro::connect(refreshLedgerAndWait(), this, [] {}); });
+  connect(f5, &QShortcut::activated, this, [this] { pull_->refresh(); });
 
   QPointer<ContractHistoryPage> self(this);
   leaseSubscription_ = s_.leaseBloc->listen([self](const LeaseState& state) {
@@ -293,7 +303,7 @@ void ContractHistoryPage::rebuildHeader() {
     row->addStretch(1);
   }
   refresh_ = new CraftedButton({.label = QString(),
-                                .onPressed = [self] { if (self) QCoro::connect(self->refreshLedgerAndWait(), self.data(), [] {}); },
+                                .onPressed = [self] { if (self) self->pull_->refresh(); },
                                 .icon = icons::progress(),
                                 .iconColor = [] { return theme().primary; },
                                 .transparent = true,
@@ -388,7 +398,7 @@ QWidget* ContractHistoryPage::buildSection(const ContractHistoryRow& row) {
                                          .formatAmount = s_.formatAmount},
                                         box);
     column->addWidget(head);
-    if (first) tourTargets_.emplace_back(head, QStringLiteral("This section shows the contract details and summary"));
+    if (first) TourTarget::mark(head, kLedgerCardTourKey, UiString::plain("This section shows the contract details and summary"));
     if (c.contractId) {
       auto lease = s_.leaseBloc;
       const AgreementModel agreement = inputs.agreement;
@@ -418,11 +428,12 @@ QWidget* ContractHistoryPage::buildSection(const ContractHistoryRow& row) {
           box);
       panels_[id] = panel;
       column->addWidget(panel);
-      if (first) tourTargets_.emplace_back(panel, QStringLiteral("Here you can record payments and manage the contract"));
+      if (first)
+        TourTarget::mark(panel, kLedgerPanelTourKey, UiString::plain("Here you can record payments and manage the contract"));
     }
     QWidget* table = paymentsTable(row, true);
     column->addWidget(table);
-    if (first) tourTargets_.emplace_back(table, QStringLiteral("This table lists all the payments made"));
+    if (first) TourTarget::mark(table, kLedgerTableTourKey, UiString::plain("This table lists all the payments made"));
     if (isFullyPaid(c, paid) && row.contractDuration > 0) {
       QWidget* options = s_.sections.completionOptions
                              ? s_.sections.completionOptions(inputs, [self] { if (self) self->openNewLease(); })
@@ -544,7 +555,6 @@ void ContractHistoryPage::rebuildList() {
   const int keep = scroll_->verticalScrollBar()->value();
   sectionViews_.clear();
   sectionById_.clear();
-  tourTargets_.clear();
   panels_.clear();
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
@@ -607,17 +617,15 @@ void ContractHistoryPage::onLeaseState(const LeaseState& state) {
 void ContractHistoryPage::runTaskQueue() { queue_->run(); }
 
 QCoro::Task<> ContractHistoryPage::refreshLedgerAndWait() {
-  // Listens before sending, so an answer delivered at once is not missed.
-  auto* answer = new LedgerAnswerSignal(this);
-  QPointer<LedgerAnswerSignal> guard(answer);
-  Subscription sub = s_.ledgerBloc->listen([guard](const LedgerState& state) {
-    if (guard && (std::holds_alternative<LedgerLoaded>(state) || std::holds_alternative<LedgerError>(state)))
-      Q_EMIT guard->arrived();
+  // Listens before sending, so an answer delivered at once is not missed; the wait ends with the page.
+  auto ledger = s_.ledgerBloc;
+  QPointer<ReloadWait> wait = new ReloadWait(this, [ledger](std::function<void()> answered) {
+    return ledger->listen([answered = std::move(answered)](const LedgerState& state) {
+      if (std::holds_alternative<LedgerLoaded>(state) || std::holds_alternative<LedgerError>(state)) answered();
+    });
   });
-  s_.ledgerBloc->add(FetchLedgerEvent{in_.propertyId});
-  co_await qCoro(answer, &LedgerAnswerSignal::arrived);
-  sub.reset();
-  if (guard) guard->deleteLater();
+  ledger->add(FetchLedgerEvent{in_.propertyId});
+  co_await ReloadWait::untilAnswered(wait);
 }
 
 void ContractHistoryPage::onScrolled(int value) {
@@ -646,7 +654,7 @@ void ContractHistoryPage::showEvent(QShowEvent*) {
   QPointer<ContractHistoryPage> self(this);
   QMetaObject::invokeMethod(this, [self] { if (self) self->scrollToFocus(); }, Qt::QueuedConnection);
   if (s_.showcase)
-    runTourOnceAfterFirstFrame(this, s_.showcase, ShowcaseFlags::kLedger, [self] { if (self) self->startTour(); });
+    runTourOnceAfterFirstFrame(this, s_.showcase, ShowcaseFlags::kLedger, [self] { if (self) self->startLedgerTour(); });
 }
 
 void ContractHistoryPage::scrollToFocus() {
@@ -671,28 +679,8 @@ void ContractHistoryPage::scrollToFocus() {
   motion->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-LedgerTourOverlay* ContractHistoryPage::tour() const { return tour_.data(); }
-
-void ContractHistoryPage::startTour() {
-  // Only the first section's three parts are toured.
-  std::vector<std::pair<QWidget*, QString>> steps;
-  for (const auto& target : tourTargets_) {
-    if (steps.size() == 3) break;
-    steps.push_back(target);
-  }
-  if (steps.empty()) return;
-  if (s_.runTour) {
-    s_.runTour(this, steps);
-    return;
-  }
-  QPointer<ContractHistoryPage> self(this);
-  tour_ = new LedgerTourOverlay(this, [self] {
-    std::vector<std::pair<QWidget*, QString>> now;
-    if (self)
-      for (const auto& target : self->tourTargets_)
-        if (now.size() < 3) now.push_back(target);
-    return now;
-  });
+void ContractHistoryPage::startLedgerTour() {
+  startTour(this, {kLedgerCardTourKey, kLedgerPanelTourKey, kLedgerTableTourKey});
 }
 
 }  // namespace tenvora

@@ -38,11 +38,11 @@ class SheetPaymentPrompts;
 class AppSearchField;
 class CraftedButton;
 class LedgerTaskQueue;
-class LedgerTourOverlay;
 class PausableTimer;
 class PropertyBloc;
 class PropertyLogBloc;
 class ScrollToTopButton;
+class PullToRefresh;
 class ShowcaseFlags;
 template <class T>
 class AppDropdown;
@@ -56,8 +56,6 @@ struct LedgerPageServices {
   std::shared_ptr<Clock> clock = systemClock();
   AmountFormatter formatAmount;
   std::shared_ptr<ShowcaseFlags> showcase;  // none: no tour
-  // Runs the tour over its targets, each with its text (none: the page's own overlay).
-  std::function<void(QWidget* page, std::vector<std::pair<QWidget*, QString>>)> runTour;
   // Opens the ledger export of one contract, over the page's lists, the unit's logs and its property names.
   std::function<void(QWidget* context, const ContractModel& contract, const LedgerData& data,
                      const std::vector<PropertyLogEntity>& logs, std::function<QString(const std::string&)> propertyNameFor)>
@@ -101,6 +99,8 @@ class ContractHistoryPage : public QWidget {
   int numberOf(const ContractModel& contract) const;
   void runTaskQueue();
   QCoro::Task<> refreshLedgerAndWait();
+  // The sections' pull-to-refresh (drag, wheel, F5, the header's refresh button).
+  PullToRefresh* pull() const { return pull_; }
 
   bool showHistory() const { return showHistory_; }
   void toggleView();
@@ -125,7 +125,6 @@ class ContractHistoryPage : public QWidget {
   // The section widgets of the visible rows, in order.
   const std::vector<QWidget*>& sections() const { return sectionViews_; }
   QWidget* sectionOf(const std::string& contractId) const;
-  LedgerTourOverlay* tour() const;
 
  protected:
   void resizeEvent(QResizeEvent*) override;
@@ -149,7 +148,7 @@ class ContractHistoryPage : public QWidget {
   void onScrolled(int value);
   void setScrollTopVisible(bool visible);
   void scrollToFocus();
-  void startTour();
+  void startLedgerTour();
   const std::vector<ContractModel>& contracts() const;
 
   Inputs in_;
@@ -177,11 +176,10 @@ class ContractHistoryPage : public QWidget {
   QWidget* listBody_ = nullptr;
   std::vector<QWidget*> sectionViews_;
   std::map<std::string, QWidget*> sectionById_;
-  std::vector<std::pair<QWidget*, QString>> tourTargets_;
   ScrollToTopButton* scrollTop_ = nullptr;
+  PullToRefresh* pull_ = nullptr;
   PausableTimer* hideTimer_ = nullptr;
   LedgerTaskQueue* queue_ = nullptr;
-  QPointer<LedgerTourOverlay> tour_;
   Subscription leaseSubscription_, languageSubscription_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -49,13 +49,4 @@ class LedgerTaskQueue : public QObject {
   Subscription answer_;
 };
 
-// Fires once a ledger answer arrived; something to await.
-class LedgerAnswerSignal : public QObject {
-  Q_OBJECT
- public:
-  using QObject::QObject;
- Q_SIGNALS:
-  void arrived();
-};
-
 }  // namespace tenvora

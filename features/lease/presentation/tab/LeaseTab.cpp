@@ -34,7 +34,9 @@
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/NeutralColors.h"
 #include "core/ui/theme/ThemeColors.h"
+#include "core/ui/tour/GuidedTour.h"
 #include "core/ui/tour/ShowcaseFlags.h"
+#include "core/ui/tour/TourTarget.h"
 #include "features/lease/domain/ContractDocuments.h"
 #include "features/lease/domain/rent/LeaseValidator.h"
 #include "features/lease/domain/rent/RentMath.h"
@@ -47,12 +49,15 @@
 #include "features/lease/presentation/tab/LeaseSummaryCard.h"
 #include "features/reports/presentation/ReportIcons.h"
 
+
 namespace tenvora {
 
 namespace {
 
 constexpr auto kSnackDuration = std::chrono::milliseconds(4000);
 constexpr int kDimDurationMs = 200;
+constexpr const char* kLeaseCardTourKey = "leaseDetailsCard";
+constexpr const char* kCreateLeaseTourKey = "createLeaseButton";
 const char* const kFieldKeys[] = {kStartDateKey, kDurationKey, kCycleKey, kRentKey, kGovernmentContractKey, kSectionKey};
 const char* const kMainFields[] = {kStartDateKey, kDurationKey, kCycleKey, kRentKey};
 
@@ -161,8 +166,22 @@ void LeaseTab::showEvent(QShowEvent* event) {
   QTimer::singleShot(0, this, [self] {
     if (self) self->syncWithLedger();
   });
-  // No guided-tour facility exists yet: the tour is only marked as shown, as the home shell does.
-  if (deps_.showcase) runTourOnceAfterFirstFrame(this, deps_.showcase, ShowcaseFlags::kLeaseDetails, {});
+  if (deps_.showcase)
+    runTourOnceAfterFirstFrame(this, deps_.showcase, ShowcaseFlags::kLeaseDetails, [self] {
+      if (!self) return;
+      self->tourDue_ = true;
+      self->maybeStartLeaseTour();
+    });
+}
+
+// The tour waits for the content: while the first load is pending its targets are not shown.
+void LeaseTab::maybeStartLeaseTour() {
+  if (!tourDue_ || stack_->currentIndex() != 2 || !isVisible()) return;
+  tourDue_ = false;
+  QPointer<LeaseTab> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (self) startTour(self, {kLeaseCardTourKey, kCreateLeaseTourKey});
+  });
 }
 
 // ---- building ------------------------------------------------------------------------------------------------
@@ -261,6 +280,7 @@ void LeaseTab::build() {
   setDefaultAction(this, primary_);
 
   auto* card = new SectionCard({.body = {header, summary_, tile_, footer}});
+  TourTarget::mark(card, kLeaseCardTourKey, UiString("leaseDetailsTourDescription"), 20);
   contentColumn->addWidget(card);
   contentColumn->addStretch();
   scroll->setWidget(content_);
@@ -484,6 +504,7 @@ void LeaseTab::refresh() {
   const bool error = showsErrorView();
   progress_->setVisible(loading || firstLoadPending_);
   stack_->setCurrentIndex(error ? 1 : firstLoadPending_ ? 0 : 2);
+  maybeStartLeaseTour();
 
   const bool dimmed = isDimmed();
   veil_->fadeTo(dimmed ? 0.5 : 0.0, kDimDurationMs);
@@ -535,6 +556,9 @@ void LeaseTab::refreshButtons() {
     terminate_->setLabel(UiString(withPayment ? "terminateLease" : "deleteContract"));
     terminate_->setLoading(busy(withPayment ? LeaseAction::terminateLease : LeaseAction::deleteContract));
   }
+  // The create button is the tour's second step only while there is no lease to edit.
+  if (!hasExistingLease_) TourTarget::mark(primary_, kCreateLeaseTourKey, UiString("createLeaseTourDescription"), 16);
+  else TourTarget::unmark(primary_, kCreateLeaseTourKey);
   if (!hasExistingLease_) {
     primary_->setLabel(UiString("create"));
     primary_->setLoading(busy(LeaseAction::createLease));

@@ -67,6 +67,7 @@ class LeaseTab : public QWidget {
 
   // The form's actions.
   void syncWithLedger();
+  void maybeStartLeaseTour();
   void saveLease();
   void reloadLeaseData();
   QCoro::Task<> pickContractDocument();
@@ -168,6 +169,7 @@ class LeaseTab : public QWidget {
   std::map<std::string, QString> fieldErrors_;
   EditedFields edited_;  // what the user changed since the form last took the ledger's lease
   bool shownOnce_ = false;
+  bool tourDue_ = false;  // the tour is due once the content shows
   int pendingSyncs_ = 0;
   QString documentEditorKey_;
 

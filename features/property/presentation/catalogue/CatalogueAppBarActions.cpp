@@ -3,6 +3,8 @@
 #include <QHBoxLayout>
 
 #include "core/l10n/Translate.h"
+#include "core/ui/tour/TourTarget.h"
+#include "features/property/presentation/catalogue/CatalogueTourKeys.h"
 #include "core/ui/appbar/MainAppBar.h"
 #include "core/ui/cards/PopupActionMenu.h"
 #include "core/ui/icons/UiIcon.h"
@@ -41,7 +43,7 @@ CatalogueAppBarActions::CatalogueAppBarActions(Options options, QWidget* parent)
                                  .onSelected = [this](const QString& v) { trigger(v); },
                                  .backgroundColor = ColorRef([] { return theme().canvas; })});
     menu_->setEnabled(!o_.isBusy);
-    menu_->setToolTip(translate("refreshTourDescription"));
+    TourTarget::mark(menu_, kRefreshTourKey, UiString("refreshTourDescription"), 8);
     row->addWidget(menu_);
     return;
   }

@@ -26,6 +26,7 @@ namespace tenvora {
 class BreadcrumbHolder;
 class CatalogueFilterHolder;
 class PropertyBloc;
+class ShowcaseFlags;
 class SyncBloc;
 class UserSession;
 
@@ -72,6 +73,9 @@ struct CatalogueNeighbours {
   std::function<QCoro::Task<QString>(double)> formatAmount;
   // Opens "/team-management" (landlords only).
   std::function<void(QWidget* context)> openTeamManagement;
+  // Whether this device holds nothing of the member's yet: no grant row of theirs and no queued request. The
+  // catalogue then receives once without asking.
+  std::function<bool(const std::string& userId, bool landlord)> isNewDevice;
   // Opens the application's side drawer over the page (narrow windows offer its button).
   std::function<void(QWidget* page)> openDrawer;
 };
@@ -93,6 +97,7 @@ struct CatalogueDeps {
   std::shared_ptr<CatalogueFilterHolder> filters{};
   CatalogueNeighbours neighbours{};
   CatalogueTimings timings{};
+  std::shared_ptr<ShowcaseFlags> showcase{};  // none: no guided tour
 };
 
 }  // namespace tenvora

@@ -62,6 +62,7 @@ void CatalogueStateListener::onPropertyState(const PropertyState& state) {
 }
 
 void CatalogueStateListener::onPropertiesLoaded(const PropertiesLoaded& loaded) {
+  if (!loaded.remoteRefresh && h_.firstFetchPending && h_.firstFetchPending()) return;
   // The guard holds back only the remote answer of a Fetch, and is disarmed by it: the local reload it
   // starts is applied whatever it holds, so the guard can never start a second reload.
   if (loaded.remoteRefresh && h_.awaitingRemote()) {
@@ -84,10 +85,14 @@ void CatalogueStateListener::onPropertiesLoaded(const PropertiesLoaded& loaded) 
   h_.recomputeSearchResults();
   const auto user = h_.userId();
   if (loaded.remoteRefresh && user && !landlord && n_.requestUserAccess) n_.requestUserAccess(*user);
+  // A new device's first fetch that finds nothing says nothing (the member's held toast already waits for a list).
+  const bool quiet = loaded.remoteRefresh && h_.takeFirstFetch && h_.takeFirstFetch() && loaded.properties.empty();
   if (loaded.remoteRefresh) {
     if (waiting) {
       pendingToast_ = translate("propertiesLoaded");
       h_.showToast(translate("fetchingAccessRights"), CataloguePageHooks::Toast::loading);
+    } else if (quiet) {
+      h_.dismissToast();
     } else {
       h_.showToast(translate("propertiesLoaded"), CataloguePageHooks::Toast::success);
     }

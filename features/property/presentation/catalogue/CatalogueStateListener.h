@@ -34,6 +34,10 @@ struct CataloguePageHooks {
   std::function<void()> onTrailChanged;
   std::function<void()> maybeStartTour;
   std::function<void()> recomputeSearchResults;
+  // A new device's first fetch: whether it is out (a local list meanwhile is stale), and taking its remote
+  // answer (an empty one says nothing).
+  std::function<bool()> firstFetchPending;
+  std::function<bool()> takeFirstFetch;
   // Messages.
   enum class Toast { success, error, loading };
   std::function<void(const QString& text, Toast kind)> showToast;

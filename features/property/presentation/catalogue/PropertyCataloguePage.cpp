@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "core/calendar/format/WidthClasses.h"
 #include "core/foundation/AppLog.h"
 #include "core/foundation/DataChangeNotifier.h"
@@ -29,6 +31,8 @@
 #include "core/ui/widgets/LazyGrid.h"
 #include "core/ui/widgets/LoadingAnimation.h"
 #include "core/ui/widgets/PullToRefresh.h"
+#include "core/ui/widgets/ReloadWait.h"
+#include "features/property/presentation/PropertyReloadAnswer.h"
 #include "features/auth/domain/UserSession.h"
 #include "features/property/presentation/PropertyBloc.h"
 #include "features/property/presentation/catalogue/BreadcrumbBar.h"
@@ -94,10 +98,8 @@ PropertyCataloguePage::PropertyCataloguePage(CatalogueDeps deps, QWidget* parent
         auto* level = levelPage(currentLevel_);
         return !level || !level->grid() || level->grid()->verticalScrollBar()->value() == 0;
       },
-      [this] {
-        if (!isRefreshing_) (void)fetchFromBackend();
-      },
-      this);
+      [this] { return pullToFetch(); }, contentBox);
+  pull_->setAsk([this] { return confirmPullFetch(); });
   pull_->watch(pager_);
   pager_->jumpTo(currentLevel_);
   pager_->onPageChanged = [this](int i) { onPageChanged(i); };
@@ -168,6 +170,7 @@ PropertyCataloguePage::PropertyCataloguePage(CatalogueDeps deps, QWidget* parent
     if (needsInitialLoad_) {
       needsInitialLoad_ = false;
       refreshAll();
+      if (isVisible()) maybeFirstFetch();
     }
   });
 }
@@ -210,7 +213,10 @@ CataloguePageHooks PropertyCataloguePage::hooks() {
   };
   h.refreshAll = [this] { refreshAll(); };
   h.onTrailChanged = [this] { onTrailChanged(); };
-  h.maybeStartTour = [] {};
+  h.maybeStartTour = [this] { maybeStartCatalogueTour(); };
+  // Until the first showing decides, a local list of a new device is held back: the page then receives instead.
+  h.firstFetchPending = [this] { return firstFetchAnswerDue_ || (!firstFetchAsked_ && isNewDevice()); };
+  h.takeFirstFetch = [this] { return std::exchange(firstFetchAnswerDue_, false); };
   h.recomputeSearchResults = [this] { recomputeSearchResults(); };
   h.showToast = [this](const QString& text, CataloguePageHooks::Toast kind) {
     toast_ = showToast(this, text, {.isError = kind == CataloguePageHooks::Toast::error,
@@ -336,6 +342,7 @@ PropertyListInputs PropertyCataloguePage::levelInputs(const std::optional<std::s
   in.logFigures = logFigures_;
   in.neighbours = &d_.neighbours;
   in.bottomSpace = width() >= kMediumScreenMinWidth ? 0 : 70;
+  in.tour = tourActive_ && n == currentLevel_;
   return in;
 }
 
@@ -411,6 +418,10 @@ QCoro::Task<> PropertyCataloguePage::fetchFromBackend() {
   if (isRefreshing_) co_return;
   const bool ok = co_await showConfirmationDialog(this, fetchConfirmation(), d_.timings.dialogReturn);
   if (!ok || !self) co_return;
+  sendRemoteFetch();
+}
+
+void PropertyCataloguePage::sendRemoteFetch() {
   setRefreshing(true);
   awaitingRemote_ = true;
   if (d_.neighbours.clearTotalCounts) d_.neighbours.clearTotalCounts();
@@ -419,6 +430,70 @@ QCoro::Task<> PropertyCataloguePage::fetchFromBackend() {
     bloc->add(FetchProperties{std::nullopt, std::string(kMainCatalogueSource), true});
   if (d_.neighbours.fetchLeases) d_.neighbours.fetchLeases(true);
   setRefreshing(false);
+}
+
+// A user on a new device has nothing here to show and nothing to lose: the first showing receives from the
+// backend once, as a confirmed Fetch does, without the warning. A failure is shown once and not repeated.
+// Until its answer the page shows the loading animation, not an empty state.
+bool PropertyCataloguePage::isNewDevice() const {
+  const auto user = userId();
+  return user && d_.neighbours.isNewDevice && d_.neighbours.isNewDevice(*user, isLandlord());
+}
+
+void PropertyCataloguePage::maybeFirstFetch() {
+  if (firstFetchAsked_ || !userId() || !d_.neighbours.isNewDevice) return;
+  firstFetchAsked_ = true;
+  if (!isRefreshing_ && isNewDevice()) {
+    appLog("Nothing of this user on the device yet: receiving from the backend once.", LogLevel::info);
+    (void)firstFetch();
+    return;
+  }
+  // The local list held back for this decision.
+  if (!hasLoaded_) refreshAll();
+}
+
+QCoro::Task<> PropertyCataloguePage::firstFetch() {
+  QPointer<PropertyCataloguePage> self(this);
+  auto bloc = d_.propertyBloc ? d_.propertyBloc() : nullptr;
+  if (!bloc) co_return;
+  auto failed = std::make_shared<bool>(false);
+  QPointer<ReloadWait> wait = new ReloadWait(this, [bloc, failed](std::function<void()> answered) {
+    return bloc->listen([answered = std::move(answered), failed](const PropertyState& state) {
+      if (sourceOf(state) != std::optional<std::string>(kMainCatalogueSource)) return;
+      const auto* loaded = std::get_if<PropertiesLoaded>(&state);
+      *failed = std::holds_alternative<PropertyFailure>(state);
+      if ((loaded && loaded->remoteRefresh) || *failed) answered();
+    });
+  });
+  firstFetchAnswerDue_ = true;
+  hasLoaded_ = false;
+  rebuildContent();
+  sendRemoteFetch();
+  co_await ReloadWait::untilAnswered(wait);
+  // Refused or offline: the local list (the empty state) shows, and the failure's toast says why.
+  if (!self || !*failed) co_return;
+  firstFetchAnswerDue_ = false;
+  refreshAll();
+}
+
+// The pull's question: the fetch warning (nothing while busy or signed out).
+QCoro::Task<bool> PropertyCataloguePage::confirmPullFetch() {
+  if (!userId()) {
+    setRefreshing(false);
+    co_return false;
+  }
+  if (isRefreshing_) co_return false;
+  QPointer<PropertyCataloguePage> self(this);
+  const bool ok = co_await showConfirmationDialog(this, fetchConfirmation(), d_.timings.dialogReturn);
+  co_return ok && self && !isRefreshing_;
+}
+
+// The confirmed pull: the fetch, ended by the catalogue's answer.
+QCoro::Task<> PropertyCataloguePage::pullToFetch() {
+  QPointer<ReloadWait> wait =
+      new ReloadWait(this, listenForReload(d_.propertyBloc ? d_.propertyBloc() : nullptr, kMainCatalogueSource));
+  sendRemoteFetch();
+  co_await ReloadWait::untilAnswered(wait);
 }
 
 QCoro::Task<> PropertyCataloguePage::requestBackup() {
@@ -621,6 +696,8 @@ void PropertyCataloguePage::onUserSessionChanged() {
   accessibleIds_.clear();
   needsInitialLoad_ = true;
   hasLoaded_ = false;
+  firstFetchAsked_ = false;
+  firstFetchAnswerDue_ = false;
   setRefreshing(false);
   rebuildContent();
   std::weak_ptr<bool> alive = alive_;
@@ -628,6 +705,7 @@ void PropertyCataloguePage::onUserSessionChanged() {
     if (alive.expired()) return;
     needsInitialLoad_ = false;
     refreshAll();
+    if (isVisible()) maybeFirstFetch();
   });
 }
 
@@ -651,6 +729,8 @@ void PropertyCataloguePage::fetchLedger() {
 void PropertyCataloguePage::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (ledgerPending_) fetchLedger();
+  if (tourPending_) maybeStartCatalogueTour();
+  maybeFirstFetch();
   if (QWidget* route = routeOf(this)) appRouteObserver().subscribe(this, route);
   if (!d_.filters->state().filteringOrUnresolved() && pager_->page() != currentLevel_ && !isNavigating_)
     pager_->jumpTo(currentLevel_);
@@ -658,7 +738,7 @@ void PropertyCataloguePage::showEvent(QShowEvent* e) {
 
 void PropertyCataloguePage::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_F5) {
-    (void)fetchFromBackend();
+    pull_->refresh();
     return;
   }
   QWidget::keyPressEvent(e);

@@ -47,6 +47,8 @@ class PropertyCataloguePage : public QWidget, public RouteAware {
   QCoro::Task<> fetchFromBackend();
   // After a confirmation, sends the queued local changes.
   QCoro::Task<> requestBackup();
+  // The pull-to-refresh of the level pages (drag, wheel, F5).
+  PullToRefresh* pull() const { return pull_; }
   void openNode(const PropertyModel& node);
   // The search run: the field's text and the filters over the loaded list.
   void recomputeSearchResults();
@@ -76,6 +78,7 @@ class PropertyCataloguePage : public QWidget, public RouteAware {
   QString titleText() const;
   PropertyListView* levelPage(int index) const;
   bool isOnTop() const { return isOnTop_; }
+  bool tourActive() const { return tourActive_; }
   // Route hooks: another route covers the page, or it shows again.
   void didPushNext() override;
   void didPopNext() override;
@@ -103,6 +106,15 @@ class PropertyCataloguePage : public QWidget, public RouteAware {
   void reloadLogFigures();
   void refreshCards();
   PropertyListInputs levelInputs(const std::optional<std::string>& parent, int n) const;
+  // The guided tour after a non-empty list, once the page is shown (PropertyCatalogueTour.cpp).
+  void maybeStartCatalogueTour();
+  QCoro::Task<> pullToFetch();
+  QCoro::Task<bool> confirmPullFetch();
+  void sendRemoteFetch();
+  void maybeFirstFetch();
+  bool isNewDevice() const;
+  QCoro::Task<> firstFetch();
+  QCoro::Task<> startCatalogueTour();
 
   CatalogueDeps d_;
   std::unique_ptr<CatalogueStateListener> listener_;
@@ -121,6 +133,11 @@ class PropertyCataloguePage : public QWidget, public RouteAware {
   bool isNavigating_ = false;
   bool awaitingRemote_ = false;
   bool isOnTop_ = true;
+  bool tourActive_ = false;
+  bool tourPending_ = false;  // due while the page was hidden
+  bool tourAsking_ = false;
+  bool firstFetchAsked_ = false;
+  bool firstFetchAnswerDue_ = false;
   std::optional<std::string> lastUserId_;
   std::optional<bool> lastNarrow_;
   bool ledgerPending_ = false;

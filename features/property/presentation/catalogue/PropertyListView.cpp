@@ -9,6 +9,8 @@
 
 #include "core/foundation/DataChangeNotifier.h"
 #include "core/l10n/Translate.h"
+#include "core/ui/tour/TourTarget.h"
+#include "features/property/presentation/catalogue/CatalogueTourKeys.h"
 #include "core/ui/assets/ControlAssets.h"
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/icons/UiIcon.h"
@@ -101,7 +103,7 @@ PropertyCard* makePropertyCardHost(const PropertyModel& node, const PropertyList
   c.menuTour = first && in.tour;
   auto* card = new PropertyCard(std::move(c));
   card->setObjectName(QString::fromStdString("prop-" + *node.propertyId + "-" + node.propertyName));
-  if (first && in.tour) card->setToolTip(translate("propertyTourDescription"));
+  if (first && in.tour) TourTarget::mark(card, kPropertyTourKey, UiString("propertyTourDescription"), 16);
   return card;
 }
 

@@ -7,9 +7,13 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/ui/widgets/PullToRefresh.h"
+#include "core/ui/widgets/ReloadWait.h"
+#include "features/property/presentation/PropertyReloadAnswer.h"
 #include "core/calendar/format/PatternInputFormatter.h"
 #include "core/foundation/AppLog.h"
 #include "core/foundation/EnumNames.h"
@@ -103,6 +107,11 @@ PropertyDetailsPage::PropertyDetailsPage(Inputs inputs, DetailsDeps deps, QWidge
   contentColumn->setSpacing(8);
   scroll_->setWidget(content_);
   column_->addWidget(scroll_, 1);
+  // In edit mode the page can always be pulled, the message without a node too.
+  pull_ = new PullToRefresh(
+      [this] { return form_.isEditMode && (!scroll_->isVisible() || scroll_->verticalScrollBar()->value() == 0); },
+      [this] { return refreshAndWait(); }, this);
+  pull_->watch(scroll_->viewport());
 
   if (auto b = bloc()) {
     QPointer<PropertyDetailsPage> self(this);
@@ -185,6 +194,14 @@ void PropertyDetailsPage::refresh() {
   form_.isLoading = true;
   if (auto b = bloc()) b->add(FetchProperties{std::nullopt, sourceTag_, false});
   render();
+}
+
+// A pull's reload ends with the answer to the page's own request.
+QCoro::Task<> PropertyDetailsPage::refreshAndWait() {
+  if (!form_.isEditMode || !isShown()) co_return;
+  QPointer<ReloadWait> wait = new ReloadWait(this, listenForReload(bloc(), sourceTag_));
+  refresh();
+  co_await ReloadWait::untilAnswered(wait);
 }
 
 void PropertyDetailsPage::prefillNames() {
@@ -340,6 +357,7 @@ void PropertyDetailsPage::renderBody() {
       message->setAlignment(Qt::AlignCenter);
       message->setWordWrap(true);
       stateView_ = message;
+      pull_->watch(message);
     }
     stateView_->setObjectName("detailsStateView");
     column_->addWidget(stateView_, 1);
@@ -524,7 +542,7 @@ void PropertyDetailsPage::deleteOwner(const PropertyOwner& owner) {
 
 void PropertyDetailsPage::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_F5 && form_.isEditMode) {
-    refresh();
+    pull_->refresh();
     return;
   }
   QWidget::keyPressEvent(e);

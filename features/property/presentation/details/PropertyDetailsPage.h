@@ -1,4 +1,5 @@
 #pragma once
+#include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
@@ -26,6 +27,7 @@ class FlagNotifier;
 class AppExpansionTile;
 class DetailsLowerTabs;
 class PropertySummaryView;
+class PullToRefresh;
 class TextController;
 class TitledValueField;
 
@@ -58,6 +60,8 @@ class PropertyDetailsPage : public QWidget {
 
   // User actions (the buttons call these).
   void refresh();
+  // The pull-to-refresh of edit mode (drag, wheel, F5).
+  PullToRefresh* pull() const { return pull_; }
   void savePropertyForm();
   void pickPicture();
   void cancelPicture();
@@ -87,6 +91,8 @@ class PropertyDetailsPage : public QWidget {
   void keyPressEvent(QKeyEvent*) override;
 
  private:
+  QCoro::Task<> refreshAndWait();
+  PullToRefresh* pull_ = nullptr;
   void listen(const PropertyState& state);
   void afterFirstFrame();
   void prefillNames();

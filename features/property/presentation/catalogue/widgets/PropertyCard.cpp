@@ -12,6 +12,8 @@
 
 #include "core/foundation/EnumNames.h"
 #include "core/l10n/Translate.h"
+#include "core/ui/tour/TourTarget.h"
+#include "features/property/presentation/catalogue/CatalogueTourKeys.h"
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/cards/InfoChip.h"
 #include "core/ui/cards/PopupActionMenu.h"
@@ -200,12 +202,12 @@ PropertyCard::PropertyCard(PropertyCardInputs inputs, QWidget* parent) : QWidget
                                         : icons::deleteItem();
     entries << PopupMenuEntry{e.value, translate(e.labelKey), icon,
                               ColorRef([v = e.value] { return v == "delete" ? QColor(0xD3, 0x2F, 0x2F) : theme().primaryColor; }),
-                              e.value == "tenant" || e.value == "ledger" || e.value == "delete"};
+                              e.value == "tenant" || e.value == "ledger" || e.value == "delete", e.enabled};
   }
   auto* menu = new PopupActionMenu({.size = 24, .entries = entries,
                                     .onSelected = [this](const QString& v) { chooseQuickAction(v); }});
   menu->setObjectName("quickActions");
-  if (in_.menuTour) menu->setToolTip(translate("menuTourDescription"));
+  if (in_.menuTour) TourTarget::mark(menu, kMenuTourKey, UiString("menuTourDescription"), 12);
   bottom->addWidget(menu, 0, Qt::AlignBottom);
   ov->addLayout(bottom);
   badge_ = new UnresolvedCountBadge({.descendants = in_.logCounts.descendantCount, .own = in_.logCounts.ownCount,
