@@ -13,6 +13,7 @@
 #include "core/data/models/Property.h"
 #include "core/data/repository/DataRepository.h"
 #include "core/l10n/LocaleController.h"
+#include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/dialogs/AppDialog.h"
 #include "core/ui/navigation/NavigationService.h"
 #include "core/ui/routes/ModalRoute.h"
