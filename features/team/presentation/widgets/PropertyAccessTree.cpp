@@ -195,7 +195,9 @@ std::map<std::string, qreal> PropertyAccessTree::boxFills() const {
     for (int r = 0; r < model_->rowCount(parent); ++r) {
       const QModelIndex i = model_->index(r, 0, parent);
       out[model_->node(i).id] = boxFillOf(model_->node(i), isExpanded(i));
-      walk(i);
+      // Only rows on screen move: a collapsed subtree settles unseen, and walking a tree of thousands of
+      // rows on every state of a toggle's many requests was most of the toggle.
+      if (isExpanded(i)) walk(i);
     }
   };
   walk({});

@@ -58,7 +58,7 @@ class PropertyAccessTree : public QTreeView {
  private:
   struct Pending;
   void endToggle(std::uint64_t toggleId);
-  // Every node's box fill as drawn once settled, by property id.
+  // The shown rows' box fills as drawn once settled, by property id.
   std::map<std::string, qreal> boxFills() const;
   void animateBoxes(const std::map<std::string, qreal>& before);
 
