@@ -10,6 +10,9 @@
 #include <QWidget>
 
 namespace tenvora::test {
+namespace {
+constexpr int kRenderPngQuality = 80;
+}  // namespace
 
 QString renderFolder() {
   QString folder = qEnvironmentVariable("TENVORA_RENDER_DIR");
@@ -47,7 +50,8 @@ QImage renderToPng(QWidget* widget, const QString& name, const QColor& backgroun
     QPainter painter(&image);
     widget->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
   }
-  image.save(renderFolder() + "/" + name + ".png");
+  // Light compression: these files are only looked at, and the default level costs twice the time.
+  image.save(renderFolder() + "/" + name + ".png", "PNG", kRenderPngQuality);
   return image;
 }
 
