@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QEnterEvent>
+
 #include "core/l10n/Translate.h"
 #include "core/ui/appbar/MainAppBar.h"
 #include "core/ui/buttons/CraftedButton.h"
@@ -93,6 +95,14 @@ TEST(SettingsDrawer, Renders) {
     SettingsDrawer drawer(drawerDeps(w));
     drawer.resize(266, 720);
     renderToPng(&drawer, renderName("drawer", light, locale), pageBackgroundColor());
+    // Each row's title is whole beside its control ("Theme" beside the widest theme name).
+    for (MenuTile* tile : drawer.findChildren<MenuTile*>()) {
+      for (const bool hovered : {false, true}) {
+        QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+        if (hovered) QCoreApplication::sendEvent(tile, &enter);
+        EXPECT_FALSE(tile->shownTitle().contains(QChar(0x2026))) << tile->shownTitle().toStdString();
+      }
+    }
   });
 }
 
