@@ -15,6 +15,7 @@
 #include "features/settings/presentation/pages/SettingsControls.h"
 #include "features/settings/presentation/pages/SettingsDrawer.h"
 #include "tests/app_settings/SettingsWorld.h"
+#include "tests/support/CutTexts.h"
 
 namespace tenvora::test {
 namespace {
@@ -86,6 +87,24 @@ TEST(SettingsDrawer, SignOutShowsTheOverlayUntilTheLogoutEndsAndTheDrawerEmpties
   EXPECT_TRUE(drawer.isEmpty());
   EXPECT_EQ(ModalRoute::topmost(), nullptr);  // the overlay closed on the end of the logout
   runTask(std::move(signOut));
+}
+
+// A switch of language under an open drawer gives the pills their new texts whole.
+TEST(SettingsDrawer, ALanguageSwitchKeepsThePillsWhole) {
+  SettingsWorld w;
+  ASSERT_TRUE(w.asLandlord());
+  SettingsDrawer drawer(drawerDeps(w));
+  drawer.resize(266, 720);
+  drawer.setAttribute(Qt::WA_DontShowOnScreen);
+  drawer.show();
+  drainEvents();
+  w.switchLanguage(AppLocale::am);
+  drainEvents();
+  // The account card cuts a long address by design; nothing else may be cut.
+  QStringList cut = cutTexts(&drawer);
+  cut.removeIf([&](const QString& entry) { return entry.startsWith(QString::fromStdString(w.app.landlord().email)); });
+  EXPECT_TRUE(cut.isEmpty()) << cut.join(" | ").toStdString();
+  w.switchLanguage(AppLocale::en);
 }
 
 TEST(SettingsDrawer, Renders) {

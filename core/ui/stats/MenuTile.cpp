@@ -86,7 +86,7 @@ QString MenuTile::shownTitle() const {
   return QFontMetrics(appFont(13, titleWeight())).elidedText(o_.title.text(), Qt::ElideRight, int(titleRect().width()));
 }
 
-void MenuTile::resizeEvent(QResizeEvent*) {
+void MenuTile::placeChildren() {
   const QRectF row = rowRect();
   const QRectF box = iconBoxRect();
   loading_->move(int(box.left() + (kIconBox - kLoadingSize) / 2), int(row.center().y() - kLoadingSize / 2.0));
@@ -95,6 +95,18 @@ void MenuTile::resizeEvent(QResizeEvent*) {
     o_.trailing->setGeometry(int(row.right() - kPadRight - s.width()), int(row.center().y() - s.height() / 2.0),
                              s.width(), s.height());
   }
+}
+
+void MenuTile::resizeEvent(QResizeEvent*) { placeChildren(); }
+
+bool MenuTile::event(QEvent* e) {
+  // The trailing control asks for a new size (its text changed with the language): it is placed
+  // again, and the title takes the room that is left.
+  if (e->type() == QEvent::LayoutRequest) {
+    placeChildren();
+    update();
+  }
+  return QWidget::event(e);
 }
 
 void MenuTile::paintEvent(QPaintEvent*) {

@@ -49,8 +49,10 @@ class MenuTile : public QWidget {
   void mouseReleaseEvent(QMouseEvent*) override;
   void keyPressEvent(QKeyEvent*) override;
   void resizeEvent(QResizeEvent*) override;
+  bool event(QEvent*) override;
 
  private:
+  void placeChildren();
   QRectF rowRect() const;
   QRectF iconBoxRect() const;
   QRectF titleRect() const;
