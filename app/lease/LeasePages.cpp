@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "app/providers/AppProviders.h"
+#include "core/l10n/Translate.h"
 #include "core/ui/tour/ShowcaseFlags.h"
 #include "features/ads/presentation/ShowInterstitial.h"
 #include "features/auth/domain/UserSession.h"
@@ -23,8 +24,9 @@ class DialogContractPicker final : public ContractDocumentPicker {
  public:
   QCoro::Task<std::optional<QString>> pickFile(QWidget* context) override {
     QPointer<QWidget> screen(context);
-    const QString path = QFileDialog::getOpenFileName(screen, QString(), QString(),
-                                                      QStringLiteral("Contract (*.pdf *.jpg *.jpeg *.png)"));
+    // The file window's title and filter name come from the text tables, as every title does.
+    const QString path = QFileDialog::getOpenFileName(screen, translate("uploadContract"), QString(),
+                                                      translate("contract") + QStringLiteral(" (*.pdf *.jpg *.jpeg *.png)"));
     if (path.isEmpty()) co_return std::nullopt;
     co_return path;
   }

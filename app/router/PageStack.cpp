@@ -3,6 +3,8 @@
 #include <QLayout>
 #include <QPainter>
 
+#include "core/ui/keyboard/InitialFocus.h"
+#include "core/ui/routes/ModalRoute.h"
 #include "core/ui/theme/ThemeColors.h"
 
 namespace tenvora {
@@ -165,16 +167,21 @@ void PageStack::finishTransition() {
 
 void PageStack::showOnlyTop() {
   QWidget* t = top();
-  for (const auto& e : entries_) {
-    if (!e.page) continue;
-    if (e.page == t) {
-      e.page->setGeometry(rect());
-      e.page->show();
-      e.page->raise();
-    } else {
-      e.page->hide();
-    }
+  if (t) {
+    t->setGeometry(rect());
+    t->show();
+    t->raise();
   }
+  // A newly shown page takes the focus before the others hide: the focus of a hidden page would
+  // otherwise fall to the window's first control, which then draws its ring unasked. An open
+  // route keeps the focus it holds.
+  if (t && t != focusedTop_) {
+    focusedTop_ = t;
+    const ModalRoute* route = ModalRoute::topmost();
+    if (!route || route->window() != window()) focusOnEntry(t);
+  }
+  for (const auto& e : entries_)
+    if (e.page && e.page != t) e.page->hide();
   for (const auto& page : removeAfter_)
     if (page && page != t) page->hide();
   if (overlay_->isVisible()) overlay_->raise();

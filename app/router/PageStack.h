@@ -58,6 +58,7 @@ class PageStack : public QWidget {
   TransitionType playing_ = TransitionType::none;
   QPixmap enteringPicture_, belowPicture_;
   std::vector<QPointer<QWidget>> removeAfter_;  // deleted when the transition ends
+  QPointer<QWidget> focusedTop_;  // the top page that was last given the focus
   bool popping_ = false;
 };
 

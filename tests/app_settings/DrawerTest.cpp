@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QEnterEvent>
+
 #include "core/l10n/Translate.h"
 #include "core/ui/appbar/MainAppBar.h"
 #include "core/ui/buttons/CraftedButton.h"
@@ -13,6 +15,7 @@
 #include "features/settings/presentation/pages/SettingsControls.h"
 #include "features/settings/presentation/pages/SettingsDrawer.h"
 #include "tests/app_settings/SettingsWorld.h"
+#include "tests/support/CutTexts.h"
 
 namespace tenvora::test {
 namespace {
@@ -86,6 +89,24 @@ TEST(SettingsDrawer, SignOutShowsTheOverlayUntilTheLogoutEndsAndTheDrawerEmpties
   runTask(std::move(signOut));
 }
 
+// A switch of language under an open drawer gives the pills their new texts whole.
+TEST(SettingsDrawer, ALanguageSwitchKeepsThePillsWhole) {
+  SettingsWorld w;
+  ASSERT_TRUE(w.asLandlord());
+  SettingsDrawer drawer(drawerDeps(w));
+  drawer.resize(266, 720);
+  drawer.setAttribute(Qt::WA_DontShowOnScreen);
+  drawer.show();
+  drainEvents();
+  w.switchLanguage(AppLocale::am);
+  drainEvents();
+  // The account card cuts a long address by design; nothing else may be cut.
+  QStringList cut = cutTexts(&drawer);
+  cut.removeIf([&](const QString& entry) { return entry.startsWith(QString::fromStdString(w.app.landlord().email)); });
+  EXPECT_TRUE(cut.isEmpty()) << cut.join(" | ").toStdString();
+  w.switchLanguage(AppLocale::en);
+}
+
 TEST(SettingsDrawer, Renders) {
   SettingsWorld w;
   ASSERT_TRUE(w.asLandlord());
@@ -93,6 +114,14 @@ TEST(SettingsDrawer, Renders) {
     SettingsDrawer drawer(drawerDeps(w));
     drawer.resize(266, 720);
     renderToPng(&drawer, renderName("drawer", light, locale), pageBackgroundColor());
+    // Each row's title is whole beside its control ("Theme" beside the widest theme name).
+    for (MenuTile* tile : drawer.findChildren<MenuTile*>()) {
+      for (const bool hovered : {false, true}) {
+        QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+        if (hovered) QCoreApplication::sendEvent(tile, &enter);
+        EXPECT_FALSE(tile->shownTitle().contains(QChar(0x2026))) << tile->shownTitle().toStdString();
+      }
+    }
   });
 }
 

@@ -2,6 +2,8 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "core/calendar/CalendarMode.h"
 #include "core/l10n/Translate.h"
@@ -10,6 +12,7 @@
 #include "core/ui/links/UrlLauncher.h"
 #include "core/ui/messages/ToastView.h"
 #include "core/ui/theme/NeutralColors.h"
+#include "features/auth/presentation/widgets/IllustratedFormScaffold.h"
 #include "features/support/presentation/AboutAppView.h"
 #include "features/support/presentation/HelpSupportPage.h"
 #include "features/support/presentation/LegalPages.h"
@@ -67,6 +70,22 @@ TEST(HelpSupportPage, CallCardOpensExpandedAndLinksOpenTheirWay) {
     EXPECT_EQ(url.scheme(), "https");
     EXPECT_EQ(mode, LaunchMode::externalApplication);
   }
+}
+
+// A page to read opens at its top, where its title is, even when its content is taller than the window.
+TEST(HelpSupportPage, OpensAtItsTopOnAShortWindow) {
+  SettingsWorld w({1280, 520});
+  ASSERT_TRUE(w.asLandlord());
+  w.app.push("/help-support");
+  w.frame();
+  drainEvents();
+  auto* page = w.app.page<HelpSupportPage>();
+  ASSERT_NE(page, nullptr);
+  auto* frame = page->findChild<IllustratedFormScaffold*>();
+  ASSERT_NE(frame, nullptr);
+  QScrollBar* bar = frame->scrollArea()->verticalScrollBar();
+  EXPECT_GT(bar->maximum(), 0);
+  EXPECT_EQ(bar->value(), 0);
 }
 
 TEST(LegalPages, PublicRoutesReadTheirDocumentOnceAndShowTheErrorTextForAMissingOne) {

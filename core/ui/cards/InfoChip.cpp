@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <cmath>
+
 #include "core/ui/keyboard/FocusRing.h"
 #include "core/ui/text/TextRefresh.h"
 #include "core/ui/theme/Fonts.h"
@@ -12,6 +14,13 @@
 #include "core/ui/widgets/Shapes.h"
 
 namespace tenvora {
+namespace {
+constexpr qreal kLabelGap = 4;  // between "label:" and the value
+// The label's room: its whole text, unless the value would keep less than this share of the chip.
+constexpr qreal kValueShareKept = 0.5;
+
+qreal labelAdvance(const QFont& font, const QString& label) { return QFontMetricsF(font).horizontalAdvance(label) + 2; }
+}  // namespace
 
 InfoChip::InfoChip(Options options, QWidget* parent) : QWidget(parent), o_(std::move(options)) {
   setAttribute(Qt::WA_TranslucentBackground);
@@ -41,11 +50,12 @@ QColor InfoChip::resolvedTextColor() const {
 }
 
 QSize InfoChip::sizeHint() const {
-  const QFontMetricsF fm(textFontFor()), lm(labelFont());
+  const QFontMetricsF fm(textFontFor());
   qreal w = textLeft() + fm.horizontalAdvance(o_.text.text()) + o_.textPadding.right() + 2;
-  if (!o_.label.isEmpty()) w += lm.horizontalAdvance(shownLabel()) + 4;
+  if (!o_.label.isEmpty()) w += labelAdvance(labelFont(), shownLabel()) + kLabelGap;
   const qreal h = fm.height() + o_.textPadding.top() + o_.textPadding.bottom();
-  return QSizeF(w + o_.padding.left() + o_.padding.right(), h + o_.padding.top() + o_.padding.bottom()).toSize();
+  return {int(std::ceil(w + o_.padding.left() + o_.padding.right())),
+          int(std::ceil(h + o_.padding.top() + o_.padding.bottom()))};
 }
 
 QSize InfoChip::minimumSizeHint() const { return {int(textLeft() + 24), sizeHint().height()}; }
@@ -70,10 +80,10 @@ void InfoChip::paintEvent(QPaintEvent*) {
   if (!o_.label.isEmpty()) {
     p.setFont(labelFont());
     p.setPen(withOpacity(theme().onSurface, 0.6));
-    const qreal labelWidth = std::min(p.fontMetrics().horizontalAdvance(shownLabel()) + 2.0, text.width() * 0.4);
+    const qreal labelWidth = std::min(labelAdvance(labelFont(), shownLabel()), text.width() * (1 - kValueShareKept));
     p.drawText(QRectF(text.left(), text.top(), labelWidth, text.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               p.fontMetrics().elidedText(shownLabel(), Qt::ElideRight, int(labelWidth)));
-    text.setLeft(text.left() + labelWidth + 4);
+               QFontMetricsF(p.font()).elidedText(shownLabel(), Qt::ElideRight, labelWidth));
+    text.setLeft(text.left() + labelWidth + kLabelGap);
   }
   p.setFont(textFontFor());
   p.setPen(resolvedTextColor());
@@ -81,7 +91,7 @@ void InfoChip::paintEvent(QPaintEvent*) {
     p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, o_.text.text());
   } else {
     p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-               p.fontMetrics().elidedText(o_.text.text(), Qt::ElideRight, int(text.width())));
+               QFontMetricsF(p.font()).elidedText(o_.text.text(), Qt::ElideRight, text.width()));
   }
   if (o_.borderColor && o_.tabLayout) {
     p.setPen(QPen(o_.borderColor(), 1.2));

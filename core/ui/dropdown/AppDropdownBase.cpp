@@ -77,7 +77,8 @@ AppDropdownBase::AppDropdownBase(DropdownLook look, QWidget* parent) : QWidget(p
   setCursor(look_.enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
   content_ = new QHBoxLayout(this);
   const bool arrow = !look_.width || *look_.width >= kArrowFrom;
-  content_->setContentsMargins(8, 0, arrow ? 8 + 24 + 8 : 8, 0);
+  // The arrow's own glyph margin parts it from the entry: no further gap.
+  content_->setContentsMargins(8, 0, arrow ? 8 + 24 : 8, 0);
   change_ = new QVariantAnimation(this);
   change_->setDuration(kChangeMs);
   change_->setStartValue(0.0);

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "core/ui/keyboard/FocusOrder.h"
+#include "core/ui/keyboard/InitialFocus.h"
 #include "core/ui/routes/AboveRoutes.h"
 #include "core/ui/theme/ThemeColors.h"
 #include "core/ui/widgets/BackdropBlur.h"
@@ -146,6 +147,10 @@ void ModalRoute::focusInside() {
   }
   if (QWidget* wanted = focusWidget(); usable(wanted)) {
     wanted->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  if (QWidget* named = initialFocusOf(this)) {
+    named->setFocus(Qt::OtherFocusReason);
     return;
   }
   // A form starts in its first field; anything else waits for Tab, so no button is pressed by accident.

@@ -19,6 +19,8 @@ constexpr int kPadLeft = 4, kPadRight = 8;
 constexpr int kIconBox = 36, kIconSize = 20, kLoadingSize = 20;
 constexpr int kRowHeight = 48;
 constexpr int kChevronSize = 12;
+constexpr int kTitleGap = 16;     // from the icon box
+constexpr int kTrailingGap = 8;   // between the title and what follows it
 }  // namespace
 
 MenuTile::MenuTile(Options options, QWidget* parent) : QWidget(parent), o_(std::move(options)) {
@@ -66,15 +68,45 @@ int MenuTile::titleWeight() const { return hovered_ ? 900 : 600; }
 
 bool MenuTile::showsChevron() const { return !o_.trailing && hovered_ && o_.enabled; }
 
-void MenuTile::resizeEvent(QResizeEvent*) {
+QRectF MenuTile::iconBoxRect() const {
   const QRectF row = rowRect();
-  const qreal leadingLeft = row.left() + kPadLeft + 8;
-  loading_->move(int(leadingLeft + (kIconBox - kLoadingSize) / 2), int(row.center().y() - kLoadingSize / 2.0));
+  return {row.left() + kPadLeft, row.center().y() - kIconBox / 2.0, qreal(kIconBox), qreal(kIconBox)};
+}
+
+QRectF MenuTile::titleRect() const {
+  const QRectF row = rowRect();
+  qreal right = row.right() - kPadRight;
+  if (o_.trailing) right -= o_.trailing->sizeHint().width() + kTrailingGap;
+  if (showsChevron()) right -= kChevronSize + kTrailingGap;
+  const qreal left = iconBoxRect().right() + kTitleGap;
+  return {left, row.top(), std::max<qreal>(0, right - left), row.height()};
+}
+
+QString MenuTile::shownTitle() const {
+  return QFontMetrics(appFont(13, titleWeight())).elidedText(o_.title.text(), Qt::ElideRight, int(titleRect().width()));
+}
+
+void MenuTile::placeChildren() {
+  const QRectF row = rowRect();
+  const QRectF box = iconBoxRect();
+  loading_->move(int(box.left() + (kIconBox - kLoadingSize) / 2), int(row.center().y() - kLoadingSize / 2.0));
   if (o_.trailing) {
     const QSize s = o_.trailing->sizeHint();
-    o_.trailing->setGeometry(int(row.right() - kPadRight - 8 - s.width()), int(row.center().y() - s.height() / 2.0),
+    o_.trailing->setGeometry(int(row.right() - kPadRight - s.width()), int(row.center().y() - s.height() / 2.0),
                              s.width(), s.height());
   }
+}
+
+void MenuTile::resizeEvent(QResizeEvent*) { placeChildren(); }
+
+bool MenuTile::event(QEvent* e) {
+  // The trailing control asks for a new size (its text changed with the language): it is placed
+  // again, and the title takes the room that is left.
+  if (e->type() == QEvent::LayoutRequest) {
+    placeChildren();
+    update();
+  }
+  return QWidget::event(e);
 }
 
 void MenuTile::paintEvent(QPaintEvent*) {
@@ -86,25 +118,20 @@ void MenuTile::paintEvent(QPaintEvent*) {
   p.drawRoundedRect(row, 20, 20);
 
   const QColor color = contentColor();
-  const qreal left = row.left() + kPadLeft + 8;
-  const QRectF box(left, row.center().y() - kIconBox / 2.0, kIconBox, kIconBox);
+  const QRectF box = iconBoxRect();
   if (!o_.isLoading) {
     p.setBrush(iconBoxColor());
     p.drawRoundedRect(box, 20, 20);
     paintIcon(p, box.adjusted(8, 8, -8, -8), shownIcon(), color, layoutDirection());
   }
-  qreal right = row.right() - kPadRight - 8;
-  if (o_.trailing) right -= o_.trailing->sizeHint().width() + 8;
+  const QRectF title = titleRect();
   if (showsChevron()) {
-    const QRectF chevron(right - kChevronSize, row.center().y() - kChevronSize / 2.0, kChevronSize, kChevronSize);
+    const QRectF chevron(title.right() + kTrailingGap, row.center().y() - kChevronSize / 2.0, kChevronSize, kChevronSize);
     paintIcon(p, chevron, icons::chevronRight(), theme().onSurface, layoutDirection());
-    right -= kChevronSize + 8;
   }
-  const QRectF title(box.right() + 16, row.top(), right - box.right() - 16, row.height());
   p.setFont(appFont(13, titleWeight()));
   p.setPen(color);
-  p.drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
-             p.fontMetrics().elidedText(o_.title.text(), Qt::ElideRight, int(title.width())));
+  p.drawText(title, Qt::AlignLeft | Qt::AlignVCenter, shownTitle());
   if (hasFocus()) paintFocusRing(p, row, 20);
 }
 

@@ -37,6 +37,8 @@ class MenuTile : public QWidget {
   UiIcon shownIcon() const;
   int titleWeight() const;
   bool showsChevron() const;
+  // The title as drawn: cut with an ellipsis where the row leaves it too little room.
+  QString shownTitle() const;
   LoadingAnimation* loadingAnimation() const { return loading_; }
   QSize sizeHint() const override;
 
@@ -47,9 +49,13 @@ class MenuTile : public QWidget {
   void mouseReleaseEvent(QMouseEvent*) override;
   void keyPressEvent(QKeyEvent*) override;
   void resizeEvent(QResizeEvent*) override;
+  bool event(QEvent*) override;
 
  private:
+  void placeChildren();
   QRectF rowRect() const;
+  QRectF iconBoxRect() const;
+  QRectF titleRect() const;
   Options o_;
   LoadingAnimation* loading_ = nullptr;
   bool hovered_ = false;

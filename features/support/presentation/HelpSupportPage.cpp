@@ -181,7 +181,8 @@ HelpSupportPage::HelpSupportPage(SupportPageDeps deps, QWidget* parent) : QWidge
                                              .subtitleKey = QStringLiteral("We're here to help you"),
                                              .fields = fields,
                                              .showBack = deps_.canPop,
-                                             .onBack = deps_.pop});
+                                             .onBack = deps_.pop,
+                                             .opensAtTop = true});
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(frame);

@@ -108,6 +108,27 @@ TEST_F(CardsTest, InfoChipLabelGetsAColonAndNoTextStaysEmpty) {
   EXPECT_TRUE(bare.shownLabel().isEmpty());
 }
 
+// At its size hint a chip draws its label and text whole: what it draws there is what it draws with
+// room to spare (square corners, so only the text could differ).
+TEST_F(CardsTest, InfoChipAtItsSizeHintDrawsItsTextsWhole) {
+  const struct {
+    const char* label;
+    const char* text;
+  } cases[] = {{"Task", "Room 102"}, {"", "Sunrise Suite 12"}, {"ተግባር", "Sunrise Suite 12"}, {"Rent", "1,200 Br"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    InfoChip chip({.icon = icons::payments(), .text = UiString::plain(QString::fromUtf8(c.text)),
+                   .label = UiString::plain(QString::fromUtf8(c.label)), .emphasised = true, .leftRadius = 0,
+                   .rightRadius = 0});
+    const QSize hint = chip.sizeHint();
+    chip.resize(hint);
+    const QImage fitted = chip.grab().toImage();
+    chip.resize(hint.width() + 60, hint.height());
+    const QImage roomy = chip.grab().toImage().copy(QRect(QPoint(0, 0), fitted.size()));
+    EXPECT_EQ(fitted, roomy);
+  }
+}
+
 TEST_F(CardsTest, PopupMenuOpensAboveTheButtonClampedToTheWindow) {
   EXPECT_EQ(PopupActionMenu::menuPosition(QPoint(30, 40), 600, 3), QPoint(30, 0));
   EXPECT_EQ(PopupActionMenu::menuPosition(QPoint(30, 300), 600, 3), QPoint(30, 244));

@@ -5,14 +5,19 @@
 #include <gtest/gtest.h>
 
 #include "app/guards/SessionExpiryGuard.h"
+#include "app/home/HomeShell.h"
+#include "app/home/NavigationRailPanel.h"
 #include "app/root/RootApp.h"
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/dialogs/AppDialog.h"
+#include "core/ui/keyboard/FocusOrder.h"
 #include "core/ui/messages/ToastView.h"
 #include "core/ui/routes/ModalRoute.h"
 #include "core/ui/sheets/ShowAppBottomSheet.h"
 #include "features/auth/presentation/pages/LoginPage.h"
+#include "features/auth/domain/UserModel.h"
 #include "features/auth/presentation/widgets/AuthFields.h"
+#include "features/auth/presentation/widgets/CodeEntry.h"
 #include "features/auth/presentation/widgets/PasswordField.h"
 #include "tests/features/auth_pages/PageFixture.h"
 #include "tests/support/AppHarness.h"
@@ -62,6 +67,69 @@ TEST_F(Keyboard, ReturnInAFieldSignsInOnlyOnceTheFormIsValid) {
   login->passwordInput()->field()->lineEdit()->setFocus();
   press(Qt::Key_Return);
   EXPECT_TRUE(app.waitFor([&] { return app.path() == "/home"; }));
+}
+
+// The first keys typed on an account page land in its first field, not on a control of its corner
+// (the language pill answers Space).
+TEST_F(Keyboard, EachAccountPageStartsInItsFirstField) {
+  QLineEdit* email = login->emailField()->lineEdit();
+  ASSERT_EQ(QApplication::focusWidget(), email);
+  const QString language = login->languageButton()->labelView()->text();
+  QTest::keyClicks(QApplication::focusWidget(), "a b");
+  EXPECT_EQ(email->text(), "a b");
+  EXPECT_EQ(login->languageButton()->labelView()->text(), language);
+
+  const auto firstField = [](QWidget* page) -> QWidget* {
+    for (QWidget* w : tabOrderWithin(page))
+      if (qobject_cast<QLineEdit*>(w) || qobject_cast<CodeEntry*>(w)) return w;
+    return nullptr;
+  };
+  UserModel invited;
+  invited.firstName = "Abebe";
+  invited.email = "abebe@example.com";
+  const std::pair<const char*, RouteExtra> pages[] = {
+      {"/signup", {}},
+      {"/forgot-password", {}},
+      {"/accept-invite", {}},
+      {"/email-verification", ExtraMap{{"email", std::string("abebe@example.com")}}},
+      {"/reset-password", ExtraMap{{"email", std::string("abebe@example.com")}}},
+      {"/create-password", invited}};
+  for (const auto& [location, extra] : pages) {
+    SCOPED_TRACE(location);
+    app.push(location, extra);
+    ASSERT_TRUE(app.settle());
+    ASSERT_EQ(app.path(), location);
+    QWidget* first = firstField(app.currentPage());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), first);
+    app.pop();
+    ASSERT_TRUE(app.settle());
+  }
+  // Back on the sign-in page, its first field has the focus again.
+  EXPECT_EQ(QApplication::focusWidget(), email);
+}
+
+// Signing in by keyboard leaves the focus on the home shell itself: no control draws a ring until
+// Tab moves the focus onto one.
+TEST_F(Keyboard, AfterASignInNoRingShowsUntilTab) {
+  type(login->emailField(), QString::fromStdString(app.landlord().email));
+  type(login->passwordInput()->field(), QString::fromStdString(app.landlord().password));
+  login->passwordInput()->field()->lineEdit()->setFocus();
+  press(Qt::Key_Return);
+  ASSERT_TRUE(app.waitFor([&] { return app.path() == "/home"; }));
+  ASSERT_TRUE(app.settle());
+  drainEvents();
+  auto* shell = app.find<HomeShell>();
+  ASSERT_NE(shell, nullptr);
+  NavigationRailPanel* rail = shell->rail();
+  ASSERT_TRUE(rail->isVisible());
+  EXPECT_FALSE(rail->hasFocus());
+  EXPECT_EQ(QApplication::focusWidget(), app.currentPage());
+  press(Qt::Key_Tab);
+  QWidget* focused = QApplication::focusWidget();
+  ASSERT_NE(focused, nullptr);
+  EXPECT_NE(focused, app.currentPage());
+  EXPECT_EQ(focused, tabOrderWithin(&app.root()).value(0));
 }
 
 TEST_F(Keyboard, TabWalksTheLoginPageInReadingOrderAndWraps) {

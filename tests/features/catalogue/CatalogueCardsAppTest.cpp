@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 
 #include "app/providers/AppProviders.h"
@@ -20,7 +21,9 @@
 #include "core/ui/navigation/NavigationService.h"
 #include "core/ui/widgets/LazyGrid.h"
 #include "features/property/domain/UnitOrdering.h"
+#include "core/ui/search/AppSearchField.h"
 #include "features/property/presentation/catalogue/CatalogueFilterHolder.h"
+#include "features/property/presentation/catalogue/CatalogueSearchBar.h"
 #include "features/property/presentation/catalogue/PropertyCataloguePage.h"
 #include "features/property/presentation/catalogue/PropertyListView.h"
 #include "features/property/presentation/catalogue/widgets/PropertyCard.h"
@@ -31,6 +34,7 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/RenderToPng.h"
 #include "tests/features/catalogue/CatalogueLooks.h"
+#include "tests/support/CutTexts.h"
 
 using namespace tenvora;
 using namespace std::chrono_literals;
@@ -258,3 +262,77 @@ TEST(CatalogueCardsApp, RendersOfLevelsARestrictedCardAndTheUnresolvedList) {
   shoot("cards-unresolved-list");
 }
 
+
+namespace {
+
+// The room a hint of the field's own shows in.
+int hintRoom(QLineEdit* edit) {
+  const QMargins m = edit->textMargins();
+  return edit->contentsRect().width() - m.left() - m.right() - 4;
+}
+
+}  // namespace
+
+// On a narrow window as on a wide one: a task chip shows "Task" and an ordinary name whole, the
+// search hint keeps room to be read (the whole hint at 1280), and no text of the page is cut at 1280.
+TEST(CatalogueCardsApp, TaskChipsAndTheSearchHintKeepTheirTextsAtBothWidths) {
+  CardsWorld w;
+  ASSERT_TRUE(w.app.start());
+  w.app.passSplash();
+  ASSERT_TRUE(w.app.signInAsLandlord());
+  auto data = w.app.registry().get<DataRepository>();
+  Seed seed(*data, w.app.landlord().userId);
+  Property suite;
+  suite.propertyId = "R3";
+  suite.parentId = "F2";
+  suite.userId = w.app.landlord().userId;
+  suite.propertyName = "Sunrise Suite 12";
+  suite.propertyType = PropertyType::room;
+  ASSERT_TRUE(data->upsertLocalOnly(suite));
+  PropertyLog leak;
+  leak.logId = "L9";
+  leak.propertyId = "R3";
+  leak.userId = w.app.landlord().userId;
+  leak.logType = "expense";
+  leak.title = "Leak";
+  leak.amount = 50;
+  leak.createdAt = DateTime::local(2024, 5, 2);
+  ASSERT_TRUE(data->upsertLocalOnly(leak));
+  NavigationService::instance().goToTab(1);
+  ASSERT_TRUE(w.app.waitFor([&] { return w.page() && w.page()->hasLoaded(); }));
+  DataChangeNotifier::instance().notify(DataType::property);
+  ASSERT_TRUE(w.app.waitFor([&] { return w.page()->allProperties().size() == 7; }));
+  ASSERT_TRUE(w.open(0, "Sunrise"));
+  ASSERT_TRUE(w.open(1, "Block A"));
+  ASSERT_TRUE(w.open(2, "1st Floor"));
+
+  for (const int width : {480, 1280}) {
+    SCOPED_TRACE(width);
+    w.app.resize({width, 800});
+    ASSERT_TRUE(w.app.settle());
+    test::drainEvents();
+    for (const char* name : {"Room 102", "Sunrise Suite 12"}) {
+      SCOPED_TRACE(name);
+      ASSERT_TRUE(w.app.waitFor([&] {
+        PropertyCard* card = w.card(3, name);
+        return card && card->taskMode();
+      }));
+      auto* chip = w.card(3, name)->findChild<QWidget*>("mainChip");
+      ASSERT_NE(chip, nullptr);
+      // A narrow card may cut the longer name by a few letters, never down to the label and a stub.
+      const bool mayCut = width == 480 && QString(name).size() > 10;
+      EXPECT_GE(chip->width(), mayCut ? chip->sizeHint().width() * 9 / 10 : chip->sizeHint().width());
+    }
+    CatalogueSearchBar* bar = w.page()->searchBar();
+    QLineEdit* edit = bar->findChild<AppSearchField*>("catalogueSearchField")->lineEdit();
+    const int needed = edit->fontMetrics().horizontalAdvance(bar->hint());
+    if (width == 1280) {
+      EXPECT_GE(hintRoom(edit), needed);
+      const QStringList cut = test::cutTexts(w.page());
+      EXPECT_TRUE(cut.isEmpty()) << cut.join(" | ").toStdString();
+    } else {
+      EXPECT_GE(hintRoom(edit), bar->width() / 2);
+    }
+    test::renderCatalogueLooks(QStringLiteral("cards-task-rooms-%1").arg(width), [&] { return w.page(); });
+  }
+}

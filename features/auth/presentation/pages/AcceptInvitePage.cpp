@@ -1,8 +1,11 @@
 #include "features/auth/presentation/pages/AcceptInvitePage.h"
 
+#include <QLineEdit>
+
 #include "core/foundation/AppLog.h"
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/fields/CraftedTextField.h"
+#include "core/ui/keyboard/InitialFocus.h"
 #include "features/auth/presentation/widgets/AuthAssets.h"
 #include "features/auth/presentation/widgets/AuthFields.h"
 #include "features/auth/presentation/widgets/IllustratedFormScaffold.h"
@@ -28,6 +31,7 @@ AcceptInvitePage::AcceptInvitePage(AuthPageContext context, QWidget* parent) : A
                                                 .onBack = [this] { nav().pop(); }},
                                                this);
   setBody(scaffold);
+  setInitialFocus(this, email_->lineEdit());
 }
 
 void AcceptInvitePage::onFirstFrame() { bloc().add(AuthStateResetRequested{}); }

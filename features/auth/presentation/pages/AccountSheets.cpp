@@ -7,6 +7,7 @@
 #include "core/ui/cards/IconHeaderPanel.h"
 #include "core/ui/cards/SectionCard.h"
 #include "core/ui/fields/CraftedTextField.h"
+#include "core/ui/keyboard/InitialFocus.h"
 #include "core/ui/routes/ModalRoute.h"
 #include "core/ui/sheets/ShowAppBottomSheet.h"
 #include "core/ui/text/TextView.h"
@@ -89,6 +90,7 @@ VerifyNewEmailPage::VerifyNewEmailPage(AuthPageContext context, QWidget* host, s
                                .subtitle = UiString::key("enterCodeSentToNewEmail", {},
                                                          {{"email", QString::fromStdString(newEmail_)}}),
                                .children = {codeRow, spacer(24), verify_}}));
+  setInitialFocus(this, code_);
 }
 
 void VerifyNewEmailPage::submit() {

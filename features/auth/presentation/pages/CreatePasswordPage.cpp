@@ -1,10 +1,12 @@
 #include "features/auth/presentation/pages/CreatePasswordPage.h"
 
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/fields/CraftedTextField.h"
 #include "core/ui/icons/UiIcon.h"
+#include "core/ui/keyboard/InitialFocus.h"
 #include "core/ui/text/TextView.h"
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/NeutralColors.h"
@@ -26,6 +28,7 @@ constexpr qreal kToggleMaxIcon = 22;
 CreatePasswordPage::CreatePasswordPage(AuthPageContext context, std::optional<UserModel> user, QWidget* parent)
     : AuthPage(std::move(context), parent), user_(std::move(user)) {
   setBody(user_ ? buildForm() : buildMissingUser());
+  if (newPassword_) setInitialFocus(this, newPassword_->field()->lineEdit());
 }
 
 QWidget* CreatePasswordPage::buildMissingUser() {

@@ -8,6 +8,7 @@
 
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/icons/UiIcon.h"
+#include "core/ui/keyboard/InitialFocus.h"
 #include "core/ui/text/TextView.h"
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/ThemeColors.h"
@@ -105,12 +106,12 @@ EmailVerificationPage::EmailVerificationPage(AuthPageContext context, EmailVerif
        .onBack = [this] { nav().pop(); }},
       this);
   setBody(scaffold);
+  setInitialFocus(this, code_);
   refreshResendRow();
 }
 
 void EmailVerificationPage::onFirstFrame() {
   bloc().add(AuthStateResetRequested{});
-  code_->setFocus();
 }
 
 void EmailVerificationPage::updateLoading(bool loading) {

@@ -1,8 +1,11 @@
 #include "features/auth/presentation/pages/ForgotPasswordPage.h"
 
+#include <QLineEdit>
+
 #include "core/ui/animated/AnimatedLogo.h"
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/fields/CraftedTextField.h"
+#include "core/ui/keyboard/InitialFocus.h"
 #include "features/auth/presentation/widgets/AuthAssets.h"
 #include "features/auth/presentation/widgets/AuthFields.h"
 #include "features/auth/presentation/widgets/IllustratedFormScaffold.h"
@@ -31,6 +34,7 @@ ForgotPasswordPage::ForgotPasswordPage(AuthPageContext context, QWidget* parent)
        .onBack = [this] { nav().pop(); }},
       this);
   setBody(scaffold);
+  setInitialFocus(this, email_->lineEdit());
 }
 
 void ForgotPasswordPage::submit() {
@@ -71,6 +75,7 @@ ResetPasswordPage::ResetPasswordPage(AuthPageContext context, std::string email,
        .onBack = [this] { nav().pop(); }},
       this);
   setBody(scaffold);
+  setInitialFocus(this, newPassword_->field()->lineEdit());
 }
 
 void ResetPasswordPage::onFirstFrame() { bloc().add(AuthStateResetRequested{}); }

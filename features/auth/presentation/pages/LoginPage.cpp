@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QVBoxLayout>
@@ -12,6 +13,7 @@
 #include "core/ui/cards/CaptionedField.h"
 #include "core/ui/dropdown/AppDropdown.h"
 #include "core/ui/fields/CraftedTextField.h"
+#include "core/ui/keyboard/InitialFocus.h"
 #include "core/ui/text/TextRefresh.h"
 #include "core/ui/text/TextView.h"
 #include "core/ui/text/UiText.h"
@@ -191,6 +193,7 @@ LoginPage::LoginPage(AuthPageContext context, QWidget* parent) : AuthPage(std::m
        .onBack = [this] { nav().pop(); }},
       this);
   setBody(scaffold_);
+  setInitialFocus(this, email_->lineEdit());
 
   corner_ = buildCorner();
   refreshForget();

@@ -1,11 +1,13 @@
 #include "features/auth/presentation/pages/SignUpPage.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
 
 #include "core/ui/assets/ControlAssets.h"
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/dropdown/AppDropdown.h"
 #include "core/ui/fields/CraftedTextField.h"
+#include "core/ui/keyboard/InitialFocus.h"
 #include "core/ui/text/TextView.h"
 #include "core/ui/text/TitleTexts.h"
 #include "core/ui/theme/Fonts.h"
@@ -155,6 +157,7 @@ SignUpPage::SignUpPage(AuthPageContext context, QWidget* parent) : AuthPage(std:
        .onBack = [this] { nav().pop(); }},
       this);
   setBody(scaffold);
+  setInitialFocus(this, firstName_->lineEdit());
 }
 
 void SignUpPage::onFirstFrame() { bloc().add(AuthStateResetRequested{}); }

@@ -136,6 +136,7 @@ void IllustratedFormScaffold::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (std::exchange(shownOnce_, true)) return;
   if (QWidget* bar = back_->parentWidget()) bar->setVisible(o_.showBack && o_.showBack());
+  if (o_.opensAtTop) return;
   QPointer<IllustratedFormScaffold> self(this);
   QTimer::singleShot(0, this, [self] {
     if (self) self->scrollToEnd(1);

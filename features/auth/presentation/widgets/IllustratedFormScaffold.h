@@ -15,7 +15,7 @@ class TextView;
 // The frame of the public account pages: one scroll view with a back button at the top (only for
 // a page pushed over another) and the content, at most 600 wide and centred: illustration, title
 // block, fields, actions. Below 600 wide the content sits at the bottom, within a thumb's reach; on
-// a wider window it is centred vertically too. After the first frame it scrolls to the end
+// a wider window it is centred vertically too. After the first frame a form scrolls to the end
 // so that the fields and actions are in view on a small window.
 class IllustratedFormScaffold : public QWidget {
   Q_OBJECT
@@ -34,6 +34,8 @@ class IllustratedFormScaffold : public QWidget {
     int fieldGap = 8;
     std::function<bool()> showBack{};  // asked when the frame is first shown
     std::function<void()> onBack{};
+    // A page to read rather than a form to fill: it opens at its top instead of its end.
+    bool opensAtTop = false;
   };
   explicit IllustratedFormScaffold(Options options, QWidget* parent = nullptr);
 

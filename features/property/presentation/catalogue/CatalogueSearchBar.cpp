@@ -206,11 +206,15 @@ void CatalogueSearchBar::rebuild() {
   filter->setObjectName("advancedFiltersButton");
   row_->addWidget(filter);
   const bool on = s.unresolvedExpensesMode;
+  // Below the medium width the toggle keeps its icon alone (its text as the tooltip), as the type
+  // selector does, so the search field keeps room for its hint.
   auto* unresolved = new CraftedButton(
-      {.label = unresolvedLabel(), .onPressed = [this] { toggleUnresolved(); }, .icon = on ? icons::close() : icons::expense(),
+      {.label = withText ? unresolvedLabel() : QString(), .onPressed = [this] { toggleUnresolved(); },
+       .icon = on ? icons::close() : icons::expense(),
        .iconColor = ColorRef([on] { return on ? kDeepPurple : theme().primaryColor; }),
        .backgroundColor = ColorRef([on] { return withOpacity(on ? kDeepPurple : theme().primaryColor, 0.1); }),
-       .labelColor = ColorRef([on] { return on ? kDeepPurple : theme().primaryColor; })});
+       .labelColor = ColorRef([on] { return on ? kDeepPurple : theme().primaryColor; }),
+       .tooltip = withText ? UiString() : UiString::plain(unresolvedLabel())});
   unresolved->setObjectName("unresolvedToggle");
   row_->addWidget(unresolved);
 }

@@ -32,7 +32,7 @@ UiIcon themeModeIcon(ThemeMode mode) {
 }
 
 namespace {
-constexpr int kThemeFieldChrome = 8 + 8 + 24 + 8;  // the field's insets and its arrow
+constexpr int kThemeFieldChrome = 8 + 8 + 24;  // the field's insets and its arrow
 constexpr int kThemeEntryChrome = 6 + 16 + 4 + 2;  // the entry's insets, icon and gap
 
 QWidget* themeEntryRow(ThemeMode mode, bool current) {
