@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <cmath>
+
 #include "core/ui/keyboard/FocusRing.h"
 #include "core/ui/text/TextRefresh.h"
 #include "core/ui/theme/Fonts.h"
@@ -43,9 +45,9 @@ QColor InfoChip::resolvedTextColor() const {
 QSize InfoChip::sizeHint() const {
   const QFontMetricsF fm(textFontFor()), lm(labelFont());
   qreal w = textLeft() + fm.horizontalAdvance(o_.text.text()) + o_.textPadding.right() + 2;
-  if (!o_.label.isEmpty()) w += lm.horizontalAdvance(shownLabel()) + 4;
+  if (!o_.label.isEmpty()) w += lm.horizontalAdvance(shownLabel()) + 2 + 4;  // as paintEvent places it
   const qreal h = fm.height() + o_.textPadding.top() + o_.textPadding.bottom();
-  return QSizeF(w + o_.padding.left() + o_.padding.right(), h + o_.padding.top() + o_.padding.bottom()).toSize();
+  return QSizeF(std::ceil(w) + o_.padding.left() + o_.padding.right(), h + o_.padding.top() + o_.padding.bottom()).toSize();
 }
 
 QSize InfoChip::minimumSizeHint() const { return {int(textLeft() + 24), sizeHint().height()}; }
@@ -70,7 +72,11 @@ void InfoChip::paintEvent(QPaintEvent*) {
   if (!o_.label.isEmpty()) {
     p.setFont(labelFont());
     p.setPen(withOpacity(theme().onSurface, 0.6));
-    const qreal labelWidth = std::min(p.fontMetrics().horizontalAdvance(shownLabel()) + 2.0, text.width() * 0.4);
+    // The label is cut to its share only when label and value cannot both be whole: a short value
+    // ("Not set") leaves a long label ("Business:") more than that share.
+    const qreal wholeLabel = p.fontMetrics().horizontalAdvance(shownLabel()) + 2.0;
+    const qreal value = QFontMetricsF(textFontFor()).horizontalAdvance(o_.text.text());
+    const qreal labelWidth = std::min(wholeLabel, std::max(text.width() * 0.4, text.width() - 4 - value));
     p.drawText(QRectF(text.left(), text.top(), labelWidth, text.height()), Qt::AlignLeft | Qt::AlignVCenter,
                p.fontMetrics().elidedText(shownLabel(), Qt::ElideRight, int(labelWidth)));
     text.setLeft(text.left() + labelWidth + 4);
