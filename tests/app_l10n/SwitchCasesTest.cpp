@@ -1,7 +1,6 @@
 // Screens that must agree with themselves after a switch of language and calendar made through the
 // settings while they are shown.
 #include "app/home/HomeShell.h"
-#include "app/theme/AppTheme.h"
 #include "app/lease/LeasePages.h"
 #include "app/providers/AppProviders.h"
 #include "core/calendar/CalendarMode.h"
@@ -13,7 +12,6 @@
 #include "core/ui/sheets/AppBottomSheetFrame.h"
 #include "core/ui/text/TextView.h"
 #include "core/ui/text/UiText.h"
-#include "core/ui/theme/ThemeColors.h"
 #include "features/finance/presentation/dashboard/DashboardPage.h"
 #include "features/finance/presentation/dashboard/PeriodHeader.h"
 #include "features/lease/presentation/payments/EditTermFieldDialog.h"
@@ -24,7 +22,6 @@
 #include "tests/app_l10n/TextFaults.h"
 #include "tests/features/reminders_ui/ReminderAppFixture.h"
 #include "tests/support/EventLoop.h"
-#include "tests/support/RenderToPng.h"
 
 namespace tenvora::test {
 namespace {
@@ -137,14 +134,6 @@ TEST_F(SwitchCases, TheEditTermSheetTitleAndHintFollowASwitch) {
       EXPECT_EQ(frame->titleView()->text(), translate("edit") + " " + translate(key)) << tag;
       EXPECT_TRUE(shownTexts(ModalRoute::topmost()).join(QString()).contains(translate("enter") + " " + translate(key)))
           << tag;
-      if (std::string(key) != "rentPrice") continue;  // one sheet's pictures show both
-      for (const bool light : {true, false}) {
-        applyTheme(*qApp, light);
-        renderToPng(frame, QStringLiteral("edit-term-%1-%2-%3")
-                               .arg(key, look.locale == AppLocale::am ? "am" : "en", light ? "light" : "dark"),
-                    theme().surface, 1.0);
-      }
-      applyTheme(*qApp, true);
     }
     WidgetFixture::closeRoutes();
   }
