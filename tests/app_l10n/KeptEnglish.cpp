@@ -37,6 +37,14 @@ const QStringList& keptEnglishTexts() {
       QStringLiteral("This table lists all the payments made"),
       // The hint of the searchable dropdown.
       QStringLiteral("Search..."),
+      // The tax PDF's fixed parts, and a taxpayer text that passes the lookup unchanged.
+      QStringLiteral("Disclaimer:"),
+      QStringLiteral("This report is generated based on the data entered and the tax configuration selected. It is "
+                     "for estimation purposes only and does not constitute official financial or legal advice. "
+                     "Please consult with a certified tax professional for official filing."),
+      QStringLiteral("Tax Jurisdiction: "),
+      QStringLiteral("Over "),
+      QStringLiteral("Individual (Custom Brackets)"),
   };
   return texts;
 }

@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 
+#include <limits>
+
 #include "app/home/HomeShell.h"
 #include "app/root/RootApp.h"
 #include "app/providers/AppProviders.h"
@@ -19,11 +21,13 @@
 #include "core/ui/text/TextView.h"
 #include "core/ui/text/UiText.h"
 #include "features/auth/domain/UserEntity.h"
+#include "features/finance/domain/tax/TaxReportData.h"
 #include "features/lease/domain/LeaseModels.h"
 #include "features/property/presentation/catalogue/PropertyCreateForm.h"
 #include "features/reminders/presentation/page/ReminderHeader.h"
 #include "features/reports/data/FinancialReportPdf.h"
 #include "features/reports/data/RentalLedgerPdf.h"
+#include "features/reports/data/TaxReportPdf.h"
 #include "features/reports/presentation/ReportServices.h"
 #include "tests/app_l10n/TextFaults.h"
 #include "tests/features/reminders_ui/ReminderAppFixture.h"
@@ -88,7 +92,8 @@ class LookWalker {
       faults << tag + QStringLiteral("not written: ") + QString::fromStdString(pdf.failure().message);
       return;
     }
-    const QString text = pdfText(pdf.value());
+    // The ligatures a PDF font draws ("ﬁ") read back as the letters they join.
+    const QString text = pdfText(pdf.value()).normalized(QString::NormalizationForm_KC);
     if (text.trimmed().isEmpty()) faults << tag + QStringLiteral("no text read (pdftotext missing?)");
     AllowedTexts allowed{.userData = userData + kSeededData};
     for (const QString& f : textFaults(text.split(u'\n'), look(), allowed)) faults << tag + f;
@@ -122,23 +127,32 @@ class LookWalker {
 
 QWidget* topRoute() { return ModalRoute::topmost(); }
 
+// A year's estimate with brackets, itemised costs and a named jurisdiction: every part of the tax PDF.
+Json taxReport() {
+  TaxReportData d;
+  d.startDate = day(2025, 1, 1);
+  d.endDate = day(2025, 12, 31);
+  d.ownerType = OwnerType::individual;
+  d.deductionMethod = DeductionMethod::itemized;
+  d.totalYearlyIncome = 120000;
+  d.totalYearlyPropertyExpenses = 8000;
+  d.additionalExpenses = {{"Insurance", 1500}};
+  d.totalYearlyExpenses = 9500;
+  d.expensesDeducted = true;
+  d.taxableIncome = 110500;
+  d.calculatedTax = 9375;
+  d.netIncome = 101125;
+  d.appliedFormula = "Tax = 110,500 x 15% - 7,200";
+  d.taxBrackets = {{0, 60000, 0.1, 0}, {60000, std::numeric_limits<double>::infinity(), 0.15, 7200}};
+  d.isPiecewiseCalculation = true;
+  d.taxCountryConfig.countryCode = "ET";
+  d.taxCountryConfig.countryName = "Ethiopia";
+  return d.toJson();
+}
+
 void closeRoutes() { WidgetFixture::closeRoutes(); }
 
-// Faults of widths, not of texts, still open: the yearly summary's tax button is narrower than its
-// label in both languages, and the language pill and the tenant card's chips keep the width of the
-// language before a switch to English. Each is named whole, so any other cut text still fails.
-const QStringList kOpenWidthFaults = {
-    "reminders view 1 [en]: cut: Tax (16 / 21)",
-    "reminders view 1 after a switch [am]: cut: ግብር (16 / 25)",
-    "settings 1 after a switch [en]: elided: Eng…",
-    "/tabview tab 1 after a switch [en]: elided: Busin…",
-    "/tabview tab 1 after a switch [en]: elided: Pho…",
-};
-
-std::string faultList(QStringList faults) {
-  for (const QString& open : kOpenWidthFaults) faults.removeAll(open);
-  return faults.join(QStringLiteral("\n")).toStdString();
-}
+std::string faultList(const QStringList& faults) { return faults.join(QStringLiteral("\n")).toStdString(); }
 
 TEST(L10nWalk, SignedOutPages) {
   AppHarness app({.windowSize = {1000, 800}});
@@ -205,6 +219,9 @@ TEST_F(L10nSignedInWalk, HomeTabsSettingsSheetsAndPushedRoutes) {
     walker.check(QStringLiteral("reminders view %1").arg(int(view)), [&] { return shell()->page(3); });
   }
 
+  // On screen, as a user sees it: a hidden page lays nothing out, and its texts would be read at the
+  // widths they had before the switch.
+  shell()->selectPage(4);
   auto* settings = dynamic_cast<SettingsPage*>(shell()->page(4));
   ASSERT_NE(settings, nullptr);
   for (const auto category : {SettingsCategory::appPreferences, SettingsCategory::localizations,
@@ -289,7 +306,7 @@ TEST_F(L10nSignedInWalk, HomeTabsSettingsSheetsAndPushedRoutes) {
     ASSERT_TRUE(app->settle());
   }
 
-  // The monthly, yearly and ledger documents, written in each look.
+  // The monthly, yearly, ledger and tax documents, written in each look.
   const ReportRecords records = sunriseLedger();
   const QStringList documentData = {"Tower B", "2nd Floor", "101", "Alem", "Bekele", "Plumbing", "Paint"};
   for (const AppLocale locale : {AppLocale::am, AppLocale::en}) {
@@ -300,6 +317,8 @@ TEST_F(L10nSignedInWalk, HomeTabsSettingsSheetsAndPushedRoutes) {
                            buildFinancialReportPdf(records, {kind, day(2025, 3, 15)}, money, app->clock()),
                            documentData);
     walker.checkDocument(QStringLiteral("ledger PDF"), buildRentalLedgerPdf(records, money, app->clock()), documentData);
+    walker.checkDocument(QStringLiteral("tax PDF"), buildTaxReportPdf("ETB", day(2025, 6, 1), taxReport(), app->clock()),
+                         {"Insurance", "Ethiopia", "Tax = 110,500 x 15% - 7,200"});
   }
   walker.switchLook(AppLocale::en);
   EXPECT_EQ(faultList(walker.faults), "");

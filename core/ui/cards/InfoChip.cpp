@@ -80,7 +80,12 @@ void InfoChip::paintEvent(QPaintEvent*) {
   if (!o_.label.isEmpty()) {
     p.setFont(labelFont());
     p.setPen(withOpacity(theme().onSurface, 0.6));
-    const qreal labelWidth = std::min(labelAdvance(labelFont(), shownLabel()), text.width() * (1 - kValueShareKept));
+    // The label is cut to its share only when label and value cannot both be whole: a short value
+    // ("Not set") leaves a long label ("Business:") more than that share.
+    const qreal wholeLabel = labelAdvance(labelFont(), shownLabel());
+    const qreal value = QFontMetricsF(textFontFor()).horizontalAdvance(o_.text.text());
+    const qreal labelWidth =
+        std::min(wholeLabel, std::max(text.width() * (1 - kValueShareKept), text.width() - kLabelGap - value));
     p.drawText(QRectF(text.left(), text.top(), labelWidth, text.height()), Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetricsF(p.font()).elidedText(shownLabel(), Qt::ElideRight, labelWidth));
     text.setLeft(text.left() + labelWidth + kLabelGap);

@@ -235,7 +235,7 @@ TEST_F(LeaseDocumentsApp, TheEditSheetPassesTheStoredRentAndReloadsEveryUnitLate
     if (const auto* l = std::get_if<LedgerLoading>(&s)) fetches.push_back(l->propertyId);
   });
   std::vector<QString> saved;
-  QCoro::connect(showEditTermFieldDialog(tab, translate("rentPrice"), "1500.5", [&](const QString& t) { saved.push_back(t); },
+  QCoro::connect(showEditTermFieldDialog(tab, "rentPrice", "1500.5", [&](const QString& t) { saved.push_back(t); },
                                          services),
                  tab, [] {});
   ASSERT_TRUE(app.waitFor([] { return ModalRoute::topmost() && ModalRoute::topmost()->findChild<EditTermFieldSheet*>(); }));

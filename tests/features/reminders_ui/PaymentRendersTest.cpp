@@ -1,5 +1,6 @@
 #include "core/calendar/DateArithmetic.h"
 #include "core/ui/theme/NeutralColors.h"
+#include "features/lease/presentation/payments/EditTermFieldDialog.h"
 #include "features/lease/presentation/payments/PaymentConfirmationBody.h"
 #include "features/lease/presentation/payments/PaymentDateDialog.h"
 #include "features/lease/presentation/payments/PaymentsTable.h"
@@ -62,6 +63,9 @@ TEST_F(PaymentRenders, TablesAndSheetsInBothThemesAndLanguages) {
                                        .showBreakdown = true});
       confirm.resize(480, confirm.sizeHint().height());
       test::renderToPng(&confirm, "payment_confirmation" + suffix, cardSurfaceColor());
+      EditTermFieldSheet rent("rentPrice", {}, "ETB", {});
+      rent.resize(480, rent.sizeHint().height());
+      test::renderToPng(&rent, "edit_term_sheet" + suffix, cardSurfaceColor());
     }
   }
 }

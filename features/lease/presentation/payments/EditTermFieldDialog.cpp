@@ -44,9 +44,9 @@ QString termFieldOutput(TermFieldKind kind, const QString& text) {
   return digits.isEmpty() ? QStringLiteral("0") : digits;
 }
 
-EditTermFieldSheet::EditTermFieldSheet(const QString& label, const QString& value, const QString& currencyCode,
+EditTermFieldSheet::EditTermFieldSheet(const QString& labelKey, const QString& value, const QString& currencyCode,
                                        std::function<void(const QString&)> onSave, QWidget* parent)
-    : QWidget(parent), kind_(termFieldKindOf(label)) {
+    : QWidget(parent), kind_(termFieldKindOf(translate(labelKey))) {
   const QString start = termFieldStartText(kind_, value);
   controller_ = new TextController(start, this);
   auto* column = new QVBoxLayout(this);
@@ -59,15 +59,15 @@ EditTermFieldSheet::EditTermFieldSheet(const QString& label, const QString& valu
                           : kind_ == TermFieldKind::cycle ? formatterValidator<BoundedIntegerInputFormatter>(12)
                                                           : nullptr;
   // A rent is typed in the base currency, the one it is stored in.
-  const QString suffix = kind_ == TermFieldKind::cycle  ? translate("month")
-                         : kind_ == TermFieldKind::rent ? currencyCode
-                                                        : QString();
-  field_ = new TitledValueField({.title = label,
+  const UiString suffix = kind_ == TermFieldKind::cycle  ? UiString("month")
+                          : kind_ == TermFieldKind::rent ? UiString::plain(currencyCode)
+                                                         : UiString();
+  field_ = new TitledValueField({.title = UiString(labelKey),
                                  .description = UiString(description),
-                                 .value = start.isEmpty() ? translate("notSet") : start,
+                                 .value = start,
                                  .icon = kind_ == TermFieldKind::rent ? icons::payments() : icons::timer(),
                                  .editor = CraftedTextField::Options{.controller = controller_,
-                                                                     .hint = translate("enter") + " " + label,
+                                                                     .hint = [labelKey] { return translate("enter") + " " + translate(labelKey); },
                                                                      .prefixIcon = kind_ == TermFieldKind::rent
                                                                                        ? icons::payments()
                                                                                        : icons::timer(),
@@ -100,13 +100,13 @@ CraftedTextField* EditTermFieldSheet::input() const {
   return qobject_cast<CraftedTextField*>(static_cast<TitledValueField*>(field_)->editorView());
 }
 
-QCoro::Task<> showEditTermFieldDialog(QWidget* context, QString label, QString value,
+QCoro::Task<> showEditTermFieldDialog(QWidget* context, QString labelKey, QString value,
                                       std::function<void(const QString&)> onSave, LeaseViewServices services) {
   QPointer<QWidget> screen(context);
   if (!screen) co_return;
-  auto* body = new EditTermFieldSheet(label, value, services.currencyCode(), std::move(onSave));
+  auto* body = new EditTermFieldSheet(labelKey, value, services.currencyCode(), std::move(onSave));
   SheetOptions sheet;
-  sheet.titleKey = translate("edit") + " " + label;
+  sheet.titleKey = [labelKey] { return translate("edit") + " " + translate(labelKey); };
   sheet.icon = SheetIcon{.icon = leaseIcons::edit()};
   const auto saved = co_await showAppBottomSheet(body, screen, sheet);
   if (!screen || !saved) co_return;

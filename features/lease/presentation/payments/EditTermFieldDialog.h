@@ -21,11 +21,12 @@ QString termFieldStartText(TermFieldKind kind, const QString& value);
 // What "saveChanges" hands on: a rent's digits and "." ("0" when none are left), any other text as typed.
 QString termFieldOutput(TermFieldKind kind, const QString& text);
 
-// The sheet's body: the titled field over its input and "saveChanges".
+// The sheet's body: the titled field over its input and "saveChanges". The label is a key, so the title
+// and the hint follow a switch of language.
 class EditTermFieldSheet : public QWidget {
   Q_OBJECT
  public:
-  EditTermFieldSheet(const QString& label, const QString& value, const QString& currencyCode,
+  EditTermFieldSheet(const QString& labelKey, const QString& value, const QString& currencyCode,
                      std::function<void(const QString&)> onSave, QWidget* parent = nullptr);
   TermFieldKind kind() const { return kind_; }
   TextController* controller() const { return controller_; }
@@ -42,7 +43,7 @@ class EditTermFieldSheet : public QWidget {
 // The one-field edit sheet of the payment panels (rent or cycle). Saving calls onSave, closes the sheet and,
 // after the services' refresh wait (on their clock) and while `context` is still there, reloads the ledger of
 // every unit. Closing it otherwise changes nothing.
-QCoro::Task<> showEditTermFieldDialog(QWidget* context, QString label, QString value,
+QCoro::Task<> showEditTermFieldDialog(QWidget* context, QString labelKey, QString value,
                                       std::function<void(const QString&)> onSave, LeaseViewServices services);
 
 }  // namespace tenvora

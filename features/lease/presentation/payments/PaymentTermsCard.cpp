@@ -106,7 +106,7 @@ void PaymentTermsCard::editRent() {
   if (!takesTaps()) return;
   const QString value = amountFieldText(o_.agreement.rentPrice.value_or(0));
   QPointer<PaymentTermsCard> self(this);
-  QCoro::connect(showEditTermFieldDialog(this, translate("rentPrice"), value,
+  QCoro::connect(showEditTermFieldDialog(this, "rentPrice", value,
                                          [self](const QString& text) { if (self) self->saveRentText(text); }, services_),
                  this, [] {});
 }
@@ -115,7 +115,7 @@ void PaymentTermsCard::editCycle() {
   if (!takesTaps()) return;
   const QString value = QString::number(o_.agreement.paymentCycle.value_or(1));
   QPointer<PaymentTermsCard> self(this);
-  QCoro::connect(showEditTermFieldDialog(this, translate("paymentCycle"), value,
+  QCoro::connect(showEditTermFieldDialog(this, "paymentCycle", value,
                                          [self](const QString& text) { if (self) self->saveCycleText(text); }, services_),
                  this, [] {});
 }

@@ -85,7 +85,8 @@ CollectionSummaryCard::CollectionSummaryCard(Options options, QWidget* parent) :
   auto* summary = new QWidget(this);
   auto* summaryRow = new QHBoxLayout(summary);
   summaryRow->setContentsMargins(0, 4, 0, 0);
-  auto* count = new TextView(paymentCountText(o_.count), appFont(12, 600), [] { return theme().primary; }, summary);
+  auto* count = newTextView([n = o_.count] { return paymentCountText(n); }, appFont(12, 600),
+                            [] { return theme().primary; }, summary);
   count->setObjectName("paymentCountChip");
   summaryRow->addWidget(count);
   summaryRow->addStretch(1);
@@ -108,7 +109,9 @@ CollectionSummaryCard::CollectionSummaryCard(Options options, QWidget* parent) :
                               .outlined = true},
                              actions);
     tax_->setObjectName("taxButton");
-    actionColumn->addWidget(tax_);
+    // Aligned, so the column is as wide as its widest button: unaligned, it takes the narrowest one's
+    // maximum and cuts the label.
+    actionColumn->addWidget(tax_, 0, Qt::AlignRight);
   }
   export_ = new CraftedButton({.onPressed = o_.onExport,
                                .icon = icons::send(),
@@ -119,7 +122,7 @@ CollectionSummaryCard::CollectionSummaryCard(Options options, QWidget* parent) :
                                .tooltip = UiString("export")},
                               actions);
   export_->setObjectName("exportButton");
-  actionColumn->addWidget(export_);
+  actionColumn->addWidget(export_, 0, Qt::AlignRight);
 
   auto* body = new QWidget(this);
   auto* bodyColumn = new QVBoxLayout(body);
