@@ -13,6 +13,7 @@
 #include "core/ui/messages/ToastView.h"
 #include "core/ui/routes/ModalRoute.h"
 #include "features/property/presentation/catalogue/CatalogueAppBarActions.h"
+#include "features/property/presentation/catalogue/PropertyCataloguePage.h"
 #include "tests/support/AppHarness.h"
 #include "tools/local_backend/LocalBackendHarness.h"
 
@@ -43,6 +44,17 @@ class TeamApp : public ::testing::Test {
   void TearDown() override {
     dismissActiveToast();
     CraftedFlush::dismiss();
+  }
+  // The catalogue tab with its first load done: on a device without the landlord's properties that load
+  // receives from the backend, so a test's fault meant for the team page is set after it.
+  void showCatalogue() {
+    auto* shell = app.page<HomeShell>();
+    ASSERT_NE(shell, nullptr);
+    shell->selectPage(1);
+    ASSERT_TRUE(app.waitFor([&] {
+      auto* page = app.find<PropertyCataloguePage>();
+      return page && page->hasLoaded() && !page->isRefreshing();
+    }, 15000));
   }
   // The way a landlord gets there: the catalogue's action menu.
   void openTeamPageFromCatalogue() {
