@@ -61,8 +61,11 @@ class TeamApp : public ::testing::Test {
     auto* shell = app.page<HomeShell>();
     ASSERT_NE(shell, nullptr);
     shell->selectPage(1);
-    ASSERT_TRUE(app.waitFor([&] { return app.find<CatalogueAppBarActions>() != nullptr; }));
-    ASSERT_TRUE(app.find<CatalogueAppBarActions>()->trigger("Team Management"));
+    // The actions take no press while the catalogue is busy (its first load and the reloads after it).
+    ASSERT_TRUE(app.waitFor([&] {
+      auto* actions = app.find<CatalogueAppBarActions>();
+      return actions && actions->trigger("Team Management");
+    }, 15000));
     ASSERT_TRUE(app.settle());
     ASSERT_EQ(app.path(), "/team-management");
   }
