@@ -1,6 +1,7 @@
 #include "app/catalogue/CatalogueWiring.h"
 
 #include "app/providers/AppProviders.h"
+#include "core/data/models/Property.h"
 #include "core/data/models/UserPropertyAccess.h"
 #include "core/data/repository/DataRepository.h"
 #include "core/ui/tour/ShowcaseFlags.h"
@@ -123,9 +124,18 @@ CatalogueDeps catalogueDeps(AppProviders& providers) {
   if (registry.isRegistered<ShowcaseFlags>()) deps.showcase = registry.get<ShowcaseFlags>();
   if (registry.isRegistered<DataRepository>()) {
     auto data = registry.get<DataRepository>();
-    // A member only: a landlord's first showing reads the local store, as before.
+    // Nothing of theirs here: a landlord's own property, a member's grant. An unreadable store counts as
+    // holding something, so a read failure never sends a fetch.
     deps.neighbours.isNewDevice = [data](const std::string& userId, bool landlord) {
-      if (landlord || data->queue().count() > 0) return false;
+      if (data->queue().count() > 0) return false;
+      if (landlord) {
+        RecordQuery own;
+        own.where = {Condition::eq("userId", userId)};
+        own.limit = 1;
+        own.fields = {"propertyId"};
+        const auto rows = data->get<Property>(own);
+        return rows.ok() && rows.value().empty();
+      }
       const auto grants = data->get<UserPropertyAccess>({Condition::eq("userId", userId)});
       return grants.ok() && grants.value().empty();
     };

@@ -1,12 +1,14 @@
 #include "core/ui/widgets/PullToRefresh.h"
 
 #include <QMouseEvent>
+#include <QShortcut>
 #include <QWheelEvent>
 #include <QWidget>
 
 #include <cmath>
 
 #include "core/foundation/AppLog.h"
+#include "core/ui/routes/ModalRoute.h"
 #include "core/ui/widgets/RefreshIndicator.h"
 
 namespace tenvora {
@@ -32,6 +34,16 @@ bool PullToRefresh::refresh() {
   }
   start();
   return true;
+}
+
+void PullToRefresh::refreshOnKey(QWidget* page, std::function<bool()> enabled) {
+  // A window shortcut of the page: Qt takes it only while the page is visible, which a hidden tab or a
+  // covered route is not.
+  auto* key = new QShortcut(QKeySequence(Qt::Key_F5), page);
+  key->setContext(Qt::WindowShortcut);
+  connect(key, &QShortcut::activated, this, [this, enabled = std::move(enabled)] {
+    if (!ModalRoute::topmost() && (!enabled || enabled())) refresh();
+  });
 }
 
 void PullToRefresh::start() {

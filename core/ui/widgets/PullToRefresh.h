@@ -35,6 +35,9 @@ class PullToRefresh final : public QObject {
 
   // Runs the action as a pull does; false while one runs (or without an action).
   bool refresh();
+  // F5 runs refresh() while `page` shows and `enabled` (when given) holds, wherever in the window the focus
+  // is; a modal route over the page keeps the key.
+  void refreshOnKey(QWidget* page, std::function<bool()> enabled = {});
   bool refreshing() const { return refreshing_; }
   RefreshIndicator* indicator() const { return indicator_; }
   // The bound's timer and its handler (tests fire it through the handler).

@@ -7,6 +7,7 @@
 #include "app/home/HomeShell.h"
 #include "app/providers/AppProviders.h"
 #include "app/registry/ServiceRegistry.h"
+#include "core/data/models/Property.h"
 #include "core/data/repository/DataRepository.h"
 #include "core/l10n/Translate.h"
 #include "core/ui/appbar/BreadcrumbChip.h"
@@ -32,6 +33,7 @@
 #include "tests/support/AppHarness.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/RenderToPng.h"
+#include "tests/support/ShownToasts.h"
 #include "tools/local_backend/LocalBackendHarness.h"
 
 using namespace tenvora;
@@ -129,9 +131,9 @@ TEST(CatalogueApp, LandlordBuildsWalksFetchesAndBacksUp) {
   ASSERT_TRUE(w.openCatalogue());
   auto* page = w.page();
   ASSERT_NE(page, nullptr);
-  auto* empty = page->findChild<PropertyEmptyState*>();
-  ASSERT_NE(empty, nullptr);
-  EXPECT_TRUE(empty->isVisibleTo(page));
+  bool emptyShown = false;  // a replaced empty state may wait for its deferred deletion
+  for (auto* empty : page->findChildren<PropertyEmptyState*>()) emptyShown |= empty->isVisibleTo(page);
+  EXPECT_TRUE(emptyShown);
   EXPECT_EQ(page->levelPage(0), nullptr);
 
   // Add at the root: the chooser's bulk option opens the form for a building with an optional site.
@@ -376,4 +378,70 @@ TEST(CatalogueApp, PullingDownAtTheTopAsksToFetch) {
   QTest::mouseRelease(pager, Qt::LeftButton, {}, QPoint(pager->width() / 2, 20 + PullToRefresh::kPullDistance + 20));
   ASSERT_TRUE(w.app.waitFor([] { return CatalogueWorld::dialog() != nullptr; }));
   ASSERT_TRUE(closeDialog());
+}
+
+// A landlord's first showing on a new device: the stand-in's portfolio arrives without a press; with a local
+// property of theirs nothing is sent; offline, the empty state and one error, not repeated on a later showing.
+TEST(CatalogueApp, ALandlordsFirstShowingOnANewDeviceReceivesOnce) {
+  enum class Device { fresh, offline, holdsAProperty };
+  struct Case {
+    const char* what;
+    Device device;
+  };
+  for (const Case c : {Case{"fresh", Device::fresh}, Case{"offline", Device::offline},
+                       Case{"holding a property", Device::holdsAProperty}}) {
+    CatalogueWorld w;
+    const std::string owner = w.app.landlord().userId;
+    for (const auto& [id, name] : {std::pair{"6b000000-0000-4000-8000-000000000001", "Sunrise"},
+                                   std::pair{"6b000000-0000-4000-8000-000000000002", "Lakeside"}})
+      w.app.backend().backend().adminInsert("properties", Json{{"property_id", id},
+                                                                {"user_id", owner},
+                                                                {"property_name", name},
+                                                                {"property_type", "site"},
+                                                                {"parent_id", nullptr},
+                                                                {"updated_at", "2026-01-01T00:00:00.000000Z"},
+                                                                {"created_by", owner}});
+    ASSERT_TRUE(w.app.start()) << c.what;
+    w.app.passSplash();
+    test::ShownToasts toasts;
+    ASSERT_TRUE(w.app.signInAsLandlord()) << c.what;
+    int remoteLoads = 0;
+    auto watch = w.app.providers().get<PropertyBloc>()->listen([&](const PropertyState& s) {
+      if (const auto* l = std::get_if<PropertyLoading>(&s); l && l->remoteRefresh) ++remoteLoads;
+    });
+    if (c.device == Device::holdsAProperty) {
+      Property local;
+      local.propertyId = "6b000000-0000-4000-8000-00000000000a";
+      local.userId = owner;
+      local.propertyName = "Hilltop";
+      local.propertyType = PropertyType::site;
+      ASSERT_TRUE(w.app.registry().get<DataRepository>()->upsertLocalOnly(local).ok());
+    }
+    if (c.device == Device::offline) w.app.backend().failNext("/rest/v1/properties", local::FaultRule::Action::drop, -1);
+    ASSERT_TRUE(w.openCatalogue()) << c.what;
+    switch (c.device) {
+      case Device::fresh:
+        EXPECT_EQ(w.levelNames(0), (std::vector<std::string>{"Lakeside", "Sunrise"})) << c.what;
+        EXPECT_TRUE(w.app.waitFor([&] { return toasts.contains(translate("propertiesLoaded")); })) << c.what;
+        break;
+      case Device::holdsAProperty:
+        EXPECT_EQ(w.levelNames(0), std::vector<std::string>{"Hilltop"}) << c.what;
+        break;
+      case Device::offline: {
+        EXPECT_TRUE(w.page()->allProperties().empty()) << c.what;
+        bool emptyShown = false;  // a replaced empty state may wait for its deferred deletion
+        for (auto* empty : w.page()->findChildren<PropertyEmptyState*>()) emptyShown |= empty->isVisibleTo(w.page());
+        EXPECT_TRUE(emptyShown) << c.what;
+        break;
+      }
+    }
+    NavigationService::instance().goToTab(0);
+    ASSERT_TRUE(w.openCatalogue()) << c.what;
+    test::drainEvents();
+    EXPECT_EQ(remoteLoads, c.device == Device::holdsAProperty ? 0 : 1) << c.what;
+    int errors = 0;
+    for (const auto& [kind, title] : toasts.shown) errors += kind == ToastKind::error;
+    EXPECT_EQ(errors, c.device == Device::offline ? 1 : 0) << c.what;
+    w.app.backend().backend().clearFaults();
+  }
 }

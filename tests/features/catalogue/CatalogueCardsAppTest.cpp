@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <QWidgetAction>
+#include <QMenu>
 
 #include "app/providers/AppProviders.h"
 #include "app/theme/AppTheme.h"
@@ -17,6 +19,10 @@
 #include "core/data/repository/DataRepository.h"
 #include "core/foundation/DataChangeNotifier.h"
 #include "core/ui/buttons/CraftedButton.h"
+#include "core/ui/cards/PopupActionMenu.h"
+#include "core/l10n/Translate.h"
+#include "core/ui/text/TextView.h"
+#include "features/lease/presentation/LeaseBloc.h"
 #include "core/ui/messages/ToastView.h"
 #include "core/ui/navigation/NavigationService.h"
 #include "core/ui/widgets/LazyGrid.h"
@@ -209,6 +215,56 @@ TEST(CatalogueCardsApp, LevelsShowCardsRibbonsBadgesAndTheUnresolvedList) {
   ASSERT_NE(back, nullptr);
   QTest::keyClick(back, Qt::Key_Space);
   EXPECT_TRUE(w.app.waitFor([&] { return !filters->state().unresolvedExpensesMode; }));
+}
+
+// While the leases load from the backend, a card's lease entry reads "Loading..." and neither a click nor
+// Return on it opens the lease tab; the other entries still work.
+TEST(CatalogueCardsApp, WhileLeasesLoadTheLeaseEntryRefusesClickAndKey) {
+  CardsWorld w;
+  ASSERT_TRUE(w.app.start());
+  w.app.passSplash();
+  ASSERT_TRUE(w.app.signInAsLandlord());
+  Seed seed(*w.app.registry().get<DataRepository>(), w.app.landlord().userId);
+  NavigationService::instance().goToTab(1);
+  ASSERT_TRUE(w.app.waitFor([&] { return w.page() && w.page()->hasLoaded(); }));
+  DataChangeNotifier::instance().notify(DataType::property);
+  ASSERT_TRUE(w.app.waitFor([&] { return w.page()->allProperties().size() == 6 && !w.page()->isRefreshing(); }));
+  auto leases = w.app.providers().get<LeaseBloc>();
+  ASSERT_TRUE(w.app.waitFor([&] { return std::holds_alternative<LeasesLoaded>(leases->state()); }));
+  test::drainEvents();
+
+  // The backend holds the lease read: nothing ends the loading state meanwhile.
+  w.app.backend().failNext("/rest/v1/lease_contracts", local::FaultRule::Action::hang, -1);
+  leases->add(GetLeasesEvent{.sync = true});
+  QWidgetAction* lease = nullptr;
+  PopupActionMenu* menu = nullptr;
+  ASSERT_TRUE(w.app.waitFor([&] {
+    PropertyCard* site = w.card(0, "Sunrise");
+    menu = site ? site->findChild<PopupActionMenu*>("quickActions") : nullptr;
+    if (!menu) return false;
+    menu->openMenu();
+    lease = nullptr;
+    for (QAction* a : menu->lastMenu()->actions())
+      if (a->data().toString() == "lease") lease = static_cast<QWidgetAction*>(a);
+    const bool disabled = lease && !lease->isEnabled();
+    if (!disabled) menu->lastMenu()->close();
+    return disabled;
+  })) << "lease state " << leases->state().index();
+  auto* label = lease->defaultWidget()->findChild<TextView*>();
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), translate("loading"));
+  const std::string before = w.app.path();
+  QTest::mouseClick(lease->defaultWidget(), Qt::LeftButton, {}, QPoint(5, 5));
+  test::drainEvents();
+  ASSERT_NE(menu->lastMenu(), nullptr);
+  menu->lastMenu()->setActiveAction(lease);
+  QTest::keyClick(menu->lastMenu(), Qt::Key_Return);
+  test::drainEvents();
+  EXPECT_EQ(w.app.path(), before);
+  EXPECT_TRUE(w.app.settle());
+  EXPECT_EQ(w.app.path(), before) << "no lease tab opened";
+  if (menu->lastMenu()) menu->lastMenu()->close();
+  w.app.backend().backend().clearFaults();
 }
 
 TEST(CatalogueCardsApp, RendersOfLevelsARestrictedCardAndTheUnresolvedList) {

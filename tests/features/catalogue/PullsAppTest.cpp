@@ -7,12 +7,16 @@
 #include <QVariantAnimation>
 #include <QWheelEvent>
 
+#include "app/home/HomeShell.h"
+#include "app/home/NavigationRailPanel.h"
 #include "app/registry/ServiceRegistry.h"
 #include "app/root/RootApp.h"
 #include "app/theme/AppTheme.h"
 #include "core/data/models/Property.h"
 #include "core/data/repository/DataRepository.h"
+#include "core/foundation/DataChangeNotifier.h"
 #include "core/l10n/LocaleController.h"
+#include "core/ui/messages/ToastView.h"
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/dialogs/AppDialog.h"
 #include "core/ui/navigation/NavigationService.h"
@@ -25,6 +29,7 @@
 #include "features/property/presentation/catalogue/PropertyCataloguePage.h"
 #include "features/property/presentation/details/PropertyDetailsPage.h"
 #include "tests/support/AppHarness.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/RenderToPng.h"
 #include "tools/local_backend/LocalBackendHarness.h"
@@ -49,9 +54,10 @@ void dragTo(QWidget* w, int dy, bool releaseIt) {
   QCoreApplication::sendEvent(w, &move);
   if (releaseIt) QTest::mouseRelease(w, Qt::LeftButton, {}, to);
 }
+// F5 as a real key arrives: at the active window, whose focus may be anywhere.
 void pressF5(QWidget* w) {
-  QKeyEvent e(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
-  QCoreApplication::sendEvent(w, &e);
+  QApplication::setActiveWindow(w->window());
+  QTest::keyPress(w->window()->windowHandle(), Qt::Key_F5);  // the press is what Qt matches
 }
 QWidget* pulledArea(PullToRefresh* pull) {
   auto* area = qobject_cast<QScrollArea*>(pull->parent());
@@ -109,6 +115,74 @@ TEST_F(PullsApp, EachPagesPullSpinsUntilItsReloadAnswers) {
   app.pop();
   ASSERT_TRUE(app.settle());
 
+}
+
+// F5 where a real key goes (the window, to its focus): the spinner shows and stays while the reload is out,
+// however long, and goes with its answer.
+TEST_F(PullsApp, F5OnTheDashboardSpinsUntilItsReloadEnds) {
+  auto* dashboard = app.find<DashboardPage>();
+  ASSERT_NE(dashboard, nullptr);
+  PullToRefresh* pull = dashboard->pull();
+  ASSERT_TRUE(app.waitFor([&] { return pulledArea(pull)->isVisible(); }));
+  // After sign-in the focus rests on the rail, outside the page.
+  QApplication::setActiveWindow(app.root().window());
+  auto* shell = app.page<HomeShell>();
+  ASSERT_TRUE(shell && shell->rail());
+  shell->rail()->setFocus(Qt::TabFocusReason);
+  app.backend().failNext("/rest/v1/properties", local::FaultRule::Action::hang, 1);
+  pressF5(dashboard);
+  ASSERT_EQ(QApplication::focusWidget(), shell->rail());
+  ASSERT_TRUE(pull->refreshing());
+  for (const int ms : {0, 300, 900}) {
+    pull->indicator()->spin()->setCurrentTime(ms);
+    app.clock().advance(std::chrono::milliseconds(300));
+    test::drainEvents();
+    EXPECT_TRUE(pull->refreshing()) << ms;
+    EXPECT_TRUE(pull->indicator()->isVisible()) << ms;
+    EXPECT_EQ(pull->indicator()->y(), RefreshIndicator::kRestOffset) << ms;
+  }
+  // The page's own answer (a reload on a change of the properties) ends the wait.
+  DataChangeNotifier::instance().notify(DataType::property);
+  ASSERT_TRUE(app.waitFor([&] { return !pull->refreshing(); }));
+  EXPECT_FALSE(pull->indicator()->isVisible());
+  // A modal route over the page keeps the key.
+  ModalRoute route(app.root().window(), new QWidget, {});
+  route.open();
+  pressF5(dashboard);
+  EXPECT_FALSE(pull->refreshing());
+  route.closeWith({});
+  app.backend().backend().clearFaults();
+}
+
+// Edit mode without a node (its read failed): a page-high message that can be pulled; the pull spins until
+// the next answer, and once the store reads again the node shows.
+TEST_F(PullsApp, TheDetailsMessageWithoutANodeCanBePulled) {
+  auto data = app.registry().get<DataRepository>();
+  data->database().exec("ALTER TABLE local.Property RENAME TO PropertyAside");
+  app.push("/property-details", ExtraMap{{"propertyId", std::string("site-1")}, {"propertyType", PropertyType::site}});
+  ASSERT_TRUE(app.settle());
+  auto* details = app.page<PropertyDetailsPage>();
+  ASSERT_NE(details, nullptr);
+  QWidget* message = nullptr;
+  ASSERT_TRUE(app.waitFor([&] {
+    message = details->findChild<QWidget*>("detailsStateView");
+    return message && message->isVisible() && !details->form().isLoading;
+  }));
+  EXPECT_FALSE(details->form().currentProperty.has_value());
+  EXPECT_GE(message->height(), details->height() - 8) << "as high as the page";
+  dismissActiveToast();
+  expectSpinsUntilAnswered(details->pull(), [&] { dragTo(message, 2 * PullToRefresh::kPullDistance, true); },
+                           "failing again");
+  data->database().exec("ALTER TABLE local.PropertyAside RENAME TO Property");
+  QWidget* again = details->findChild<QWidget*>("detailsStateView");
+  ASSERT_NE(again, nullptr);
+  expectSpinsUntilAnswered(details->pull(), [&] { dragTo(again, 2 * PullToRefresh::kPullDistance, true); },
+                           "reading again");
+  ASSERT_TRUE(app.waitFor([&] { return details->form().currentProperty.has_value(); }));
+  EXPECT_EQ(details->form().currentProperty->propertyName, "Bole Site");
+  dismissActiveToast();
+  app.pop();
+  ASSERT_TRUE(app.settle());
 }
 
 // The catalogue's pull asks first; confirmed, it spins until the backend's list is applied; declined, it

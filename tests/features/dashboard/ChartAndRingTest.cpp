@@ -94,9 +94,45 @@ TEST(ChartHoverTest, OneTooltipInTheChartListsEveryLinesPointAtTheHoveredMonth) 
   EXPECT_EQ(card.tooltip()->entries(), april);
   EXPECT_TRUE(card.tooltip()->testAttribute(Qt::WA_TransparentForMouseEvents)) << "clicks reach the points";
   EXPECT_TRUE(view->rect().contains(card.tooltip()->geometry()));
+  // April's highest point sits near the plot's top (the axis tops at 1.2 times it): the box covers none of
+  // the month's points.
+  for (int i = 0; i < 4; ++i) {
+    const QPointF value = card.line(i)->at(3);
+    const QPoint at = qobject_cast<QGraphicsView*>(view)->mapFromScene(chart->mapToScene(chart->mapToPosition(value)));
+    EXPECT_FALSE(card.tooltip()->geometry().contains(at)) << "line " << i;
+  }
   card.grab().save(test::renderFolder() + "/chart_hover_tooltip.png");
   card.hoverAt(QPoint(-50, -50));
   EXPECT_FALSE(card.tooltip()->isVisible());
+}
+
+// Above the point where it fits; else beside it, to the right unless that runs out; always inside the chart.
+TEST(ChartHoverTest, WithoutRoomAboveTheTooltipSitsBesideThePointInsideTheChart) {
+  QWidget chart;
+  chart.resize(400, 300);
+  auto* tip = new ChartHoverTooltip(&chart);
+  chart.show();
+  const std::vector<ChartTooltipEntry> entries{{"Apr", "1.5K", Qt::green}, {"Apr", "300", Qt::red},
+                                               {"Apr", "2.4M", Qt::blue}, {"Apr", "640", Qt::yellow}};
+  enum class Place { above, right, left };
+  struct Case {
+    const char* what;
+    QPoint anchor;
+    Place place;
+  };
+  for (const Case c : {Case{"middle", {200, 280}, Place::above}, Case{"top", {200, 12}, Place::right},
+                       Case{"top right", {395, 12}, Place::left}, Case{"top left corner", {0, 0}, Place::right},
+                       Case{"right edge", {398, 280}, Place::above}}) {
+    tip->showEntries(entries, c.anchor);
+    const QRect box = tip->geometry();
+    EXPECT_TRUE(tip->isVisible()) << c.what;
+    EXPECT_TRUE(chart.rect().contains(box)) << c.what;
+    EXPECT_FALSE(box.contains(c.anchor)) << c.what;
+    const bool placed = c.place == Place::above   ? box.bottom() < c.anchor.y()
+                        : c.place == Place::right ? box.left() > c.anchor.x()
+                                                  : box.right() < c.anchor.x();
+    EXPECT_TRUE(placed) << c.what << ": " << box.x() << "," << box.y() << " " << box.width() << "x" << box.height();
+  }
 }
 
 TEST(ChartSeriesTest, AnEthiopianYearHasThirteenMonthsEndingBeforeTheNewYear) {

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QVariantAnimation>
 
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/fields/TextController.h"
@@ -14,6 +15,7 @@
 #include "features/property/presentation/logs/PropertyLogSection.h"
 #include "features/property/presentation/details/PropertySummaryView.h"
 #include "core/ui/images/CraftedThumbnail.h"
+#include "core/ui/widgets/SurfaceBox.h"
 #include "tests/support/RenderToPng.h"
 #include "tests/support/EventLoop.h"
 
@@ -97,7 +99,7 @@ class MemoryLogs final : public PropertyLogRepository {
   std::vector<PropertyLogModel> logs;
   bool failWrites = false;
   QCoro::Task<Result<std::vector<PropertyLogModel>>> getLogs(std::optional<LogType>, std::optional<std::string>) override {
-    co_return logs;
+    co_return std::vector<PropertyLogModel>(logs);  // a copy: the promise would move from a named member
   }
   QCoro::Task<Result<PropertyLogEntity>> addLog(PropertyLogEntity log) override {
     if (failWrites) co_return Failure::server("PropertyLogRepo Error: disk full");
@@ -106,18 +108,32 @@ class MemoryLogs final : public PropertyLogRepository {
   }
   QCoro::Task<Result<PropertyLogModel>> updateLog(PropertyLogEntity log) override { co_return log; }
   QCoro::Task<VoidResult> deleteLog(std::string) override { co_return VoidResult{}; }
-  QCoro::Task<Result<PropertyLogModel>> resolveLog(std::string id) override { co_return Failure::server("no " + id); }
-  QCoro::Task<Result<PropertyLogModel>> reopenLog(std::string id) override { co_return Failure::server("no " + id); }
+  QCoro::Task<Result<PropertyLogModel>> resolveLog(std::string id) override { co_return mark(id, true); }
+  QCoro::Task<Result<PropertyLogModel>> reopenLog(std::string id) override { co_return mark(id, false); }
+
+ private:
+  Result<PropertyLogModel> mark(const std::string& id, bool resolved) {
+    for (auto& l : logs)
+      if (l.logId == id) {
+        l = resolved ? l.copyWith({.resolvedAt = DateTime::local(2026, 2, 1)}) : l.copyWith({.clearResolvedAt = true});
+        return l;
+      }
+    return Failure::server("no " + id);
+  }
 };
+
+std::shared_ptr<PropertyLogBloc> logBlocOver(std::shared_ptr<MemoryLogs> repo) {
+  return std::make_shared<PropertyLogBloc>(PropertyLogUseCases{
+      std::make_shared<GetPropertyLogsUseCase>(repo), std::make_shared<AddPropertyLogUseCase>(repo),
+      std::make_shared<UpdatePropertyLogUseCase>(repo), std::make_shared<DeletePropertyLogUseCase>(repo),
+      std::make_shared<ResolvePropertyLogUseCase>(repo), std::make_shared<ReopenPropertyLogUseCase>(repo)});
+}
 
 }  // namespace
 
 TEST(LogPanel, AFailedWriteRollsBackAndFlashesItsMessage) {
   auto repo = std::make_shared<MemoryLogs>();
-  auto bloc = std::make_shared<PropertyLogBloc>(PropertyLogUseCases{
-      std::make_shared<GetPropertyLogsUseCase>(repo), std::make_shared<AddPropertyLogUseCase>(repo),
-      std::make_shared<UpdatePropertyLogUseCase>(repo), std::make_shared<DeletePropertyLogUseCase>(repo),
-      std::make_shared<ResolvePropertyLogUseCase>(repo), std::make_shared<ReopenPropertyLogUseCase>(repo)});
+  auto bloc = logBlocOver(repo);
   QWidget window;
   window.resize(600, 700);
   auto* panel = new PropertyLogSection(bloc, "R1", "U1", LogType::expense, {}, &window);
@@ -138,6 +154,73 @@ TEST(LogPanel, AFailedWriteRollsBackAndFlashesItsMessage) {
   delete panel;
   EXPECT_TRUE(bloc->isClosed());
   CraftedFlush::dismiss();
+}
+
+// Resolving and reopening a row: its background eases between the open and the fainter resolved look;
+// rows that did not change, and the first showing, jump to nothing.
+TEST(LogPanel, ARowsBackgroundEasesToItsNewLook) {
+  auto repo = std::make_shared<MemoryLogs>();
+  for (const char* id : {"L1", "L2"}) {
+    PropertyLogModel log;
+    log.logId = id;
+    log.propertyId = "R1";
+    log.logType = LogType::issue;
+    log.title = std::string("Leak ") + id;
+    log.createdAt = DateTime::local(2026, 1, 10);
+    repo->logs.push_back(log);
+  }
+  auto bloc = logBlocOver(repo);
+  QWidget window;
+  window.resize(600, 700);
+  auto* panel = new PropertyLogSection(bloc, "R1", "U1", LogType::issue, {}, &window);
+  panel->resize(600, 700);
+  window.show();
+  ASSERT_TRUE(test::waitUntil([&] { return std::holds_alternative<PropertyLogLoaded>(bloc->state()); }));
+  test::drainEvents();
+  const auto row = [&](const char* id) { return panel->findChild<SurfaceBox*>(QString("logRow_") + id); };
+  const auto ease = [&](const char* id) { return row(id) ? row(id)->findChild<QVariantAnimation*>("rowEase") : nullptr; };
+  ASSERT_NE(row("L1"), nullptr);
+  EXPECT_EQ(ease("L1"), nullptr) << "the first showing has nothing to ease from";
+  const QColor open = row("L1")->fillColor();
+
+  struct Step {
+    const char* what;
+    const char* menuValue;
+    bool endsResolved;
+  };
+  for (const Step step : {Step{"resolve", "toggle", true}, Step{"reopen", "toggle", false}}) {
+    // The reload that follows the last write has come, and whatever it eased has ended.
+    test::drainEvents();
+    if (QVariantAnimation* last = ease("L1")) last->setCurrentTime(last->duration());
+    const QColor before = row("L1")->fillColor();
+    const auto shownLog = [&]() -> std::optional<PropertyLogEntity> {
+      if (const auto* loaded = std::get_if<PropertyLogLoaded>(&bloc->state()))
+        for (const auto& l : loaded->logs)
+          if (l.logId == "L1") return l;
+      return std::nullopt;
+    };
+    ASSERT_TRUE(shownLog()) << step.what << " state " << bloc->state().index();
+    panel->onMenu(*shownLog(), step.menuValue);
+    ASSERT_TRUE(test::waitUntil([&] { return shownLog() && shownLog()->resolvedAt.has_value() == step.endsResolved; }))
+        << step.what;
+    // The panel hears of the state on its next delivery.
+    ASSERT_TRUE(test::waitUntil([&] { return ease("L1") && ease("L1")->state() == QAbstractAnimation::Running; }))
+        << step.what;
+    QVariantAnimation* a = ease("L1");
+    EXPECT_EQ(a->duration(), int(PropertyLogSection::kRowEase.count())) << step.what;
+    EXPECT_EQ(ease("L2"), nullptr) << step.what << ": an unchanged row";
+    a->setCurrentTime(0);
+    EXPECT_EQ(row("L1")->fillColor().rgba(), before.rgba()) << step.what;
+    a->setCurrentTime(int(PropertyLogSection::kRowEase.count()) / 2);
+    const qreal mid = row("L1")->fillColor().alphaF();
+    const qreal target = step.endsResolved ? open.alphaF() * 0.5 : qreal(open.alphaF());
+    EXPECT_GT(mid, std::min<qreal>(before.alphaF(), target) + 0.05) << step.what;
+    EXPECT_LT(mid, std::max<qreal>(before.alphaF(), target) - 0.05) << step.what;
+    a->setCurrentTime(int(PropertyLogSection::kRowEase.count()));
+    const QColor end = row("L1")->fillColor();
+    EXPECT_NEAR(end.alphaF(), target, 0.01) << step.what;
+    EXPECT_EQ(end.rgb(), open.rgb()) << step.what;
+  }
 }
 
 TEST(SummaryCard, WithoutAPictureTheBoxShowsTheTypesDrawing) {

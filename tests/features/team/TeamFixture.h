@@ -13,6 +13,7 @@
 #include "core/ui/messages/ToastView.h"
 #include "core/ui/routes/ModalRoute.h"
 #include "features/property/presentation/catalogue/CatalogueAppBarActions.h"
+#include "features/property/presentation/catalogue/PropertyCataloguePage.h"
 #include "tests/support/AppHarness.h"
 #include "tools/local_backend/LocalBackendHarness.h"
 
@@ -44,13 +45,27 @@ class TeamApp : public ::testing::Test {
     dismissActiveToast();
     CraftedFlush::dismiss();
   }
+  // The catalogue tab with its first load done: on a device without the landlord's properties that load
+  // receives from the backend, so a test's fault meant for the team page is set after it.
+  void showCatalogue() {
+    auto* shell = app.page<HomeShell>();
+    ASSERT_NE(shell, nullptr);
+    shell->selectPage(1);
+    ASSERT_TRUE(app.waitFor([&] {
+      auto* page = app.find<PropertyCataloguePage>();
+      return page && page->hasLoaded() && !page->isRefreshing();
+    }, 15000));
+  }
   // The way a landlord gets there: the catalogue's action menu.
   void openTeamPageFromCatalogue() {
     auto* shell = app.page<HomeShell>();
     ASSERT_NE(shell, nullptr);
     shell->selectPage(1);
-    ASSERT_TRUE(app.waitFor([&] { return app.find<CatalogueAppBarActions>() != nullptr; }));
-    ASSERT_TRUE(app.find<CatalogueAppBarActions>()->trigger("Team Management"));
+    // The actions take no press while the catalogue is busy (its first load and the reloads after it).
+    ASSERT_TRUE(app.waitFor([&] {
+      auto* actions = app.find<CatalogueAppBarActions>();
+      return actions && actions->trigger("Team Management");
+    }, 15000));
     ASSERT_TRUE(app.settle());
     ASSERT_EQ(app.path(), "/team-management");
   }

@@ -89,6 +89,7 @@ TEST_F(TeamApp, LandlordInvitesAMemberAndRemovesItAfterTheConfirmation) {
 std::shared_ptr<TeamMembersBloc> membersBloc(AppHarness& app) { return app.providers().get<TeamMembersBloc>(); }
 
 TEST_F(TeamApp, AFailedLoadShowsTheErrorViewWhoseRetryLoadsAgain) {
+  showCatalogue();
   app.backend().failNext("/rest/v1/users", local::FaultRule::Action::respond, 1, 503,
                          R"({"code":"503","message":"Service unavailable"})");
   openTeamPageFromCatalogue();
@@ -113,6 +114,7 @@ class TeamAppShortWait : public TeamApp {
 
 TEST_F(TeamAppShortWait, AConnectionThatDropsOrFallsSilentFailsAsNoConnectionWithinTheLimit) {
   // Dropped: the connection closes under the request; silent: it stays open and never answers.
+  showCatalogue();
   for (const auto action : {local::FaultRule::Action::drop, local::FaultRule::Action::hang}) {
     app.backend().failNext("/rest/v1/users", action, -1);
     openTeamPageFromCatalogue();

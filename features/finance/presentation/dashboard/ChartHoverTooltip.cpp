@@ -11,7 +11,7 @@ namespace tenvora {
 namespace {
 constexpr int kPadding = 8;
 constexpr int kEntryGap = 6;
-constexpr int kLift = 10;  // between the box and the highest point
+constexpr int kLift = 10;  // between the box and the highest point (or the month's column)
 // The month names are white, so the box stays dark in either theme.
 const QColor kBackground(0x37, 0x47, 0x4F, 235);
 
@@ -45,6 +45,13 @@ void ChartHoverTooltip::showEntries(std::vector<ChartTooltipEntry> entries, QPoi
   QRect box(QPoint(anchor.x() - size.width() / 2, anchor.y() - kLift - size.height()), size);
   if (parentWidget()) {
     const QRect room = parentWidget()->rect();
+    // No room above: beside the month instead, right of it unless that runs out, so the box covers none of
+    // the month's points (pushed down it would sit on the lower ones).
+    if (box.top() < 0) {
+      const bool right = anchor.x() + kLift + size.width() <= room.width() || anchor.x() < room.width() / 2;
+      box.moveLeft(right ? anchor.x() + kLift : anchor.x() - kLift - size.width());
+      box.moveTop(anchor.y() - size.height() / 2);
+    }
     box.moveLeft(std::clamp(box.left(), 0, std::max(0, room.width() - size.width())));
     box.moveTop(std::clamp(box.top(), 0, std::max(0, room.height() - size.height())));
   }

@@ -20,7 +20,8 @@ class ChartHoverTooltip : public QWidget {
  public:
   explicit ChartHoverTooltip(QWidget* parent);
   const std::vector<ChartTooltipEntry>& entries() const { return entries_; }
-  // Shows the entries centred above `anchor` (the highest point), kept inside the parent.
+  // Shows the entries centred above `anchor` (the highest point), or beside it where the top leaves no room;
+  // always inside the parent.
   void showEntries(std::vector<ChartTooltipEntry> entries, QPoint anchor);
   QSize sizeHint() const override;
 

@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -143,9 +142,7 @@ DashboardPage::DashboardPage(DashboardDeps deps, QWidget* parent) : QWidget(pare
   stack_->addWidget(scroll_);
   stack_->setCurrentWidget(loading_);
 
-  auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-  f5->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(f5, &QShortcut::activated, this, [this] { pull_->refresh(); });
+  pull_->refreshOnKey(this);
 
   QPointer<DashboardPage> self(this);
   if (properties_) {

@@ -73,8 +73,8 @@ struct CatalogueNeighbours {
   std::function<QCoro::Task<QString>(double)> formatAmount;
   // Opens "/team-management" (landlords only).
   std::function<void(QWidget* context)> openTeamManagement;
-  // Whether this device holds nothing of the member's yet: no grant row of theirs and no queued request. The
-  // catalogue then receives once without asking.
+  // Whether this device holds nothing of the user's yet: no queued request, and no property of a landlord's
+  // own or no grant row of a member's. The catalogue then receives once without asking.
   std::function<bool(const std::string& userId, bool landlord)> isNewDevice;
   // Opens the application's side drawer over the page (narrow windows offer its button).
   std::function<void(QWidget* page)> openDrawer;

@@ -1,6 +1,5 @@
 #include "features/property/presentation/catalogue/PropertyCataloguePage.h"
 
-#include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QPointer>
 #include <QProgressBar>
@@ -101,6 +100,7 @@ PropertyCataloguePage::PropertyCataloguePage(CatalogueDeps deps, QWidget* parent
       [this] { return pullToFetch(); }, contentBox);
   pull_->setAsk([this] { return confirmPullFetch(); });
   pull_->watch(pager_);
+  pull_->refreshOnKey(this);
   pager_->jumpTo(currentLevel_);
   pager_->onPageChanged = [this](int i) { onPageChanged(i); };
   pager_->onFling = [this](double vx, double vy) { onRootFling(vx, vy); };
@@ -734,14 +734,6 @@ void PropertyCataloguePage::showEvent(QShowEvent* e) {
   if (QWidget* route = routeOf(this)) appRouteObserver().subscribe(this, route);
   if (!d_.filters->state().filteringOrUnresolved() && pager_->page() != currentLevel_ && !isNavigating_)
     pager_->jumpTo(currentLevel_);
-}
-
-void PropertyCataloguePage::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F5) {
-    pull_->refresh();
-    return;
-  }
-  QWidget::keyPressEvent(e);
 }
 
 }  // namespace tenvora

@@ -86,7 +86,6 @@ class PropertyCataloguePage : public QWidget, public RouteAware {
  protected:
   void resizeEvent(QResizeEvent*) override;
   void showEvent(QShowEvent*) override;
-  void keyPressEvent(QKeyEvent*) override;
 
  private:
   CataloguePageHooks hooks();

@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QImage>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScrollArea>
@@ -112,6 +111,7 @@ PropertyDetailsPage::PropertyDetailsPage(Inputs inputs, DetailsDeps deps, QWidge
       [this] { return form_.isEditMode && (!scroll_->isVisible() || scroll_->verticalScrollBar()->value() == 0); },
       [this] { return refreshAndWait(); }, this);
   pull_->watch(scroll_->viewport());
+  pull_->refreshOnKey(this, [this] { return form_.isEditMode; });
 
   if (auto b = bloc()) {
     QPointer<PropertyDetailsPage> self(this);
@@ -342,7 +342,13 @@ void PropertyDetailsPage::renderBody() {
   const bool edit = form_.isEditMode;
   const bool haveNode = form_.currentProperty.has_value();
   progress_->setVisible(edit && form_.isLoading && !form_.isSaving);
-  delete stateView_;
+  // Later, not now: a pull on the message rebuilds the body from within the message's own input event.
+  if (stateView_) {
+    column_->removeWidget(stateView_);
+    stateView_->setObjectName(QString());
+    stateView_->hide();
+    stateView_->deleteLater();
+  }
   stateView_ = nullptr;
   if (edit && !haveNode) {
     scroll_->hide();
@@ -538,14 +544,6 @@ void PropertyDetailsPage::editOwner(const PropertyOwner& owner) {
 void PropertyDetailsPage::deleteOwner(const PropertyOwner& owner) {
   if (!form_.currentProperty || !form_.currentProperty->propertyId) return;
   if (auto b = bloc()) b->add(RemovePropertyOwner{*form_.currentProperty->propertyId, owner.id, ownersTag_});
-}
-
-void PropertyDetailsPage::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F5 && form_.isEditMode) {
-    pull_->refresh();
-    return;
-  }
-  QWidget::keyPressEvent(e);
 }
 
 }  // namespace tenvora

@@ -88,7 +88,6 @@ class PropertyDetailsPage : public QWidget {
   FlagNotifier* detailsExpansion() const { return expansion_; }
 
  protected:
-  void keyPressEvent(QKeyEvent*) override;
 
  private:
   QCoro::Task<> refreshAndWait();

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <algorithm>
 
@@ -15,6 +16,7 @@
 #include "core/ui/messages/CraftedFlush.h"
 #include "core/ui/text/TextView.h"
 #include "core/ui/text/UiText.h"
+#include "core/ui/theme/ColorMix.h"
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/NeutralColors.h"
 #include "core/ui/theme/ThemeColors.h"
@@ -85,6 +87,13 @@ void PropertyLogSection::render(const PropertyLogState& state) {
   if (const auto* error = std::get_if<PropertyLogError>(&state)) {
     CraftedFlush::show(this, QString::fromStdString(error->message),
                        {.isError = true, .duration = std::chrono::milliseconds(kErrorFlashMs)});
+  }
+  shownFills_.clear();
+  if (content_) {
+    const QString prefix = QStringLiteral("logRow_");
+    for (auto* row : content_->findChildren<SurfaceBox*>())
+      if (row->objectName().startsWith(prefix))
+        shownFills_[row->objectName().mid(prefix.size()).toStdString()] = row->fillColor();
   }
   delete content_;
   content_ = nullptr;
@@ -214,7 +223,23 @@ QWidget* PropertyLogSection::buildRow(const PropertyLogEntity& log) {
   const bool resolved = log.resolvedAt.has_value();
   auto* box = new SurfaceBox;
   box->setObjectName(QStringLiteral("logRow_%1").arg(QString::fromStdString(log.logId)));
-  box->setFill([resolved] { return resolved ? withOpacity(panelFillColor(), 0.5) : panelFillColor(); });
+  const auto settled = [resolved] { return resolved ? withOpacity(panelFillColor(), 0.5) : panelFillColor(); };
+  box->setFill(settled);
+  if (const auto shown = shownFills_.find(log.logId); shown != shownFills_.end() && shown->second != settled()) {
+    auto* ease = new QVariantAnimation(box);
+    ease->setObjectName("rowEase");
+    ease->setDuration(int(kRowEase.count()));
+    ease->setStartValue(0.0);
+    ease->setEndValue(1.0);
+    QPointer<QVariantAnimation> running(ease);
+    box->setFill([from = shown->second, settled, running] {
+      if (!running || running->state() != QAbstractAnimation::Running) return settled();
+      return mixedColor(from, settled(), running->currentValue().toReal());
+    });
+    connect(ease, &QVariantAnimation::valueChanged, box, [box] { box->update(); });
+    connect(ease, &QVariantAnimation::finished, box, [box] { box->update(); });
+    ease->start();
+  }
   box->setRadii(CornerRadii::all(10));
   box->setOnTap([this, log] { openSheet(log); });
   auto* column = new QVBoxLayout(box);

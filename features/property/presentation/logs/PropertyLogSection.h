@@ -1,6 +1,10 @@
 #pragma once
 #include <QWidget>
 
+#include <QColor>
+
+#include <chrono>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -22,6 +26,8 @@ class PropertyLogSection : public QWidget {
   ~PropertyLogSection() override;
 
   static constexpr int kErrorFlashMs = 4000;
+  // A row's background moves to its new look (resolved rows are fainter) over this time.
+  static constexpr std::chrono::milliseconds kRowEase{200};
 
   PropertyLogBloc* bloc() const { return bloc_.get(); }
   // Opens the log sheet, for new entries or the given one.
@@ -42,6 +48,8 @@ class PropertyLogSection : public QWidget {
   LogType logType_;
   LogEnvironment env_;
   QWidget* content_ = nullptr;
+  // The backgrounds the rows showed before this build, by log id: where one changes, the new row eases from it.
+  std::map<std::string, QColor> shownFills_;
   Subscription states_;
 };
 
