@@ -492,6 +492,8 @@ TEST_F(LedgerTabApp, TheExportCarriesTheUnitsExpenseLogs) {
 
 }  // namespace
 
+#include <QApplication>
+#include <QTest>
 #include <QWheelEvent>
 
 #include "core/ui/widgets/PullToRefresh.h"
@@ -516,6 +518,12 @@ TEST_F(LedgerTabApp, TheSectionsPullSpinsUntilTheLedgerAnswers) {
   EXPECT_EQ(pull->indicator()->y(), RefreshIndicator::kRestOffset);
   ASSERT_TRUE(app->waitFor([&] { return !pull->refreshing(); }));
   EXPECT_FALSE(pull->indicator()->isVisible());
+  // F5 at the window pulls too, wherever the focus is.
+  if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+  QApplication::setActiveWindow(tab->window());
+  QTest::keyPress(tab->window()->windowHandle(), Qt::Key_F5);
+  EXPECT_TRUE(pull->refreshing());
+  ASSERT_TRUE(app->waitFor([&] { return !pull->refreshing(); }));
 }
 
 }  // namespace

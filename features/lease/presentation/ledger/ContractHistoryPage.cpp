@@ -8,7 +8,6 @@
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -154,9 +153,7 @@ ContractHistoryPage::ContractHistoryPage(Inputs inputs, LedgerPageServices servi
   pull_ = new PullToRefresh([this] { return scroll_->verticalScrollBar()->value() == 0; },
                             [this] { return refreshLedgerAndWait(); }, scroll_);
   pull_->watch(scroll_->viewport());
-  auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-  f5->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(f5, &QShortcut::activated, this, [this] { pull_->refresh(); });
+  pull_->refreshOnKey(this);
 
   QPointer<ContractHistoryPage> self(this);
   leaseSubscription_ = s_.leaseBloc->listen([self](const LeaseState& state) {
