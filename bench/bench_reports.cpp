@@ -284,8 +284,8 @@ int main(int argc, char** argv) {
   std::printf("yearly: %zu cells rows; rows %.3fs scan %.4fs pdf %.3fs bare %.3fs xlsx %.3fs csv %.3fs (%zu)\n",
               finCells.size(), rows.seconds, scan.seconds, finPdf.seconds, finBare.seconds, finXlsx.seconds,
               finCsv.seconds, sink % 10);
-  std::printf("yearly rows floor (lookups by id and the scan): %.4fs, rows against it %.1f\n", lookupFloor.seconds,
-              rows.seconds / lookupFloor.seconds);
+  std::printf("yearly rows floor (lookups by id and the scan): %.4fs, %.1f the scan, rows against it %.1f\n",
+              lookupFloor.seconds, lookupFloor.seconds / scan.seconds, rows.seconds / lookupFloor.seconds);
   std::printf(
       "ratio_pdf_vs_csv=%.1f ratio_pdf_vs_bare_pdf=%.2f ratio_xlsx_vs_csv=%.1f peak_pdf_mb=%.1f peak_xlsx_mb=%.1f "
       "peak_csv_mb=%.1f ratio_rows_vs_scan=%.1f ratio_fin_pdf_vs_bare_pdf=%.2f ratio_fin_xlsx_vs_csv=%.1f "
