@@ -1,6 +1,6 @@
 // One catalogue level of a 999-room floor in an L-size store (20,000 nodes, 50,000 logs), built in an offscreen
-// window (level nodes, order, counts, the cards in view), against a bare SELECT of those 999 rows; the SQLite
-// statements of each build counted by a trace hook.
+// window (level nodes, order, counts, the cards in view), against a bare SELECT of those 999 rows and against
+// the floor of that select plus the cards in view alone; the SQLite statements of each build counted by a trace hook.
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -13,6 +13,8 @@
 #include "features/property/presentation/catalogue/CatalogueLogFigures.h"
 #include "features/property/presentation/catalogue/CatalogueTrail.h"
 #include "features/property/presentation/catalogue/PropertyListView.h"
+#include "core/ui/widgets/LazyGrid.h"
+#include "features/property/presentation/catalogue/widgets/PropertyCard.h"
 
 using namespace tenvora;
 using namespace tenvora::bench;
@@ -107,6 +109,42 @@ int main(int argc, char** argv) {
   const int queriesNew = statements;
   const double ours999 = bestOf(kRuns, [&] { build(*big.propertyId); });
   const double ours100 = bestOf(kRuns, [&] { build(*small.propertyId); });
+  // The floor beneath a level: the bare select, then only the cards in view, made as the list makes them
+  // and placed where the list places them in a plain widget, shown and painted once. Ordering the level and
+  // the grid itself are left out, so nothing above it can be done without.
+  PropertyListInputs floorInputs;
+  floorInputs.parentId = *big.propertyId;
+  floorInputs.allProperties = &nodes;
+  floorInputs.descendants = descendants;
+  floorInputs.isLandlord = true;
+  floorInputs.logFigures = figures;
+  floorInputs.neighbours = &neighbours;
+  const std::vector<PropertyModel> ordered = PropertyListView::levelNodes(floorInputs);
+  std::vector<QRect> places;
+  {
+    auto* view = new PropertyListView(floorInputs, &window);
+    view->resize(window.size());
+    view->show();
+    QCoreApplication::processEvents();
+    if (auto* grid = view->findChild<LazyGrid*>())
+      for (QWidget* tile : grid->builtTiles()) places.push_back(QRect(tile->mapTo(view, QPoint(0, 0)), tile->size()));
+    delete view;
+  }
+  const double floor = bestOf(kRuns, [&] {
+    (void)db.query("SELECT * FROM local.Property WHERE parent_id = ?", {*big.propertyId});
+    auto* plain = new QWidget(&window);
+    plain->resize(window.size());
+    for (size_t i = 0; i < places.size() && i < ordered.size(); ++i) {
+      QWidget* card = makePropertyCardHost(ordered[i], floorInputs, i == 0);
+      card->setParent(plain);
+      card->setGeometry(places[i]);
+    }
+    plain->show();
+    QCoreApplication::processEvents();
+    delete plain;
+  });
+  std::printf("level floor (the select and the %zu cards in view, made, shown and painted): %.0f us, %.2f the select, "
+              "ours %.2f the floor\n", places.size(), floor, floor / bare, ours999 / floor);
   std::printf("level of 999 rooms: %.0f us, of 100 rooms: %.0f us, bare select of 999 rows: %.0f us\n", ours999, ours100, bare);
   std::printf("ratio_vs_select=%.2f ratio_999_vs_100=%.2f queries_first=%d queries_same_list=%d queries_new_list=%d\n",
               ours999 / bare, ours999 / ours100, queriesFirst, queriesSame, queriesNew);

@@ -166,8 +166,11 @@ ReportRecords portfolio() {
   return r;
 }
 
-// The same cells, drawn one line each on A4 pages with no layout of our own.
-QByteArray barePdf(const std::vector<QStringList>& rows) {
+// The same cells, drawn one line each on A4 pages with no layout of our own: pages filled to the bottom,
+// or, given a page count, the cells shared evenly over that many pages.
+QByteArray barePdf(const std::vector<QStringList>& rows, int pages = 0) {
+  const size_t perPage = pages > 0 ? (rows.size() + size_t(pages) - 1) / size_t(pages) : 0;
+  size_t onPage = 0;
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
@@ -180,10 +183,12 @@ QByteArray barePdf(const std::vector<QStringList>& rows) {
   p.setFont(font);
   qreal y = 40;
   for (const QStringList& row : rows) {
-    if (y > 800) {
+    if (perPage > 0 ? onPage == perPage : y > 800) {
       writer.newPage();
       y = 40;
+      onPage = 0;
     }
+    ++onPage;
     qreal x = 40;
     for (const QString& cell : row) {
       p.drawText(QPointF(x, y), cell);
@@ -234,6 +239,12 @@ int main(int argc, char** argv) {
   const Phase csv = measure([&] { sink += csvOf(ledgerCells(ledger, clock)).size(); });
   std::printf("ledger: %zu cycle rows; pdf %.3fs bare %.3fs xlsx %.3fs csv %.3fs\n", cells.size(), pdf.seconds,
               barePdfPhase.seconds, xlsx.seconds, csv.seconds);
+  // The floor beneath the ledger PDF: the document needs far more pages than the bare one fills, and
+  // every page is compressed and written; the same cells spread plainly over the document's page count.
+  const int ledgerPages = int(buildRentalLedgerPdf(ledger, {"ETB"}, clock).value().count("/Type /Page\n"));
+  const Phase pagedBare = measure([&] { sink += barePdf(ledgerCells(ledger, clock), ledgerPages).size(); });
+  std::printf("ledger pdf floor (the same cells plainly on its %d pages): %.3fs, ours %.2f the floor\n", ledgerPages,
+              pagedBare.seconds, pdf.seconds / pagedBare.seconds);
 
   const ReportRecords big = portfolio();
   const ReportPeriod year{ReportPeriodKind::yearly, DateTime::local(2025, 6, 1)};
@@ -284,8 +295,8 @@ int main(int argc, char** argv) {
   std::printf("yearly: %zu cells rows; rows %.3fs scan %.4fs pdf %.3fs bare %.3fs xlsx %.3fs csv %.3fs (%zu)\n",
               finCells.size(), rows.seconds, scan.seconds, finPdf.seconds, finBare.seconds, finXlsx.seconds,
               finCsv.seconds, sink % 10);
-  std::printf("yearly rows floor (lookups by id and the scan): %.4fs, rows against it %.1f\n", lookupFloor.seconds,
-              rows.seconds / lookupFloor.seconds);
+  std::printf("yearly rows floor (lookups by id and the scan): %.4fs, %.1f the scan, rows against it %.1f\n",
+              lookupFloor.seconds, lookupFloor.seconds / scan.seconds, rows.seconds / lookupFloor.seconds);
   std::printf(
       "ratio_pdf_vs_csv=%.1f ratio_pdf_vs_bare_pdf=%.2f ratio_xlsx_vs_csv=%.1f peak_pdf_mb=%.1f peak_xlsx_mb=%.1f "
       "peak_csv_mb=%.1f ratio_rows_vs_scan=%.1f ratio_fin_pdf_vs_bare_pdf=%.2f ratio_fin_xlsx_vs_csv=%.1f "

@@ -1,5 +1,6 @@
 #include "app/splash/SplashScreen.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QTextLayout>
@@ -30,7 +31,12 @@ class SplashText : public QWidget {
     int maxLines = 0;  // 0: unlimited
   };
   SplashText(QString key, Style style, QWidget* parent) : QWidget(parent), key_(std::move(key)), style_(style) {
-    language_ = onUiTextsChanged([this] { updateGeometry(); update(); });
+    language_ = onUiTextsChanged([this] {
+      laidOut_.clear();
+      natural_ = -1;
+      updateGeometry();
+      update();
+    });
     connect(&UiTheme::instance(), &UiTheme::changed, this, qOverload<>(&QWidget::update));
   }
   void setAlignment(Qt::Alignment a) { alignment_ = a; update(); }
@@ -41,30 +47,23 @@ class SplashText : public QWidget {
     if (style_.letterSpacing > 0) f.setLetterSpacing(QFont::AbsoluteSpacing, style_.letterSpacing);
     return f;
   }
-  // The lines for a width, cut to maxLines with an ellipsis.
+  // The lines for a width, cut to maxLines with an ellipsis. The growing logo lays the page out on
+  // every frame, at a handful of widths: each width is shaped once per language.
   QStringList lines(int width) const {
-    QStringList out;
-    const QString t = text();
-    QTextLayout layout(t, textFont());
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-      line.setLineWidth(width);
-      out << t.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    if (style_.maxLines > 0 && out.size() > style_.maxLines) {
-      const QString rest = QStringList(out.mid(style_.maxLines - 1)).join(' ');
-      out = out.mid(0, style_.maxLines - 1);
-      out << QFontMetrics(textFont()).elidedText(rest, Qt::ElideRight, width);
-    }
+    if (const auto it = laidOut_.constFind(width); it != laidOut_.constEnd()) return it.value();
+    QStringList out = shape(width);
+    laidOut_.insert(width, out);
     return out;
   }
   int lineStep() const { return int(std::ceil(style_.size * style_.lineHeight)); }
   int heightFor(int width) const { return int(lines(std::max(width, 1)).size()) * lineStep(); }
   int naturalWidth() const {
-    int w = 0;
-    for (const QString& l : text().split('\n')) w = std::max(w, QFontMetrics(textFont()).horizontalAdvance(l));
-    return w + 2;
+    if (natural_ < 0) {
+      int w = 0;
+      for (const QString& l : text().split('\n')) w = std::max(w, QFontMetrics(textFont()).horizontalAdvance(l));
+      natural_ = w + 2;
+    }
+    return natural_;
   }
 
  protected:
@@ -89,7 +88,27 @@ class SplashText : public QWidget {
  private:
   QString key_;
   Style style_;
+  QStringList shape(int width) const {
+    QStringList out;
+    const QString t = text();
+    QTextLayout layout(t, textFont());
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(width);
+      out << t.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    if (style_.maxLines > 0 && out.size() > style_.maxLines) {
+      const QString rest = QStringList(out.mid(style_.maxLines - 1)).join(' ');
+      out = out.mid(0, style_.maxLines - 1);
+      out << QFontMetrics(textFont()).elidedText(rest, Qt::ElideRight, width);
+    }
+    return out;
+  }
+
   Qt::Alignment alignment_ = Qt::AlignLeft;
+  mutable QHash<int, QStringList> laidOut_;
+  mutable int natural_ = -1;
   Subscription language_;
 };
 
@@ -241,8 +260,9 @@ void SplashScreen::relayout() {
 void SplashScreen::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), theme().dark ? QColor(0, 0, 0) : QColor(255, 255, 255));
-  QSvgRenderer logo(QStringLiteral(":/tenvora/images/splash.svg"));
-  if (logo.isValid() && !logoRect_.isEmpty()) logo.render(&p, QRectF(logoRect_));
+  // Parsed once: the logo is drawn on every frame of its growth.
+  if (!logo_) logo_ = std::make_unique<QSvgRenderer>(QStringLiteral(":/tenvora/images/splash.svg"));
+  if (logo_->isValid() && !logoRect_.isEmpty()) logo_->render(&p, QRectF(logoRect_));
 }
 
 }  // namespace tenvora

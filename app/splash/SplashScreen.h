@@ -3,10 +3,12 @@
 #include <QPropertyAnimation>
 #include <QTimer>
 #include <QVariantAnimation>
+#include <QSvgRenderer>
 #include <QWidget>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace tenvora {
@@ -75,6 +77,7 @@ class SplashScreen : public QWidget {
   QGraphicsOpacityEffect* sloganOpacity_ = nullptr;
   QPropertyAnimation* titleFade_ = nullptr;
   QPropertyAnimation* sloganFade_ = nullptr;
+  std::unique_ptr<QSvgRenderer> logo_;
 };
 
 }  // namespace tenvora

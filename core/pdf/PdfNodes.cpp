@@ -124,10 +124,15 @@ std::optional<qreal> PdfText::naturalWidth(QPaintDevice* device) const {
   if (simple()) {
     return std::ceil(runs_.front().style.measureLine(runs_.front().text, device).advance * 100) / 100 + 0.01;
   }
+  const int dpi = device ? device->logicalDpiY() : 0;
+  if (naturalDevice_ && naturalDevice_ == device && naturalDpi_ == dpi) return natural_;
   const auto layout = build(device, 0, false);
   qreal w = 0;
   for (int i = 0; i < layout->lineCount(); ++i) w = std::max(w, layout->lineAt(i).naturalTextWidth());
-  return std::ceil(w * 100) / 100 + 0.01;
+  natural_ = std::ceil(w * 100) / 100 + 0.01;
+  naturalDevice_ = device;
+  naturalDpi_ = dpi;
+  return natural_;
 }
 
 void PdfText::paint(QPainter& painter, QPointF origin) const {

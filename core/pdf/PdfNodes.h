@@ -68,6 +68,10 @@ class PdfText : public PdfNode {
   std::shared_ptr<QTextLayout> layout_;
   qreal simpleWidth_ = -1;  // the run's advance while it is drawn the simple way
   qreal simpleAscent_ = 0;
+  // A row asks its columns' natural widths more than once while it lays out: shaped once per device.
+  mutable const QPaintDevice* naturalDevice_ = nullptr;
+  mutable int naturalDpi_ = 0;
+  mutable qreal natural_ = 0;
 };
 
 PdfBlock pdfText(const QString& text, const PdfTextStyle& style, PdfAlign align = PdfAlign::left);

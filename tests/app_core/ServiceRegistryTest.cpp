@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 #include "app/registry/ConfigureDependencies.h"
 #include "app/registry/ServiceRegistry.h"
 #include "core/backend/BackendClient.h"
+#include "core/data/repository/DataRepository.h"
+#include "core/data/schema/SchemaMigrations.h"
 #include "core/platform/Preferences.h"
 #include "core/platform/SecureStoreMemory.h"
 #include "features/auth/data/AuthRemoteDataSource.h"
@@ -190,4 +195,42 @@ TEST(ConfigureDependencies, AStoredUserIsSignedInAndAnUnreadableOneMeansSignedOu
   EXPECT_FALSE(unreadable.get<UserSession>()->user());
   EXPECT_EQ(store->entries().count("user_data"), 0u);  // cleared
   EXPECT_EQ(store->entries().count("access_token"), 0u);
+}
+
+TEST(ConfigureDependencies, AMissingLocalDatabaseIsMadeWholeAndOneThatIsNotADatabaseStopsStartUpUntouched) {
+  test::TempHome home;
+  {
+    ServiceRegistry fresh;
+    ASSERT_TRUE(test::runTask(configureDependencies(fresh, testPlatform())).ok());
+    auto& db = fresh.get<DataRepository>()->database();
+    const auto versions = db.queryOne("SELECT COUNT(*) AS n FROM local.MigrationVersions");
+    ASSERT_TRUE(versions);
+    EXPECT_EQ(versions->integer("n"), std::int64_t(schemaMigrations().size()));
+    EXPECT_TRUE(db.queryOne("SELECT 1 FROM sqlite_master WHERE name = 'HttpJobs'"));
+    EXPECT_TRUE(db.queryOne("SELECT 1 FROM local.sqlite_master WHERE name = 'QueueWriteMark'"));
+  }
+  {
+    ServiceRegistry again;  // the next start finds every migration recorded and runs none
+    ASSERT_TRUE(test::runTask(configureDependencies(again, testPlatform())).ok());
+    const auto versions = again.get<DataRepository>()->database().queryOne("SELECT COUNT(*) AS n FROM local.MigrationVersions");
+    ASSERT_TRUE(versions);
+    EXPECT_EQ(versions->integer("n"), std::int64_t(schemaMigrations().size()));
+  }
+
+  test::TempHome broken;
+  const QString path = QDir(broken.path()).filePath(DataRepository::kLocalFileName);
+  const QByteArray garbage(4096, 'x');
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(garbage);
+  }
+  ServiceRegistry registry;
+  const auto result = test::runTask(configureDependencies(registry, testPlatform()));
+  ASSERT_FALSE(result.ok());
+  EXPECT_FALSE(result.failure().message.empty());
+  EXPECT_FALSE(registry.isRegistered<DataRepository>());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), garbage);  // the landlord's file is not overwritten
 }

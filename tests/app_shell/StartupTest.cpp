@@ -4,6 +4,7 @@
 #include "app/lifecycle/StartupNotifications.h"
 #include "app/registry/ServiceRegistry.h"
 #include "app/splash/SplashScreen.h"
+#include "core/l10n/LocaleController.h"
 #include "tests/support/AppHarness.h"
 #include "tests/support/EventLoop.h"
 
@@ -91,6 +92,25 @@ TEST(Splash, TheLogoFormulaAndBothLayouts) {
   }
   EXPECT_EQ(went, (std::vector<std::string>{"/login", "/home"}));
   EXPECT_EQ(SplashScreen::kHold, std::chrono::seconds(2));
+}
+
+// The texts are measured once per width; a language switch measures them again.
+TEST(Splash, TheTitleIsMeasuredAgainAfterALanguageSwitch) {
+  SplashScreen splash({.signedIn = [] { return false; }, .go = [](const std::string&) {}});
+  splash.resize(1000, 700);
+  splash.show();
+  test::drainEvents();
+  const QSize english = splash.titleRect().size();  // its place moves while the logo grows, its size does not
+  auto relaid = [&] {  // a resize lays the page out again
+    splash.resize(1001, 700);
+    splash.resize(1000, 700);
+    test::drainEvents();
+    return splash.titleRect().size();
+  };
+  LocaleController::instance().setLocale(AppLocale::am);
+  ASSERT_TRUE(test::waitUntil([&] { return relaid() != english; }));
+  LocaleController::instance().setLocale(AppLocale::en);
+  ASSERT_TRUE(test::waitUntil([&] { return relaid() == english; }));
 }
 
 TEST(Splash, LeavingBeforeTheHoldEndsNavigatesNoMore) {

@@ -57,6 +57,8 @@ OfflineRequestQueue::OfflineRequestQueue(sqlite::Database& db, std::shared_ptr<C
     : db_(db), clock_(std::move(clock)) {}
 
 void OfflineRequestQueue::ensureTable() {
+  // One commit for the whole set-up: each statement on its own would sync the file once.
+  auto tx = db_.transaction();
   db_.exec(
       "CREATE TABLE IF NOT EXISTS HttpJobs (id INTEGER PRIMARY KEY AUTOINCREMENT, attempts INTEGER DEFAULT 1, "
       "body TEXT, encoding TEXT, headers TEXT, locked INTEGER DEFAULT 0, request_method TEXT, "
@@ -78,6 +80,7 @@ void OfflineRequestQueue::ensureTable() {
       "CREATE INDEX IF NOT EXISTS HttpJobGroups_key ON HttpJobGroups(group_key);"
       "CREATE TABLE IF NOT EXISTS QueueOwner (id INTEGER PRIMARY KEY CHECK (id = 1), user_id TEXT NOT NULL)");
   backfillHashes();
+  tx.commit();
 }
 
 void OfflineRequestQueue::backfillHashes() {

@@ -73,7 +73,9 @@ VoidResult DataRepository::initialize() {
     const std::string localPath = pathIn(folder_, kLocalFileName);
     {
       // Migrated on a connection of its own: the write connection's main database is the queue file.
-      auto local = sqlite::Database::open(localPath, {.wal = true, .synchronousFull = true, .foreignKeys = true});
+      // Under WAL each migration stays one atomic commit without a sync of its own: a power cut can
+      // only lose the last migrations with their version rows, and those run again at the next start.
+      auto local = sqlite::Database::open(localPath, {.wal = true, .synchronousFull = false, .foreignKeys = true});
       if (config_.migrateLocal) config_.migrateLocal(*local);
       else if (auto migrated = applyMigrations(*local, schemaMigrations()); !migrated)
         throw std::runtime_error(migrated.failure().message);

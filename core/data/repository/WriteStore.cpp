@@ -16,8 +16,9 @@ std::unique_ptr<WriteStore> WriteStore::open(const std::string& queuePath, const
   // Both files: WAL and synchronous=FULL, so a confirmed write survives a crash and a power cut.
   db->exec("PRAGMA local.journal_mode=WAL; PRAGMA local.synchronous=FULL");
   std::unique_ptr<WriteStore> store(new WriteStore(std::move(db), std::move(clock)));
-  store->queue_->ensureTable();
   auto& d = *store->db_;
+  auto tx = d.transaction();
+  store->queue_->ensureTable();
   const bool hadMark = d.queryOne("SELECT 1 FROM local.sqlite_master WHERE type='table' AND name='QueueWriteMark'")
                            .has_value();
   d.exec("CREATE TABLE IF NOT EXISTS local.QueueWriteMark (id INTEGER PRIMARY KEY CHECK (id = 1), token INTEGER NOT NULL)");
@@ -26,6 +27,7 @@ std::unique_ptr<WriteStore> WriteStore::open(const std::string& queuePath, const
     d.execute("INSERT OR REPLACE INTO local.QueueWriteMark (id, token) VALUES (1, ?)",
               {store->queue_->maxWriteToken()});
   }
+  tx.commit();
   store->recoverInterruptedWrites();
   return store;
 }

@@ -1,6 +1,7 @@
 #include "core/ui/theme/Fonts.h"
 
 #include <QFontDatabase>
+#include <QResource>
 
 #include "core/l10n/fonts/FontResources.h"
 
@@ -16,7 +17,14 @@ bool loadAppFonts() {
     initFontResources();
     int count = 0;
     for (const QString& file : bundledFontFiles()) {
-      if (QFontDatabase::addApplicationFont(file) >= 0) ++count;
+      // Stored uncompressed, a bundled font is handed over in place: reading it whole into a copy
+      // touches every page of a few megabytes at each start.
+      const QResource bundled(file);
+      const bool inPlace = bundled.isValid() && bundled.compressionAlgorithm() == QResource::NoCompression;
+      const int id = inPlace ? QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+                                   reinterpret_cast<const char*>(bundled.data()), qsizetype(bundled.size())))
+                             : QFontDatabase::addApplicationFont(file);
+      if (id >= 0) ++count;
     }
     return count > 0;
   }();
