@@ -17,6 +17,7 @@
 #include "core/ui/navigation/NavigationService.h"
 #include "core/ui/routes/ModalRoute.h"
 #include "core/ui/text/TextView.h"
+#include "features/lease/presentation/LeaseBloc.h"
 #include "features/property/presentation/PropertyBloc.h"
 #include "features/property/presentation/catalogue/BreadcrumbBar.h"
 #include "features/property/presentation/catalogue/BreadcrumbHolder.h"
@@ -59,7 +60,17 @@ struct CatalogueWorld {
 
   bool openCatalogue() {
     if (!NavigationService::instance().goToTab(1) && !page()) return false;
-    return app.waitFor([this] { return page() && page()->hasLoaded() && !page()->isRefreshing(); });
+    // The signed-in landlord's leases load, and a device without their properties receives those once at the
+    // first showing: each answer rebuilds the page (the empty state too), so wait for both to be in.
+    auto leases = app.providers().get<LeaseBloc>();
+    const auto quiet = [this, leases] {
+      const auto& lease = leases->state();
+      return page() && page()->hasLoaded() && !page()->isRefreshing() && !page()->awaitingRemote() &&
+             (std::holds_alternative<LeasesLoaded>(lease) || std::holds_alternative<LeaseError>(lease));
+    };
+    if (!app.waitFor(quiet)) return false;
+    test::drainEvents();
+    return app.waitFor(quiet);
   }
   std::vector<std::string> trailLabels() const {
     std::vector<std::string> out;
