@@ -2,6 +2,8 @@
 
 namespace tenvora {
 
+std::string quotedName(const std::string& name) { return "`" + name + "`"; }
+
 std::string indexName(const std::string& table, const std::vector<std::string>& columns) {
   std::string name = "index_" + table + "_on";
   for (const auto& c : columns) name += "_" + c;

@@ -46,6 +46,9 @@ struct Migration {
   std::vector<MigrationCommand> down;
 };
 
+// A table, column or index name in backticks.
+std::string quotedName(const std::string& name);
+
 // "index_" + table + "_on_" + the columns joined by "_".
 std::string indexName(const std::string& table, const std::vector<std::string>& columns);
 

@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <string>
 
+#include "core/data/schema/SchemaFold.h"
 #include "core/data/schema/TableRebuild.h"
 
 namespace tenvora {
 namespace {
-
-std::string quoted(const std::string& name) { return "`" + name + "`"; }
 
 bool needsRebuild(const MigrationCommand& command) {
   if (std::holds_alternative<DropColumn>(command)) return true;
@@ -53,6 +52,28 @@ void applyOne(sqlite::Database& db, const Migration& migration) {
   restore();
 }
 
+// Only the version table (and SQLite's own) exists.
+bool holdsNoTables(sqlite::Database& db) {
+  return !db.queryOne("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name <> 'MigrationVersions' AND "
+                      "name NOT LIKE 'sqlite_%'");
+}
+
+// A new database gets the history's final schema and every version row in one transaction: replaying
+// each ALTER and table rebuild makes SQLite parse its whole schema again, which cost most of a cold start.
+bool createFolded(sqlite::Database& db, const std::vector<const Migration*>& pending) {
+  const auto statements = foldedSchemaSql(pending);
+  if (!statements) return false;
+  try {
+    auto tx = db.transaction();
+    for (const auto& sql : *statements) db.exec(sql);
+    for (const Migration* m : pending) db.execute("INSERT INTO MigrationVersions(version) VALUES(?)", {m->version});
+    tx.commit();
+  } catch (const sqlite::Error&) {
+    return false;  // rolled back: the step-by-step run names the migration that fails
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string commandSql(const MigrationCommand& command) {
@@ -60,21 +81,21 @@ std::string commandSql(const MigrationCommand& command) {
       [](const auto& c) -> std::string {
         using C = std::decay_t<decltype(c)>;
         if constexpr (std::is_same_v<C, CreateTable>) {
-          return "CREATE TABLE IF NOT EXISTS " + quoted(c.table) + " (`_local_id` INTEGER PRIMARY KEY AUTOINCREMENT)";
+          return "CREATE TABLE IF NOT EXISTS " + quotedName(c.table) + " (`_local_id` INTEGER PRIMARY KEY AUTOINCREMENT)";
         } else if constexpr (std::is_same_v<C, DropTable>) {
-          return "DROP TABLE IF EXISTS " + quoted(c.table);
+          return "DROP TABLE IF EXISTS " + quotedName(c.table);
         } else if constexpr (std::is_same_v<C, AddColumn>) {
-          return "ALTER TABLE " + quoted(c.table) + " ADD COLUMN " + quoted(c.column) + " " +
+          return "ALTER TABLE " + quotedName(c.table) + " ADD COLUMN " + quotedName(c.column) + " " +
                  std::string(sqlTypeName(c.type)) + " NULL";
         } else if constexpr (std::is_same_v<C, DropColumn>) {
-          return "ALTER TABLE " + quoted(c.table) + " DROP COLUMN " + quoted(c.column);
+          return "ALTER TABLE " + quotedName(c.table) + " DROP COLUMN " + quotedName(c.column);
         } else if constexpr (std::is_same_v<C, CreateIndex>) {
           std::string columns;
-          for (const auto& col : c.columns) columns += (columns.empty() ? "" : ", ") + quoted(col);
+          for (const auto& col : c.columns) columns += (columns.empty() ? "" : ", ") + quotedName(col);
           return std::string("CREATE ") + (c.unique ? "UNIQUE " : "") + "INDEX IF NOT EXISTS " +
-                 quoted(indexName(c.table, c.columns)) + " ON " + quoted(c.table) + " (" + columns + ")";
+                 quotedName(indexName(c.table, c.columns)) + " ON " + quotedName(c.table) + " (" + columns + ")";
         } else {
-          return "DROP INDEX IF EXISTS " + quoted(c.name);
+          return "DROP INDEX IF EXISTS " + quotedName(c.name);
         }
       },
       command);
@@ -102,6 +123,10 @@ Result<std::vector<std::int64_t>> applyMigrations(sqlite::Database& db, const st
   const Migration* running = nullptr;
   try {
     db.exec("PRAGMA foreign_keys = ON");
+    if (current < 0 && !pending.empty() && holdsNoTables(db) && createFolded(db, pending)) {
+      for (const Migration* m : pending) applied.push_back(m->version);
+      return applied;
+    }
     for (const Migration* m : pending) {
       running = m;
       applyOne(db, *m);

@@ -5,10 +5,10 @@
 #include <set>
 #include <vector>
 
+#include "core/data/schema/Migration.h"
+
 namespace tenvora {
 namespace {
-
-std::string quoted(const std::string& name) { return "`" + name + "`"; }
 
 bool containsWordIgnoreCase(std::string text, std::string word) {
   auto lower = [](std::string s) {
@@ -85,26 +85,26 @@ void rebuildTable(sqlite::Database& db, const std::string& table, const TableCha
       definitions += ", ";
       names += ", ";
     }
-    definitions += quoted(c.name);
+    definitions += quotedName(c.name);
     if (!c.type.empty()) definitions += " " + c.type;
     if (c.notNull) definitions += " NOT NULL";
     if (c.defaultValue) definitions += " DEFAULT " + *c.defaultValue;
     if (c.primaryKey) definitions += autoincrement ? " PRIMARY KEY AUTOINCREMENT" : " PRIMARY KEY";
     if (uniqueColumns.count(c.name)) definitions += " UNIQUE";
-    names += quoted(c.name);
+    names += quotedName(c.name);
   }
   for (const auto& group : uniqueGroups) {
     definitions += ", UNIQUE(";
-    for (size_t i = 0; i < group.size(); ++i) definitions += (i ? ", " : "") + quoted(group[i]);
+    for (size_t i = 0; i < group.size(); ++i) definitions += (i ? ", " : "") + quotedName(group[i]);
     definitions += ")";
   }
 
   const std::string temp = "temp_" + table;
   auto tx = db.transaction();
-  db.exec("ALTER TABLE " + quoted(table) + " RENAME TO " + quoted(temp));
-  db.exec("CREATE TABLE " + quoted(table) + " (" + definitions + ")");
-  db.exec("INSERT INTO " + quoted(table) + " (" + names + ") SELECT " + names + " FROM " + quoted(temp));
-  db.exec("DROP TABLE " + quoted(temp));
+  db.exec("ALTER TABLE " + quotedName(table) + " RENAME TO " + quotedName(temp));
+  db.exec("CREATE TABLE " + quotedName(table) + " (" + definitions + ")");
+  db.exec("INSERT INTO " + quotedName(table) + " (" + names + ") SELECT " + names + " FROM " + quotedName(temp));
+  db.exec("DROP TABLE " + quotedName(temp));
   for (const auto& sql : explicitIndexes) db.exec(sql);
   tx.commit();
 }

@@ -175,6 +175,51 @@ TEST(Migrations, AFailedMigrationLeavesTheDatabaseAsBefore) {
   EXPECT_EQ(db->queryOne("SELECT tenant_first_name FROM Tenant")->text("tenant_first_name"), "Almaz");
 }
 
+// Everything a later migration or a query can see of a table: columns, keys, AUTOINCREMENT, indexes.
+std::vector<std::string> schemaShape(sqlite::Database& db) {
+  std::vector<std::string> out;
+  for (const auto& table : userTables(db)) {
+    for (const auto& c : describeColumns(db, table)) out.push_back(table + "." + c);
+    const auto sql = db.queryOne("SELECT sql FROM sqlite_master WHERE name = ?", {table})->text("sql").value_or("");
+    if (sql.find("AUTOINCREMENT") != std::string::npos) out.push_back(table + " AUTOINCREMENT");
+    for (const auto& index : db.query("SELECT name, \"unique\", origin FROM pragma_index_list(?)", {table})) {
+      std::string d = table + " index " + index.text("origin").value_or("") + index.text("unique").value_or("");
+      if (index.text("origin") == "c") d += " " + *index.text("name");
+      for (const auto& col : db.query("SELECT name FROM pragma_index_info(?) ORDER BY seqno", {*index.text("name")}))
+        d += " " + *col.text("name");
+      out.push_back(d);
+    }
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(Migrations, ANewDatabaseGetsInOneStepWhatTheStepByStepRunLeaves) {
+  for (size_t n : {2u, 4u, 8u, 17u, 20u, 28u, 35u}) {
+    auto folded = sqlite::Database::open(":memory:");
+    ASSERT_TRUE(applyMigrations(*folded, firstMigrations(n)));
+    // One migration first: the rest then replay one by one on a database that is no longer new.
+    auto replayed = sqlite::Database::open(":memory:");
+    ASSERT_TRUE(applyMigrations(*replayed, firstMigrations(1)));
+    auto rest = applyMigrations(*replayed, firstMigrations(n));
+    ASSERT_TRUE(rest) << rest.failure().message;
+    EXPECT_EQ(rest.value().size(), n - 1);
+    EXPECT_EQ(schemaShape(*folded), schemaShape(*replayed)) << n << " migrations";
+    EXPECT_EQ(recordedVersions(*folded), recordedVersions(*replayed)) << n << " migrations";
+  }
+}
+
+TEST(Migrations, ANewDatabaseWithABrokenHistoryStopsAtTheBrokenMigration) {
+  auto db = sqlite::Database::open(":memory:");
+  auto broken = firstMigrations(3);
+  broken.push_back({20250603195507, {DropColumn{"no_such_column", "Tenant"}}, {}});
+  auto failed = applyMigrations(*db, broken);
+  ASSERT_FALSE(failed);
+  EXPECT_NE(failed.failure().message.find("20250603195507"), std::string::npos) << failed.failure().message;
+  EXPECT_EQ(currentSchemaVersion(*db), 20250601101014);
+  EXPECT_EQ(recordedVersions(*db).size(), 3u);
+}
+
 TEST(Migrations, UniqueAddColumnAndDropColumnRebuildKeepsConstraintsAndIndexes) {
   auto db = sqlite::Database::open(":memory:");
   db->exec("CREATE TABLE `T` (`_local_id` INTEGER PRIMARY KEY AUTOINCREMENT, `k` VARCHAR UNIQUE, "
