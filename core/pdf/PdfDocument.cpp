@@ -64,10 +64,17 @@ Result<QByteArray> renderPdfDocument(const std::vector<PdfBlock>& body, const Pd
     ++page;
     y = top;
   };
+  // Every top-level block is laid out at the same width: a heading's look-ahead and the placing
+  // share one layout.
+  std::vector<qreal> heights(blocks.size(), -1);
+  auto heightOf = [&](size_t index) {
+    if (heights[index] < 0) heights[index] = blocks[index]->layout(contentW, &writer);
+    return heights[index];
+  };
   // The height a block needs at least on the page it starts: a table its header and first row.
-  auto leadHeight = [&](const PdfBlock& block) {
-    const qreal h = block->layout(contentW, &writer);
-    if (auto* table = dynamic_cast<PdfTable*>(block.get()); table && table->rowCount() > table->headerRows())
+  auto leadHeight = [&](size_t index) {
+    const qreal h = heightOf(index);
+    if (auto* table = dynamic_cast<PdfTable*>(blocks[index].get()); table && table->rowCount() > table->headerRows())
       return table->headerHeight() + table->rowHeight(table->headerRows());
     return h;
   };
@@ -81,13 +88,13 @@ Result<QByteArray> renderPdfDocument(const std::vector<PdfBlock>& body, const Pd
       qreal needed = 0;
       for (size_t k = index; k < blocks.size(); ++k) {
         if (dynamic_cast<PdfPageBreak*>(blocks[k].get())) break;
-        needed += leadHeight(blocks[k]);
+        needed += leadHeight(k);
         const bool spacer = dynamic_cast<PdfSpace*>(blocks[k].get()) != nullptr;
         if (!blocks[k]->keepWithNext && !spacer) break;
       }
       if (needed > bottom - y && needed <= bottom - top) newPage();
     }
-    const qreal h = block->layout(contentW, &writer);
+    const qreal h = heightOf(index);
     auto* table = dynamic_cast<PdfTable*>(block.get());
     if (!table || h <= bottom - y) {
       if (h > bottom - y && y > top) newPage();

@@ -61,16 +61,20 @@ PdfTextStyle::LineMetrics PdfTextStyle::measureLine(const QString& text, QPaintD
 
 void PdfTextStyle::drawLine(QPainter& painter, const QString& text, QPointF baseline) const {
   QPaintDevice* device = painter.device();
-  if (painter.layoutDirection() != Qt::LeftToRight || !device) {
+  // A painter on a document starts in the automatic direction, which drawText resolves from the text
+  // itself; so does a layout given that direction.
+  const Qt::LayoutDirection direction = painter.layoutDirection();
+  if (direction == Qt::RightToLeft || !device) {
     painter.setFont(font());
     painter.drawText(baseline, text);
     return;
   }
   Derived& d = derived();
   const int dpi = device->logicalDpiY();
-  if (d.lineDpi != dpi) {
+  if (d.lineDpi != dpi || d.lineDirection != direction) {
     d.lines.clear();
     d.lineDpi = dpi;
+    d.lineDirection = direction;
   }
   auto it = d.lines.constFind(text);
   if (it == d.lines.constEnd()) {
@@ -78,7 +82,7 @@ void PdfTextStyle::drawLine(QPainter& painter, const QString& text, QPointF base
     auto layout = std::make_shared<QTextLayout>(text, font(), device);
     QTextOption option(Qt::AlignLeft);
     option.setWrapMode(QTextOption::NoWrap);
-    option.setTextDirection(Qt::LeftToRight);
+    option.setTextDirection(direction);
     layout->setTextOption(option);
     // Keeps the shaped glyphs past the layout, so drawing does not shape again.
     layout->setCacheEnabled(true);

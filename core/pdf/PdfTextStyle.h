@@ -65,6 +65,7 @@ struct PdfTextStyle {
     std::optional<QFontMetricsF> metrics;
     QHash<QString, qreal> advances;
     int lineDpi = 0;
+    Qt::LayoutDirection lineDirection = Qt::LeftToRight;
     QHash<QString, std::shared_ptr<QTextLayout>> lines;
   };
   Derived& derived() const;
