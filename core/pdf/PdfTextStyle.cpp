@@ -51,12 +51,15 @@ PdfTextStyle::LineMetrics PdfTextStyle::measureLine(const QString& text, QPaintD
   if (!d.metrics || d.dpi != dpi) {
     d.metrics.emplace(font(), device);
     d.dpi = dpi;
+    // Each asks the font for its engine: read once per resolution.
+    d.ascent = d.metrics->ascent();
+    d.descent = d.metrics->descent();
     d.advances.clear();
   }
   if (d.advances.size() >= kMaxCachedAdvances) d.advances.clear();
   auto it = d.advances.constFind(text);
   if (it == d.advances.constEnd()) it = d.advances.insert(text, d.metrics->horizontalAdvance(text));
-  return {d.metrics->ascent(), d.metrics->descent(), *it};
+  return {d.ascent, d.descent, *it};
 }
 
 void PdfTextStyle::drawLine(QPainter& painter, const QString& text, QPointF baseline) const {

@@ -63,6 +63,7 @@ struct PdfTextStyle {
     std::optional<QFont> font;
     int dpi = 0;
     std::optional<QFontMetricsF> metrics;
+    qreal ascent = 0, descent = 0;
     QHash<QString, qreal> advances;
     int lineDpi = 0;
     Qt::LayoutDirection lineDirection = Qt::LeftToRight;

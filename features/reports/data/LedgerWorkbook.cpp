@@ -102,12 +102,13 @@ void writePending(XlsxSheet& sheet, const std::vector<ContractBlock>& blocks) {
 
 Result<QByteArray> buildLedgerWorkbook(const ReportRecords& records, const Clock& clock, std::optional<int> singleNumber) {
   const PropertyMap properties = propertyMapOf(records.properties);
+  const ContractRecordIndex index = contractRecordIndexOf(records);
   const DateTime now = clock.now();
   std::vector<ContractBlock> blocks;
   const int count = int(records.contracts.size());
   for (int i = 0; i < count; ++i) {
     const Contract& c = records.contracts[size_t(i)];
-    ContractBlock b{&c, {}, contractFacts(c, records, properties), {}, {}, {}};
+    ContractBlock b{&c, {}, contractFacts(c, index, properties), {}, {}, {}};
     const int number = singleNumber && count == 1 ? *singleNumber : count - i;
     b.title = translate("contract") + " #" + QString::number(number);
     b.rows = contractCycleRows(c, b.facts.agreement, b.facts.paidPayments, now, LedgerDueWord::pending);

@@ -1,5 +1,7 @@
 #include "features/reports/data/RentalLedgerPdf.h"
 
+#include <map>
+
 #include "core/calendar/DateDisplay.h"
 #include "core/l10n/Translate.h"
 #include "core/pdf/PdfAmount.h"
@@ -53,21 +55,36 @@ PdfBlock card(const QString& key, double amount, const QColor& accent, const QCo
                            s.body.withColor(amountColor).withSize(14).withBold(), 5);
 }
 
+// Every table of a ledger is made twice (measured, then drawn) and contracts share due dates: each
+// date is written out once per document.
+class DateTexts {
+ public:
+  const QString& operator()(const DateTime& date) {
+    const std::pair<std::int64_t, bool> key{date.microsecondsSinceEpoch(), date.isUtc()};
+    auto it = texts_.find(key);
+    if (it == texts_.end()) it = texts_.emplace(key, formatAppDate(date)).first;
+    return it->second;
+  }
+
+ private:
+  std::map<std::pair<std::int64_t, bool>, QString> texts_;
+};
+
 PdfBlock paymentTable(std::shared_ptr<const std::vector<LedgerCycleRow>> rows, const PdfMoney& money,
-                      const LedgerStyles& s) {
+                      const LedgerStyles& s, std::shared_ptr<DateTexts> dates) {
   PdfTableRow header{{}, kDark};
   for (const char* key : {"no", "dueDate", "actualPaidDate", "amount", "cycle", "status"})
     header.cells.push_back(pdfHeaderCell(translate(key), s.bar));
   const PdfTextStyle body = s.body, paidStyle = s.body.withBold().withColor(kGreen),
                      overdueStyle = s.body.withBold().withColor(kRed), dueStyle = s.body.withBold().withColor(kYellow);
-  auto makeRow = [rows, money, body, paidStyle, overdueStyle, dueStyle](int i) -> PdfTableRow {
+  auto makeRow = [rows, money, body, paidStyle, overdueStyle, dueStyle, dates](int i) -> PdfTableRow {
     const LedgerCycleRow& r = (*rows)[size_t(i)];
     const bool paid = r.status == LedgerCycleRow::Status::paid;
     const double amount = paid ? r.paidAmount.value_or(0) : r.expectedAmount;
     const PdfTextStyle& statusStyle = paid ? paidStyle : r.status == LedgerCycleRow::Status::overdue ? overdueStyle : dueStyle;
     return {{pdfTextCell(QString::number(i + 1), body, PdfAlign::center),
-             pdfTextCell(formatAppDate(r.dueDate), body, PdfAlign::center),
-             pdfTextCell(r.paidDate ? formatAppDate(*r.paidDate) : QStringLiteral("-"), body, PdfAlign::center),
+             pdfTextCell((*dates)(r.dueDate), body, PdfAlign::center),
+             pdfTextCell(r.paidDate ? (*dates)(*r.paidDate) : QStringLiteral("-"), body, PdfAlign::center),
              pdfTextCell(formatPdfAmount(money.code, amount), body, PdfAlign::right),
              pdfTextCell(QString::number(r.months), body, PdfAlign::center),
              pdfTextCell(r.statusText, statusStyle, PdfAlign::center)},
@@ -123,12 +140,14 @@ Result<QByteArray> buildRentalLedgerPdf(const ReportRecords& records, const PdfM
   s.headerBase = pdfTextStyle(fonts, kDark, 20, PdfSlant::normal, PdfWeight::bold);
   s.caption = pdfTextStyle(fonts, kCaption, 10);
   const PropertyMap properties = propertyMapOf(records.properties);
+  const ContractRecordIndex index = contractRecordIndexOf(records);
   const DateTime now = clock.now();
   std::vector<PdfBlock> body;
+  const auto dates = std::make_shared<DateTexts>();
   const int count = int(records.contracts.size());
   for (int i = 0; i < count; ++i) {
     const Contract& contract = records.contracts[size_t(i)];
-    const ContractFacts facts = contractFacts(contract, records, properties);
+    const ContractFacts facts = contractFacts(contract, index, properties);
     const auto rows = std::make_shared<const std::vector<LedgerCycleRow>>(
         contractCycleRows(contract, facts.agreement, facts.paidPayments, now));
     const int number = singleNumber && count == 1 ? *singleNumber : count - i;
@@ -152,7 +171,7 @@ Result<QByteArray> buildRentalLedgerPdf(const ReportRecords& records, const PdfM
     body.push_back(pdfGap(8));
     body.push_back(reportSectionBar(translate("paymentDetails"), kBlue, s.bar));
     body.push_back(pdfGap(8));
-    body.push_back(paymentTable(rows, money, s));
+    body.push_back(paymentTable(rows, money, s, dates));
     body.push_back(pdfGap(8));
     for (PdfBlock& block : expenseSection(facts, money, s)) body.push_back(std::move(block));
   }

@@ -77,22 +77,23 @@ double ContractFacts::rentToBeCollected() const {
   return agreement.rentPrice.value_or(0) / double(cycleMonthsOf(agreement)) * durationMonths;
 }
 
-ContractFacts contractFacts(const Contract& contract, const ReportRecords& records, const PropertyMap& properties) {
-  ContractFacts facts;
-  for (const Agreement& a : records.agreements)
-    if (a.contractId && a.contractId == contract.contractId) facts.agreement = a;
-  if (facts.agreement.agreementId)
-    for (const Payment& p : records.payments)
-      if (p.agreementId == facts.agreement.agreementId && p.actualPayedDate) facts.paidPayments.push_back(p);
+namespace {
+
+// The records one contract's facts are drawn from.
+struct ContractRecords {
+  const Agreement* agreement = nullptr;
+  std::vector<const Payment*> datedPayments;  // of the agreement, in record order
   const Tenant* tenant = nullptr;
-  for (const Tenant& t : records.tenants)
-    if (t.tenantId && t.tenantId == contract.tenantId) {
-      tenant = &t;
-      break;
-    }
-  facts.tenantName = tenant ? (QString::fromStdString(tenant->tenantFirstName) + ' ' +
-                               QString::fromStdString(tenant->tenantLastName.value_or(""))).trimmed()
-                            : translate("noTenant");
+  std::vector<const PropertyLog*> expenses;  // of the property, in record order
+};
+
+ContractFacts factsOf(const Contract& contract, const ContractRecords& found, const PropertyMap& properties) {
+  ContractFacts facts;
+  if (found.agreement) facts.agreement = *found.agreement;
+  for (const Payment* p : found.datedPayments) facts.paidPayments.push_back(*p);
+  facts.tenantName = found.tenant ? (QString::fromStdString(found.tenant->tenantFirstName) + ' ' +
+                                     QString::fromStdString(found.tenant->tenantLastName.value_or(""))).trimmed()
+                                  : translate("noTenant");
   facts.durationMonths = contract.contractEndDate && contract.contractStartDate
                              ? monthsBetween(*contract.contractStartDate, *contract.contractEndDate)
                              : 0;
@@ -101,18 +102,66 @@ ContractFacts contractFacts(const Contract& contract, const ReportRecords& recor
   facts.owners = findOwnersUpChain(contract.propertyId, properties);
   const std::optional<DateTime> start = contract.contractStartDate;
   const std::optional<DateTime> end = contract.contractEndDate ? contract.contractEndDate : start;
-  for (const PropertyLog& log : records.logs) {
-    if (!log.propertyId || log.propertyId != contract.propertyId || log.logType != "expense") continue;
-    if (!log.resolvedAt) {
-      facts.pendingExpenses.push_back(&log);
-      facts.pendingTotal += log.amount.value_or(0);
-    } else if (start && end && log.resolvedAt->isAfter(*start) && log.resolvedAt->isBefore(*end)) {
-      facts.resolvedExpenses.push_back(&log);
-      facts.resolvedTotal += log.amount.value_or(0);
+  for (const PropertyLog* log : found.expenses) {
+    if (!log->resolvedAt) {
+      facts.pendingExpenses.push_back(log);
+      facts.pendingTotal += log->amount.value_or(0);
+    } else if (start && end && log->resolvedAt->isAfter(*start) && log->resolvedAt->isBefore(*end)) {
+      facts.resolvedExpenses.push_back(log);
+      facts.resolvedTotal += log->amount.value_or(0);
     }
   }
   for (const Payment& p : facts.paidPayments) facts.collectedRent += p.paidAmount.value_or(0);
   return facts;
+}
+
+bool isExpense(const PropertyLog& log) { return log.propertyId && log.logType == "expense"; }
+
+}  // namespace
+
+ContractFacts contractFacts(const Contract& contract, const ReportRecords& records, const PropertyMap& properties) {
+  ContractRecords found;
+  for (const Agreement& a : records.agreements)
+    if (a.contractId && a.contractId == contract.contractId) found.agreement = &a;
+  if (found.agreement && found.agreement->agreementId)
+    for (const Payment& p : records.payments)
+      if (p.agreementId == found.agreement->agreementId && p.actualPayedDate) found.datedPayments.push_back(&p);
+  for (const Tenant& t : records.tenants)
+    if (t.tenantId && t.tenantId == contract.tenantId) {
+      found.tenant = &t;
+      break;
+    }
+  for (const PropertyLog& log : records.logs)
+    if (isExpense(log) && log.propertyId == contract.propertyId) found.expenses.push_back(&log);
+  return factsOf(contract, found, properties);
+}
+
+ContractRecordIndex contractRecordIndexOf(const ReportRecords& records) {
+  ContractRecordIndex index;
+  for (const Agreement& a : records.agreements)
+    if (a.contractId) index.lastAgreementOfContract[*a.contractId] = &a;
+  for (const Payment& p : records.payments)
+    if (p.agreementId && p.actualPayedDate) index.datedPaymentsOfAgreement[*p.agreementId].push_back(&p);
+  for (const Tenant& t : records.tenants)
+    if (t.tenantId) index.firstTenantWithId.try_emplace(*t.tenantId, &t);
+  for (const PropertyLog& log : records.logs)
+    if (isExpense(log)) index.expensesOfProperty[*log.propertyId].push_back(&log);
+  return index;
+}
+
+ContractFacts contractFacts(const Contract& contract, const ContractRecordIndex& index, const PropertyMap& properties) {
+  auto find = [](const auto& map, const std::optional<std::string>& id) -> const decltype(map.begin()->second)* {
+    if (!id) return nullptr;
+    const auto it = map.find(*id);
+    return it == map.end() ? nullptr : &it->second;
+  };
+  ContractRecords found;
+  if (const auto* a = find(index.lastAgreementOfContract, contract.contractId)) found.agreement = *a;
+  if (found.agreement)
+    if (const auto* paid = find(index.datedPaymentsOfAgreement, found.agreement->agreementId)) found.datedPayments = *paid;
+  if (const auto* t = find(index.firstTenantWithId, contract.tenantId)) found.tenant = *t;
+  if (const auto* logs = find(index.expensesOfProperty, contract.propertyId)) found.expenses = *logs;
+  return factsOf(contract, found, properties);
 }
 
 std::vector<Contract> newestFirst(std::vector<Contract> contracts) {

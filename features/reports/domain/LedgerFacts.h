@@ -2,6 +2,8 @@
 #include <QString>
 
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/foundation/DateTime.h"
@@ -50,7 +52,18 @@ struct ContractFacts {
   double rentToBeCollected() const;
 };
 
+// The records a contract's facts are drawn from, found by id in one pass over the records, for
+// documents that work out the facts of many contracts. It points into the records it was made of.
+struct ContractRecordIndex {
+  std::unordered_map<std::string_view, const Agreement*> lastAgreementOfContract;
+  std::unordered_map<std::string_view, std::vector<const Payment*>> datedPaymentsOfAgreement;  // in record order
+  std::unordered_map<std::string_view, const Tenant*> firstTenantWithId;
+  std::unordered_map<std::string_view, std::vector<const PropertyLog*>> expensesOfProperty;  // in record order
+};
+ContractRecordIndex contractRecordIndexOf(const ReportRecords& records);
+
 ContractFacts contractFacts(const Contract& contract, const ReportRecords& records, const PropertyMap& properties);
+ContractFacts contractFacts(const Contract& contract, const ContractRecordIndex& index, const PropertyMap& properties);
 
 // The agreement's cycle in months, at least 1.
 int cycleMonthsOf(const Agreement& agreement);

@@ -95,6 +95,41 @@ TEST(LedgerFactsTest, ExpensesInsideTheTermOwnersAndPaths) {
   EXPECT_EQ(rootPropertyName("x", loopMap), "Y");
 }
 
+// A document of many contracts reads the records through an index made once: it must find what the
+// scan of the records finds, duplicates and gaps included.
+TEST(LedgerFactsTest, TheIndexFindsWhatTheScanFinds) {
+  ReportRecords r = test::sunriseLedger();
+  r.agreements.push_back(test::agreement("a2", "c1", 3, 2700));  // a later agreement of c1 wins
+  r.payments.push_back(test::payment("a2", day(2025, 4, 1), 2700));
+  r.payments.push_back(test::payment("a2", std::nullopt, 2700));  // undated: not paid
+  r.tenants.push_back(test::tenant("t1", "Second"));              // the first tenant of an id wins
+  PropertyLog note = test::expense("room", "Note", 5, std::nullopt);
+  note.logType = "issue";
+  r.logs.push_back(note);
+  r.contracts.push_back(test::contract("c2", "gone", "room", day(2025, 2, 1), std::nullopt));  // no agreement
+  Contract bare;
+  r.contracts.push_back(bare);  // no ids at all
+  const PropertyMap map = propertyMapOf(r.properties);
+  const ContractRecordIndex index = contractRecordIndexOf(r);
+  for (const Contract& c : r.contracts) {
+    const ContractFacts scanned = contractFacts(c, r, map), indexed = contractFacts(c, index, map);
+    const std::string name = c.contractId.value_or("no id");
+    EXPECT_EQ(indexed.agreement.agreementId, scanned.agreement.agreementId) << name;
+    ASSERT_EQ(indexed.paidPayments.size(), scanned.paidPayments.size()) << name;
+    for (size_t i = 0; i < scanned.paidPayments.size(); ++i)
+      EXPECT_EQ(indexed.paidPayments[i].actualPayedDate, scanned.paidPayments[i].actualPayedDate) << name;
+    EXPECT_EQ(indexed.tenantName, scanned.tenantName) << name;
+    EXPECT_EQ(indexed.resolvedExpenses, scanned.resolvedExpenses) << name;
+    EXPECT_EQ(indexed.pendingExpenses, scanned.pendingExpenses) << name;
+    EXPECT_EQ(indexed.collectedRent, scanned.collectedRent) << name;
+  }
+  const ContractFacts first = contractFacts(r.contracts[0], index, map);
+  EXPECT_EQ(first.agreement.agreementId, "a2");
+  EXPECT_EQ(first.paidPayments.size(), 1u);
+  EXPECT_EQ(first.tenantName, "Abebe Kebede");
+  EXPECT_EQ(first.pendingExpenses.size(), 1u);
+}
+
 TEST(LedgerNamesTest, NumbersCaptionsAndTargets) {
   std::vector<Contract> page = {test::contract("c3", "t", "room", day(2024, 1, 1), {}),
                                 test::contract("c1", "t", "room", day(2022, 1, 1), {}),
