@@ -60,14 +60,15 @@ PdfBlock card(const QString& key, double amount, const QColor& accent, const QCo
 class DateTexts {
  public:
   const QString& operator()(const DateTime& date) {
-    const std::pair<std::int64_t, bool> key{date.microsecondsSinceEpoch(), date.isUtc()};
+    // A date's text names its calendar day only.
+    const int key = date.year() * 10000 + date.month() * 100 + date.day();
     auto it = texts_.find(key);
     if (it == texts_.end()) it = texts_.emplace(key, formatAppDate(date)).first;
     return it->second;
   }
 
  private:
-  std::map<std::pair<std::int64_t, bool>, QString> texts_;
+  std::map<int, QString> texts_;
 };
 
 PdfBlock paymentTable(std::shared_ptr<const std::vector<LedgerCycleRow>> rows, const PdfMoney& money,

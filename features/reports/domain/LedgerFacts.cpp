@@ -25,9 +25,19 @@ std::vector<LedgerCycleRow> contractCycleRows(const Contract& contract, const Ag
                                               LedgerDueWord dueWord) {
   std::vector<LedgerCycleRow> rows;
   if (!contract.contractStartDate) return rows;
-  std::stable_sort(paidPayments.begin(), paidPayments.end(), [](const Payment& a, const Payment& b) {
-    return a.actualPayedDate->isBefore(*b.actualPayedDate);
-  });
+  {
+    // Oldest first, in record order on a tie. Each instant is worked out once: a local time goes
+    // through the time zone on every comparison otherwise.
+    std::vector<std::pair<std::int64_t, size_t>> order;
+    order.reserve(paidPayments.size());
+    for (size_t i = 0; i < paidPayments.size(); ++i)
+      order.emplace_back(paidPayments[i].actualPayedDate->microsecondsSinceEpoch(), i);
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Payment> sorted;
+    sorted.reserve(paidPayments.size());
+    for (const auto& entry : order) sorted.push_back(std::move(paidPayments[entry.second]));
+    paidPayments = std::move(sorted);
+  }
   const DateTime start = *contract.contractStartDate;
   const bool open = !contract.contractEndDate;
   const int totalMonths = open ? 0 : monthsBetween(start, *contract.contractEndDate);
