@@ -6,6 +6,7 @@
 
 #include "app/crash/CrashReporting.h"
 #include "app/lifecycle/AppStartup.h"
+#include "app/lifecycle/StartupPrefetch.h"
 #include "app/links/InviteSignOutPrompt.h"
 #include "app/links/SingleInstanceLinks.h"
 #include "app/providers/AppProviders.h"
@@ -45,6 +46,7 @@ class ExitOnFirstPaint : public QObject {
 }  // namespace
 
 int runAppBody(int argc, char** argv) {
+  StartupPrefetch prefetch;
   QApplication app(argc, argv);
   QApplication::setApplicationName("Tenvora");
   QApplication::setApplicationVersion(TENVORA_VERSION);
@@ -67,6 +69,7 @@ int runAppBody(int argc, char** argv) {
   setCrashReporter(std::make_shared<CrashReportSender>(options));
   applyTheme(app, true);
 
+  prefetch.join();  // long done by now: nothing the loads touch runs alongside start-up from here on
   const StartupOutcome started = QCoro::waitFor(startApplication(serviceRegistry(), defaultPlatformServices()));
   if (!started.configured) return 1;
   std::printf("Tenvora %s\n", TENVORA_VERSION);
