@@ -21,7 +21,7 @@ class PageStack::Overlay : public QWidget {
     p.fillRect(rect(), theme().surface);
     const qreal t = owner_->animation_.currentValue().toReal();
     const TransitionFrame f = transitionFrame(owner_->playing_, t, QSizeF(size()));
-    if (!owner_->belowPicture_.isNull()) p.drawImage(QPointF(f.belowOffsetX, 0), owner_->belowPicture_);
+    if (!owner_->belowPicture_.isNull()) p.drawPixmap(QPointF(f.belowOffsetX, 0), owner_->belowPicture_);
     if (owner_->enteringPicture_.isNull()) return;
     p.save();
     p.setOpacity(std::clamp<qreal>(f.opacity, 0, 1));
@@ -34,7 +34,7 @@ class PageStack::Overlay : public QWidget {
       const qreal band = height() * f.heightFactor;
       p.setClipRect(QRectF(0, (height() - band) / 2, width(), band));
     }
-    p.drawImage(QPointF(0, 0), owner_->enteringPicture_);
+    p.drawPixmap(QPointF(0, 0), owner_->enteringPicture_);
     p.restore();
   }
 
@@ -57,7 +57,7 @@ PageStack::PageStack(QWidget* parent) : QWidget(parent) {
 PageStack::~PageStack() { animation_.stop(); }
 
 namespace {
-QImage pictureOf(QWidget* page, QSize size) {
+QPixmap pictureOf(QWidget* page, QSize size) {
   if (!page || size.isEmpty()) return {};
   page->setGeometry(QRect(QPoint(0, 0), size));
   if (page->layout()) page->layout()->activate();
@@ -153,8 +153,8 @@ bool PageStack::pop() {
 
 void PageStack::finishTransition() {
   overlay_->hide();
-  enteringPicture_ = QImage();
-  belowPicture_ = QImage();
+  enteringPicture_ = QPixmap();
+  belowPicture_ = QPixmap();
   popping_ = false;
   for (auto& page : removeAfter_) {
     if (!page || page == top()) continue;

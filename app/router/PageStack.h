@@ -1,5 +1,5 @@
 #pragma once
-#include <QImage>
+#include <QPixmap>
 #include <QPointer>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -56,7 +56,7 @@ class PageStack : public QWidget {
   QVariantAnimation animation_;
   Overlay* overlay_ = nullptr;
   TransitionType playing_ = TransitionType::none;
-  QImage enteringPicture_, belowPicture_;
+  QPixmap enteringPicture_, belowPicture_;
   std::vector<QPointer<QWidget>> removeAfter_;  // deleted when the transition ends
   QPointer<QWidget> focusedTop_;  // the top page that was last given the focus
   bool popping_ = false;

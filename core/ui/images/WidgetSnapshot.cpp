@@ -1,5 +1,6 @@
 #include "core/ui/images/WidgetSnapshot.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 #ifdef Q_OS_LINUX
@@ -11,7 +12,21 @@
 namespace tenvora {
 namespace {
 
-constexpr QImage::Format kFormat = QImage::Format_ARGB32_Premultiplied;
+// As grab() chooses: a widget that paints every pixel of itself gets an opaque picture, any other a
+// transparent one, so that what it draws blends the same.
+bool paintsOpaque(const QWidget& widget) {
+  if (widget.testAttribute(Qt::WA_OpaquePaintEvent) || widget.testAttribute(Qt::WA_PaintOnScreen)) return true;
+  if (widget.autoFillBackground()) {
+    const QBrush& fill = widget.palette().brush(widget.backgroundRole());
+    if (fill.style() != Qt::NoBrush && fill.isOpaque()) return true;
+  }
+  if (widget.isWindow() && !widget.testAttribute(Qt::WA_NoSystemBackground) &&
+      !widget.testAttribute(Qt::WA_TranslucentBackground)) {
+    const QBrush& window = widget.palette().brush(QPalette::Window);
+    if (window.style() != Qt::NoBrush && window.isOpaque()) return true;
+  }
+  return false;
+}
 
 #ifdef Q_OS_LINUX
 struct Mapping {
@@ -19,8 +34,8 @@ struct Mapping {
   size_t length;
 };
 
-// A transparent image over fresh zeroed memory; empty when the memory cannot be mapped.
-QImage hugePageImage(QSize size) {
+// An image over fresh zeroed memory (transparent where it has alpha); empty when the memory cannot be mapped.
+QImage hugePageImage(QSize size, QImage::Format format) {
   constexpr size_t kHuge = size_t(2) << 20;
   const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
   const size_t bytes = size_t(bytesPerLine) * size_t(size.height());
@@ -33,7 +48,7 @@ QImage hugePageImage(QSize size) {
   madvise(pixels, whole, MADV_HUGEPAGE);  // only advice: without it the small pages still work
   auto* mapping = new Mapping{start, length};
   return QImage(
-      pixels, size.width(), size.height(), bytesPerLine, kFormat,
+      pixels, size.width(), size.height(), bytesPerLine, format,
       [](void* info) {
         auto* m = static_cast<Mapping*>(info);
         munmap(m->start, m->length);
@@ -43,26 +58,32 @@ QImage hugePageImage(QSize size) {
 }
 #endif
 
-QImage transparentImage(QSize size) {
+QImage blankImage(QSize size, QImage::Format format) {
 #ifdef Q_OS_LINUX
-  if (QImage image = hugePageImage(size); !image.isNull()) return image;
+  if (QImage image = hugePageImage(size, format); !image.isNull()) return image;
 #endif
-  QImage image(size, kFormat);
+  QImage image(size, format);
   image.fill(Qt::transparent);
   return image;
 }
 
 }  // namespace
 
-QImage widgetSnapshot(QWidget* widget) {
+QPixmap widgetSnapshot(QWidget* widget) {
   if (!widget || widget->size().isEmpty()) return {};
+  // Rendered through a painter, a widget not shown yet places some children apart from where grab()
+  // places them.
+  if (!widget->isVisible()) return widget->grab();
   const qreal ratio = widget->devicePixelRatioF();
-  QImage image = transparentImage((QSizeF(widget->size()) * ratio).toSize());
+  const QImage::Format format = paintsOpaque(*widget) ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+  QImage image = blankImage((QSizeF(widget->size()) * ratio).toSize(), format);
   if (image.isNull()) return {};
-  image.setDevicePixelRatio(ratio);
-  widget->render(&image, QPoint(), QRegion(),
+  // A picture over the same pixels: drawn like grab()'s, and drawing it needs no conversion.
+  QPixmap picture = QPixmap::fromImage(std::move(image), Qt::NoFormatConversion);
+  picture.setDevicePixelRatio(ratio);
+  widget->render(&picture, QPoint(), QRegion(),
                  QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
-  return image;
+  return picture;
 }
 
 }  // namespace tenvora
