@@ -2,23 +2,26 @@
 
 #include <QFile>
 
-#include <xlsxwriter.h>
+#include "core/xlsx/XlsxLibrary.h"
 
 namespace tenvora {
 
 XlsxWorkbook::~XlsxWorkbook() {
-  if (book_ && !finished_) workbook_close(book_);
+  if (book_ && !finished_) lib_->workbookClose(book_);
 }
 
 Result<std::unique_ptr<XlsxWorkbook>> XlsxWorkbook::create() {
+  auto library = xlsxLibrary();
+  if (!library.ok()) return library.failure();
   std::unique_ptr<XlsxWorkbook> book(new XlsxWorkbook);
+  book->lib_ = library.value();
   if (!book->dir_.isValid()) return Failure::server("Could not make a temporary folder for the workbook");
   book->path_ = book->dir_.filePath(QStringLiteral("workbook.xlsx"));
   const QByteArray tmp = book->dir_.path().toLocal8Bit();
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
   options.tmpdir = const_cast<char*>(tmp.constData());
-  book->book_ = workbook_new_opt(book->path_.toLocal8Bit().constData(), &options);
+  book->book_ = book->lib_->workbookNewOpt(book->path_.toLocal8Bit().constData(), &options);
   if (!book->book_) return Failure::server("Could not create the workbook");
   return book;
 }
@@ -47,31 +50,31 @@ Result<XlsxSheet*> XlsxWorkbook::addSheet(const QString& wanted) {
   std::vector<QString> taken;
   for (const auto& s : sheets_) taken.push_back(s->name());
   const QString name = validSheetName(wanted, taken);
-  lxw_worksheet* sheet = workbook_add_worksheet(book_, name.toUtf8().constData());
+  lxw_worksheet* sheet = lib_->workbookAddWorksheet(book_, name.toUtf8().constData());
   if (!sheet) return Failure::server("Could not add the sheet " + name.toStdString());
   sheets_.push_back(std::unique_ptr<XlsxSheet>(new XlsxSheet(this, sheet, name)));
   return sheets_.back().get();
 }
 
 void XlsxWorkbook::setDefaultSheet(XlsxSheet* sheet) {
-  if (sheet) worksheet_activate(sheet->sheet_);
+  if (sheet) lib_->worksheetActivate(sheet->sheet_);
 }
 
 lxw_format* XlsxWorkbook::format(const std::optional<XlsxStyle>& style) {
   if (!style) return nullptr;
   for (const auto& [s, f] : formats_)
     if (s == *style) return f;
-  lxw_format* f = workbook_add_format(book_);
-  if (style->bold) format_set_bold(f);
-  if (!style->fontName.isEmpty()) format_set_font_name(f, style->fontName.toUtf8().constData());
-  if (style->fontSize > 0) format_set_font_size(f, style->fontSize);
+  lxw_format* f = lib_->workbookAddFormat(book_);
+  if (style->bold) lib_->formatSetBold(f);
+  if (!style->fontName.isEmpty()) lib_->formatSetFontName(f, style->fontName.toUtf8().constData());
+  if (style->fontSize > 0) lib_->formatSetFontSize(f, style->fontSize);
   switch (style->horizontal) {
-    case XlsxStyle::Horizontal::left: format_set_align(f, LXW_ALIGN_LEFT); break;
-    case XlsxStyle::Horizontal::center: format_set_align(f, LXW_ALIGN_CENTER); break;
-    case XlsxStyle::Horizontal::right: format_set_align(f, LXW_ALIGN_RIGHT); break;
+    case XlsxStyle::Horizontal::left: lib_->formatSetAlign(f, LXW_ALIGN_LEFT); break;
+    case XlsxStyle::Horizontal::center: lib_->formatSetAlign(f, LXW_ALIGN_CENTER); break;
+    case XlsxStyle::Horizontal::right: lib_->formatSetAlign(f, LXW_ALIGN_RIGHT); break;
     case XlsxStyle::Horizontal::standard: break;
   }
-  if (style->centerVertically) format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+  if (style->centerVertically) lib_->formatSetAlign(f, LXW_ALIGN_VERTICAL_CENTER);
   formats_.push_back({*style, f});
   return f;
 }
@@ -84,11 +87,11 @@ Result<QByteArray> XlsxWorkbook::finish() {
   }
   finished_ = true;
   if (sheets_.empty()) {
-    workbook_close(book_);
+    lib_->workbookClose(book_);
     return QByteArray();
   }
-  const lxw_error error = workbook_close(book_);
-  if (error != LXW_NO_ERROR) return Failure::server(std::string("Could not write the workbook: ") + lxw_strerror(error));
+  const lxw_error error = lib_->workbookClose(book_);
+  if (error != LXW_NO_ERROR) return Failure::server(std::string("Could not write the workbook: ") + lib_->strerror(error));
   QFile file(path_);
   if (!file.open(QIODevice::ReadOnly)) return Failure::server("Could not read the written workbook");
   QByteArray bytes = file.readAll();
@@ -99,7 +102,7 @@ Result<QByteArray> XlsxWorkbook::finish() {
 
 void XlsxSheet::setColumnWidths(const std::vector<double>& widths) {
   for (size_t i = 0; i < widths.size(); ++i)
-    worksheet_set_column(sheet_, lxw_col_t(i), lxw_col_t(i), widths[i], nullptr);
+    book_->lib_->worksheetSetColumn(sheet_, lxw_col_t(i), lxw_col_t(i), widths[i], nullptr);
 }
 
 void XlsxSheet::abandon() {
@@ -136,22 +139,23 @@ void XlsxSheet::flush() {
     return;
   }
   const auto row = lxw_row_t(currentRow_);
+  const XlsxLibrary& lib = *book_->lib_;
   for (const auto& [column, cell] : pending_) {
     lxw_format* f = book_->format(cell.style);
     const auto col = lxw_col_t(column);
     lxw_error e = LXW_NO_ERROR;
     if (cell.mergeTo > column) {
       const QByteArray text = cell.kind == XlsxCell::Kind::text ? cell.text.toUtf8() : QByteArray();
-      e = worksheet_merge_range(sheet_, row, col, row, lxw_col_t(cell.mergeTo), text.constData(), f);
-      if (e == LXW_NO_ERROR && cell.kind == XlsxCell::Kind::number) e = worksheet_write_number(sheet_, row, col, cell.number, f);
+      e = lib.worksheetMergeRange(sheet_, row, col, row, lxw_col_t(cell.mergeTo), text.constData(), f);
+      if (e == LXW_NO_ERROR && cell.kind == XlsxCell::Kind::number) e = lib.worksheetWriteNumber(sheet_, row, col, cell.number, f);
     } else if (cell.kind == XlsxCell::Kind::text) {
-      e = worksheet_write_string(sheet_, row, col, cell.text.toUtf8().constData(), f);
+      e = lib.worksheetWriteString(sheet_, row, col, cell.text.toUtf8().constData(), f);
     } else if (cell.kind == XlsxCell::Kind::number) {
-      e = worksheet_write_number(sheet_, row, col, cell.number, f);
+      e = lib.worksheetWriteNumber(sheet_, row, col, cell.number, f);
     } else if (f) {
-      e = worksheet_write_blank(sheet_, row, col, f);
+      e = lib.worksheetWriteBlank(sheet_, row, col, f);
     }
-    if (e != LXW_NO_ERROR && !error_) error_ = std::string("Could not write a cell: ") + lxw_strerror(e);
+    if (e != LXW_NO_ERROR && !error_) error_ = std::string("Could not write a cell: ") + lib.strerror(e);
   }
   pending_.clear();
 }

@@ -16,6 +16,8 @@ struct lxw_format;
 
 namespace tenvora {
 
+struct XlsxLibrary;
+
 struct XlsxStyle {
   bool bold = false;
   QString fontName{};  // empty: the writer's default
@@ -96,6 +98,7 @@ class XlsxWorkbook {
   friend class XlsxSheet;
   XlsxWorkbook() = default;
   lxw_format* format(const std::optional<XlsxStyle>& style);
+  const XlsxLibrary* lib_ = nullptr;
   QTemporaryDir dir_;
   QString path_;
   lxw_workbook* book_ = nullptr;
