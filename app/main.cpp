@@ -64,13 +64,14 @@ int runAppBody(int argc, char** argv) {
     std::printf("Tenvora is already running: handed over to it\n");
     return 0;
   }
+  prefetch.applicationReady();  // the fonts load while the registry fills
   CrashOptions options;
   configureCrashReporting(options, qEnvironmentVariable("TENVORA_CRASH_DSN", TENVORA_CRASH_DSN));
   setCrashReporter(std::make_shared<CrashReportSender>(options));
-  applyTheme(app, true);
 
-  prefetch.join();  // long done by now: nothing the loads touch runs alongside start-up from here on
   const StartupOutcome started = QCoro::waitFor(startApplication(serviceRegistry(), defaultPlatformServices()));
+  prefetch.join();
+  applyTheme(app, true);
   if (!started.configured) return 1;
   std::printf("Tenvora %s\n", TENVORA_VERSION);
   if (qEnvironmentVariableIsSet("TENVORA_EXIT_AFTER_START")) return 0;

@@ -1,6 +1,10 @@
 #include "app/lifecycle/StartupPrefetch.h"
 
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QtGlobal>
+
+#include "core/ui/theme/Fonts.h"
 
 #ifdef Q_OS_LINUX
 #include <dlfcn.h>
@@ -9,7 +13,7 @@
 namespace tenvora {
 namespace {
 
-void prefetch() {
+void prefetchLibraries() {
 #ifdef Q_OS_LINUX
   // The font library is already mapped (the toolkit links it); its configuration is parsed on first use.
   using FcInit = int (*)();
@@ -19,13 +23,46 @@ void prefetch() {
 #endif
 }
 
+void prefetchFonts() {
+  loadAppFonts();
+  // Both kept database-wide: the families every lookup searches, and the fallback families of
+  // the application's font (the engines themselves stay with the thread that made them).
+  QFontDatabase::families();
+  QFontMetrics(appFont(14)).horizontalAdvance(QStringLiteral("Tenvora 2026"));
+}
+
 }  // namespace
 
-StartupPrefetch::StartupPrefetch() : thread_(prefetch) {}
+StartupPrefetch::StartupPrefetch() : thread_([this] { run(); }) {}
 
-StartupPrefetch::~StartupPrefetch() { join(); }
+StartupPrefetch::~StartupPrefetch() {
+  release(false);
+  join();
+}
+
+void StartupPrefetch::applicationReady() { release(true); }
+
+void StartupPrefetch::release(bool loadFonts) {
+  {
+    const std::lock_guard lock(mutex_);
+    if (decided_) return;
+    decided_ = true;
+    loadFonts_ = loadFonts;
+  }
+  released_.notify_one();
+}
+
+void StartupPrefetch::run() {
+  prefetchLibraries();
+  std::unique_lock lock(mutex_);
+  released_.wait(lock, [this] { return decided_; });
+  const bool loadFonts = loadFonts_;
+  lock.unlock();
+  if (loadFonts) prefetchFonts();
+}
 
 void StartupPrefetch::join() {
+  release(false);
   if (thread_.joinable()) thread_.join();
 }
 
