@@ -143,8 +143,9 @@ int main(int argc, char** argv) {
   props.emplace("site", site);
   for (int i = 0; i < kContracts; ++i) {
     PropertyModel u;
-    u.propertyId = "u" + std::to_string(i);
-    u.propertyName = "Room " + std::to_string(i);
+    // Appended rather than prefixed: g++ 12 misreads "text" + std::to_string() as an overlapping copy.
+    u.propertyId = std::string("u").append(std::to_string(i));
+    u.propertyName = std::string("Room ").append(std::to_string(i));
     u.propertyType = "room";
     u.parentId = "site";
     units.push_back(u);
