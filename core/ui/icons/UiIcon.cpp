@@ -1,7 +1,9 @@
 #include "core/ui/icons/UiIcon.h"
 
+#include <QCache>
 #include <QHash>
 #include <QImage>
+#include <QMutex>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -24,6 +26,32 @@ QSvgRenderer* rendererFor(const QString& name) {
   return it.value()->isValid() ? it.value().get() : nullptr;
 }
 
+// Rendering an SVG is the dear part of an icon: each tinted size is rendered once and blitted after.
+QImage tintedIcon(QSvgRenderer* renderer, const UiIcon& icon, QSize pixels, const QColor& color, bool mirrored) {
+  static QMutex mutex;
+  static QCache<QString, QImage> rendered(4 << 20);  // bytes
+  const QString key = QStringLiteral("%1|%2x%3|%4|%5")
+                          .arg(icon.name)
+                          .arg(pixels.width())
+                          .arg(pixels.height())
+                          .arg(color.rgba(), 0, 16)
+                          .arg(mirrored ? 1 : 0);
+  QMutexLocker lock(&mutex);
+  if (const QImage* hit = rendered.object(key)) return *hit;
+  QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  {
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    renderer->render(&p);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(image.rect(), color);
+  }
+  if (mirrored) image = image.mirrored(true, false);
+  rendered.insert(key, new QImage(image), qMax<qsizetype>(1, image.sizeInBytes()));
+  return image;
+}
+
 }  // namespace
 
 void paintIcon(QPainter& painter, const QRectF& rect, const UiIcon& icon, const QColor& color,
@@ -34,16 +62,9 @@ void paintIcon(QPainter& painter, const QRectF& rect, const UiIcon& icon, const 
   // Rasterise at the scale the pixels end up at (high-density screens, scaled pictures).
   const qreal deviceRatio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
   const qreal ratio = std::max({1.0, deviceRatio, painter.deviceTransform().mapRect(QRectF(0, 0, 1, 1)).width()});
-  QImage image((rect.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  {
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    renderer->render(&p);
-    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    p.fillRect(image.rect(), color);
-  }
-  if (icon.mirrorInRightToLeft && direction == Qt::RightToLeft) image = image.mirrored(true, false);
+  const QSize pixels = (rect.size() * ratio).toSize();
+  if (pixels.isEmpty()) return;
+  QImage image = tintedIcon(renderer, icon, pixels, color, icon.mirrorInRightToLeft && direction == Qt::RightToLeft);
   image.setDevicePixelRatio(ratio);
   painter.drawImage(rect.topLeft(), image);
 }
