@@ -60,9 +60,6 @@ CraftedButton::CraftedButton(Options options, QWidget* parent) : QWidget(parent)
       }
       row_->addWidget(leadingBox_, 0, Qt::AlignVCenter);
     }
-    spinner_ = new SmallSpinner([this] { return labelPaintColor(); });
-    spinnerBox_ = padded(spinner_, QMargins(3, 3, 3, 3), this);
-    row_->addWidget(spinnerBox_, 0, Qt::AlignVCenter);
     if (o_.loadingLabel) {
       loadingLabelBox_ = padded(o_.loadingLabel, QMargins(8 + 4, 0, 0, 0), this);
       row_->addWidget(loadingLabelBox_, 0, Qt::AlignVCenter);
@@ -138,7 +135,13 @@ void CraftedButton::setOnPressed(std::function<void()> onPressed) { o_.onPressed
 void CraftedButton::refresh() {
   if (!o_.content) {
     if (leadingBox_) leadingBox_->setVisible(!o_.isLoading);
-    spinnerBox_->setVisible(o_.isLoading);
+    // The spinner is made the first time the button loads: most buttons never do.
+    if (o_.isLoading && !spinnerBox_) {
+      spinner_ = new SmallSpinner([this] { return labelPaintColor(); });
+      spinnerBox_ = padded(spinner_, QMargins(3, 3, 3, 3), this);
+      row_->insertWidget(leadingBox_ ? 2 : 1, spinnerBox_, 0, Qt::AlignVCenter);
+    }
+    if (spinnerBox_) spinnerBox_->setVisible(o_.isLoading);
     if (loadingLabelBox_) loadingLabelBox_->setVisible(o_.isLoading);
     const bool showLabel = !o_.label.isEmpty() && (!o_.isLoading || !o_.loadingLabel);
     label_->setVisible(showLabel);

@@ -89,7 +89,7 @@ class CraftedButton : public QWidget {
   bool trailingTurned() const { return trailingTurned_; }
 
   TextView* labelView() const { return label_; }
-  SmallSpinner* spinner() const { return spinner_; }
+  SmallSpinner* spinner() const { return spinner_; }  // none until the button first loads
   IconView* iconView() const { return iconView_; }
   IconView* trailingIconView() const { return trailingIconView_; }
   EntranceAnimation* entrance() const { return entrance_; }
