@@ -74,7 +74,11 @@ std::vector<PropertyModel> PropertyListView::levelNodes(const PropertyListInputs
     }
     out.push_back(p);
   }
-  return UnitOrdering::sortUnits(out);
+  // Ordered by moving, not copying the level's nodes a second time.
+  std::vector<PropertyModel> ordered;
+  ordered.reserve(out.size());
+  for (const std::size_t i : UnitOrdering::unitOrder(out)) ordered.push_back(std::move(out[i]));
+  return ordered;
 }
 
 PropertyCard* makePropertyCardHost(const PropertyModel& node, const PropertyListInputs& in, bool first) {
