@@ -50,6 +50,8 @@ std::shared_ptr<QTextLayout> PdfText::build(QPaintDevice* device, qreal width, b
   option.setUseDesignMetrics(true);
   option.setTextDirection(Qt::LeftToRight);
   layout->setTextOption(option);
+  // Keeps the glyphs shaped for the layout, so painting does not shape the text again.
+  layout->setCacheEnabled(true);
   QList<QTextLayout::FormatRange> formats;
   int start = 0;
   for (const PdfRun& run : runs_) {

@@ -79,28 +79,35 @@ void PdfTextStyle::drawLine(QPainter& painter, const QString& text, QPointF base
     d.lineDpi = dpi;
     d.lineDirection = direction;
   }
-  auto it = d.lines.constFind(text);
-  if (it == d.lines.constEnd()) {
+  auto it = d.lines.find(text);
+  if (it == d.lines.end()) {
     if (d.lines.size() >= kMaxKeptLines) d.lines.clear();
-    auto layout = std::make_shared<QTextLayout>(text, font(), device);
+    d.lines.insert(text, {});
+    painter.setFont(font());
+    painter.drawText(baseline, text);
+    return;
+  }
+  if (!it->shaped) {
+    QTextLayout layout(text, font(), device);
     QTextOption option(Qt::AlignLeft);
     option.setWrapMode(QTextOption::NoWrap);
     option.setTextDirection(direction);
-    layout->setTextOption(option);
-    // Keeps the shaped glyphs past the layout, so drawing does not shape again.
-    layout->setCacheEnabled(true);
-    layout->beginLayout();
-    QTextLine line = layout->createLine();
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
     if (line.isValid()) {
       line.setLineWidth(1e6);
       line.setPosition(QPointF(0, 0));
     }
-    layout->endLayout();
-    it = d.lines.insert(text, std::move(layout));
+    layout.endLayout();
+    it->shaped = true;
+    if (line.isValid()) {
+      it->runs = layout.glyphRuns();
+      it->ascent = line.ascent();
+    }
   }
-  const QTextLayout& layout = **it;
-  if (layout.lineCount() == 0) return;
-  layout.draw(&painter, QPointF(baseline.x(), baseline.y() - layout.lineAt(0).ascent()));
+  const QPointF topLeft(baseline.x(), baseline.y() - it->ascent);
+  for (const QGlyphRun& run : it->runs) painter.drawGlyphRun(topLeft, run);
 }
 
 PdfTextStyle pdfTextStyle(const PdfFonts& fonts, const QColor& color, qreal fontSize, PdfSlant fontStyle,

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QGlyphRun>
 #include <QPointF>
 
 #include <QStringList>
@@ -67,7 +68,13 @@ struct PdfTextStyle {
     QHash<QString, qreal> advances;
     int lineDpi = 0;
     Qt::LayoutDirection lineDirection = Qt::LeftToRight;
-    QHash<QString, std::shared_ptr<QTextLayout>> lines;
+    // A text drawn once is drawn plainly; from its second time its shaped glyphs are kept and drawn straight.
+    struct KeptLine {
+      bool shaped = false;
+      QList<QGlyphRun> runs;
+      qreal ascent = 0;
+    };
+    QHash<QString, KeptLine> lines;
   };
   Derived& derived() const;
   mutable std::shared_ptr<Derived> derived_;
