@@ -32,6 +32,21 @@ TEST_F(CraftedButtonTest, LoadingShowsSpinnerKeepsLabelAndIgnoresTaps) {
   EXPECT_EQ(presses, 1);
 }
 
+TEST_F(CraftedButtonTest, SpinnerIsMadeOnFirstLoadBetweenIconAndLabel) {
+  CraftedButton button({.label = "Save", .icon = icons::check()});
+  show(button);
+  EXPECT_EQ(button.spinner(), nullptr);
+  button.setLoading(true);
+  QCoreApplication::processEvents();
+  ASSERT_NE(button.spinner(), nullptr);
+  EXPECT_TRUE(button.spinner()->isVisible());
+  const auto left = [&](QWidget* w) { return w->mapTo(&button, QPoint(0, 0)).x(); };
+  EXPECT_LT(left(button.spinner()), left(button.labelView()));
+  button.setLoading(false);
+  EXPECT_FALSE(button.spinner()->isVisible());
+  EXPECT_TRUE(button.iconView()->isVisible());
+}
+
 TEST_F(CraftedButtonTest, LoadingLabelReplacesTheLabel) {
   auto* waiting = new TextView("Saving", QFont(), [] { return theme().onSurface; });
   CraftedButton button({.label = "Save", .isLoading = true, .loadingLabel = waiting});
