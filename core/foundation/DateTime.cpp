@@ -120,6 +120,7 @@ DateTime DateTime::toLocal() const {
 int DateTime::year() const { int y, m, d; civilFromDays(floorDiv(fieldsUs_, kUsPerDay), y, m, d); return y; }
 int DateTime::month() const { int y, m, d; civilFromDays(floorDiv(fieldsUs_, kUsPerDay), y, m, d); return m; }
 int DateTime::day() const { int y, m, d; civilFromDays(floorDiv(fieldsUs_, kUsPerDay), y, m, d); return d; }
+void DateTime::date(int& year, int& month, int& day) const { civilFromDays(floorDiv(fieldsUs_, kUsPerDay), year, month, day); }
 int DateTime::hour() const { return static_cast<int>(floorMod(fieldsUs_, kUsPerDay) / (3600 * kUsPerSecond)); }
 int DateTime::minute() const { return static_cast<int>(floorMod(fieldsUs_, 3600 * kUsPerSecond) / (60 * kUsPerSecond)); }
 int DateTime::second() const { return static_cast<int>(floorMod(fieldsUs_, 60 * kUsPerSecond) / kUsPerSecond); }

@@ -35,6 +35,11 @@ class DateTime {
   int year() const;
   int month() const;
   int day() const;
+  // The three at once, for code that reads them of many values.
+  void date(int& year, int& month, int& day) const;
+  // The wall-clock fields as microseconds from 1970-01-01 00:00 (for UTC: the instant): a local value's
+  // whole reading without the time zone, equal exactly when all its fields are.
+  std::int64_t wallMicroseconds() const { return fieldsUs_; }
   int hour() const;
   int minute() const;
   int second() const;

@@ -1,13 +1,14 @@
 #pragma once
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "core/calendar/PeriodTexts.h"  // firstDayOfCalendarMonth
 #include "core/foundation/DateTime.h"
+#include "features/reports/domain/IdMap.h"
 #include "features/reports/domain/PropertyPaths.h"
 #include "features/reports/domain/ReportNames.h"
 #include "features/reports/domain/ReportRecords.h"
@@ -25,29 +26,41 @@ struct ReportPeriod {
   bool contains(const DateTime& value) const;
 };
 
-// Records by id; a later record with the same id replaces an earlier one.
+// Records by id; a later record with the same id replaces an earlier one. Built from one ReportRecords and
+// good for it alone: the collections below read both, the lookups' positions into the records' lists included.
+// What they work out once for a report (the nodes, the ledger's links) is kept here, so a lookups object
+// serves one thread at a time.
 struct ReportLookups {
   PropertyMap properties;
-  std::unordered_map<std::string_view, const Agreement*> agreements;
-  std::unordered_map<std::string_view, const Contract*> contracts;
-  std::unordered_map<std::string_view, const Tenant*> tenants;
+  IdMap<Agreement> agreements;
+  IdMap<Contract> contracts;
+  IdMap<Tenant> tenants;
 
   // The ancestors and owner of a property, worked out once per property.
   struct Node {
-    std::vector<const Property*> ancestors;
+    AncestorChain ancestors;  // root first; shared with the rows, not copied
     std::optional<QString> ownerName;
   };
   const Node& node(const std::optional<std::string>& propertyId) const;
   // The same of a property of the map.
   const Node& node(const Property* property) const;
 
+  ReportLookups();
+  ReportLookups(ReportLookups&&) noexcept;
+  ReportLookups& operator=(ReportLookups&&) noexcept;
+  ~ReportLookups();
+
+  struct Cache;  // what the collections work out; theirs alone
+
  private:
-  mutable std::unordered_map<const Property*, Node> nodes_;
+  friend ReportLookups reportLookupsOf(const ReportRecords& records);
+  friend Cache& cacheOf(const ReportLookups& lookups);
+  std::unique_ptr<Cache> cache_;
 };
 ReportLookups reportLookupsOf(const ReportRecords& records);
 
 struct FinancialPaymentRow {
-  std::vector<const Property*> ancestors;
+  AncestorChain ancestors;
   const Tenant* tenant = &placeholderReportTenant();  // the records' tenant, never null
   double amount = 0;
   DateTime paymentDate;
@@ -56,7 +69,7 @@ struct FinancialPaymentRow {
 
 struct FinancialDueRow {
   enum class Status { overdue, dueToday, due };
-  std::vector<const Property*> ancestors;
+  AncestorChain ancestors;
   const Tenant* tenant = &placeholderReportTenant();
   DateTime dueDate;
   double amount = 0;
@@ -66,7 +79,7 @@ struct FinancialDueRow {
 };
 
 struct FinancialExpenseRow {
-  std::vector<const Property*> ancestors;
+  AncestorChain ancestors;
   const PropertyLog* log = nullptr;
   std::optional<DateTime> resolvedDate;
   double price = 0;

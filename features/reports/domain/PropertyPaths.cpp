@@ -14,7 +14,7 @@ PropertyMap propertyMapOf(const std::vector<Property>& properties) {
   PropertyMap map;
   map.reserve(properties.size());
   for (const Property& p : properties)
-    if (p.propertyId) map[*p.propertyId] = &p;
+    if (p.propertyId) map.insertOrAssign(*p.propertyId, &p);
   return map;
 }
 
@@ -35,26 +35,40 @@ class PassedNodes {
 
  private:
   static constexpr size_t kLinearLimit = 32;
-  std::array<const Property*, kLinearLimit> passed_{};
+  std::array<const Property*, kLinearLimit> passed_;  // the first count_ are set
   size_t count_ = 0;
   std::unordered_set<const Property*> set_;
 };
 
+// From the property up through parentId into `out`, property first; up to the top, an id the map lacks or a
+// node passed already.
+template <class Out>
+void walkUp(const Property* node, const PropertyMap& map, Out& out) {
+  PassedNodes passed;
+  while (node && passed.pass(node)) {
+    out.push_back(node);
+    if (!node->parentId) break;
+    const auto it = map.find(*node->parentId);
+    node = it == map.end() ? nullptr : it->second;
+  }
+}
+
+// Chains are short: walked on the stack, then allocated once at their length.
+using Walk = QVarLengthArray<const Property*, 16>;
+
 }  // namespace
 
 std::vector<const Property*> ancestorChain(const std::optional<std::string>& propertyId, const PropertyMap& map) {
-  std::vector<const Property*> chain;
-  if (!propertyId) return chain;
-  PassedNodes passed;
-  const std::string* id = &*propertyId;
-  while (id) {
-    const auto it = map.find(*id);
-    if (it == map.end() || !passed.pass(it->second)) break;
-    chain.push_back(it->second);
-    id = it->second->parentId ? &*it->second->parentId : nullptr;
-  }
-  std::reverse(chain.begin(), chain.end());
-  return chain;
+  if (!propertyId) return {};
+  const auto it = map.find(*propertyId);
+  if (it == map.end()) return {};
+  Walk walk;
+  walkUp(it->second, map, walk);
+  return std::vector<const Property*>(walk.rbegin(), walk.rend());
+}
+
+void walkAncestors(const Property& property, const PropertyMap& map, QVarLengthArray<const Property*, 16>& out) {
+  walkUp(&property, map, out);
 }
 
 std::vector<PropertyOwner> findOwnersUpChain(const std::optional<std::string>& propertyId, const PropertyMap& map) {
@@ -77,7 +91,10 @@ static const PropertyOwner* chosenOwner(const std::vector<PropertyOwner>& owners
 }
 
 std::optional<QString> reportOwnerName(const std::optional<std::string>& propertyId, const PropertyMap& map) {
-  const auto owners = findOwnersUpChain(propertyId, map);
+  return reportOwnerNameOf(findOwnersUpChain(propertyId, map));
+}
+
+std::optional<QString> reportOwnerNameOf(const std::vector<PropertyOwner>& owners) {
   if (const PropertyOwner* o = chosenOwner(owners)) return QString::fromStdString(o->name);
   return std::nullopt;
 }
@@ -99,7 +116,7 @@ QString reportNodeCaption(const Property& property) {
   return name;
 }
 
-QString reportLocationText(const std::vector<const Property*>& ancestors, bool skipRoot) {
+QString reportLocationText(std::span<const Property* const> ancestors, bool skipRoot) {
   if (ancestors.empty()) return QStringLiteral("N/A");
   QStringList parts;
   for (size_t i = skipRoot ? 1 : 0; i < ancestors.size(); ++i) parts << reportNodeCaption(*ancestors[i]);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <cstdlib>
 #include <ctime>
 
@@ -97,4 +99,11 @@ TEST(DateTime, CalendarFieldsAndArithmetic) {
   EXPECT_EQ(DateTime::utc(2026, 12, 15).weekday(), 2);  // a Tuesday
   EXPECT_EQ(t.add(std::chrono::hours(2)).toIso8601(), "2024-02-29T01:00:00.000Z");
   EXPECT_EQ(DateTime::utc(2024, 1, 1).difference(DateTime::utc(2023, 12, 31)), std::chrono::hours(24));
+  int y = 0, m = 0, d = 0;
+  DateTime::local(1969, 12, 31, 23, 59).date(y, m, d);
+  EXPECT_EQ(std::tuple(y, m, d), std::tuple(1969, 12, 31));
+  // The wall-clock reading: a local value's fields without its zone, a UTC value's instant.
+  const auto local = DateTime::local(2025, 3, 1, 10, 30, 0, 5);
+  EXPECT_EQ(local.wallMicroseconds(), DateTime::daysFromCivil(2025, 3, 1) * 86'400'000'000LL + (10 * 60 + 30) * 60'000'000LL + 5000);
+  EXPECT_EQ(t.wallMicroseconds(), t.microsecondsSinceEpoch());
 }

@@ -76,6 +76,21 @@ TEST(FinancialRowsTest, PaymentRowsSkipUnknownRecordsAndShowTheTenantPlaceholder
   EXPECT_EQ(reportTenantName(rows[1].tenant), "Abebe Kebede");
 }
 
+// Records come from a merged store and a queue: an id seen again names the later record, for every kind.
+TEST(FinancialRowsTest, LaterRecordWithTheSameIdWins) {
+  ReportRecords r = dueLedger();
+  r.tenants.push_back(test::tenant("t1", "Almaz", "Bekele"));
+  r.contracts.push_back(test::contract("c2", "t1", "room", day(2025, 1, 1), day(2025, 12, 31)));
+  r.agreements.push_back(test::agreement("a1", "c2", 1, 1000));  // now under c2
+  const ReportLookups l = reportLookupsOf(r);
+  const auto rows = collectPaymentRows({ReportPeriodKind::monthly, day(2025, 2, 1)}, r, l);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(reportTenantName(rows[0].tenant), "Almaz Bekele");
+  ASSERT_NE(l.agreements.find("a1"), l.agreements.end());
+  EXPECT_EQ(*l.agreements.find("a1")->second->contractId, "c2");
+  EXPECT_EQ(l.agreements.find("a9"), l.agreements.end());
+}
+
 TEST(FinancialRowsTest, ExpenseRowsPendingOfAnyAgeAndResolvedInThePeriod) {
   ReportRecords r = test::sunriseLedger();
   r.logs = {test::expense("room", "Old leak", 10, std::nullopt, day(2023, 2, 1)),
