@@ -1,6 +1,8 @@
 #include "core/pdf/PdfNodes.h"
 
+#include <QHash>
 #include <QLinearGradient>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
 #include <QFontMetricsF>
@@ -43,7 +45,35 @@ QString PdfText::plainText() const {
   return all;
 }
 
+namespace {
+
+// Layouts kept per thread before the store starts again: bounded however long a document runs.
+constexpr int kMaxKeptLayouts = 500;
+
+// What a text's layout depends on: its runs' texts, looks, colours and links, the alignment, the wrap width
+// and the resolution of the device.
+QString layoutKey(const std::vector<PdfRun>& runs, PdfAlign align, qreal width, bool wrap, int dpi) {
+  QString key = QString::number(int(align)) + QChar(wrap ? 'w' : '-') + QString::number(wrap ? width : 0, 'g', 17) +
+                QChar(0x1e) + QString::number(dpi);
+  for (const PdfRun& run : runs) {
+    const PdfTextStyle& s = run.style;
+    key += QChar(0x1d) + run.text + QChar(0x1f) + s.families.join(QChar(0x1c)) + QChar(0x1f) +
+           QString::number(s.size, 'g', 17) + QChar(s.bold ? 'b' : '-') + QChar(s.italic ? 'i' : '-') +
+           QChar(s.underline ? 'u' : '-') + QString::number(s.lineHeight, 'g', 17) + QChar(0x1f) +
+           QString::number(quint64(s.color.rgba64()), 16) + QChar(0x1f) + run.link.toString();
+  }
+  return key;
+}
+
+}  // namespace
+
+// A document repeats its wrapped and linked texts (the maker's link under every header): the same text,
+// width and resolution share one layout, shaped once.
 std::shared_ptr<QTextLayout> PdfText::build(QPaintDevice* device, qreal width, bool wrap) const {
+  thread_local QHash<QString, std::shared_ptr<QTextLayout>> kept;
+  const QString key = layoutKey(runs_, align_, width, wrap, device ? device->logicalDpiY() : 0);
+  if (auto it = kept.constFind(key); it != kept.constEnd()) return *it;
+  if (kept.size() >= kMaxKeptLayouts) kept.clear();
   auto layout = std::make_shared<QTextLayout>(plainText(), runs_.empty() ? QFont() : runs_.front().style.font(), device);
   QTextOption option(qtAlign(align_));
   option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
@@ -88,6 +118,7 @@ std::shared_ptr<QTextLayout> PdfText::build(QPaintDevice* device, qreal width, b
     y += step;
   }
   layout->endLayout();
+  kept.insert(key, layout);
   return layout;
 }
 
