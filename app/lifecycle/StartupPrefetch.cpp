@@ -35,10 +35,7 @@ void prefetchFonts() {
 
 StartupPrefetch::StartupPrefetch() : thread_([this] { run(); }) {}
 
-StartupPrefetch::~StartupPrefetch() {
-  release(false);
-  join();
-}
+StartupPrefetch::~StartupPrefetch() { join(); }
 
 void StartupPrefetch::applicationReady() { release(true); }
 
