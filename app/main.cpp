@@ -50,6 +50,8 @@ int runAppBody(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Tenvora");
   QApplication::setApplicationVersion(TENVORA_VERSION);
+  // Lets the desktop match the window to the installed entry and its icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("tenvora"));
 
   // One instance per user and product folder: a later start hands its link over and ends.
   // "--forward-only" (scripts/run) ends with 3 instead of starting when no instance runs.
