@@ -76,6 +76,7 @@ step() {
 # make_root <log>: a new minimal root; prints nothing, sets $made_root.
 make_root() {
   made_root="$(mktemp -d /var/tmp/tenvora-fresh-root.XXXXXX)"
+  chmod 0755 "$made_root"  # a root that other users can enter, as / is
   fresh_roots+=("$made_root")
   debootstrap --variant=minbase bookworm "$made_root" "$archive" >"$1" 2>&1 || die "debootstrap failed (log $1)"
   cp /etc/resolv.conf "$made_root/etc/resolv.conf"
