@@ -26,6 +26,10 @@ std::vector<FixtureRow> makeFixture() {
   add("users", userRow("@second", "second@example.com", nullptr, nullptr));
   add("users", userRow("@member", "member@example.com", "manager", "@owner"));
   add("users", userRow("@colleague", "colleague@example.com", "assistant", "@owner"));
+  Json blocked = userRow("@blocked", "blocked@example.com", nullptr, nullptr);
+  blocked["is_blocked"] = true;
+  blocked["blocked_reason"] = "Unpaid";
+  add("users", blocked);
   // site pA1 > building bA > rooms rA (granted to the member), oA; mA under rA made by the member; site pA2.
   add("properties", property("pA1", nullptr));
   add("properties", property("bA", "pA1"));
@@ -36,6 +40,7 @@ std::vector<FixtureRow> makeFixture() {
   add("properties", made);
   add("properties", property("pA2", nullptr));
   add("properties", property("pB1", nullptr, "@second"));
+  add("properties", property("pX", nullptr, "@blocked"));
   add("property_logs", Json{{"log_id", "lA"}, {"property_id", "rA"}, {"user_id", "@owner"}, {"title", "t"}});
   add("property_logs", Json{{"log_id", "lB"}, {"property_id", "bA"}, {"user_id", "@owner"}, {"title", "t"}});
   // Leases: on the granted room, without a property, and on the other room.
@@ -288,6 +293,34 @@ void memberCases(std::vector<Case>& v) {
   v.push_back(writeCase(n + "the landlord's name", m, Op::update, "users", "@owner", {{"first_name", "N"}}, refused));
 }
 
+void accountCases(std::vector<Case>& v) {
+  // The address is the account's: it changes only through the e-mail change functions.
+  v.push_back(writeCase("landlord: own address", Actor::owner, Op::update, "users", "@owner",
+                        {{"email", "elsewhere@example.com"}}, refused));
+  v.push_back(writeCase("landlord: own address unchanged", Actor::owner, Op::update, "users", "@owner",
+                        {{"email", "owner@example.com"}, {"first_name", "N"}}, rows({"@owner"})));
+  v.push_back(writeCase("member: own address", Actor::member, Op::update, "users", "@member",
+                        {{"email", "someone-else@example.com"}}, refused));
+  v.push_back(
+      writeCase("member: own address emptied", Actor::member, Op::update, "users", "@member", {{"email", nullptr}}, refused));
+  // A blocked landlord still reads (and so learns of the block), but writes nothing.
+  const Actor b = Actor::blocked;
+  const std::string n = "blocked landlord: ";
+  v.push_back(readCase(n + "reads the own row", b, "users", "", {"@blocked"}));
+  v.push_back(readCase(n + "reads the own properties", b, "properties", "", {"pX"}));
+  v.push_back(writeCase(n + "own name", b, Op::update, "users", "@blocked", {{"first_name", "N"}}, refused));
+  v.push_back(writeCase(n + "unblocks themselves", b, Op::update, "users", "@blocked", {{"is_blocked", false}}, refused));
+  v.push_back(writeCase(n + "insert a property", b, Op::insert, "properties", "pY", property("pY", nullptr, "@blocked"),
+                        refused));
+  v.push_back(
+      writeCase(n + "update a property", b, Op::update, "properties", "pX", {{"property_name", "x"}}, refused));
+  Json renamed = property("pX", nullptr, "@blocked");
+  renamed["property_name"] = "x";
+  v.push_back(writeCase(n + "upsert a property", b, Op::upsert, "properties", "pX", renamed, refused));
+  v.push_back(writeCase(n + "delete a property", b, Op::remove, "properties", "pX", {}, none));
+  v.push_back(objectCase(n + "upload", b, Op::replace, "property-files", "properties/pX/x.jpg", refused));
+}
+
 void storageCases(std::vector<Case>& v) {
   const Actor a = Actor::owner, m = Actor::member, b = Actor::second;
   // The second landlord against each of the first one's objects.
@@ -385,6 +418,7 @@ std::vector<Case> makeCases() {
   anonymousCases(v);
   landlordCases(v);
   memberCases(v);
+  accountCases(v);
   storageCases(v);
   procedureCases(v);
   return v;
@@ -460,6 +494,8 @@ const std::string& Accounts::of(Actor a) const {
       return member;
     case Actor::colleague:
       return colleague;
+    case Actor::blocked:
+      return blocked;
     case Actor::anonymous:
       return nobody;
   }
@@ -470,7 +506,8 @@ std::string resolve(const std::string& text, const Accounts& ids) {
   static const std::pair<const char*, Actor> names[] = {{"@owner", Actor::owner},
                                                         {"@second", Actor::second},
                                                         {"@member", Actor::member},
-                                                        {"@colleague", Actor::colleague}};
+                                                        {"@colleague", Actor::colleague},
+                                                        {"@blocked", Actor::blocked}};
   std::string out = text;
   for (const auto& [name, actor] : names) {
     const std::string n = name;

@@ -7,11 +7,11 @@
 #include "core/foundation/Json.h"
 
 // The backend's rules as one table of cases that every backend must answer alike: the loopback stand-in and
-// the hosted backend's migrations on PostgreSQL. Texts may name accounts as "@owner", "@second", "@member" and
-// "@colleague"; each backend puts in its own ids.
+// the hosted backend's migrations on PostgreSQL. Texts may name accounts as "@owner", "@second", "@member",
+// "@colleague" and "@blocked"; each backend puts in its own ids.
 namespace tenvora::test::rules {
 
-enum class Actor { anonymous, owner, second, member, colleague };
+enum class Actor { anonymous, owner, second, member, colleague, blocked };
 enum class Op {
   read,        // rows of a table (all, or by key): their keys
   readColumn,  // one column of the row of a key: its value as text
@@ -50,7 +50,8 @@ struct Case {
 };
 
 // The rows every backend starts from: two landlords, a member of the first one granted one room and a colleague
-// with no grant, the first landlord's rows in every table, one site of the second landlord.
+// with no grant, the first landlord's rows in every table, one site of the second landlord, and a blocked
+// landlord with one site.
 struct FixtureRow {
   std::string table;
   Json row;
@@ -67,7 +68,7 @@ const std::vector<Case>& cases();
 
 // The account ids of one backend, put in for the "@" names.
 struct Accounts {
-  std::string owner, second, member, colleague;
+  std::string owner, second, member, colleague, blocked;
   const std::string& of(Actor a) const;
 };
 std::string resolve(const std::string& text, const Accounts& ids);

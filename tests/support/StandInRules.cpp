@@ -39,10 +39,15 @@ StandInBackend::StandInBackend(std::shared_ptr<Clock> clock)
   const auto second = harness_->landlord("second@example.com");
   const auto member = harness_->staff("member@example.com", owner.userId, "manager");
   const auto colleague = harness_->staff("colleague@example.com", owner.userId, "assistant");
-  ids_ = {owner.userId, second.userId, member.userId, colleague.userId};
+  const auto blocked = harness_->landlord("blocked@example.com");
+  ids_ = {owner.userId, second.userId, member.userId, colleague.userId, blocked.userId};
   std::shared_ptr<BackendClient> ownerClient;
   for (const auto& [actor, account] : std::vector<std::pair<Actor, local::LocalBackend::Account>>{
-           {Actor::owner, owner}, {Actor::second, second}, {Actor::member, member}, {Actor::colleague, colleague}}) {
+           {Actor::owner, owner},
+           {Actor::second, second},
+           {Actor::member, member},
+           {Actor::colleague, colleague},
+           {Actor::blocked, blocked}}) {
     auto client = harness_->makeClient();
     if (runTask(client->signInWithPassword(account.email, account.password)).ok() && client->accessToken())
       tokens_[actor] = *client->accessToken();
@@ -50,8 +55,14 @@ StandInBackend::StandInBackend(std::shared_ptr<Clock> clock)
   }
   // The objects go up before their records; the accounts made the "users" rows.
   for (const auto& o : fixtureObjects()) (void)runTask(ownerClient->storage().upload(o.bucket, o.path, "A's"));
-  for (const auto& r : fixtureRows())
-    if (r.table != "users") harness_->backend().adminInsert(r.table, resolve(r.row, ids_));
+  // The accounts made the "users" rows; the fixture sets the rest of them (a block among them).
+  for (const auto& r : fixtureRows()) {
+    const Json row = resolve(r.row, ids_);
+    if (r.table == "users")
+      harness_->backend().adminUpdate(r.table, row.value("user_id", ""), row);
+    else
+      harness_->backend().adminInsert(r.table, row);
+  }
 }
 
 StandInBackend::Reply StandInBackend::send(Actor actor, const std::string& method, const std::string& target,

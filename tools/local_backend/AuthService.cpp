@@ -11,6 +11,19 @@ std::string bearerOf(const ServerRequest& r) {
   const std::string h = r.header("authorization");
   return h.rfind("Bearer ", 0) == 0 ? h.substr(7) : std::string();
 }
+// The first of the keys whose value is there but no text; empty when each is a text, null or absent.
+std::string nonTextField(const Json& body, std::initializer_list<const char*> keys) {
+  for (const char* key : keys)
+    if (auto it = body.find(key); it != body.end() && !it->is_string() && !it->is_null()) return key;
+  return {};
+}
+std::string textField(const Json& body, const char* key) {
+  auto it = body.find(key);
+  return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+ServerResponse notText(const std::string& key) {
+  return authError(400, "bad_json", "Could not read the request body: \"" + key + "\" must be a text");
+}
 }  // namespace
 
 AuthService::AuthService(sqlite::Database& db, std::shared_ptr<Clock> clock, std::string jwtSecret,
@@ -93,6 +106,11 @@ void AuthService::revokeSessions(const std::string& userId) {
   db_.execute("UPDATE auth_refresh_tokens SET revoked = 1 WHERE user_id = ?", {userId});
 }
 
+bool AuthService::sessionLive(const std::string& sessionId) const {
+  auto session = db_.queryOne("SELECT revoked FROM auth_sessions WHERE id = ?", {sessionId});
+  return session && session->integer("revoked").value_or(1) == 0;
+}
+
 Json AuthService::userJson(const std::string& userId) const {
   auto row = db_.queryOne("SELECT * FROM auth_users WHERE id = ?", {userId});
   if (!row) return Json();
@@ -139,8 +157,8 @@ Json AuthService::issueSession(const std::string& userId) {
 }
 
 ServerResponse AuthService::passwordGrant(const Json& body) {
-  const std::string email = body.value("email", std::string());
-  const std::string password = body.value("password", std::string());
+  const std::string email = textField(body, "email");
+  const std::string password = textField(body, "password");
   if (email.empty() || password.empty()) return authError(400, "validation_failed", "missing email or password");
   const auto id = userIdByEmail(email);
   if (!id || !checkPassword(*id, password)) return authError(400, "invalid_credentials", "Invalid login credentials");
@@ -149,7 +167,7 @@ ServerResponse AuthService::passwordGrant(const Json& body) {
 }
 
 ServerResponse AuthService::refreshGrant(const Json& body) {
-  const std::string token = body.value("refresh_token", std::string());
+  const std::string token = textField(body, "refresh_token");
   if (token.empty()) return authError(400, "validation_failed", "Refresh token cannot be empty");
   auto row = db_.queryOne(
       "SELECT t.session_id AS sid, t.user_id AS uid, t.revoked AS tr, s.revoked AS sr FROM auth_refresh_tokens t"
@@ -205,6 +223,7 @@ ServerResponse AuthService::handle(const ServerRequest& request, const std::stri
     for (const auto& [k, v] : parseQuery(request.query))
       if (k == "grant_type") grant = v;
     if (!body.is_object()) return authError(400, "bad_json", "Could not parse request body as JSON");
+    if (const auto key = nonTextField(body, {"email", "password", "refresh_token"}); !key.empty()) return notText(key);
     if (grant == "password") return passwordGrant(body);
     if (grant == "refresh_token") return refreshGrant(body);
     return authError(400, "unsupported_grant_type", "unsupported_grant_type");
@@ -224,8 +243,9 @@ ServerResponse AuthService::handle(const ServerRequest& request, const std::stri
     if (request.method == "GET") return ServerResponse::json(200, userJson(*uid).dump());
     if (request.method == "PUT") {
       if (!body.is_object()) return authError(400, "bad_json", "Could not parse request body as JSON");
-      if (body.contains("password")) {
-        const std::string pw = body.value("password", std::string());
+      if (const auto key = nonTextField(body, {"email", "password", "phone"}); !key.empty()) return notText(key);
+      if (body.contains("password") && !body["password"].is_null()) {
+        const std::string pw = textField(body, "password");
         if (pw.size() < 6) return authError(422, "weak_password", "Password should be at least 6 characters.");
         setPassword(*uid, pw);
       }
@@ -247,10 +267,12 @@ Caller AuthService::callerFor(const std::string& bearer, const std::string& anon
     throw ApiError{401, "PGRST301", "JWT session ended", "", ""};
   c.anon = false;
   c.userId = (*claims).value("sub", std::string());
+  c.sessionId = (*claims).value("session_id", std::string());
   c.email = emailOf(c.userId).value_or("");
-  if (auto row = db_.queryOne("SELECT role, created_by FROM users WHERE user_id = ?", {c.userId})) {
+  if (auto row = db_.queryOne("SELECT role, created_by, is_blocked FROM users WHERE user_id = ?", {c.userId})) {
     c.role = row->text("role").value_or("");
     c.createdBy = row->text("created_by").value_or("");
+    c.blocked = row->integer("is_blocked").value_or(0) != 0;
   }
   c.ownerId = c.isLandlord() ? c.userId : c.createdBy;
   return c;

@@ -39,6 +39,8 @@ class AuthService {
   void changeEmail(const std::string& userId, const std::string& email);
   void deleteAccount(const std::string& userId);
   void revokeSessions(const std::string& userId);
+  // Whether the session exists and was not ended (signed out, a reset, a reused refresh token).
+  bool sessionLive(const std::string& sessionId) const;
   // A new session: the token endpoint's answer.
   Json issueSession(const std::string& userId);
   Json userJson(const std::string& userId) const;

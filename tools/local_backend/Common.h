@@ -16,6 +16,7 @@ struct Caller {
   std::string ownerId;  // own id for a landlord, the inviting landlord's id otherwise
   std::string createdBy;
   std::string sessionId;
+  bool blocked = false;  // the "users" row says "is_blocked": no writes, no server functions
 
   bool isLandlord() const { return !anon && (role.empty() || role == "landlord"); }
 };

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "core/data/sqlite/Sqlite.h"
+#include "tools/local_backend/AccountCodes.h"
 #include "tools/local_backend/AuthService.h"
 #include "tools/local_backend/RealtimeHub.h"
 #include "tools/local_backend/RestService.h"
@@ -59,6 +60,7 @@ LocalBackend::LocalBackend(LocalBackendOptions options) : options_(std::move(opt
           return std::nullopt;
         }
       },
+      [this](const std::string& sessionId) { return auth_->sessionLive(sessionId); },
       [this](const std::string& key) { return key == anonKey_; },
       [this](const Caller& caller, const std::string& table, const Json& row) {
         const TableDef* t = findTable(table);
@@ -171,7 +173,12 @@ ServerResponse LocalBackend::dispatch(const ServerRequest& request) {
   if (key.empty())
     return ServerResponse::json(401, R"({"message":"No API key found in request","hint":"No `apikey` request header or url param was found."})");
   if (key != anonKey_) return ServerResponse::json(401, R"({"message":"Invalid API key","hint":"Double check your Supabase `anon` or `service_role` API key."})");
-  if (path.rfind("/auth/v1/", 0) == 0) return auth_->handle(request, path.substr(8));
+  if (path.rfind("/auth/v1/", 0) == 0) {
+    ServerResponse answer = auth_->handle(request, path.substr(8));
+    // A session ended by sign-out closes its realtime channels now, not at the next check.
+    if (path == "/auth/v1/logout" && answer.status == 204) realtime_->expireTokens();
+    return answer;
+  }
   Caller caller;
   try {
     caller = auth_->callerFor(bearerOf(request), anonKey_);
@@ -182,7 +189,12 @@ ServerResponse LocalBackend::dispatch(const ServerRequest& request) {
   }
   if (path.rfind("/rest/v1/rpc/", 0) == 0) return rest_->rpc(request, caller, path.substr(13));
   if (path.rfind("/rest/v1/", 0) == 0) return rest_->handle(request, caller, path.substr(9));
-  if (path.rfind("/functions/v1/", 0) == 0) return functions_->handle(request, caller, path.substr(14));
+  if (path.rfind("/functions/v1/", 0) == 0) {
+    ServerResponse answer = functions_->handle(request, caller, path.substr(14));
+    // A reset or a removal may have ended sessions.
+    realtime_->expireTokens();
+    return answer;
+  }
   if (path.rfind("/storage/v1/", 0) == 0) return storage_->handle(request, caller, path.substr(11));
   return ServerResponse::json(404, R"({"message":"no route"})");
 }
@@ -318,8 +330,8 @@ void LocalBackend::reset() {
   db_->exec("PRAGMA foreign_keys = OFF");
   for (const auto& t : backendTables()) db_->exec("DELETE FROM \"" + t.name + "\"");
   db_->exec(
-      "DELETE FROM auth_users; DELETE FROM auth_sessions; DELETE FROM auth_refresh_tokens; DELETE FROM auth_codes;"
-      " DELETE FROM storage_objects;");
+      "DELETE FROM auth_users; DELETE FROM auth_sessions; DELETE FROM auth_refresh_tokens; DELETE FROM storage_objects;");
+  AccountCodes::clearTables(*db_);
   db_->exec("PRAGMA foreign_keys = ON");
   mail_.clear();
   http_->clearFaults();

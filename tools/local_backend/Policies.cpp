@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "tools/local_backend/AccountCodes.h"
+
 namespace tenvora::local {
 namespace {
 const std::vector<ScopeRules>& allScopeRules() {
@@ -15,7 +17,8 @@ const std::vector<ScopeRules>& allScopeRules() {
       {Scope::users,
        "the caller's own row, the rows of the members they invited (\"created_by\" is the caller) and the row of the "
        "landlord who invited them",
-       "only the caller's own row, with its locked columns empty (the account functions make these rows)",
+       "only the caller's own row, with its locked columns empty but \"email\", which is empty or the address of "
+       "the caller's account (the account functions make these rows)",
        "only the caller's own row, without changing its locked columns",
        "nobody (\"remove-team-member\" removes a member)"},
       {Scope::access,
@@ -71,7 +74,7 @@ const MemberReadRule& memberReadRule(const std::string& table) {
 
 const std::vector<std::string>& lockedColumns(const std::string& table) {
   static const std::map<std::string, std::vector<std::string>> locked = {
-      {"users", {"role", "created_by", "is_blocked", "blocked_reason"}},
+      {"users", {"role", "created_by", "is_blocked", "blocked_reason", "email"}},
   };
   static const std::vector<std::string> none;
   auto it = locked.find(table);
@@ -82,30 +85,54 @@ const std::vector<FunctionRule>& functionRules() {
   static const std::vector<FunctionRule> rules = {
       {"signup-with-otp", Callers::anyone, "",
        "makes an unconfirmed landlord account and mails a code, or renews the code of an unconfirmed account that "
-       "was not invited; a confirmed or invited address is refused"},
+       "was not invited; a confirmed, invited or otherwise taken address is refused (400)"},
       {"verify-email-otp", Callers::anyone, "",
-       "confirms the account when the live code of that address matches (codes live 10 minutes, 5 wrong tries end "
-       "a code)"},
+       "confirms the account when a live sign-up code of that address matches, or takes a live reset code; answers "
+       "the code's proof (\"verification_token\")"},
       {"resend-verification-code", Callers::anyone, "",
        "mails a new sign-up code to an unconfirmed or passwordless account, or a reset code to a confirmed one; "
        "answers alike for every address"},
       {"check-user-status", Callers::anyone, "",
-       "answers the status of an address; mails a sign-up code when the account still needs its e-mail verified"},
+       "answers the status of an address; mails a sign-up code when the account still needs its e-mail verified; "
+       "names the account only to a request with a live proof of that address (\"verificationToken\")"},
       {"set-password", Callers::anyone, "",
-       "only the first password of an invited account, by that account's invitation session or within 30 minutes "
-       "of verifying its code"},
+       "only the first password of an invited account, by that account's invitation session or with a live proof "
+       "of its sign-up code (\"verificationToken\"), which it spends"},
       {"forgot-password", Callers::anyone, "",
        "mails a reset code to a confirmed account; answers alike for every address"},
       {"reset-password", Callers::anyone, "",
-       "only within 10 minutes of verifying a reset code of that address; ends the account's sessions"},
+       "only with a live proof of a reset code of that address (\"verificationToken\"), which it spends; ends the "
+       "account's sessions"},
       {"change-email", Callers::signedIn, "Not signed in.",
-       "the caller's own account, with its current password; the new address must be free; mails a code to it"},
+       "the caller's own account, with its current password; a taken address is refused (400); mails a code to "
+       "it"},
       {"verify-email-change-otp", Callers::signedIn, "Not signed in.",
        "the caller's own account, with the code mailed to the new address"},
       {"invite-user", Callers::landlord, "Only a landlord can invite team members.",
-       "makes a manager or assistant whose owner (\"created_by\") is the caller; the address must be free"},
+       "makes a manager or assistant whose owner (\"created_by\") is the caller; a taken address is refused (400)"},
       {"remove-team-member", Callers::landlord, "Only a landlord can remove team members.",
-       "only a member the caller invited; removes the member's grants, row and account"},
+       "only a member the caller invited; removes the member's grants, row and account, and ends their sessions "
+       "and proofs"},
+  };
+  return rules;
+}
+
+const std::vector<std::string>& codeRules() {
+  using C = AccountCodes;
+  static const std::vector<std::string> rules = {
+      "Codes are six digits, single-use, live " + std::to_string(C::kCodeLifetime.count() / 60) +
+          " minutes and end after 5 wrong tries.",
+      "Per address (without blanks around it, in any letter case) and purpose: a new code at most once every " +
+          std::to_string(C::kResendPause.count()) + " seconds and " + std::to_string(C::kCodesPerHour) +
+          " an hour; a request sooner answers alike and mails nothing, and the live code stays.",
+      "Per address, for every purpose and whether or not an account has it: " +
+          std::to_string(C::kWrongCodesPerHour) +
+          " wrong codes within an hour lock its codes; until the oldest of them is an hour old every guess, a right "
+          "one too, answers 429 \"Too many wrong codes for this email. Try again in an hour.\".",
+      "The proof of a verified code is single-use and bound to its address, account and purpose; it lives " +
+          std::to_string(C::kSignupProofLifetime.count() / 60) + " minutes after a sign-up code and " +
+          std::to_string(C::kResetProofLifetime.count() / 60) + " after a reset code.",
+      "A user's e-mail change codes are their own: another user's request for the same address ends none of them.",
   };
   return rules;
 }
@@ -179,7 +206,14 @@ std::string policiesMarkdown() {
   md += "- A refused write answers 403 (42501, \"new row violates row-level security policy\") and changes "
         "nothing; a read or change of rows the caller may not read sees none of them.\n";
   md += "- A column with a foreign key names a row of the caller's owner or is empty: another owner's row is "
-        "answered as a missing one (409, 23503, \"is not present\"), so the answer tells nothing about what exists.\n\n";
+        "answered as a missing one (409, 23503, \"is not present\"), so the answer tells nothing about what exists.\n";
+  md += "- A caller whose \"users\" row has \"is_blocked\" true writes nothing (403, 42501; a delete or removal "
+        "removes nothing) and every server function refuses them (403); they still read, and sign out.\n";
+  md += "- Sign-out (\"/auth/v1/logout\") ends the session: its refresh token and its access token are refused from "
+        "then on.\n";
+  md += "- A body of the wrong shape answers 400 in the service's error form: a server function's body that is no "
+        "JSON object or holds a value that is no text, and an auth body (\"/auth/v1/token\", \"/auth/v1/user\") "
+        "whose \"email\", \"password\", \"phone\" or \"refresh_token\" is no text.\n\n";
   md += "## Tables\n\n";
   md += "| table | key | read | insert | update | delete |\n|---|---|---|---|---|---|\n";
   for (const auto& t : backendTables()) {
@@ -199,6 +233,8 @@ std::string policiesMarkdown() {
   md += "\n## Server functions (\"/functions/v1/<name>\", POST)\n\n";
   for (const auto& f : functionRules())
     md += "- " + quoted(f.name) + ": " + callersText(f.callers) + "; " + f.rule + ".\n";
+  md += "\n## E-mailed codes\n\n";
+  for (const auto& r : codeRules()) md += "- " + r + "\n";
   md += "\n## Remote procedures (\"/rest/v1/rpc/<name>\")\n\n";
   for (const auto& f : procedureRules())
     md += "- " + quoted(f.name) + ": " + callersText(f.callers) + "; " + f.rule + ".\n";
@@ -221,6 +257,8 @@ std::string policiesMarkdown() {
   md += "- A deleted row is judged as it was before the delete; the change carries its key alone (\"old_record\").\n";
   md += "- When the caller's token expires and no valid token replaced it, the channel ends: a \"system\" message with "
         "status \"error\" and \"Token has expired <n> seconds ago\", then \"phx_close\".\n";
+  md += "- When the caller's session ends (sign-out, a password reset, a removed member), its channels end at once "
+        "the same way, with \"Token has been revoked\".\n";
   return md;
 }
 

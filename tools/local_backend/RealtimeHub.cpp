@@ -38,9 +38,11 @@ std::optional<RealtimeVersion> realtimeVersionOf(const std::string& vsn) {
   return std::nullopt;
 }
 
-RealtimeHub::RealtimeHub(CallerResolver resolver, std::function<bool(const std::string&)> keyCheck, Visibility visible,
-                         ColumnsOf columnsOf, std::shared_ptr<Clock> clock)
+RealtimeHub::RealtimeHub(CallerResolver resolver, SessionCheck sessionLive,
+                         std::function<bool(const std::string&)> keyCheck, Visibility visible, ColumnsOf columnsOf,
+                         std::shared_ptr<Clock> clock)
     : resolver_(std::move(resolver)),
+      sessionLive_(std::move(sessionLive)),
       keyCheck_(std::move(keyCheck)),
       visible_(std::move(visible)),
       columnsOf_(std::move(columnsOf)),
@@ -256,7 +258,9 @@ void RealtimeHub::expireTokens() {
   for (auto& [ws, client] : clients_) {
     for (auto it = client.channels.begin(); it != client.channels.end();) {
       const std::int64_t expiry = it->second.tokenExpiresAt;
-      if (expiry == 0 || expiry > now) {
+      const Caller& caller = it->second.caller;
+      const bool ended = !caller.anon && !sessionLive_(caller.sessionId);
+      if (!ended && (expiry == 0 || expiry > now)) {
         ++it;
         continue;
       }
@@ -266,7 +270,8 @@ void RealtimeHub::expireTokens() {
       const Json framedJoinRef = client.version == RealtimeVersion::v2 ? joinRef : Json();
       send(ws, client.version, framedJoinRef, Json(), topic, "system",
            Json{{"channel", channel}, {"extension", "system"}, {"status", "error"},
-                {"message", "Token has expired " + std::to_string(now - expiry) + " seconds ago"}});
+                {"message", ended && (expiry == 0 || expiry > now) ? std::string("Token has been revoked")
+                                                  : "Token has expired " + std::to_string(now - expiry) + " seconds ago"}});
       send(ws, client.version, framedJoinRef, joinRef, topic, "phx_close", Json::object());
       it = client.channels.erase(it);
     }

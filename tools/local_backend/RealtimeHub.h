@@ -32,21 +32,24 @@ class RealtimeHub : public QObject {
  public:
   // The caller of a token; none refuses it.
   using CallerResolver = std::function<std::optional<Caller>(const std::string& token)>;
+  // Whether a signed-in caller's session is still live (not signed out, reset or removed).
+  using SessionCheck = std::function<bool(const std::string& sessionId)>;
   // Whether the caller may read that row of the table (the tables' read rules).
   using Visibility = std::function<bool(const Caller&, const std::string& table, const Json& row)>;
   // The columns of a table a subscription may name; none for a table that does not exist.
   using ColumnsOf = std::function<std::optional<std::vector<std::string>>(const std::string& table)>;
 
-  RealtimeHub(CallerResolver resolver, std::function<bool(const std::string& apikey)> keyCheck, Visibility visible,
-              ColumnsOf columnsOf, std::shared_ptr<Clock> clock);
+  RealtimeHub(CallerResolver resolver, SessionCheck sessionLive, std::function<bool(const std::string& apikey)> keyCheck,
+              Visibility visible, ColumnsOf columnsOf, std::shared_ptr<Clock> clock);
   ~RealtimeHub() override;
 
   // Takes over an HTTP connection whose upgrade request is still unread.
   bool take(QTcpSocket* socket);
   // A delete's old record is the whole row as it was: who may read it is judged by it, and only its key is sent.
   void publish(const std::vector<ChangeRecord>& changes);
-  // Ends every channel whose caller's token has expired by the clock and was not replaced by a valid one: a
-  // "system" error, then "phx_close", as the hosted service does. Runs on a timer and before each frame and change.
+  // Ends every channel whose caller's token has expired by the clock, or whose session has ended, and was not
+  // replaced by a valid one: a "system" error, then "phx_close", as the hosted service does for an expired
+  // token. Runs on a timer and before each frame and change.
   void expireTokens();
   // Closes every connection at once, as a network drop would.
   void dropAll();
@@ -84,6 +87,7 @@ class RealtimeHub : public QObject {
   static std::optional<Frame> decode(RealtimeVersion version, const Json& message);
 
   CallerResolver resolver_;
+  SessionCheck sessionLive_;
   std::function<bool(const std::string&)> keyCheck_;
   Visibility visible_;
   ColumnsOf columnsOf_;

@@ -1,6 +1,7 @@
 #include "tools/local_backend/RestService.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <set>
 
@@ -161,6 +162,13 @@ std::string joinedKey(const std::vector<std::string>& cols) {
   std::string s;
   for (const auto& c : cols) s += (s.empty() ? "" : ",") + c;
   return s;
+}
+
+bool sameAddress(const std::string& a, const std::string& b) {
+  return !b.empty() && a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+           return std::tolower(x) == std::tolower(y);
+         });
 }
 
 std::string textOr(const Json& row, const std::string& key) {
@@ -505,7 +513,7 @@ void RestService::checkNoChildren(const TableDef& t, const Json& old) const {
 }
 
 void RestService::checkWrite(const TableDef& t, const Caller& caller, const Json& row, const Json* old) const {
-  if (caller.anon || t.scope == Scope::publicRead) throw rlsError(caller, t.name);
+  if (caller.anon || caller.blocked || t.scope == Scope::publicRead) throw rlsError(caller, t.name);
   switch (t.scope) {
     case Scope::portfolio: {
       if (textOr(row, "user_id") != caller.ownerId) throw rlsError(caller, t.name);
@@ -522,17 +530,20 @@ void RestService::checkWrite(const TableDef& t, const Caller& caller, const Json
     }
     case Scope::users: {
       if (textOr(row, "user_id") != caller.userId) throw rlsError(caller, t.name);
-      // Role, block and owner are the landlord's and the administrator's, never the user's own.
+      // Role, block and owner are the landlord's and the administrator's, never the user's own; the address
+      // changes only through the e-mail change functions. A new row may carry the account's own address.
       for (const std::string& guarded : lockedColumns(t.name)) {
         Json before = old ? old->value(guarded, Json()) : Json();
         Json after = row.value(guarded, Json());
+        if (!old && guarded == "email" && after.is_string() && sameAddress(after.get<std::string>(), caller.email))
+          continue;
         if (t.column(guarded) && t.column(guarded)->kind == ColumnKind::boolean) {
           before = before.is_boolean() && before.get<bool>();
           after = after.is_boolean() && after.get<bool>();
         }
         if (before != after)
           throw ApiError{403, "42501", "permission denied to change \"" + guarded + "\" of table \"users\"",
-                         "Role, blocked state and owner of a user are not changed by the user.", ""};
+                         "Role, blocked state, owner and address of a user are not changed by the user.", ""};
       }
       break;
     }
@@ -772,7 +783,8 @@ ServerResponse RestService::remove(const TableDef& t, const ServerRequest& reque
   // Nobody deletes these rows: refused whether or not the filter finds any.
   if (t.scope == Scope::users || t.scope == Scope::publicRead) throw rlsError(caller, t.name);
   auto tx = db_.transaction();
-  const auto ids = visibleRowIds(t, caller, params);
+  // A blocked caller's delete reaches no row, as the row policy keeps every row out of its reach.
+  const auto ids = caller.blocked ? std::vector<std::int64_t>{} : visibleRowIds(t, caller, params);
   std::vector<ChangeRecord> changes;
   Json deleted = Json::array();
   const auto cols = selectColumns(t, params);

@@ -7,16 +7,20 @@
 
 namespace tenvora::local {
 namespace {
-constexpr std::chrono::seconds kCodeLifetime{600};
-// After a verified code: how long the reset, or the first password of an invitee, may follow.
-constexpr std::chrono::seconds kResetWindow{600};
-constexpr std::chrono::seconds kSetPasswordWindow{1800};
-constexpr int kCodeDigits = 6;
-constexpr int kMaxCodeAttempts = 5;
+const char* kInvalidCode = "Invalid or expired verification code";
+const char* kTooManyCodes = "Too many wrong codes for this email. Try again in an hour.";
+const char* kSuspended = "Your account has been suspended. Please contact support.";
 
-std::string text(const Json& b, const char* key) {
+std::string bodyText(const Json& b, const char* key) {
   auto it = b.find(key);
   return it != b.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+// An address as typed, without the blanks around it; lookups ignore the letter case.
+std::string bodyAddress(const Json& b, const char* key) {
+  std::string s = bodyText(b, key);
+  const auto first = s.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
 }
 bool plausibleEmail(const std::string& e) {
   const auto at = e.find('@');
@@ -28,25 +32,21 @@ Json ok(std::string message) {
   j["message"] = std::move(message);
   return j;
 }
+// The purpose of a user's e-mail change codes: one per user, so that nobody ends another's pending change.
+std::string emailChangePurpose(const std::string& userId) { return "email_change:" + userId; }
 }  // namespace
 
 ServerFunctions::ServerFunctions(sqlite::Database& db, AuthService& auth, std::shared_ptr<Clock> clock, MailSink mail,
                                  ChangeSink onCommit, std::function<std::string()> inviteLinkBase)
     : db_(db),
       auth_(auth),
+      codes_(db, clock),
       clock_(std::move(clock)),
       mail_(std::move(mail)),
       onCommit_(std::move(onCommit)),
       inviteLinkBase_(std::move(inviteLinkBase)) {}
 
-void ServerFunctions::createTables(sqlite::Database& db) {
-  db.exec(
-      "CREATE TABLE IF NOT EXISTS auth_codes (email TEXT NOT NULL COLLATE NOCASE, purpose TEXT NOT NULL,"
-      " code_hash TEXT NOT NULL, user_id TEXT, expires_at INTEGER, verified_at INTEGER, consumed INTEGER DEFAULT 0,"
-      " attempts INTEGER DEFAULT 0, PRIMARY KEY (email, purpose))");
-}
-
-std::int64_t ServerFunctions::now() const { return clock_->nowUtc().millisecondsSinceEpoch() / 1000; }
+void ServerFunctions::createTables(sqlite::Database& db) { AccountCodes::createTables(db); }
 
 Json ServerFunctions::usersRow(const std::string& userId) const {
   auto row = db_.queryOne("SELECT * FROM users WHERE user_id = ?", {userId});
@@ -57,37 +57,15 @@ Json ServerFunctions::usersRow(const std::string& userId) const {
   return RestService::rowToJson(*t, *row, cols);
 }
 
-void ServerFunctions::sendCode(const std::string& email, const std::string& purpose, const std::string& subject,
+void ServerFunctions::mailCode(const std::string& email, const std::string& purpose, const std::string& subject,
                                const std::string& userId) {
-  const std::string code = randomDigits(kCodeDigits);
-  db_.execute(
-      "INSERT OR REPLACE INTO auth_codes (email, purpose, code_hash, user_id, expires_at, verified_at, consumed, attempts)"
-      " VALUES (?, ?, ?, ?, ?, NULL, 0, 0)",
-      {email, purpose, sha256Hex(code), userId, now() + kCodeLifetime.count()});
-  mail_({email, subject, "Your code is " + code, code});
+  if (auto code = codes_.issue(email, purpose, userId)) mail_({email, subject, "Your code is " + *code, *code});
 }
 
-bool ServerFunctions::verifyCode(const std::string& email, const std::string& purpose, const std::string& code,
-                                 const std::string& userId) {
-  auto row = db_.queryOne("SELECT * FROM auth_codes WHERE email = ? AND purpose = ?", {email, purpose});
-  if (!row || row->integer("consumed").value_or(1) != 0 || row->integer("expires_at").value_or(0) <= now()) return false;
-  if (row->integer("attempts").value_or(0) >= kMaxCodeAttempts) return false;
-  if (!userId.empty() && row->text("user_id").value_or("") != userId) return false;
-  if (!constantTimeEqual(sha256Hex(code), row->text("code_hash").value_or(""))) {
-    db_.execute("UPDATE auth_codes SET attempts = attempts + 1 WHERE email = ? AND purpose = ?", {email, purpose});
-    return false;
-  }
-  db_.execute("UPDATE auth_codes SET verified_at = ?, expires_at = 0 WHERE email = ? AND purpose = ?", {now(), email, purpose});
-  return true;
-}
-
-bool ServerFunctions::verifiedWithin(const std::string& email, const std::string& purpose, std::chrono::seconds window,
-                                     bool take) {
-  auto row = db_.queryOne("SELECT verified_at, consumed FROM auth_codes WHERE email = ? AND purpose = ?", {email, purpose});
-  if (!row || !row->integer("verified_at") || row->integer("consumed").value_or(1) != 0) return false;
-  if (*row->integer("verified_at") + window.count() < now()) return false;
-  if (take) db_.execute("UPDATE auth_codes SET consumed = 1 WHERE email = ? AND purpose = ?", {email, purpose});
-  return true;
+bool ServerFunctions::addressTaken(const std::string& email, const std::string& exceptUser) const {
+  if (auto id = auth_.userIdByEmail(email); id && *id != exceptUser) return true;
+  return db_.queryOne("SELECT 1 FROM users WHERE email = ? COLLATE NOCASE AND user_id IS NOT ?", {email, exceptUser})
+      .has_value();
 }
 
 ServerResponse ServerFunctions::handle(const ServerRequest& request, const Caller& caller, const std::string& name) {
@@ -96,8 +74,11 @@ ServerResponse ServerFunctions::handle(const ServerRequest& request, const Calle
   if (!b.is_object()) return functionError(400, "The request body must be a JSON object.");
   const FunctionRule* rule = findRule(functionRules(), name);
   if (!rule) return functionError(404, "Function not found");
+  for (auto it = b.begin(); it != b.end(); ++it)
+    if (!it->is_string() && !it->is_null()) return functionError(400, "\"" + it.key() + "\" must be a text.");
   if (rule->callers == Callers::signedIn && caller.anon) return functionError(401, rule->refusal);
   if (rule->callers == Callers::landlord && !caller.isLandlord()) return functionError(403, rule->refusal);
+  if (!caller.anon && caller.blocked) return functionError(403, kSuspended);
   auto tx = db_.transaction();
   ServerResponse r;
   if (name == "signup-with-otp") r = signup(b);
@@ -117,18 +98,23 @@ ServerResponse ServerFunctions::handle(const ServerRequest& request, const Calle
 }
 
 ServerResponse ServerFunctions::signup(const Json& b) {
-  const std::string email = text(b, "email"), password = text(b, "password");
+  const std::string email = bodyAddress(b, "email"), password = bodyText(b, "password");
   if (!plausibleEmail(email)) return functionError(400, "A valid email is required.");
   if (password.size() < 6) return functionError(400, "Password should be at least 6 characters.");
   Json meta;
-  meta["first_name"] = text(b, "firstName");
-  meta["last_name"] = text(b, "lastName");
-  meta["phone"] = text(b, "phone");
+  meta["first_name"] = bodyText(b, "firstName");
+  meta["last_name"] = bodyText(b, "lastName");
+  meta["phone"] = bodyText(b, "phone");
   std::string id;
-  if (auto existing = auth_.userIdByEmail(email)) {
+  const auto existing = auth_.userIdByEmail(email);
+  if (existing) {
     if (auth_.isConfirmed(*existing)) return functionError(400, "User already registered");
     auto row = db_.queryOne("SELECT created_by FROM users WHERE user_id = ?", {*existing});
     if (row && row->text("created_by")) return functionError(400, "This email was invited; accept the invitation instead.");
+  }
+  // Another account's row may hold the address; it is refused like a registered one, never a failed insert.
+  if (addressTaken(email, existing.value_or(std::string()))) return functionError(400, "User already registered");
+  if (existing) {
     id = *existing;
     auth_.setPassword(id, password);
   } else {
@@ -138,57 +124,58 @@ ServerResponse ServerFunctions::signup(const Json& b) {
       "INSERT INTO users (user_id, first_name, last_name, phone, email, country_code, is_blocked, created_at)"
       " VALUES (?, ?, ?, ?, ?, ?, 0, ?) ON CONFLICT(user_id) DO UPDATE SET first_name = excluded.first_name,"
       " last_name = excluded.last_name, phone = excluded.phone, country_code = excluded.country_code",
-      {id, text(b, "firstName"), text(b, "lastName"), text(b, "phone"), email, text(b, "countryCode"),
+      {id, bodyText(b, "firstName"), bodyText(b, "lastName"), bodyText(b, "phone"), email, bodyText(b, "countryCode"),
        clock_->nowUtc().toIso8601()});
-  sendCode(email, "signup", "Confirm your email");
+  mailCode(email, "signup", "Confirm your email", id);
   Json user;
   user["id"] = id;
   user["email"] = email;
-  user["first_name"] = text(b, "firstName");
-  user["last_name"] = text(b, "lastName");
-  user["phone"] = text(b, "phone");
-  user["country_code"] = text(b, "countryCode");
+  user["first_name"] = bodyText(b, "firstName");
+  user["last_name"] = bodyText(b, "lastName");
+  user["phone"] = bodyText(b, "phone");
+  user["country_code"] = bodyText(b, "countryCode");
   Json answer = ok("Verification code sent to your email.");
   answer["user"] = user;
   return ServerResponse::json(200, answer.dump());
 }
 
 ServerResponse ServerFunctions::verifyEmailOtp(const Json& b) {
-  const std::string email = text(b, "email"), code = text(b, "code");
+  const std::string email = bodyAddress(b, "email"), code = bodyText(b, "code");
   const auto id = auth_.userIdByEmail(email);
-  if (!id || code.empty()) return functionError(400, "Invalid or expired verification code");
-  if (verifyCode(email, "signup", code)) {
-    auth_.confirmEmail(*id);
-  } else if (!verifyCode(email, "password_reset", code)) {
-    return functionError(400, "Invalid or expired verification code");
-  }
+  // An address without an account is guessed at and counted like any other.
+  const auto verified = id ? codes_.verify(email, {"signup", "password_reset"}, code, *id) : codes_.verify(email, {}, code);
+  if (verified.check == AccountCodes::Check::locked) return functionError(429, kTooManyCodes);
+  if (verified.check != AccountCodes::Check::matched || !id) return functionError(400, kInvalidCode);
+  if (verified.purpose == "signup") auth_.confirmEmail(*id);
   const Json row = usersRow(*id);
   Json user;
   user["id"] = *id;
-  user["email"] = email;
+  user["email"] = auth_.emailOf(*id).value_or(email);
   user["first_name"] = row.is_object() ? row.value("first_name", Json("")) : Json("");
   user["last_name"] = row.is_object() ? row.value("last_name", Json("")) : Json("");
   user["phone"] = row.is_object() ? row.value("phone", Json("")) : Json("");
   Json answer = ok("Email verified");
   answer["verified"] = true;
   answer["user"] = user;
+  answer["verification_token"] = codes_.grantProof(
+      email, *id, verified.purpose, verified.purpose == "signup" ? AccountCodes::kSignupProofLifetime : AccountCodes::kResetProofLifetime);
   return ServerResponse::json(200, answer.dump());
 }
 
 ServerResponse ServerFunctions::resend(const Json& b) {
-  const std::string email = text(b, "email"), type = text(b, "type");
+  const std::string email = bodyAddress(b, "email"), type = bodyText(b, "type");
   if (auto id = auth_.userIdByEmail(email)) {
     if (type == "password_reset") {
-      if (auth_.isConfirmed(*id)) sendCode(email, "password_reset", "Reset your password");
+      if (auth_.isConfirmed(*id)) mailCode(email, "password_reset", "Reset your password", *id);
     } else if (!auth_.isConfirmed(*id) || !auth_.hasPassword(*id)) {
-      sendCode(email, "signup", "Confirm your email");
+      mailCode(email, "signup", "Confirm your email", *id);
     }
   }
   return ServerResponse::json(200, ok("Verification code sent.").dump());
 }
 
 ServerResponse ServerFunctions::checkUserStatus(const Json& b) {
-  const std::string email = text(b, "email");
+  const std::string email = bodyAddress(b, "email");
   Json answer;
   const auto id = auth_.userIdByEmail(email);
   if (!id) {
@@ -198,11 +185,14 @@ ServerResponse ServerFunctions::checkUserStatus(const Json& b) {
   }
   const Json row = usersRow(*id);
   const bool invited = row.is_object() && row.value("created_by", Json()).is_string();
+  const auto needsCode = [&] {
+    mailCode(email, "signup", "Confirm your email", *id);
+    answer["status"] = "NEEDS_EMAIL_VERIFICATION";
+    answer["message"] = "Please verify your email with the code we sent.";
+  };
   if (!invited) {
     if (!auth_.isConfirmed(*id)) {
-      sendCode(email, "signup", "Confirm your email");
-      answer["status"] = "NEEDS_EMAIL_VERIFICATION";
-      answer["message"] = "Please verify your email with the code we sent.";
+      needsCode();
     } else {
       answer["status"] = "LANDLORD_ACCOUNT";
       answer["message"] = "This account belongs to a landlord and cannot be invited.";
@@ -210,33 +200,31 @@ ServerResponse ServerFunctions::checkUserStatus(const Json& b) {
   } else if (auth_.hasPassword(*id)) {
     answer["status"] = "READY_TO_LOGIN";
     answer["message"] = "Your account is ready. Please log in.";
-  } else if (auth_.isConfirmed(*id) && verifiedWithin(email, "signup", kSetPasswordWindow, false)) {
+  } else if (codes_.useProof(bodyText(b, "verificationToken"), email, *id, {}, false)) {
     answer["status"] = "INVITED_NEEDS_PASSWORD";
     answer["message"] = "Please create your password.";
-    // Only what the password page needs; no other status names the account.
+    // Only to the holder of the address's verified code, and only what the password page needs.
     answer["user"] = Json{{"user_id", *id},
-                          {"email", email},
+                          {"email", auth_.emailOf(*id).value_or(email)},
                           {"first_name", row.value("first_name", Json(""))},
                           {"last_name", row.value("last_name", Json(""))}};
   } else {
-    sendCode(email, "signup", "Confirm your email");
-    answer["status"] = "NEEDS_EMAIL_VERIFICATION";
-    answer["message"] = "Please verify your email with the code we sent.";
+    needsCode();
   }
   return ServerResponse::json(200, answer.dump());
 }
 
 ServerResponse ServerFunctions::setPassword(const Json& b, const Caller& caller) {
-  const std::string userId = text(b, "userId"), password = text(b, "password");
+  const std::string userId = bodyText(b, "userId"), password = bodyText(b, "password");
   if (password.size() < 6) return functionError(400, "Password should be at least 6 characters.");
   const auto email = auth_.emailOf(userId);
   const Json row = email ? usersRow(userId) : Json();
   const bool invited = row.is_object() && row.value("created_by", Json()).is_string();
-  // Only the invitee sets the first password: through the invitation's session, or right after
-  // verifying the code sent to the invited address.
+  // Only the invitee sets the first password: through the invitation's session, or with the proof of the
+  // code sent to the invited address, which this spends.
   const bool bySession = !caller.anon && caller.userId == userId;
   if (!email || !invited || auth_.hasPassword(userId) ||
-      !(bySession || verifiedWithin(*email, "signup", kSetPasswordWindow, true)))
+      !(bySession || codes_.useProof(bodyText(b, "verificationToken"), *email, userId, "signup", true)))
     return functionError(403, "Not allowed to set the password of this account.");
   auth_.setPassword(userId, password);
   auth_.confirmEmail(userId);
@@ -244,17 +232,17 @@ ServerResponse ServerFunctions::setPassword(const Json& b, const Caller& caller)
 }
 
 ServerResponse ServerFunctions::forgotPassword(const Json& b) {
-  const std::string email = text(b, "email");
+  const std::string email = bodyAddress(b, "email");
   if (auto id = auth_.userIdByEmail(email); id && auth_.isConfirmed(*id))
-    sendCode(email, "password_reset", "Reset your password");
+    mailCode(email, "password_reset", "Reset your password", *id);
   return ServerResponse::json(200, ok("If an account exists for this email, a reset code was sent.").dump());
 }
 
 ServerResponse ServerFunctions::resetPassword(const Json& b) {
-  const std::string email = text(b, "email"), password = text(b, "newPassword");
+  const std::string email = bodyAddress(b, "email"), password = bodyText(b, "newPassword");
   if (password.size() < 6) return functionError(400, "Password should be at least 6 characters.");
   const auto id = auth_.userIdByEmail(email);
-  if (!id || !verifiedWithin(email, "password_reset", kResetWindow, true))
+  if (!id || !codes_.useProof(bodyText(b, "verificationToken"), email, *id, "password_reset", true))
     return functionError(403, "Verify the reset code sent to this email first.");
   auth_.setPassword(*id, password);
   auth_.revokeSessions(*id);
@@ -262,21 +250,24 @@ ServerResponse ServerFunctions::resetPassword(const Json& b) {
 }
 
 ServerResponse ServerFunctions::changeEmail(const Json& b, const Caller& caller) {
-  const std::string newEmail = text(b, "newEmail");
+  const std::string newEmail = bodyAddress(b, "newEmail");
   if (!plausibleEmail(newEmail)) return functionError(400, "A valid email is required.");
-  if (!auth_.checkPassword(caller.userId, text(b, "password"))) return functionError(400, "Invalid password.");
-  if (auth_.userIdByEmail(newEmail)) return functionError(400, "This email is already in use.");
-  sendCode(newEmail, "email_change", "Confirm your new email", caller.userId);
+  if (!auth_.checkPassword(caller.userId, bodyText(b, "password"))) return functionError(400, "Invalid password.");
+  if (addressTaken(newEmail)) return functionError(400, "This email is already in use.");
+  mailCode(newEmail, emailChangePurpose(caller.userId), "Confirm your new email", caller.userId);
   return ServerResponse::json(200, ok("Verification code sent to new email.").dump());
 }
 
 ServerResponse ServerFunctions::verifyEmailChange(const Json& b, const Caller& caller) {
-  const std::string newEmail = text(b, "email");
-  if (!verifyCode(newEmail, "email_change", text(b, "code"), caller.userId))
-    return functionError(400, "Invalid or expired verification code");
-  if (auth_.userIdByEmail(newEmail)) return functionError(400, "This email is already in use.");
+  const std::string newEmail = bodyAddress(b, "email");
+  const auto verified = codes_.verify(newEmail, {emailChangePurpose(caller.userId)}, bodyText(b, "code"), caller.userId);
+  if (verified.check == AccountCodes::Check::locked) return functionError(429, kTooManyCodes);
+  if (verified.check != AccountCodes::Check::matched) return functionError(400, kInvalidCode);
+  if (addressTaken(newEmail, caller.userId)) return functionError(400, "This email is already in use.");
   const Json old = usersRow(caller.userId);
   auth_.changeEmail(caller.userId, newEmail);
+  // Proofs and codes of the old address go with it.
+  codes_.forgetAccount(caller.userId);
   db_.execute("UPDATE users SET email = ? WHERE user_id = ?", {newEmail, caller.userId});
   const Json row = usersRow(caller.userId);
   if (onCommit_) onCommit_({{"users", "UPDATE", row, old}});
@@ -286,39 +277,38 @@ ServerResponse ServerFunctions::verifyEmailChange(const Json& b, const Caller& c
 }
 
 ServerResponse ServerFunctions::inviteUser(const Json& b, const Caller& caller) {
-  const std::string email = text(b, "email");
+  const std::string email = bodyAddress(b, "email");
   if (!plausibleEmail(email)) return functionError(400, "A valid email is required.");
-  if (auth_.userIdByEmail(email)) return functionError(400, "A user with this email already exists.");
-  std::string role = text(b, "role");
+  if (addressTaken(email)) return functionError(400, "A user with this email already exists.");
+  std::string role = bodyText(b, "role");
   if (role != "manager" && role != "assistant") role = "manager";
   Json meta;
-  meta["first_name"] = text(b, "firstName");
-  meta["last_name"] = text(b, "lastName");
+  meta["first_name"] = bodyText(b, "firstName");
+  meta["last_name"] = bodyText(b, "lastName");
   const std::string id = auth_.createAccount(email, std::nullopt, false, true, meta);
   db_.execute(
       "INSERT INTO users (user_id, first_name, last_name, phone, email, role, created_by, is_blocked, created_at)"
       " VALUES (?, ?, ?, '', ?, ?, ?, 0, ?)",
-      {id, text(b, "firstName"), text(b, "lastName"), email, role, caller.userId, clock_->nowUtc().toIso8601()});
+      {id, bodyText(b, "firstName"), bodyText(b, "lastName"), email, role, caller.userId, clock_->nowUtc().toIso8601()});
   const Json session = auth_.issueSession(id);
   const std::string link = inviteLinkBase_() + "?type=invite&access_token=" + session["access_token"].get<std::string>() +
                            "&refresh_token=" + session["refresh_token"].get<std::string>();
-  const std::string code = randomDigits(kCodeDigits);
-  db_.execute(
-      "INSERT OR REPLACE INTO auth_codes (email, purpose, code_hash, user_id, expires_at, verified_at, consumed, attempts)"
-      " VALUES (?, 'signup', ?, ?, ?, NULL, 0, 0)",
-      {email, sha256Hex(code), id, now() + kCodeLifetime.count()});
-  mail_({email, "You were invited", "Open " + link + " or enter the code " + code, code});
+  // A member invited again within the minute gets the link alone; the accept-invite page asks for a code.
+  const auto code = codes_.issue(email, "signup", id);
+  mail_({email, "You were invited", "Open " + link + (code ? " or enter the code " + *code : std::string()),
+         code.value_or(std::string())});
   Json answer = ok("Invitation sent");
   answer["user_id"] = id;
   return ServerResponse::json(200, answer.dump());
 }
 
 ServerResponse ServerFunctions::removeTeamMember(const Json& b, const Caller& caller) {
-  const std::string member = text(b, "member_id");
+  const std::string member = bodyText(b, "member_id");
   if (member.empty() || !db_.queryOne("SELECT 1 FROM users WHERE user_id = ? AND created_by = ?", {member, caller.userId}))
     return functionError(404, "Team member not found.");
   db_.execute("DELETE FROM user_property_access WHERE user_id = ?", {member});
   db_.execute("DELETE FROM users WHERE user_id = ?", {member});
+  codes_.forgetAccount(member);
   auth_.deleteAccount(member);
   return ServerResponse::json(200, ok("Team member removed").dump());
 }

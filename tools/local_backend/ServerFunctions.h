@@ -6,6 +6,7 @@
 
 #include "core/data/sqlite/Sqlite.h"
 #include "core/foundation/Clock.h"
+#include "tools/local_backend/AccountCodes.h"
 #include "tools/local_backend/AuthService.h"
 #include "tools/local_backend/Common.h"
 
@@ -43,19 +44,16 @@ class ServerFunctions {
   ServerResponse inviteUser(const Json& b, const Caller& caller);
   ServerResponse removeTeamMember(const Json& b, const Caller& caller);
 
-  // A fresh code for (email, purpose), mailed; replaces an older one.
-  void sendCode(const std::string& email, const std::string& purpose, const std::string& subject,
-                const std::string& userId = {});
-  // Whether code matches the live code of (email, purpose); marks it verified.
-  bool verifyCode(const std::string& email, const std::string& purpose, const std::string& code,
-                  const std::string& userId = {});
-  // A verified, unused code of (email, purpose) no older than the window; consumed when take is set.
-  bool verifiedWithin(const std::string& email, const std::string& purpose, std::chrono::seconds window, bool take);
+  // Mails a fresh code of (email, purpose) when the address may have one now (AccountCodes::issue).
+  void mailCode(const std::string& email, const std::string& purpose, const std::string& subject,
+                const std::string& userId);
+  // Whether an account or a "users" row other than that user's holds the address.
+  bool addressTaken(const std::string& email, const std::string& exceptUser = {}) const;
   Json usersRow(const std::string& userId) const;
-  std::int64_t now() const;
 
   sqlite::Database& db_;
   AuthService& auth_;
+  AccountCodes codes_;
   std::shared_ptr<Clock> clock_;
   MailSink mail_;
   ChangeSink onCommit_;

@@ -86,6 +86,7 @@ bool StorageService::foreignObjectAt(const std::string& bucket, const std::strin
 
 bool StorageService::mayUse(const std::string& bucket, const std::string& path, const Caller& caller, ObjectUse use) {
   if (caller.anon || caller.ownerId.empty()) return false;
+  if (use == ObjectUse::write && caller.blocked) return false;
   const auto folder = recordFolderOf(path);
   const StorageFolder* kind = folder ? findStorageFolder(folder->first) : nullptr;
   const TableDef* table = kind ? findTable(kind->table) : nullptr;

@@ -100,6 +100,8 @@ QCoro::Task<UserModel> AccountRemoteDataSourceImpl::verifyEmailOtp(std::string e
   user.lastName = textAt(replyUser, "last_name").value_or(std::string());
   user.phone = textAt(replyUser, "phone").value_or(std::string());
   user.email = *address;
+  if (const auto token = textAt(reply, "verification_token")) proof_.keep(email, user.userId, *token);
+  else proof_.forget();
   consoleLine("Email verification successful");
   co_return user;
 }
@@ -115,6 +117,7 @@ QCoro::Task<> AccountRemoteDataSourceImpl::resendVerificationCode(std::string em
 
 QCoro::Task<UserStatusResult> AccountRemoteDataSourceImpl::checkUserStatus(std::string email) {
   Json request = Json{{"email", email}};
+  if (const auto token = proof_.forAddress(email)) request["verificationToken"] = *token;
   const Json reply = co_await call("check-user-status", std::move(request), "Failed to check user status.");
   const auto status = textAt(reply, "status");
   if (!status) fail("The user status answer holds no \"status\" text.");
@@ -127,7 +130,9 @@ QCoro::Task<UserStatusResult> AccountRemoteDataSourceImpl::checkUserStatus(std::
 
 QCoro::Task<> AccountRemoteDataSourceImpl::setPassword(std::string userId, std::string password) {
   Json request = Json{{"userId", userId}, {"password", password}};
+  if (const auto token = proof_.forAccount(userId)) request["verificationToken"] = *token;
   (void)co_await call("set-password", std::move(request), "Failed to set password.");
+  proof_.forget();
   appLog("Password set successfully for user " + userId, LogLevel::info);
 }
 
@@ -141,7 +146,9 @@ QCoro::Task<> AccountRemoteDataSourceImpl::forgotPassword(std::string email) {
 QCoro::Task<> AccountRemoteDataSourceImpl::resetPassword(std::string email, std::string newPassword) {
   consoleLine("Resetting password for: " + email);
   Json request = Json{{"email", email}, {"newPassword", newPassword}};
+  if (const auto token = proof_.forAddress(email)) request["verificationToken"] = *token;
   (void)co_await call("reset-password", std::move(request), "Failed to reset password");
+  proof_.forget();
   consoleLine("Password reset successful");
 }
 

@@ -31,8 +31,8 @@ PostgresBackend::PostgresBackend(const std::string& conninfo) {
     error_ = std::string("cannot connect: ") + PQerrorMessage(conn_);
     return;
   }
-  ids_ = {newUuid(), newUuid(), newUuid(), newUuid()};
-  for (const std::string& id : {ids_.owner, ids_.second, ids_.member, ids_.colleague})
+  ids_ = {newUuid(), newUuid(), newUuid(), newUuid(), newUuid()};
+  for (const std::string& id : {ids_.owner, ids_.second, ids_.member, ids_.colleague, ids_.blocked})
     if (auto r = exec("insert into auth.users (id) values ($1::uuid)", {id}); !r.ok) error_ = r.message;
   for (const auto& f : fixtureRows()) {
     const Json row = resolve(f.row, ids_);

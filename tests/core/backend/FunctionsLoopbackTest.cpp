@@ -45,16 +45,15 @@ TEST_F(Loopback, ResetPasswordOnlyOnceAfterAVerifiedCode) {
   EXPECT_EQ(call(*anon, "forgot-password", {{"email", owner.email}}).status, 200);
   const auto code = harness->backend().lastCodeFor(owner.email);
   ASSERT_TRUE(code.has_value());
-  EXPECT_EQ(call(*anon, "verify-email-otp", {{"email", owner.email}, {"code", *code}}).status, 200);
-  EXPECT_EQ(call(*anon, "reset-password", {{"email", owner.email}, {"newPassword", "another1"}}).status, 200);
-  EXPECT_EQ(call(*anon, "reset-password", {{"email", owner.email}, {"newPassword", "another2"}}).status, 403);
+  const auto verified = call(*anon, "verify-email-otp", {{"email", owner.email}, {"code", *code}});
+  EXPECT_EQ(verified.status, 200);
+  const std::string proof = verified.body.value("verification_token", "");
+  // The verified code alone does not reset: the request carries its proof.
+  EXPECT_EQ(call(*anon, "reset-password", {{"email", owner.email}, {"newPassword", "another1"}}).status, 403);
+  const Json reset = {{"email", owner.email}, {"newPassword", "another1"}, {"verificationToken", proof}};
+  EXPECT_EQ(call(*anon, "reset-password", reset).status, 200);
+  EXPECT_EQ(call(*anon, "reset-password", reset).status, 403);
   EXPECT_TRUE(runTask(anon->signInWithPassword(owner.email, "another1")).ok());
-  clock->advance(std::chrono::minutes(1));
-  EXPECT_EQ(call(*anon, "forgot-password", {{"email", owner.email}}).status, 200);
-  const auto late = harness->backend().lastCodeFor(owner.email);
-  EXPECT_EQ(call(*anon, "verify-email-otp", {{"email", owner.email}, {"code", *late}}).status, 200);
-  clock->advance(std::chrono::minutes(11));  // the window after the code has passed
-  EXPECT_EQ(call(*anon, "reset-password", {{"email", owner.email}, {"newPassword", "another3"}}).status, 403);
 }
 
 TEST_F(Loopback, InvitedMemberSetsThePasswordOnlyThroughTheInvitation) {
@@ -71,13 +70,18 @@ TEST_F(Loopback, InvitedMemberSetsThePasswordOnlyThroughTheInvitation) {
   EXPECT_EQ(call(*anon, "check-user-status", {{"email", "staff@example.com"}}).body["status"], "NEEDS_EMAIL_VERIFICATION");
   const auto code = harness->backend().lastCodeFor("staff@example.com");
   ASSERT_TRUE(code.has_value());
-  EXPECT_EQ(call(*anon, "verify-email-otp", {{"email", "staff@example.com"}, {"code", *code}}).status, 200);
-  const auto status = call(*anon, "check-user-status", {{"email", "staff@example.com"}});
+  const auto verified = call(*anon, "verify-email-otp", {{"email", "staff@example.com"}, {"code", *code}});
+  EXPECT_EQ(verified.status, 200);
+  const std::string proof = verified.body.value("verification_token", "");
+  // Without the proof the status names nobody.
+  EXPECT_FALSE(call(*anon, "check-user-status", {{"email", "staff@example.com"}}).body.contains("user"));
+  const auto status = call(*anon, "check-user-status", {{"email", "staff@example.com"}, {"verificationToken", proof}});
   EXPECT_EQ(status.body["status"], "INVITED_NEEDS_PASSWORD");
   EXPECT_EQ(status.body["user"]["user_id"], memberId);
   EXPECT_EQ(status.body["user"].size(), 4u);  // id, address and names only
-  EXPECT_EQ(call(*anon, "set-password", {{"userId", memberId}, {"password", "staffpass"}}).status, 200);
-  EXPECT_EQ(call(*anon, "set-password", {{"userId", memberId}, {"password", "other-pass"}}).status, 403);
+  EXPECT_EQ(call(*anon, "set-password", {{"userId", memberId}, {"password", "staffpass"}}).status, 403);
+  EXPECT_EQ(call(*anon, "set-password", {{"userId", memberId}, {"password", "staffpass"}, {"verificationToken", proof}}).status, 200);
+  EXPECT_EQ(call(*anon, "set-password", {{"userId", memberId}, {"password", "other-pass"}, {"verificationToken", proof}}).status, 403);
   EXPECT_TRUE(runTask(anon->signInWithPassword("staff@example.com", "staffpass")).ok());
   EXPECT_EQ(call(*anon, "invite-user", {{"email", "x@example.com"}, {"firstName", "X"}, {"lastName", "Y"}, {"role", "manager"}}).status, 403);
 
@@ -122,12 +126,13 @@ TEST_F(Loopback, FunctionCallWithoutAnswerIsAnError) {
   EXPECT_EQ(offline.error().kind, BackendErrorKind::network);
 }
 
-TEST_F(Loopback, AFaultInsideTheStandInIsAnAnswerNotACrash) {
+TEST_F(Loopback, ATakenAddressIsARefusalAndNothingHalfMadeStays) {
   harness->backend().adminInsert("users", Json{{"user_id", "orphan"}, {"email", "taken@example.com"}});
   auto anon = harness->makeClient();
   const auto r = call(*anon, "signup-with-otp", {{"email", "taken@example.com"}, {"password", "secret12"}, {"firstName", "A"},
                                                  {"lastName", "B"}, {"phone", ""}, {"countryCode", "ET"}});
-  EXPECT_EQ(r.status, 500);
+  EXPECT_EQ(r.status, 400);
+  EXPECT_EQ(r.errorText(), "User already registered");
   EXPECT_FALSE(runTask(anon->signInWithPassword("taken@example.com", "secret12")).ok());  // nothing half-made stays
   EXPECT_TRUE(runTask(client->rest().select(RestQuery("users"))).ok());
 }

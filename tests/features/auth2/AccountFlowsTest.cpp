@@ -49,7 +49,10 @@ TEST_F(AccountFlows, SignUpCodeResendAndFirstSignIn) {
   const auto verified = s.waitFor<AuthEmailVerified>();
   ASSERT_TRUE(verified) << describeValue(s.states->back());
   EXPECT_EQ(verified->user.userId, sent->user.userId);
-  EXPECT_EQ(s.http->lastFunctionBody("check-user-status").dump(), R"({"email":"abebe@example.com"})");
+  // The status check carries the code's proof, which the verify reply handed out.
+  const Json status = s.http->lastFunctionBody("check-user-status");
+  EXPECT_EQ(status.value("email", ""), "abebe@example.com");
+  EXPECT_FALSE(status.value("verificationToken", "").empty());
 
   signIn("abebe@example.com", "secret1", false);
   EXPECT_EQ(s.session->user()->userId, sent->user.userId);
@@ -99,8 +102,13 @@ TEST_F(AccountFlows, AnInvitedUserVerifiesSetsAPasswordAndIsSignedIn) {
   ASSERT_TRUE(success) << describeValue(s.states->back());
   EXPECT_EQ(success->user.role, UserRole::manager);
   EXPECT_EQ(s.session->ownerId(), landlord.userId);
-  EXPECT_EQ(s.http->lastFunctionBody("set-password").dump(),
-            Json({{"userId", invited->user.userId}, {"password", "memberpw1"}}).dump());
+  Json sent = s.http->lastFunctionBody("set-password");
+  EXPECT_FALSE(sent.value("verificationToken", "").empty());
+  sent.erase("verificationToken");
+  EXPECT_EQ(sent.dump(), Json({{"userId", invited->user.userId}, {"password", "memberpw1"}}).dump());
+  // The proof was spent: a second first password is refused.
+  EXPECT_EQ(runTask(s.client->invokeFunction("set-password", s.http->lastFunctionBody("set-password"))).value().status,
+            403);
 }
 
 TEST_F(AccountFlows, InviteChecksOfOtherAddresses) {

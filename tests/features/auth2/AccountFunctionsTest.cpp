@@ -148,9 +148,15 @@ TEST_F(AccountFunctions, ForgottenPasswordCodeThenReset) {
             "Exception: Verify the reset code sent to this email first.");
   ASSERT_TRUE(runTask(repo().verifyEmailOtp(owner.email, s.codeFor(owner.email))).ok());
   ASSERT_TRUE(runTask(repo().resetPassword(owner.email, "newpass1")).ok());
-  EXPECT_EQ(s.http->lastFunctionBody("reset-password").dump(),
-            R"({"email":"owner@example.com","newPassword":"newpass1"})");
+  // Beside its own fields, the reset carries the proof from the verify reply, which it spent.
+  Json sent = s.http->lastFunctionBody("reset-password");
+  EXPECT_FALSE(sent.value("verificationToken", "").empty());
+  sent.erase("verificationToken");
+  EXPECT_EQ(sent.dump(), R"({"email":"owner@example.com","newPassword":"newpass1"})");
   EXPECT_TRUE(runTask(s.client->signInWithPassword(owner.email, "newpass1")).ok());
+  EXPECT_EQ(messageOf(runTask(repo().resetPassword(owner.email, "newpass2"))),
+            "Exception: Verify the reset code sent to this email first.");
+  EXPECT_FALSE(s.http->lastFunctionBody("reset-password").contains("verificationToken"));
 }
 
 TEST_F(AccountFunctions, EmailChangeWithItsCode) {

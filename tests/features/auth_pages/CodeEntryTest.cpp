@@ -76,6 +76,7 @@ TEST_F(UnconfirmedAccount, AResendWaitsSixtySecondsStepByStep) {
   EXPECT_TRUE(page->resendButton()->isVisibleTo(page));
   const std::string firstCode = s.codeFor(kEmail);
 
+  s.clock->advance(std::chrono::seconds(61));  // a new code comes at most once a minute
   page->resendButton()->click();
   EXPECT_TRUE(page->isResending());
   EXPECT_FALSE(page->resendButton()->isVisibleTo(page));
