@@ -36,10 +36,13 @@ TEST_F(Loopback, UpdateOfOwnUsersRowReachesTheSubscriberAndSurvivesADrop) {
   ASSERT_TRUE(waitUntil([&] { return std::count(statuses.begin(), statuses.end(), ChannelStatus::channelError) == 1; }));
   ASSERT_TRUE(waitUntil([&] { return std::count(statuses.begin(), statuses.end(), ChannelStatus::subscribed) == 2; }));
 
+  // Unblocked again, the user writes the own row.
+  harness->backend().adminUpdate("users", owner.userId, Json{{"is_blocked", false}, {"blocked_reason", nullptr}});
+  ASSERT_TRUE(waitUntil([&] { return rows.size() == 2; }));
   auto renamed = runTask(client->rest().update(RestQuery("users").eq("user_id", owner.userId), Json{{"first_name", "Almaz"}}));
   ASSERT_TRUE(renamed.ok());
-  ASSERT_TRUE(waitUntil([&] { return rows.size() == 2; }));
-  EXPECT_EQ(rows[1]["first_name"], "Almaz");
+  ASSERT_TRUE(waitUntil([&] { return rows.size() == 3; }));
+  EXPECT_EQ(rows[2]["first_name"], "Almaz");
 
   realtime.removeChannel(channel);
   EXPECT_EQ(statuses.back(), ChannelStatus::closed);

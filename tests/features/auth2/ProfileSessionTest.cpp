@@ -77,17 +77,11 @@ TEST_F(ProfileSession, AProfileSaveCannotUndoABlock) {
   const std::string body = lastUsersUpdate().body;
   EXPECT_EQ(body.find("is_blocked"), std::string::npos) << body;
   EXPECT_EQ(body.find("blocked_reason"), std::string::npos) << body;
+  // A blocked user writes nothing: the save fails and the row keeps its block and its name.
+  EXPECT_TRUE(std::holds_alternative<UserProfileUpdateFailed>(profile[1]));
   EXPECT_EQ(usersRow()["is_blocked"], true);
   EXPECT_EQ(usersRow()["blocked_reason"], "Unpaid rent");
-
-  // The stored row says blocked, so the session that hears of it ends with the reason.
-  const auto* updated = std::get_if<UserProfileUpdated>(&profile[1]);
-  ASSERT_TRUE(updated);
-  EXPECT_TRUE(updated->user.isBlocked);
-  const auto blocked = s.waitFor<AuthBlocked>();
-  ASSERT_TRUE(blocked);
-  EXPECT_EQ(blocked->reason, "Unpaid rent");
-  EXPECT_FALSE(s.session->user());
+  EXPECT_EQ(usersRow()["first_name"], "Test");
 }
 
 }  // namespace
