@@ -1,6 +1,7 @@
 #include "tools/local_backend/AuthService.h"
 
 #include "core/foundation/Uuid.h"
+#include "tools/local_backend/RequestJson.h"
 #include "tools/local_backend/RestService.h"
 #include "tools/local_backend/Tokens.h"
 
@@ -217,7 +218,10 @@ std::optional<std::string> AuthService::sessionUser(const ServerRequest& request
 }
 
 ServerResponse AuthService::handle(const ServerRequest& request, const std::string& subpath) {
-  const Json body = Json::parse(request.body.empty() ? "{}" : request.body, nullptr, false);
+  const RequestJson read = readRequestJson(request.body.empty() ? "{}" : request.body);
+  if (read.outcome == RequestJson::Outcome::tooDeep)
+    return authError(400, "bad_json", "Could not parse request body as JSON");
+  const Json& body = read.value;  // null when invalid; each route that needs a body says so
   if (subpath == "/token" && request.method == "POST") {
     std::string grant;
     for (const auto& [k, v] : parseQuery(request.query))

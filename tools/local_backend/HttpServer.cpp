@@ -83,8 +83,17 @@ RequestRead readRequest(const QByteArray& buf) {
     if (colon == std::string::npos) continue;
     req.headers[lower(trim(line.substr(0, colon)))] = trim(line.substr(colon + 1));
   }
-  const long long length = req.headers.count("content-length") ? std::atoll(req.header("content-length").c_str()) : 0;
-  if (length < 0 || length > kMaxRequestBytes) {
+  // Digits only: a sign or any other text is no length, and reading it as one would split the stream elsewhere.
+  long long length = 0;
+  if (req.headers.count("content-length")) {
+    const std::string text = req.header("content-length");
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
+      out.outcome = RequestRead::Outcome::malformed;
+      return out;
+    }
+    length = text.size() > 18 ? kMaxRequestBytes + 1 : std::stoll(text);
+  }
+  if (length > kMaxRequestBytes) {
     out.outcome = RequestRead::Outcome::tooLarge;
     return out;
   }
@@ -163,7 +172,7 @@ void HttpServer::process(QTcpSocket* socket) {
   RequestRead read = readRequest(buf);
   if (read.outcome == RequestRead::Outcome::incomplete) return;
   if (read.outcome == RequestRead::Outcome::malformed) {
-    write(socket, ServerResponse::json(400, R"({"message":"bad request line"})"), false);
+    write(socket, ServerResponse::json(400, R"({"code":"","message":"Bad request","details":"A malformed request line or Content-Length","hint":null})"), false);
     return;
   }
   if (read.outcome == RequestRead::Outcome::tooLarge) {
@@ -206,7 +215,9 @@ void HttpServer::process(QTcpSocket* socket) {
 
 void HttpServer::write(QTcpSocket* socket, const ServerResponse& response, bool keepAlive) {
   std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " + reason(response.status) + "\r\n";
-  for (const auto& [k, v] : response.headers) head += k + ": " + v + "\r\n";
+  // A header that would end the line early is left out rather than let text from a request shape the answer.
+  for (const auto& [k, v] : response.headers)
+    if ((k + v).find_first_of("\r\n") == std::string::npos) head += k + ": " + v + "\r\n";
   head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
   head += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
   socket->write(head.data(), static_cast<qint64>(head.size()));

@@ -88,6 +88,9 @@ class LocalBackend {
   // Answers 414 to a request whose path and query are longer than this (none: no limit).
   void setMaxRequestLine(std::optional<std::size_t> characters) { maxRequestLine_ = characters; }
 
+  // Answers a request as the server does for one read off a socket, faults aside (the fuzz target's way in).
+  ServerResponse respond(const ServerRequest& request) { return route(request); }
+
   void addFault(FaultRule rule);
   void clearFaults();
   int requestCount() const;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "tools/local_backend/RequestJson.h"
 #include "tools/local_backend/RestService.h"
 #include "tools/local_backend/Schema.h"
 #include "tools/local_backend/Tokens.h"
@@ -23,7 +24,7 @@ std::int64_t expiryOf(const Caller& caller, const std::string& token) {
   if (caller.anon) return 0;
   const size_t a = token.find('.'), b = a == std::string::npos ? a : token.find('.', a + 1);
   const auto payload = b == std::string::npos ? std::nullopt : fromBase64Url(token.substr(a + 1, b - a - 1));
-  const Json claims = payload ? Json::parse(*payload, nullptr, false) : Json();
+  const Json claims = payload ? readRequestJson(*payload).value : Json();
   if (!claims.is_object() || !claims.contains("exp") || !claims["exp"].is_number_integer()) return 0;
   return claims["exp"].get<std::int64_t>();
 }
@@ -171,7 +172,8 @@ void RealtimeHub::onMessage(QWebSocket* ws, const QString& text) {
   if (cit == clients_.end()) return;
   expireTokens();
   Client& client = cit->second;
-  const Json msg = Json::parse(text.toStdString(), nullptr, false);
+  // Too deep a frame is as malformed as one that is no JSON.
+  const Json msg = readRequestJson(text.toStdString()).value;
   const auto frame = decode(client.version, msg);
   if (!frame) {
     const Json ref = msg.is_object() ? msg.value("ref", Json()) : Json();

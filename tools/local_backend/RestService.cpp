@@ -7,6 +7,7 @@
 
 #include "core/foundation/DateTime.h"
 #include "tools/local_backend/Policies.h"
+#include "tools/local_backend/RequestJson.h"
 
 namespace tenvora::local {
 namespace {
@@ -169,6 +170,16 @@ bool sameAddress(const std::string& a, const std::string& b) {
          std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
            return std::tolower(x) == std::tolower(y);
          });
+}
+
+// A write's body: invalid and too deeply nested JSON alike answer 400 before anything walks it.
+Json bodyJson(const std::string& body) {
+  const RequestJson read = readRequestJson(body);
+  if (read.outcome == RequestJson::Outcome::tooDeep)
+    throw ApiError{400, "PGRST102", "Empty or invalid json",
+                   "The JSON nests deeper than " + std::to_string(kMaxJsonDepth) + " levels", ""};
+  if (!read.ok()) throw ApiError{400, "PGRST102", "Empty or invalid json", "", ""};
+  return read.value;
 }
 
 std::string textOr(const Json& row, const std::string& key) {
@@ -450,8 +461,15 @@ ServerResponse RestService::read(const TableDef& t, const Params& params, const 
   addFilters(t, params, w);
   std::string sql = "SELECT * FROM " + quoteId(t.name) + " WHERE " + w.sql + orderBy(t, params);
   std::optional<std::int64_t> limit;
+  // A negative count is no range; SQLite would read it as "no limit" or "no offset".
+  const auto count = [](const std::string& name, const std::string& text) {
+    const auto n = std::get<std::int64_t>(textToValue(ColumnDef{name, ColumnKind::integer}, text));
+    if (n < 0)
+      throw ApiError{400, "PGRST103", "Requested range not satisfiable", "\"" + name + "\" must not be negative", ""};
+    return n;
+  };
   for (const auto& [k, v] : params)
-    if (k == "limit") limit = std::get<std::int64_t>(textToValue(ColumnDef{"limit", ColumnKind::integer}, v));
+    if (k == "limit") limit = count("limit", v);
   if (maxRows_ && (!limit || *limit > *maxRows_)) limit = *maxRows_;
   if (limit) {
     sql += " LIMIT ?";
@@ -461,7 +479,7 @@ ServerResponse RestService::read(const TableDef& t, const Params& params, const 
     if (k == "offset") {
       if (sql.find(" LIMIT ") == std::string::npos) sql += " LIMIT -1";
       sql += " OFFSET ?";
-      w.params.push_back(textToValue(ColumnDef{"offset", ColumnKind::integer}, v));
+      w.params.push_back(count("offset", v));
     }
   }
   Json rows = Json::array();
@@ -636,8 +654,8 @@ ServerResponse RestService::answerRows(const TableDef& t, const std::vector<std:
 
 ServerResponse RestService::upsert(const TableDef& t, const ServerRequest& request, const Params& params,
                                    const Caller& caller) {
-  Json body = Json::parse(request.body, nullptr, false);
-  if (body.is_object()) body = Json::array({body});
+  Json body = bodyJson(request.body);
+  if (body.is_object()) body = Json::array({std::move(body)});
   if (!body.is_array()) throw ApiError{400, "PGRST102", "Empty or invalid json", "", ""};
   const std::string prefer = request.header("prefer");
   const bool merge = prefer.find("resolution=merge-duplicates") != std::string::npos;
@@ -744,7 +762,7 @@ std::vector<std::int64_t> RestService::visibleRowIds(const TableDef& t, const Ca
 
 ServerResponse RestService::update(const TableDef& t, const ServerRequest& request, const Params& params,
                                    const Caller& caller) {
-  const Json body = Json::parse(request.body, nullptr, false);
+  const Json body = bodyJson(request.body);
   if (!body.is_object()) throw ApiError{400, "PGRST102", "Empty or invalid json", "", ""};
   for (auto it = body.begin(); it != body.end(); ++it)
     if (!t.hasColumn(it.key()))
@@ -806,8 +824,9 @@ ServerResponse RestService::remove(const TableDef& t, const ServerRequest& reque
 
 ServerResponse RestService::rpc(const ServerRequest& request, const Caller& caller, const std::string& function) {
   (void)caller;  // every procedure here is open to any caller with the key
+  // The arguments are read as every write's body is, though no procedure here takes any.
+  if (!request.body.empty()) (void)bodyJson(request.body);
   if (findRule(procedureRules(), function) && function == "get_refresh_config") {
-    (void)request;
     Json answer;
     answer["server_now"] = clock_->nowUtc().toIso8601();
     answer["grace_period_seconds"] = 604800;

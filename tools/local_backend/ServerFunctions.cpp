@@ -1,6 +1,7 @@
 #include "tools/local_backend/ServerFunctions.h"
 
 #include "tools/local_backend/Policies.h"
+#include "tools/local_backend/RequestJson.h"
 #include "tools/local_backend/RestService.h"
 #include "tools/local_backend/Schema.h"
 #include "tools/local_backend/Tokens.h"
@@ -70,7 +71,7 @@ bool ServerFunctions::addressTaken(const std::string& email, const std::string& 
 
 ServerResponse ServerFunctions::handle(const ServerRequest& request, const Caller& caller, const std::string& name) {
   if (request.method != "POST") return functionError(405, "Method not allowed");
-  const Json b = Json::parse(request.body.empty() ? "{}" : request.body, nullptr, false);
+  const Json b = readRequestJson(request.body.empty() ? "{}" : request.body).value;
   if (!b.is_object()) return functionError(400, "The request body must be a JSON object.");
   const FunctionRule* rule = findRule(functionRules(), name);
   if (!rule) return functionError(404, "Function not found");

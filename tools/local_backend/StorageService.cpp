@@ -4,6 +4,7 @@
 
 #include "core/foundation/Uuid.h"
 #include "tools/local_backend/Policies.h"
+#include "tools/local_backend/RequestJson.h"
 #include "tools/local_backend/RestService.h"
 #include "tools/local_backend/UploadBody.h"
 
@@ -129,7 +130,10 @@ ServerResponse StorageService::handle(const ServerRequest& request, const Caller
       const auto& blob = std::get<sqlite::Blob>(data);
       bytes.assign(blob.begin(), blob.end());
     }
-    return {200, {{"Content-Type", row->text("content_type").value_or("application/octet-stream")}}, bytes};
+    // Objects kept from before types were checked may hold control characters: never sent back as a header.
+    std::string type = row->text("content_type").value_or("");
+    if (type.empty() || !isHeaderValue(type)) type = "application/octet-stream";
+    return {200, {{"Content-Type", type}}, bytes};
   }
   if (request.method == "POST" || request.method == "PUT") {
     if (!validPath(path)) return storageError(400, "InvalidKey", "Invalid key: " + path);
@@ -152,7 +156,7 @@ ServerResponse StorageService::handle(const ServerRequest& request, const Caller
     return ServerResponse::json(200, answer.dump());
   }
   if (request.method == "DELETE" && path.empty()) {
-    const Json body = Json::parse(request.body, nullptr, false);
+    const Json body = readRequestJson(request.body).value;
     if (!body.is_object() || !body.contains("prefixes") || !body["prefixes"].is_array())
       return storageError(400, "InvalidRequest", "prefixes must be a list of paths");
     std::vector<std::string> keys;

@@ -6,6 +6,8 @@
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 
+#include "tools/local_backend/RequestJson.h"
+
 namespace tenvora::local {
 namespace {
 QByteArray qb(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
@@ -76,7 +78,7 @@ std::optional<Json> verifyJwt(const std::string& token, const std::string& secre
   if (!constantTimeEqual(base64Url(sb(mac)), token.substr(b + 1))) return std::nullopt;
   auto payload = fromBase64Url(token.substr(a + 1, b - a - 1));
   if (!payload) return std::nullopt;
-  Json claims = Json::parse(*payload, nullptr, false);
+  Json claims = readRequestJson(*payload).value;
   if (!claims.is_object()) return std::nullopt;
   return claims;
 }

@@ -101,11 +101,28 @@ std::optional<std::vector<Part>> partsOf(std::string_view body, const std::strin
 }
 }  // namespace
 
+bool isHeaderValue(std::string_view text) {
+  return std::none_of(text.begin(), text.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7f;
+  });
+}
+
+namespace {
+// The stored type and cache control are sent back as header values: a line break or other control character
+// in either would add headers to every public read of the object.
+UploadBody checked(UploadBody upload) {
+  if (!isHeaderValue(upload.contentType)) return {{}, {}, {}, "Invalid Content-Type: control characters"};
+  if (!isHeaderValue(upload.cacheControl)) return {{}, {}, {}, "Invalid cache control: control characters"};
+  return upload;
+}
+}  // namespace
+
 UploadBody readUploadBody(const ServerRequest& request) {
   const std::string type = request.header("content-type");
   if (lower(type).rfind("multipart/form-data", 0) != 0) {
     const std::string cache = request.header("cache-control");
-    return {request.body, type.empty() ? kDefaultType : type, cache.empty() ? "no-cache" : cache, {}};
+    return checked({request.body, type.empty() ? kDefaultType : type, cache.empty() ? "no-cache" : cache, {}});
   }
   const auto boundary = parameter(type, "boundary");
   UploadBody refused;
@@ -128,7 +145,7 @@ UploadBody readUploadBody(const ServerRequest& request) {
     return refused;
   }
   const std::string cache = cacheSeconds && !cacheSeconds->empty() ? "max-age=" + *cacheSeconds : "no-cache";
-  return {std::string(file->body), file->contentType.empty() ? kDefaultType : file->contentType, cache, {}};
+  return checked({std::string(file->body), file->contentType.empty() ? kDefaultType : file->contentType, cache, {}});
 }
 
 }  // namespace tenvora::local

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "tools/local_backend/HttpServer.h"
 
@@ -11,8 +12,11 @@ struct UploadBody {
   std::string bytes;
   std::string contentType;
   std::string cacheControl;
-  std::string error;  // set when a form has no readable file part; nothing else is then set
+  std::string error;  // set when a form has no readable file part or a header value would not be one; nothing
+                      // else is then set
 };
 UploadBody readUploadBody(const ServerRequest& request);
+// Whether a text can be sent back as one header value: no control character.
+bool isHeaderValue(std::string_view text);
 
 }  // namespace tenvora::local

@@ -97,3 +97,26 @@ TEST_F(StorageUpload, AFormWithoutAReadableFilePartStoresNothing) {
   }
   EXPECT_EQ(harness->backend().adminObjects(), before);
 }
+
+TEST_F(StorageUpload, ControlCharactersInAStoredHeaderValueAreRefused) {
+  const std::string type = "multipart/form-data; boundary=x";
+  const std::pair<std::string, std::string> bad[] = {
+      {type, form("x", "f", "image/jpeg\nX-Injected: yes")},
+      {type, form("x", "f", "image/jpeg\x01")},
+      {type, form("x", "f", "image/jpeg", "3600\nX-Injected: yes")},
+      {"image/jpeg\x7f", "raw"},
+  };
+  for (const auto& [contentType, body] : bad) {
+    SCOPED_TRACE(body);
+    const HttpResponse r = send("POST", "properties/p1/a.jpg", body, contentType, true);
+    EXPECT_EQ(r.status, 400) << r.body;
+    EXPECT_NE(r.body.find("control characters"), std::string::npos) << r.body;
+  }
+  EXPECT_TRUE(harness->backend().adminObjects().empty());
+  ASSERT_EQ(send("POST", "properties/p1/a.jpg", form("x", "f", "image/jpeg"), type).status, 200);
+  HttpRequest read;
+  read.url = harness->config().url + "/storage/v1/object/public/property-files/properties/p1/a.jpg";
+  const HttpResponse shown = runTask(harness->http()->send(read));
+  EXPECT_EQ(shown.header("Content-Type").value_or(""), "image/jpeg");
+  EXPECT_FALSE(shown.header("X-Injected"));
+}
