@@ -93,13 +93,13 @@ Json fixtureRow(const std::string& table, const std::string& key) {
 }
 
 Case readCase(std::string name, Actor a, std::string table, std::string key, S keys) {
-  return {std::move(name), a, Op::read, std::move(table), std::move(key), Json::object(), {}, rows(std::move(keys))};
+  return {std::move(name), a, Op::read, std::move(table), std::move(key), Json::object(), {}, rows(std::move(keys)), {}};
 }
 Case writeCase(std::string name, Actor a, Op op, std::string table, std::string key, Json row, Answer expected) {
-  return {std::move(name), a, op, std::move(table), std::move(key), std::move(row), {}, std::move(expected)};
+  return {std::move(name), a, op, std::move(table), std::move(key), std::move(row), {}, std::move(expected), {}};
 }
 Case objectCase(std::string name, Actor a, Op op, std::string bucket, std::string path, Answer expected) {
-  return {std::move(name), a, op, std::move(bucket), {}, Json::object(), std::move(path), std::move(expected)};
+  return {std::move(name), a, op, std::move(bucket), {}, Json::object(), std::move(path), std::move(expected), {}};
 }
 
 const Answer refused = outcome(Outcome::refused);
@@ -200,7 +200,8 @@ void landlordCases(std::vector<Case>& v) {
                    "pA1/updated_at",
                    Json::object(),
                    {},
-                   rows({"2026-01-05T09:07:03.004Z"})});
+                   rows({"2026-01-05T09:07:03.004Z"}),
+                   {}});
   v.push_back(Case{"landlord: a local date-time reads back as sent",
                    a,
                    Op::readColumn,
@@ -208,7 +209,8 @@ void landlordCases(std::vector<Case>& v) {
                    "oA/updated_at",
                    Json::object(),
                    {},
-                   rows({"2026-01-05T09:07:03.004"})});
+                   rows({"2026-01-05T09:07:03.004"}),
+                   {}});
   // References name the caller's owner's rows; another owner's row reads as a missing one.
   v.push_back(writeCase("landlord: building on another landlord's site", a, Op::insert, "properties", "pX",
                         property("pX", "pB1"), notPresent));
@@ -321,6 +323,143 @@ void accountCases(std::vector<Case>& v) {
   v.push_back(objectCase(n + "upload", b, Op::replace, "property-files", "properties/pX/x.jpg", refused));
 }
 
+// A manager or assistant against rows they may only read, the columns nobody rewrites and the tree's shape.
+// Each case also reads what the row holds afterwards.
+void hostileCases(std::vector<Case>& v) {
+  const Actor m = Actor::member, a = Actor::owner;
+  const std::string n = "member granted rA: ";
+  const auto after = [](Case c, const std::string& at, const std::string& value) {
+    return withAfter(std::move(c), at, value);
+  };
+  // Every write path on what the member reads but may not write: the ancestors of the grant, the unplaced lease.
+  struct ReadOnly {
+    std::string table, key, column;
+    Json value;
+  };
+  const std::string date = "2026-02-01T00:00:00Z";
+  const ReadOnly readOnly[] = {
+      {"properties", "bA", "property_name", "taken"},    {"properties", "pA1", "property_name", "taken"},
+      {"tenants", "tU", "tenant_first_name", "taken"},   {"lease_contracts", "cU", "property_type", "taken"},
+      {"lease_agreements", "aU", "updated_at", date},    {"lease_payments", "payU", "updated_at", date},
+      {"lease_agreements", "aA", "updated_at", date}};
+  for (const auto& r : readOnly) {
+    const std::string w = n + r.table + " " + r.key + " it only reads: ";
+    const std::string at = r.table + "/" + r.key + "/" + r.column;
+    const Json before = fixtureRow(r.table, r.key).value(r.column, Json());
+    const std::string kept = before.is_string() ? before.get<std::string>() : "(none)";
+    v.push_back(after(readCase(w + "read", m, r.table, r.key, {r.key}), at, kept));
+    v.push_back(after(writeCase(w + "update", m, Op::update, r.table, r.key, {{r.column, r.value}}, refused), at, kept));
+    Json merged = fixtureRow(r.table, r.key);
+    merged[r.column] = r.value;
+    v.push_back(after(writeCase(w + "upsert", m, Op::upsert, r.table, r.key, merged, refused), at, kept));
+    v.push_back(after(writeCase(w + "delete", m, Op::remove, r.table, r.key, {}, refused), at, kept));
+  }
+  // A building moved under the grant, renamed and claimed in one request; then each part alone.
+  v.push_back(after(writeCase(n + "claims an ancestor by moving it under the grant", m, Op::update, "properties", "bA",
+                              {{"parent_id", "rA"}, {"created_by", "@member"}, {"property_name", "taken"}}, refused),
+                    "properties/bA/created_by", "(none)"));
+  v.push_back(after(writeCase(n + "moves an ancestor under the grant", m, Op::update, "properties", "pA1",
+                              {{"parent_id", "rA"}}, refused),
+                    "properties/pA1/parent_id", "(none)"));
+  v.push_back(after(writeCase(n + "changes only created_by of the grant", m, Op::update, "properties", "rA",
+                              {{"created_by", "@member"}}, refused),
+                    "properties/rA/created_by", "(none)"));
+  v.push_back(after(writeCase(n + "gives away a node they made", m, Op::update, "properties", "mA",
+                              {{"created_by", "@owner"}}, refused),
+                    "properties/mA/created_by", "@member"));
+  v.push_back(after(writeCase(n + "changes the owner of the grant", m, Op::update, "properties", "rA",
+                              {{"user_id", "@member"}}, refused),
+                    "properties/rA/user_id", "@owner"));
+  v.push_back(after(writeCase(n + "renames a node they made", m, Op::update, "properties", "mA",
+                              {{"property_name", "renamed"}}, rows({"mA"})),
+                    "properties/mA/property_name", "renamed"));
+  v.push_back(after(writeCase(n + "moves a node they made under an ungranted node", m, Op::update, "properties", "mA",
+                              {{"parent_id", "oA"}}, refused),
+                    "properties/mA/parent_id", "rA"));
+  v.push_back(after(writeCase(n + "moves the grant under an ungranted node", m, Op::update, "properties", "rA",
+                              {{"parent_id", "pA2"}}, refused),
+                    "properties/rA/parent_id", "bA"));
+  v.push_back(after(writeCase(n + "moves the grant under a node they made below it", m, Op::update, "properties", "rA",
+                              {{"parent_id", "mA"}}, invalid),
+                    "properties/rA/parent_id", "bA"));
+  Json room = property("pN", "rA");
+  v.push_back(after(writeCase(n + "a new room names no creator", m, Op::insert, "properties", "pN", room, rows({"pN"})),
+                    "properties/pN/created_by", "@member"));
+  room["created_by"] = "@owner";
+  v.push_back(after(writeCase(n + "a new room made in the landlord's name", m, Op::insert, "properties", "pN", room,
+                              refused),
+                    "properties/pN/created_by", "(gone)"));
+  v.push_back(after(writeCase(n + "a tenant made in the landlord's name", m, Op::insert, "tenants", "tN",
+                              {{"tenant_id", "tN"}, {"user_id", "@owner"}, {"property_id", "rA"}, {"created_by", "@owner"}},
+                              refused),
+                    "tenants/tN/created_by", "(gone)"));
+  // The sync's upserts of whole rows: the grant under an ancestor the member may not write, and a member's node
+  // merged by the landlord, its creator kept.
+  Json granted = fixtureRow("properties", "rA");
+  granted["property_name"] = "renamed";
+  v.push_back(after(writeCase(n + "the grant as the sync sends it", m, Op::upsert, "properties", "rA", granted,
+                              rows({"rA"})),
+                    "properties/rA/property_name", "renamed"));
+  Json made = fixtureRow("properties", "mA");
+  made["property_name"] = "renamed";
+  v.push_back(after(writeCase("landlord: a member's node as the sync sends it", a, Op::upsert, "properties", "mA", made,
+                              rows({"mA"})),
+                    "properties/mA/created_by", "@member"));
+  Json fresh = property("pN", "pA1");
+  fresh["created_by"] = nullptr;
+  v.push_back(after(writeCase("landlord: a new node by upsert with an empty creator", a, Op::upsert, "properties", "pN",
+                              fresh, rows({"pN"})),
+                    "properties/pN/created_by", "@owner"));
+  // Grants are replaced, never moved.
+  v.push_back(after(writeCase(n + "moves the own grant onto a node they made", m, Op::update, "user_property_access",
+                              "@member_rA", {{"property_id", "mA"}}, refused),
+                    "user_property_access/@member_rA/property_id", "rA"));
+  v.push_back(after(writeCase("landlord: hands a member's grant to another member", a, Op::update,
+                              "user_property_access", "@member_rA", {{"user_id", "@colleague"}}, refused),
+                    "user_property_access/@member_rA/user_id", "@member"));
+  v.push_back(after(writeCase("landlord: the grant's date", a, Op::update, "user_property_access", "@member_rA",
+                              {{"updated_at", "2026-01-02T00:00:00Z"}}, rows({"@member_rA"})),
+                    "user_property_access/@member_rA/user_id", "@member"));
+  // The landlord's own rows: owner and creator stay; moves stay allowed; cycles of one, two and three are refused.
+  v.push_back(after(writeCase("landlord: the creator of a member's node", a, Op::update, "properties", "mA",
+                              {{"created_by", "@owner"}}, refused),
+                    "properties/mA/created_by", "@member"));
+  v.push_back(after(writeCase("landlord: the owner of a tenant", a, Op::update, "tenants", "tA", {{"user_id", "@second"}},
+                              refused),
+                    "tenants/tA/user_id", "@owner"));
+  v.push_back(after(writeCase("landlord: a new site names no creator", a, Op::insert, "properties", "pN",
+                              property("pN", nullptr), rows({"pN"})),
+                    "properties/pN/created_by", "@owner"));
+  v.push_back(after(writeCase("landlord: moves a building to the other site", a, Op::update, "properties", "bA",
+                              {{"parent_id", "pA2"}}, rows({"bA"})),
+                    "properties/bA/parent_id", "pA2"));
+  v.push_back(after(writeCase("landlord: moves a site under another", a, Op::update, "properties", "pA2",
+                              {{"parent_id", "oA"}}, rows({"pA2"})),
+                    "properties/pA2/parent_id", "oA"));
+  const std::pair<std::string, std::string> cycles[] = {{"one", "pA1"}, {"two", "bA"}, {"three", "rA"}};
+  for (const auto& [length, parent] : cycles) {
+    v.push_back(after(writeCase("landlord: a cycle of " + length, a, Op::update, "properties", "pA1",
+                                {{"parent_id", parent}}, invalid),
+                      "properties/pA1/parent_id", "(none)"));
+    Json merged = fixtureRow("properties", "pA1");
+    merged["parent_id"] = parent;
+    v.push_back(after(writeCase("landlord: a cycle of " + length + " by upsert", a, Op::upsert, "properties", "pA1",
+                                merged, invalid),
+                      "properties/pA1/parent_id", "(none)"));
+  }
+  // The app's own first write of a users row, and its later ones.
+  const Json first = {{"user_id", "@newcomer"}, {"first_name", "New"}, {"last_name", "Comer"}, {"phone", ""},
+                      {"email", "newcomer@example.com"}};
+  v.push_back(after(writeCase("newcomer: first write of the own users row", Actor::newcomer, Op::upsert, "users",
+                              "@newcomer", first, rows({"@newcomer"})),
+                    "users/@newcomer/first_name", "New"));
+  v.push_back(after(writeCase("landlord: the own users row as the app writes it", a, Op::upsert, "users", "@owner",
+                              {{"user_id", "@owner"}, {"first_name", "Again"}, {"last_name", "User"}, {"phone", ""},
+                               {"email", "owner@example.com"}},
+                              rows({"@owner"})),
+                    "users/@owner/first_name", "Again"));
+}
+
 void storageCases(std::vector<Case>& v) {
   const Actor a = Actor::owner, m = Actor::member, b = Actor::second;
   // The second landlord against each of the first one's objects.
@@ -385,6 +524,19 @@ void storageCases(std::vector<Case>& v) {
   v.push_back(objectCase(n + "session read on the way down", m, Op::sessionRead, "property-files", own, rows({own})));
   v.push_back(objectCase("member without grants: upload", Actor::colleague, Op::replace, "property-files",
                          "properties/pA1/c.jpg", refused));
+  // What a removed assistant uploaded stays the landlord's, and nobody else's.
+  const FixtureObject& former = formerMembersObject();
+  const std::string beside = "properties/oA/b.jpg";
+  const std::string f = "landlord, a removed assistant's upload: ";
+  v.push_back(objectCase(f + "session read", a, Op::sessionRead, former.bucket, former.path, rows({former.path})));
+  v.push_back(objectCase(f + "replacing upload", a, Op::replace, former.bucket, former.path, rows({former.path})));
+  v.push_back(objectCase(f + "upload beside it", a, Op::upload, former.bucket, beside, rows({beside})));
+  v.push_back(objectCase(f + "removal", a, Op::removal, former.bucket, former.path, rows({former.path})));
+  const std::string s2 = "second landlord, a removed assistant's upload: ";
+  v.push_back(objectCase(s2 + "session read", b, Op::sessionRead, former.bucket, former.path, none));
+  v.push_back(objectCase(s2 + "replacing upload", b, Op::replace, former.bucket, former.path, refused));
+  v.push_back(objectCase(s2 + "upload beside it", b, Op::upload, former.bucket, beside, refused));
+  v.push_back(objectCase(s2 + "removal", b, Op::removal, former.bucket, former.path, none));
   v.push_back(objectCase("member without grants: session read", Actor::colleague, Op::sessionRead, "property-files",
                          own, none));
 }
@@ -401,7 +553,8 @@ void procedureCases(std::vector<Case>& v) {
                  {},
                  Json::object(),
                  {},
-                 config});
+                 config,
+                 {}});
   v.push_back({"procedure: a rule function is no procedure",
                Actor::owner,
                Op::procedure,
@@ -409,7 +562,8 @@ void procedureCases(std::vector<Case>& v) {
                {},
                Json::object(),
                {},
-               outcome(Outcome::unknown)});
+               outcome(Outcome::unknown),
+               {}});
 }
 
 std::vector<Case> makeCases() {
@@ -419,6 +573,7 @@ std::vector<Case> makeCases() {
   landlordCases(v);
   memberCases(v);
   accountCases(v);
+  hostileCases(v);
   storageCases(v);
   procedureCases(v);
   return v;
@@ -460,8 +615,8 @@ std::string Answer::text() const {
   return s;
 }
 
-Answer rows(std::set<std::string> keys) { return {Outcome::rows, std::move(keys), {}}; }
-Answer outcome(Outcome o, std::string detail) { return {o, {}, std::move(detail)}; }
+Answer rows(std::set<std::string> keys) { return {Outcome::rows, std::move(keys), std::nullopt, {}}; }
+Answer outcome(Outcome o, std::string detail) { return {o, {}, std::nullopt, std::move(detail)}; }
 
 const std::vector<FixtureRow>& fixtureRows() {
   static const std::vector<FixtureRow> rows = makeFixture();
@@ -476,6 +631,28 @@ const std::vector<FixtureObject>& fixtureObjects() {
                                                      {"property-files", "properties/not-yet-synced/n.jpg"},
                                                      {"property-files", "properties/pB1/a.jpg"}};
   return objects;
+}
+
+const FixtureObject& formerMembersObject() {
+  static const FixtureObject object{"property-files", "properties/oA/f.jpg"};
+  return object;
+}
+
+Case withAfter(Case c, std::string tableKeyColumn, std::string value) {
+  c.after = std::move(tableKeyColumn);
+  c.expected.after = std::move(value);
+  return c;
+}
+
+std::string afterValue(const std::string& table, const Json& rows, const std::string& key,
+                       const std::string& column) {
+  for (const auto& r : rows) {
+    const Json& k = r.value(keyOf(table), Json());
+    if ((k.is_string() ? k.get<std::string>() : k.dump()) != key) continue;
+    const Json& v = r.value(column, Json());
+    return v.is_null() ? "(none)" : v.is_string() ? v.get<std::string>() : v.dump();
+  }
+  return "(gone)";
 }
 
 const std::vector<Case>& cases() {
@@ -496,6 +673,8 @@ const std::string& Accounts::of(Actor a) const {
       return colleague;
     case Actor::blocked:
       return blocked;
+    case Actor::newcomer:
+      return newcomer;
     case Actor::anonymous:
       return nobody;
   }
@@ -507,7 +686,8 @@ std::string resolve(const std::string& text, const Accounts& ids) {
                                                         {"@second", Actor::second},
                                                         {"@member", Actor::member},
                                                         {"@colleague", Actor::colleague},
-                                                        {"@blocked", Actor::blocked}};
+                                                        {"@blocked", Actor::blocked},
+                                                        {"@newcomer", Actor::newcomer}};
   std::string out = text;
   for (const auto& [name, actor] : names) {
     const std::string n = name;
@@ -539,6 +719,8 @@ Case resolve(const Case& c, const Accounts& ids) {
   out.key = resolve(c.key, ids);
   out.row = resolve(c.row, ids);
   out.path = resolve(c.path, ids);
+  out.after = resolve(c.after, ids);
+  if (c.expected.after) out.expected.after = resolve(*c.expected.after, ids);
   out.expected.keys.clear();
   for (const auto& k : c.expected.keys) out.expected.keys.insert(resolve(k, ids));
   return out;

@@ -8,10 +8,11 @@
 
 // The backend's rules as one table of cases that every backend must answer alike: the loopback stand-in and
 // the hosted backend's migrations on PostgreSQL. Texts may name accounts as "@owner", "@second", "@member",
-// "@colleague" and "@blocked"; each backend puts in its own ids.
+// "@colleague", "@blocked" and "@newcomer"; each backend puts in its own ids.
 namespace tenvora::test::rules {
 
-enum class Actor { anonymous, owner, second, member, colleague, blocked };
+// The newcomer has an account but no "users" row yet.
+enum class Actor { anonymous, owner, second, member, colleague, blocked, newcomer };
 enum class Op {
   read,        // rows of a table (all, or by key): their keys
   readColumn,  // one column of the row of a key: its value as text
@@ -30,9 +31,10 @@ enum class Outcome { rows, refused, notPresent, stillReferenced, invalid, unknow
 struct Answer {
   Outcome outcome = Outcome::rows;
   std::set<std::string> keys;  // for rows
+  std::optional<std::string> after;  // the value a case's effect check read afterwards
   std::string detail;          // what the backend said, for a failure's message; not compared
 
-  bool operator==(const Answer& o) const { return outcome == o.outcome && keys == o.keys; }
+  bool operator==(const Answer& o) const { return outcome == o.outcome && keys == o.keys && after == o.after; }
   std::string text() const;
 };
 Answer rows(std::set<std::string> keys);
@@ -47,7 +49,14 @@ struct Case {
   Json row = Json::object();  // insert, upsert, update
   std::string path;           // object path
   Answer expected;
+  // The effect: "table/key/column" read after the case by the table's owner, its value as text ("(none)" when
+  // empty, "(gone)" without the row) in expected.after. Empty: not read.
+  std::string after;
 };
+// The case, stating the value the column holds after it.
+Case withAfter(Case c, std::string tableKeyColumn, std::string value);
+// The text of a column of the row of a key among a table's rows, as the effect check compares it.
+std::string afterValue(const std::string& table, const Json& rows, const std::string& key, const std::string& column);
 
 // The rows every backend starts from: two landlords, a member of the first one granted one room and a colleague
 // with no grant, the first landlord's rows in every table, one site of the second landlord, and a blocked
@@ -63,12 +72,15 @@ struct FixtureObject {
   std::string bucket, path;
 };
 const std::vector<FixtureObject>& fixtureObjects();
+// The object an assistant of the first landlord uploaded before the record existed; the landlord then removed
+// the assistant ("former@example.com").
+const FixtureObject& formerMembersObject();
 
 const std::vector<Case>& cases();
 
 // The account ids of one backend, put in for the "@" names.
 struct Accounts {
-  std::string owner, second, member, colleague, blocked;
+  std::string owner, second, member, colleague, blocked, newcomer;
   const std::string& of(Actor a) const;
 };
 std::string resolve(const std::string& text, const Accounts& ids);

@@ -27,7 +27,8 @@ Answer restError(int status, const std::string& body) {
             ? Outcome::stillReferenced
             : Outcome::notPresent,
         said);
-  if (code.rfind("22", 0) == 0 || code == "23502" || code == "23505") return outcome(Outcome::invalid, said);
+  if (code.rfind("22", 0) == 0 || code == "23502" || code == "23505" || code == "23514")
+    return outcome(Outcome::invalid, said);
   if (code == "PGRST202") return outcome(Outcome::unknown, said);
   return outcome(Outcome::error, said);
 }
@@ -40,21 +41,32 @@ StandInBackend::StandInBackend(std::shared_ptr<Clock> clock)
   const auto member = harness_->staff("member@example.com", owner.userId, "manager");
   const auto colleague = harness_->staff("colleague@example.com", owner.userId, "assistant");
   const auto blocked = harness_->landlord("blocked@example.com");
-  ids_ = {owner.userId, second.userId, member.userId, colleague.userId, blocked.userId};
+  const auto newcomer = harness_->landlord("newcomer@example.com");
+  const auto former = harness_->staff("former@example.com", owner.userId, "assistant");
+  ids_ = {owner.userId, second.userId, member.userId, colleague.userId, blocked.userId, newcomer.userId};
   std::shared_ptr<BackendClient> ownerClient;
   for (const auto& [actor, account] : std::vector<std::pair<Actor, local::LocalBackend::Account>>{
            {Actor::owner, owner},
            {Actor::second, second},
            {Actor::member, member},
            {Actor::colleague, colleague},
-           {Actor::blocked, blocked}}) {
+           {Actor::blocked, blocked},
+           {Actor::newcomer, newcomer}}) {
     auto client = harness_->makeClient();
     if (runTask(client->signInWithPassword(account.email, account.password)).ok() && client->accessToken())
       tokens_[actor] = *client->accessToken();
     if (actor == Actor::owner) ownerClient = client;
   }
-  // The objects go up before their records; the accounts made the "users" rows.
+  auto formerClient = harness_->makeClient();
+  (void)runTask(formerClient->signInWithPassword(former.email, former.password));
+  // The newcomer's account has no "users" row yet.
+  harness_->backend().adminDelete("users", newcomer.userId);
+  // The objects go up before their records. The assistant's upload stays after the landlord removed them.
   for (const auto& o : fixtureObjects()) (void)runTask(ownerClient->storage().upload(o.bucket, o.path, "A's"));
+  const FixtureObject& f = formerMembersObject();
+  (void)runTask(formerClient->storage().upload(f.bucket, f.path, "former's"));
+  (void)send(Actor::owner, "POST", "/functions/v1/remove-team-member", Json{{"member_id", former.userId}}.dump(),
+             {{"Content-Type", "application/json"}});
   // The accounts made the "users" rows; the fixture sets the rest of them (a block among them).
   for (const auto& r : fixtureRows()) {
     const Json row = resolve(r.row, ids_);
@@ -82,6 +94,12 @@ Answer StandInBackend::run(const Case& c) {
   harness_->backend().beginUndoable();
   const bool storage = c.op == Op::upload || c.op == Op::replace || c.op == Op::removal || c.op == Op::sessionRead;
   Answer a = storage ? storageAnswer(c) : restAnswer(c);
+  if (!c.after.empty()) {
+    const size_t one = c.after.find('/'), two = c.after.rfind('/');
+    const std::string table = c.after.substr(0, one);
+    a.after = afterValue(table, harness_->backend().adminRows(table), c.after.substr(one + 1, two - one - 1),
+                         c.after.substr(two + 1));
+  }
   harness_->backend().undoChanges();
   return a;
 }
@@ -107,8 +125,10 @@ Answer StandInBackend::restAnswer(const Case& c) {
     case Op::insert:
     case Op::upsert: {
       auto h = json;
+      // An upsert as the app sends it: merged on the table's key.
       h["Prefer"] = c.op == Op::upsert ? "resolution=merge-duplicates,return=minimal" : "return=minimal";
-      r = send(c.actor, "POST", "/rest/v1/" + c.target, c.row.dump(), h);
+      r = send(c.actor, "POST", "/rest/v1/" + c.target + (c.op == Op::upsert ? "?on_conflict=" + encode(key) : ""),
+               c.row.dump(), h);
       if (r.status / 100 == 2) return rows({c.row.contains(key) ? keyText(c.row[key]) : "(new)"});
       return restError(r.status, r.body);
     }

@@ -303,6 +303,11 @@ void LocalBackend::adminInsert(const std::string& table, const Json& row) {
   db_->execute("INSERT INTO \"" + t->name + "\" (" + cols + ") VALUES (" + marks + ")", values);
 }
 
+void LocalBackend::adminDelete(const std::string& table, const std::string& keyValue) {
+  const TableDef* t = findTable(table);
+  if (t) db_->execute("DELETE FROM \"" + t->name + "\" WHERE \"" + t->key + "\" = ?", {keyValue});
+}
+
 Json LocalBackend::adminRows(const std::string& table) {
   const TableDef* t = findTable(table);
   Json rows = Json::array();

@@ -73,6 +73,8 @@ class LocalBackend {
   void adminUpdate(const std::string& table, const std::string& keyValue, const Json& values);
   // Inserts a row as an administrator would.
   void adminInsert(const std::string& table, const Json& row);
+  // Removes a row as an administrator would.
+  void adminDelete(const std::string& table, const std::string& keyValue);
   // Every row of a table, unscoped.
   Json adminRows(const std::string& table);
   // Every stored object: bucket, path, content type, cache control, owner and the bytes as text.

@@ -10,10 +10,13 @@ const std::vector<ScopeRules>& allScopeRules() {
   static const std::vector<ScopeRules> rules = {
       {Scope::portfolio,
        "the owner's rows (\"user_id\" is the caller's owner); a manager or assistant only: ",
-       "a signed-in caller, with \"user_id\" the caller's owner; a manager or assistant only for a granted "
-       "\"property_id\" (for \"properties\": the row's own id or its \"parent_id\")",
-       "rows the caller may read; the changed row must still pass the insert rule",
-       "rows the caller may read that pass the insert rule; a row another table still references is refused (23503)"},
+       "a signed-in caller, with \"user_id\" the caller's owner and \"created_by\" the caller (set when empty); a "
+       "manager or assistant only for a granted \"property_id\" (for \"properties\": the row's own id or its "
+       "\"parent_id\")",
+       "rows the caller may read; a manager's or assistant's only when the row passes the insert rule before the "
+       "change (else 403, 42501); the changed row must still pass the insert rule",
+       "rows the caller may read that pass the insert rule (else 403, 42501); a row another table still references "
+       "is refused (23503)"},
       {Scope::users,
        "the caller's own row, the rows of the members they invited (\"created_by\" is the caller) and the row of the "
        "landlord who invited them",
@@ -79,6 +82,16 @@ const std::vector<std::string>& lockedColumns(const std::string& table) {
   static const std::vector<std::string> none;
   auto it = locked.find(table);
   return it == locked.end() ? none : it->second;
+}
+
+const std::vector<std::string>& fixedColumns(const std::string& table) {
+  static const std::vector<std::string> owned = {"user_id"}, created = {"user_id", "created_by"},
+                                        grant = {"user_id", "property_id"}, none;
+  const TableDef* t = findTable(table);
+  if (!t) return none;
+  if (t->scope == Scope::access) return grant;
+  if (t->scope != Scope::portfolio) return none;
+  return t->hasColumn("created_by") ? created : owned;
 }
 
 const std::vector<FunctionRule>& functionRules() {
@@ -175,6 +188,8 @@ const std::vector<std::string>& storageRules() {
       "already in that folder of the bucket, and who may change the record (the update rule of its table) once it "
       "exists; before the record exists, an empty folder is any signed-in caller's, whose owner then owns it. A "
       "record of another owner with the same id takes over none of the objects.",
+      "An object's owner is the owner it was uploaded for (the uploader's owner at upload time), kept with the "
+      "object: a removed member's uploads stay their landlord's to read, replace and remove.",
       "Upload bodies: a raw body is the object, with its \"Content-Type\" and \"Cache-Control\"; of multipart form "
       "data the file part is the object, with that part's content type and \"max-age=<seconds>\" from the "
       "\"cacheControl\" field; a form without a file part answers 400 and stores nothing.",
@@ -230,6 +245,18 @@ std::string policiesMarkdown() {
     for (const auto& c : locked) cols += (cols.empty() ? "" : ", ") + quoted(c);
     md += "- " + quoted(t.name) + ": " + cols + " (403, 42501).\n";
   }
+  md += "\n## Columns set once\n\n";
+  for (const auto& t : backendTables()) {
+    const auto& fixed = fixedColumns(t.name);
+    if (fixed.empty()) continue;
+    std::string cols;
+    for (const auto& c : fixed) cols += (cols.empty() ? "" : ", ") + quoted(c);
+    md += "- " + quoted(t.name) + ": " + cols + " never change on update, for anyone (403, 42501).\n";
+  }
+  md += "\n## The property tree\n\n";
+  md += "- \"parent_id\" of a \"properties\" row names a node of the same owner that is neither the row itself nor one "
+        "of its descendants (else 400, 23514), checked whenever it is set or changed; a manager's or assistant's "
+        "only a node that passes the insert rule for them (else 403, 42501).\n";
   md += "\n## Server functions (\"/functions/v1/<name>\", POST)\n\n";
   for (const auto& f : functionRules())
     md += "- " + quoted(f.name) + ": " + callersText(f.callers) + "; " + f.rule + ".\n";

@@ -534,16 +534,17 @@ void RestService::checkWrite(const TableDef& t, const Caller& caller, const Json
   if (caller.anon || caller.blocked || t.scope == Scope::publicRead) throw rlsError(caller, t.name);
   switch (t.scope) {
     case Scope::portfolio: {
-      if (textOr(row, "user_id") != caller.ownerId) throw rlsError(caller, t.name);
-      if (!caller.isLandlord() && t.hasColumn("property_id")) {
-        std::vector<std::string> candidates = {textOr(row, "property_id")};
-        if (t.name == "properties") candidates.push_back(textOr(row, "parent_id"));
-        bool granted = false;
-        for (const auto& p : candidates)
-          granted = granted || (!p.empty() && db_.queryOne("SELECT 1 FROM user_property_access WHERE user_id = ? AND property_id = ?",
-                                                             {caller.userId, p}));
-        if (!granted) throw rlsError(caller, t.name);
+      if (old) {
+        refuseFixedChange(t, row, *old);
+        // A manager or assistant changes or removes only what they could have written: reading a row (an
+        // ancestor of a grant, say) is not enough.
+        if (!caller.isLandlord() && !passesInsertRule(t, caller, *old)) throw rlsError(caller, t.name);
+      } else if (t.hasColumn("created_by") && textOr(row, "created_by") != caller.userId) {
+        throw rlsError(caller, t.name);
       }
+      if (t.name == "properties" && (!old || row.value("parent_id", Json()) != old->value("parent_id", Json())))
+        checkTreePlace(caller, row);
+      if (!passesInsertRule(t, caller, row)) throw rlsError(caller, t.name);
       break;
     }
     case Scope::users: {
@@ -566,6 +567,7 @@ void RestService::checkWrite(const TableDef& t, const Caller& caller, const Json
       break;
     }
     case Scope::access: {
+      if (old) refuseFixedChange(t, row, *old);
       const std::string property = textOr(row, "property_id"), member = textOr(row, "user_id");
       if (!caller.isLandlord()) {
         // A member keeps access to the nodes they create: their own grant on such a node of their owner.
@@ -582,6 +584,42 @@ void RestService::checkWrite(const TableDef& t, const Caller& caller, const Json
     }
     case Scope::publicRead: break;
   }
+}
+
+bool RestService::passesInsertRule(const TableDef& t, const Caller& caller, const Json& row) const {
+  if (textOr(row, "user_id") != caller.ownerId) return false;
+  if (caller.isLandlord() || !t.hasColumn("property_id")) return true;
+  std::vector<std::string> candidates = {textOr(row, "property_id")};
+  if (t.name == "properties") candidates.push_back(textOr(row, "parent_id"));
+  for (const auto& p : candidates)
+    if (!p.empty() &&
+        db_.queryOne("SELECT 1 FROM user_property_access WHERE user_id = ? AND property_id = ?", {caller.userId, p}))
+      return true;
+  return false;
+}
+
+void RestService::refuseFixedChange(const TableDef& t, const Json& row, const Json& old) const {
+  for (const std::string& fixed : fixedColumns(t.name))
+    if (row.value(fixed, Json()) != old.value(fixed, Json()))
+      throw ApiError{403, "42501", "permission denied to change \"" + fixed + "\" of table \"" + t.name + "\"",
+                     "Owner, creator and the ids of a grant are set once.", ""};
+}
+
+void RestService::checkTreePlace(const Caller& caller, const Json& row) const {
+  const std::string parent = textOr(row, "parent_id"), node = textOr(row, "property_id");
+  if (parent.empty()) return;
+  // The new parent's ancestors, the parent itself included, as the tree stands: the node among them would be its
+  // own ancestor.
+  if (db_.queryOne("WITH RECURSIVE up(id) AS (SELECT ? UNION SELECT p.parent_id FROM properties p JOIN up ON "
+                   "p.property_id = up.id WHERE p.parent_id IS NOT NULL) SELECT 1 FROM up WHERE id = ?",
+                   {parent, node}))
+    throw ApiError{400, "23514",
+                   "new row for relation \"properties\" violates check constraint \"properties_parent_not_descendant\"",
+                   "A property cannot be placed under itself or one of its descendants.", ""};
+  if (caller.isLandlord()) return;
+  const TableDef* properties = findTable("properties");
+  const auto place = rowByKey(*properties, parent);
+  if (!place || !passesInsertRule(*properties, caller, *place)) throw rlsError(caller, "properties");
 }
 
 bool RestService::rowVisible(const TableDef& t, const Caller& caller, const Json& row) const {
@@ -682,13 +720,15 @@ ServerResponse RestService::upsert(const TableDef& t, const ServerRequest& reque
   std::vector<std::int64_t> written;
   std::vector<ChangeRecord> changes;
   auto tx = db_.transaction();
-  for (const auto& row : body) {
+  for (auto& row : body) {
     if (!row.is_object()) throw ApiError{400, "PGRST102", "All object keys must match", "", ""};
     for (auto it = row.begin(); it != row.end(); ++it)
       if (!t.hasColumn(it.key()))
         throw ApiError{400, "PGRST204", "Could not find the '" + it.key() + "' column of '" + t.name + "' in the schema cache",
                        "", ""};
     checkForeignKeys(t, caller, row);
+    // A new row's empty creator is the caller; a merge into a stored row changes no creator.
+    const bool keepsCreator = t.scope == Scope::portfolio && t.hasColumn("created_by") && !caller.anon;
     std::vector<Value> conflictValues;
     bool complete = true;
     for (const auto& c : conflict) {
@@ -731,6 +771,7 @@ ServerResponse RestService::upsert(const TableDef& t, const ServerRequest& reque
       written.push_back(*existing);
       changes.push_back({t.name, "UPDATE", rowById(t, *existing), old});
     } else {
+      if (keepsCreator && row.value("created_by", Json()).is_null()) row["created_by"] = caller.userId;
       checkWrite(t, caller, row, nullptr);
       std::string cols, marks;
       std::vector<Value> values;

@@ -52,7 +52,14 @@ class RestService {
   void addFilters(const TableDef& t, const Params& params, Where& where) const;
   std::vector<std::string> selectColumns(const TableDef& t, const Params& params) const;
   std::string orderBy(const TableDef& t, const Params& params) const;
+  // The write rules of a row: old is the stored row of an update or delete (the row itself for a delete), none
+  // for an insert.
   void checkWrite(const TableDef& t, const Caller& caller, const Json& row, const Json* old) const;
+  // The insert rule of a portfolio row: the caller's owner's, a member's only on a granted property.
+  bool passesInsertRule(const TableDef& t, const Caller& caller, const Json& row) const;
+  void refuseFixedChange(const TableDef& t, const Json& row, const Json& old) const;
+  // A property's parent: not the node itself or below it, and a node a member may write.
+  void checkTreePlace(const Caller& caller, const Json& row) const;
   void checkForeignKeys(const TableDef& t, const Caller& caller, const Json& row) const;
   void checkNoChildren(const TableDef& t, const Json& old) const;
   std::vector<std::int64_t> visibleRowIds(const TableDef& t, const Caller& caller, const Params& params);

@@ -19,7 +19,8 @@ Answer failure(const PostgresBackend::Result& r) {
   if (r.state == "23503")
     return outcome(
         r.detail.find("still referenced") != std::string::npos ? Outcome::stillReferenced : Outcome::notPresent, said);
-  if (r.state.rfind("22", 0) == 0 || r.state == "23502" || r.state == "23505") return outcome(Outcome::invalid, said);
+  if (r.state.rfind("22", 0) == 0 || r.state == "23502" || r.state == "23505" || r.state == "23514")
+    return outcome(Outcome::invalid, said);
   if (r.state == "42883") return outcome(Outcome::unknown, said);
   return outcome(Outcome::error, said);
 }
@@ -31,9 +32,13 @@ PostgresBackend::PostgresBackend(const std::string& conninfo) {
     error_ = std::string("cannot connect: ") + PQerrorMessage(conn_);
     return;
   }
-  ids_ = {newUuid(), newUuid(), newUuid(), newUuid(), newUuid()};
-  for (const std::string& id : {ids_.owner, ids_.second, ids_.member, ids_.colleague, ids_.blocked})
+  ids_ = {newUuid(), newUuid(), newUuid(), newUuid(), newUuid(), newUuid()};
+  const std::string former = newUuid();
+  // The newcomer has an account (the address its first "users" row names) and no "users" row.
+  for (const std::string& id : {ids_.owner, ids_.second, ids_.member, ids_.colleague, ids_.blocked, former})
     if (auto r = exec("insert into auth.users (id) values ($1::uuid)", {id}); !r.ok) error_ = r.message;
+  if (auto r = exec("insert into auth.users (id, email) values ($1::uuid, 'newcomer@example.com')", {ids_.newcomer}); !r.ok)
+    error_ = r.message;
   for (const auto& f : fixtureRows()) {
     const Json row = resolve(f.row, ids_);
     const auto r =
@@ -47,6 +52,15 @@ PostgresBackend::PostgresBackend(const std::string& conninfo) {
                         {o.bucket, o.path, ids_.owner});
     if (!r.ok) error_ = o.path + ": " + r.message;
   }
+  // An assistant's upload, then the landlord removes the assistant (the function deletes the "users" row).
+  const FixtureObject& f = formerMembersObject();
+  for (const auto& r :
+       {exec("insert into public.users (user_id, email, role, created_by) values ($1, 'former@example.com', "
+             "'assistant', $2)",
+             {former, ids_.owner}),
+        exec("insert into storage.objects (bucket_id, name, owner) values ($1, $2, $3::uuid)", {f.bucket, f.path, former}),
+        exec("delete from public.users where user_id = $1", {former})})
+    if (!r.ok) error_ = "removed assistant: " + r.message;
 }
 
 PostgresBackend::~PostgresBackend() {
@@ -91,8 +105,21 @@ Answer PostgresBackend::run(const Case& c) {
   const auto set = exec("select set_config('request.jwt.claims', $1, true)", {claims.dump()});
   if (!role.ok || !set.ok)
     a = outcome(Outcome::error, role.message + set.message);
-  else
+  else {
+    exec("savepoint statement");
     a = statement(c);
+    if (a.outcome != Outcome::rows) exec("rollback to savepoint statement");
+  }
+  if (!c.after.empty()) {
+    // Read as the table owner: the row as it is, whoever may see it.
+    const size_t one = c.after.find('/'), two = c.after.rfind('/');
+    const std::string table = c.after.substr(0, one);
+    exec("reset role");
+    const auto r = exec("select " + quoteId(c.after.substr(two + 1)) + "::text from public." + quoteId(table) +
+                            " where " + quoteId(keyOf(table)) + "::text = $1",
+                        {c.after.substr(one + 1, two - one - 1)});
+    a.after = !r.ok ? "error: " + r.message : r.values.empty() ? "(gone)" : r.values[0];
+  }
   exec("rollback");
   return a;
 }

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImage>
 #include <QTest>
 
 #include <set>
 
 #include "app/providers/AppProviders.h"
 #include "app/registry/ServiceRegistry.h"
+#include "core/backend/rest/RestRequests.h"
 #include "core/data/models/Property.h"
 #include "core/data/repository/DataRepository.h"
 #include "core/l10n/Translate.h"
@@ -23,6 +26,7 @@
 #include "features/property/presentation/catalogue/widgets/PropertyStatsHeader.h"
 #include "core/ui/widgets/LazyGrid.h"
 #include "features/sync/presentation/SyncBloc.h"
+#include "features/sync/presentation/SyncState.h"
 #include "features/team/presentation/TeamAccessBloc.h"
 #include "tests/support/AppHarness.h"
 #include "tests/support/EventLoop.h"
@@ -349,6 +353,108 @@ TEST(CatalogueInvitedApp, ANewDevicesFirstShowingReceivesOnceWithoutAPress) {
     EXPECT_FALSE(toasts.contains(translate("propertiesLoaded"))) << c.what;
     w.app.backend().backend().clearFaults();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A small real picture, which the app's compression keeps.
+std::string picture(Qt::GlobalColor color) {
+  QImage image(16, 16, QImage::Format_RGB32);
+  image.fill(color);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes.toStdString();
+}
+
+// The manager's own room on a granted floor, the floor itself edited, both with pictures: all of it reaches the
+// stand-in under the stricter write rules. After the landlord removes the manager, the uploads are still the
+// landlord's to read, replace and remove.
+TEST(CatalogueInvitedApp, AManagersRoomsEditsAndPicturesGoUpAndStayTheLandlordsAfterRemoval) {
+  InvitedWorld w;
+  w.seed();
+  auto& stand = w.app.backend().backend();
+  stand.adminInsert("user_property_access", Json{{"id", w.manager.userId + "_" + InvitedWorld::F2},
+                                                 {"user_id", w.manager.userId},
+                                                 {"property_id", InvitedWorld::F2}});
+  ASSERT_TRUE(w.app.start());
+  w.app.passSplash();
+  ASSERT_TRUE(w.app.signIn(w.manager.email, w.manager.password));
+  ASSERT_TRUE(w.openCatalogue());
+  auto* page = w.page();
+  auto properties = w.app.providers().get<PropertyBloc>();
+  auto data = w.app.registry().get<DataRepository>();
+  const auto local = [&](const std::string& name) -> std::optional<Property> {
+    for (const auto& p : data->get<Property>().value())
+      if (p.propertyName == name) return p;
+    return std::nullopt;
+  };
+
+  PropertyModel room;
+  room.parentId = InvitedWorld::F2;
+  room.propertyName = "Room 202";
+  room.propertyType = "room";
+  properties->add(CreateProperty{room, {picture(Qt::red)}, std::string(kMainCatalogueSource)});
+  ASSERT_TRUE(w.app.waitFor([&] { return local("Room 202").has_value() && !page->isRefreshing(); }, 10000));
+  PropertyModel made = PropertyModel::fromStoredRecord(*local("Room 202"));
+  const std::string roomId = *made.propertyId;
+  made.propertyName = "Room 202 East";
+  properties->add(UpdateProperty{made, {}, {}, std::string(kMainCatalogueSource)});
+  ASSERT_TRUE(w.app.waitFor([&] { return local("Room 202 East").has_value() && !page->isRefreshing(); }, 10000));
+  PropertyModel floor = PropertyModel::fromStoredRecord(*local("1st Floor"));
+  floor.propertyName = "1st Floor renamed";
+  properties->add(UpdateProperty{floor, {picture(Qt::blue)}, {}, std::string(kMainCatalogueSource)});
+  ASSERT_TRUE(w.app.waitFor([&] { return local("1st Floor renamed").has_value() && !page->isRefreshing(); }, 10000));
+
+  bool succeeded = false;
+  std::string failure;
+  auto watch = w.app.providers().get<SyncBloc>()->listen([&](const SyncState& s) {
+    succeeded = succeeded || std::holds_alternative<SyncSucceeded>(s);
+    if (const auto* f = std::get_if<SyncFailed>(&s)) failure = f->message;
+  });
+  ASSERT_TRUE(w.confirm("Backup"));
+  ASSERT_TRUE(w.app.waitFor([&] { return (succeeded || !failure.empty()) && !page->isRefreshing(); }, 20000));
+  ASSERT_TRUE(succeeded) << failure;
+
+  // The rows are the landlord's, the room made by the manager; the pictures are stored objects.
+  const std::string owner = w.app.landlord().userId;
+  std::vector<std::string> objects;
+  for (const auto& row : stand.adminRows("properties")) {
+    if (row["property_id"] != roomId && row["property_id"] != InvitedWorld::F2) continue;
+    EXPECT_EQ(row["user_id"], owner);
+    EXPECT_EQ(row["created_by"], row["property_id"] == roomId ? w.manager.userId : owner);
+    EXPECT_EQ(row["property_name"], row["property_id"] == roomId ? "Room 202 East" : "1st Floor renamed");
+    ASSERT_TRUE(row["property_picture_urls"].is_array() && row["property_picture_urls"].size() == 1) << row.dump();
+    EXPECT_EQ(row["property_picture_urls"][0].get<std::string>().rfind("http", 0), 0u) << row.dump();
+  }
+  for (const auto& o : stand.adminObjects()) {
+    const std::string path = o["path"].get<std::string>();
+    if (path.rfind("properties/" + roomId + "/", 0) == 0 || path.rfind(std::string("properties/") + InvitedWorld::F2 + "/", 0) == 0)
+      objects.push_back(path);
+  }
+  ASSERT_EQ(objects.size(), 2u);
+
+  // The landlord removes the manager; the uploads stay the landlord's.
+  auto landlord = w.app.backend().makeClient();
+  ASSERT_TRUE(runTask(landlord->signInWithPassword(w.app.landlord().email, w.app.landlord().password)).ok());
+  HttpRequest removal;
+  removal.method = "POST";
+  removal.url = w.app.backend().config().url + "/functions/v1/remove-team-member";
+  removal.body = Json{{"member_id", w.manager.userId}}.dump();
+  setBackendHeaders(removal, w.app.backend().config(), landlord->accessToken());
+  removal.setHeader("Content-Type", "application/json");
+  ASSERT_EQ(runTask(w.app.backend().http()->send(removal)).status, 200);
+  for (const auto& path : objects) {
+    SCOPED_TRACE(path);
+    EXPECT_TRUE(runTask(landlord->storage().download("property-files", path)).ok());
+    EXPECT_TRUE(runTask(landlord->storage().upload("property-files", path, picture(Qt::green))).ok());
+  }
+  const auto removed = runTask(landlord->storage().remove("property-files", {objects[0]}));
+  ASSERT_TRUE(removed.ok());
+  EXPECT_EQ(removed.value().size(), 1u);
 }
 
 }  // namespace
