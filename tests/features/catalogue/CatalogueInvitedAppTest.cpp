@@ -388,26 +388,38 @@ TEST(CatalogueInvitedApp, AManagersRoomsEditsAndPicturesGoUpAndStayTheLandlordsA
   auto properties = w.app.providers().get<PropertyBloc>();
   auto data = w.app.registry().get<DataRepository>();
   const auto local = [&](const std::string& name) -> std::optional<Property> {
-    for (const auto& p : data->get<Property>().value())
+    const auto stored = data->get<Property>().value();
+    for (const auto& p : stored)
       if (p.propertyName == name) return p;
     return std::nullopt;
   };
 
+  // Each write to its end before the next: the bloc's answer, then the catalogue's reload.
+  int done = 0;
+  std::string said;
+  auto outcomes = properties->listen([&](const PropertyState& s) {
+    if (std::holds_alternative<PropertyOperationSuccess>(s)) ++done;
+    if (const auto* f = std::get_if<PropertyFailure>(&s)) said = f->message;
+  });
+  const auto write = [&](PropertyEvent event, const std::string& shown) {
+    const int before = done;
+    properties->add(std::move(event));
+    return w.app.waitFor([&] { return done > before && local(shown).has_value() && !page->isRefreshing(); }, 10000);
+  };
   PropertyModel room;
   room.parentId = InvitedWorld::F2;
   room.propertyName = "Room 202";
   room.propertyType = "room";
-  properties->add(CreateProperty{room, {picture(Qt::red)}, std::string(kMainCatalogueSource)});
-  ASSERT_TRUE(w.app.waitFor([&] { return local("Room 202").has_value() && !page->isRefreshing(); }, 10000));
+  ASSERT_TRUE(write(CreateProperty{room, {picture(Qt::red)}, std::string(kMainCatalogueSource)}, "Room 202")) << said;
   PropertyModel made = PropertyModel::fromStoredRecord(*local("Room 202"));
+  ASSERT_TRUE(made.propertyId);
   const std::string roomId = *made.propertyId;
   made.propertyName = "Room 202 East";
-  properties->add(UpdateProperty{made, {}, {}, std::string(kMainCatalogueSource)});
-  ASSERT_TRUE(w.app.waitFor([&] { return local("Room 202 East").has_value() && !page->isRefreshing(); }, 10000));
+  ASSERT_TRUE(write(UpdateProperty{made, {}, {}, std::string(kMainCatalogueSource)}, "Room 202 East")) << said;
   PropertyModel floor = PropertyModel::fromStoredRecord(*local("1st Floor"));
   floor.propertyName = "1st Floor renamed";
-  properties->add(UpdateProperty{floor, {picture(Qt::blue)}, {}, std::string(kMainCatalogueSource)});
-  ASSERT_TRUE(w.app.waitFor([&] { return local("1st Floor renamed").has_value() && !page->isRefreshing(); }, 10000));
+  ASSERT_TRUE(write(UpdateProperty{floor, {picture(Qt::blue)}, {}, std::string(kMainCatalogueSource)}, "1st Floor renamed"))
+      << said;
 
   bool succeeded = false;
   std::string failure;
@@ -439,20 +451,20 @@ TEST(CatalogueInvitedApp, AManagersRoomsEditsAndPicturesGoUpAndStayTheLandlordsA
 
   // The landlord removes the manager; the uploads stay the landlord's.
   auto landlord = w.app.backend().makeClient();
-  ASSERT_TRUE(runTask(landlord->signInWithPassword(w.app.landlord().email, w.app.landlord().password)).ok());
+  ASSERT_TRUE(test::runTask(landlord->signInWithPassword(w.app.landlord().email, w.app.landlord().password)).ok());
   HttpRequest removal;
   removal.method = "POST";
   removal.url = w.app.backend().config().url + "/functions/v1/remove-team-member";
   removal.body = Json{{"member_id", w.manager.userId}}.dump();
   setBackendHeaders(removal, w.app.backend().config(), landlord->accessToken());
   removal.setHeader("Content-Type", "application/json");
-  ASSERT_EQ(runTask(w.app.backend().http()->send(removal)).status, 200);
+  ASSERT_EQ(test::runTask(w.app.backend().http()->send(removal)).status, 200);
   for (const auto& path : objects) {
     SCOPED_TRACE(path);
-    EXPECT_TRUE(runTask(landlord->storage().download("property-files", path)).ok());
-    EXPECT_TRUE(runTask(landlord->storage().upload("property-files", path, picture(Qt::green))).ok());
+    EXPECT_TRUE(test::runTask(landlord->storage().download("property-files", path)).ok());
+    EXPECT_TRUE(test::runTask(landlord->storage().upload("property-files", path, picture(Qt::green))).ok());
   }
-  const auto removed = runTask(landlord->storage().remove("property-files", {objects[0]}));
+  const auto removed = test::runTask(landlord->storage().remove("property-files", {objects[0]}));
   ASSERT_TRUE(removed.ok());
   EXPECT_EQ(removed.value().size(), 1u);
 }
