@@ -3,6 +3,7 @@
 #include <map>
 
 #include "tools/local_backend/AccountCodes.h"
+#include "tools/local_backend/RequestJson.h"
 
 namespace tenvora::local {
 namespace {
@@ -10,8 +11,8 @@ const std::vector<ScopeRules>& allScopeRules() {
   static const std::vector<ScopeRules> rules = {
       {Scope::portfolio,
        "the owner's rows (\"user_id\" is the caller's owner); a manager or assistant only: ",
-       "a signed-in caller, with \"user_id\" the caller's owner and \"created_by\" the caller (set when empty); a "
-       "manager or assistant only for a granted \"property_id\" (for \"properties\": the row's own id or its "
+       "a signed-in caller, with \"user_id\" the caller's owner and, where the table has one, \"created_by\" the "
+       "caller (set when empty); a manager or assistant only for a granted \"property_id\" (for \"properties\": the row's own id or its "
        "\"parent_id\")",
        "rows the caller may read; a manager's or assistant's only when the row passes the insert rule before the "
        "change (else 403, 42501); the changed row must still pass the insert rule",
@@ -190,6 +191,8 @@ const std::vector<std::string>& storageRules() {
       "record of another owner with the same id takes over none of the objects.",
       "An object's owner is the owner it was uploaded for (the uploader's owner at upload time), kept with the "
       "object: a removed member's uploads stay their landlord's to read, replace and remove.",
+      "An upload whose content type or cache control holds a control character answers 400 and stores nothing; a "
+      "stored type is sent back as one header value.",
       "Upload bodies: a raw body is the object, with its \"Content-Type\" and \"Cache-Control\"; of multipart form "
       "data the file part is the object, with that part's content type and \"max-age=<seconds>\" from the "
       "\"cacheControl\" field; a form without a file part answers 400 and stores nothing.",
@@ -228,7 +231,12 @@ std::string policiesMarkdown() {
         "then on.\n";
   md += "- A body of the wrong shape answers 400 in the service's error form: a server function's body that is no "
         "JSON object or holds a value that is no text, and an auth body (\"/auth/v1/token\", \"/auth/v1/user\") "
-        "whose \"email\", \"password\", \"phone\" or \"refresh_token\" is no text.\n\n";
+        "whose \"email\", \"password\", \"phone\" or \"refresh_token\" is no text.\n";
+  md += "- A body or realtime frame of JSON nesting deeper than " + std::to_string(kMaxJsonDepth) +
+        " levels is refused before it is read, on every route (400 in the route's error shape; a frame: a "
+        "\"phx_reply\" error), and the server goes on serving.\n";
+  md += "- A negative \"limit\" or \"offset\" answers 400 (PGRST103); a \"Content-Length\" that is not a count "
+        "answers 400.\n\n";
   md += "## Tables\n\n";
   md += "| table | key | read | insert | update | delete |\n|---|---|---|---|---|---|\n";
   for (const auto& t : backendTables()) {
@@ -251,7 +259,7 @@ std::string policiesMarkdown() {
     if (fixed.empty()) continue;
     std::string cols;
     for (const auto& c : fixed) cols += (cols.empty() ? "" : ", ") + quoted(c);
-    md += "- " + quoted(t.name) + ": " + cols + " never change on update, for anyone (403, 42501).\n";
+    md += "- " + quoted(t.name) + ": " + cols + ", never changed by an update, whoever sends it (403, 42501).\n";
   }
   md += "\n## The property tree\n\n";
   md += "- \"parent_id\" of a \"properties\" row names a node of the same owner that is neither the row itself nor one "
