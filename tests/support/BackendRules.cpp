@@ -405,6 +405,15 @@ void hostileCases(std::vector<Case>& v) {
   v.push_back(after(writeCase("landlord: a member's node as the sync sends it", a, Op::upsert, "properties", "mA", made,
                               rows({"mA"})),
                     "properties/mA/created_by", "@member"));
+  // A retried insert whose first answer was lost comes again with the empty creator the app sent.
+  Json retried = fixtureRow("properties", "mA");
+  retried["created_by"] = nullptr;
+  v.push_back(after(writeCase("landlord: a member's node sent again with an empty creator", a, Op::upsert, "properties",
+                              "mA", retried, rows({"mA"})),
+                    "properties/mA/created_by", "@member"));
+  v.push_back(after(writeCase("landlord: an empty creator by update", a, Op::update, "properties", "mA",
+                              {{"created_by", nullptr}}, rows({"mA"})),
+                    "properties/mA/created_by", "@member"));
   Json fresh = property("pN", "pA1");
   fresh["created_by"] = nullptr;
   v.push_back(after(writeCase("landlord: a new node by upsert with an empty creator", a, Op::upsert, "properties", "pN",

@@ -261,6 +261,7 @@ std::string policiesMarkdown() {
     for (const auto& c : fixed) cols += (cols.empty() ? "" : ", ") + quoted(c);
     md += "- " + quoted(t.name) + ": " + cols + ", never changed by an update, whoever sends it (403, 42501).\n";
   }
+  md += "- An empty \"created_by\" in a change or an upsert of a stored row names no creator: the stored one stays.\n";
   md += "\n## The property tree\n\n";
   md += "- \"parent_id\" of a \"properties\" row names a node of the same owner that is neither the row itself nor one "
         "of its descendants (else 400, 23514), checked whenever it is set or changed; a manager's or assistant's "

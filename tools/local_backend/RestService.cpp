@@ -172,6 +172,11 @@ bool sameAddress(const std::string& a, const std::string& b) {
          });
 }
 
+// An empty creator in a change names none: the stored one stays, as a retried insert of the app's sends it.
+void withoutEmptyCreator(Json& changes) {
+  if (auto it = changes.find("created_by"); it != changes.end() && it->is_null()) changes.erase(it);
+}
+
 // A write's body: invalid and too deeply nested JSON alike answer 400 before anything walks it.
 Json bodyJson(const std::string& body) {
   const RequestJson read = readRequestJson(body);
@@ -756,6 +761,7 @@ ServerResponse RestService::upsert(const TableDef& t, const ServerRequest& reque
       if (!db_.queryOne("SELECT 1 FROM " + quoteId(t.name) + " WHERE " + visible.sql, visible.params))
         throw rlsError(caller, t.name);
       const Json old = rowById(t, *existing);
+      if (keepsCreator) withoutEmptyCreator(row);
       Json merged = old;
       for (auto it = row.begin(); it != row.end(); ++it) merged[it.key()] = it.value();
       checkForeignKeys(t, caller, merged);
@@ -803,8 +809,9 @@ std::vector<std::int64_t> RestService::visibleRowIds(const TableDef& t, const Ca
 
 ServerResponse RestService::update(const TableDef& t, const ServerRequest& request, const Params& params,
                                    const Caller& caller) {
-  const Json body = bodyJson(request.body);
+  Json body = bodyJson(request.body);
   if (!body.is_object()) throw ApiError{400, "PGRST102", "Empty or invalid json", "", ""};
+  if (t.scope == Scope::portfolio && t.hasColumn("created_by")) withoutEmptyCreator(body);
   for (auto it = body.begin(); it != body.end(); ++it)
     if (!t.hasColumn(it.key()))
       throw ApiError{400, "PGRST204", "Could not find the '" + it.key() + "' column of '" + t.name + "' in the schema cache",

@@ -65,6 +65,10 @@ begin
   else
     was := to_jsonb(old);
     if tg_op = 'UPDATE' then
+      -- An empty creator names none: the stored one stays, as a retried insert of the app's sends it.
+      if has_creator and to_jsonb(new) ->> 'created_by' is null then
+        new := jsonb_populate_record(new, jsonb_build_object('created_by', was -> 'created_by'));
+      end if;
       now_row := to_jsonb(new);
       foreach col in array case when has_creator then array['user_id', 'created_by'] else array['user_id'] end loop
         if now_row -> col is distinct from was -> col then
