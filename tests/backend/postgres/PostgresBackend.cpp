@@ -47,6 +47,9 @@ PostgresBackend::PostgresBackend(const std::string& conninfo) {
              {row.dump()});
     if (!r.ok) error_ = f.table + ": " + r.message;
   }
+  // Each account's address is its row's, as the account functions make them.
+  if (auto r = exec("update auth.users a set email = u.email from public.users u where u.user_id = a.id::text"); !r.ok)
+    error_ = "addresses: " + r.message;
   for (const auto& o : fixtureObjects()) {
     const auto r = exec("insert into storage.objects (bucket_id, name, owner) values ($1, $2, $3::uuid)",
                         {o.bucket, o.path, ids_.owner});

@@ -31,7 +31,8 @@ TEST_F(DeepBodies, EveryRouteFamilyRefusesDeepJsonAndKeepsServing) {
       {"REST upsert", "POST", "/rest/v1/properties?on_conflict=property_id", token, row, "owners", 201},
       {"REST update", "PATCH", "/rest/v1/properties?property_id=eq.p1", token, R"("property_name":"n")", "owners", 204},
       {"remote procedure", "POST", "/rest/v1/rpc/get_refresh_config", anon, "", "nested", 200},
-      {"server function", "POST", "/functions/v1/forgot-password", anon, R"("email":"nobody@example.com")", "nested", 200},
+      // A function takes texts only: even the shallow nesting is refused, for its type.
+      {"server function", "POST", "/functions/v1/forgot-password", anon, R"("email":"nobody@example.com")", "nested", 400},
       {"auth", "POST", "/auth/v1/token?grant_type=password", anon,
        R"("email":"owner@example.com","password":")" + owner.password + "\"", "nested", 200},
       {"storage removal", "DELETE", "/storage/v1/object/property-files", token, R"("prefixes":["properties/p1/x.jpg"])",
