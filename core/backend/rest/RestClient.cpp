@@ -1,5 +1,7 @@
 #include "core/backend/rest/RestClient.h"
 
+#include "core/foundation/ValueBounds.h"
+
 namespace tenvora {
 namespace {
 BackendError multipleRows(size_t count) {
@@ -21,9 +23,10 @@ QCoro::Task<BackendResult<Json>> RestClient::execute(HttpRequest request) {
   const HttpResponse response = co_await http_->send(std::move(request));
   if (!response.success()) co_return BackendError::fromFailedResponse(response);
   if (response.body.empty()) co_return Json();
-  Json body = Json::parse(response.body, nullptr, false);
-  if (body.is_discarded()) co_return BackendError::decode("the body is not JSON", response.status);
-  co_return body;
+  // Rows are another user's input: no value deeper or larger than a stored one is ever built from them.
+  auto body = parseBackendJson(response.body);
+  if (!body) co_return BackendError::decode("the body is not JSON", response.status);
+  co_return std::move(*body);
 }
 
 QCoro::Task<BackendResult<Json>> RestClient::select(RestQuery query) {

@@ -14,9 +14,11 @@
 #include "core/data/models/ColumnType.h"
 #include "core/data/models/PropertyOwner.h"
 #include "core/data/sqlite/Sqlite.h"
+#include "core/foundation/AppLog.h"
 #include "core/foundation/DateTime.h"
 #include "core/foundation/Enums.h"
 #include "core/foundation/Json.h"
+#include "core/foundation/ValueBounds.h"
 
 namespace tenvora::detail {
 
@@ -25,11 +27,18 @@ inline constexpr const char* kNoEnumValue = "No enum value with that name";
 
 inline ReadError expected(const char* what) { return std::string("expected ") + what; }
 
-// Decodes JSON text without throwing; none when it is not JSON.
-inline std::optional<Json> decodeJsonText(const std::string& text) {
-  Json out = Json::parse(text, nullptr, false);
-  if (out.is_discarded()) return std::nullopt;
-  return out;
+// Decodes JSON text without throwing: none when it is no JSON; none with `dropped` set when it exceeds the bounds
+// of a stored value (read as absent, the row kept).
+inline std::optional<Json> decodeJsonText(const std::string& text, bool& dropped) {
+  return decodeBoundedJson(text, "a stored JSON value", &dropped);
+}
+
+// A structured value from a row that is too deep or too large to keep: logged, and read as absent.
+inline bool dropOversized(const Json& j, const char* what) {
+  auto excess = jsonBoundsExceeded(j);
+  if (!excess) return false;
+  appLog(std::string("⚠️ Dropped ") + what + ": " + *excess, LogLevel::warning);
+  return true;
 }
 
 template <class E>
@@ -47,6 +56,7 @@ struct ValueCodec<std::string> {
   static ReadError readRemote(const Json& j, std::optional<std::string>& out) {
     if (!j.is_string()) return expected("a text");
     out = j.get<std::string>();
+    boundText(*out, "a backend text");
     return {};
   }
   static ReadError readLocal(const sqlite::Value& v, std::optional<std::string>& out) {
@@ -82,9 +92,11 @@ struct ValueCodec<double> {
   static constexpr ColumnType localType = ColumnType::real;
   static Json toRemote(double v) { return v; }
   static sqlite::Value toLocal(double v) { return v; }
+  // A whole number becomes the same real; infinity and NaN read as absent.
   static ReadError readRemote(const Json& j, std::optional<double>& out) {
     if (!j.is_number()) return expected("a number");
-    out = j.get<double>();  // a whole number becomes the same real
+    out = finiteAmount(j.get<double>());
+    if (!out) appLog("⚠️ Read a backend number as missing: it is not finite", LogLevel::warning);
     return {};
   }
   static ReadError readLocal(const sqlite::Value& v, std::optional<double>& out) {
@@ -119,10 +131,10 @@ struct ValueCodec<DateTime> {
   static constexpr ColumnType localType = ColumnType::dateTime;
   static Json toRemote(const DateTime& v) { return v.toIso8601(); }
   static sqlite::Value toLocal(const DateTime& v) { return v.toIso8601(); }
-  // A text that is no date gives an absent date, not a failure.
+  // A text that is no date, or a date outside the years of any record, gives an absent date, not a failure.
   static ReadError readRemote(const Json& j, std::optional<DateTime>& out) {
     if (!j.is_string()) return expected("an ISO-8601 text");
-    out = DateTime::parse(j.get_ref<const std::string&>());
+    out = recordDate(DateTime::parse(j.get_ref<const std::string&>()), "a backend date");
     return {};
   }
   static ReadError readLocal(const sqlite::Value& v, std::optional<DateTime>& out) {
@@ -168,6 +180,7 @@ struct ValueCodec<std::vector<PropertyOwner>> {
   static sqlite::Value localAbsent() { return std::string("[]"); }
   static ReadError readRemote(const Json& j, std::optional<std::vector<PropertyOwner>>& out) {
     if (!j.is_array()) return expected("an array of owners");
+    if (dropOversized(j, "the owners")) return {};
     std::vector<PropertyOwner> owners;
     owners.reserve(j.size());
     for (const auto& element : j) {
@@ -181,7 +194,9 @@ struct ValueCodec<std::vector<PropertyOwner>> {
   static ReadError readLocal(const sqlite::Value& v, std::optional<std::vector<PropertyOwner>>& out) {
     auto s = std::get_if<std::string>(&v);
     if (!s) return expected("JSON text");
-    auto decoded = decodeJsonText(*s);
+    bool dropped = false;
+    auto decoded = decodeJsonText(*s, dropped);
+    if (dropped) return {};
     if (!decoded) return expected("JSON text");
     return readRemote(*decoded, out);
   }
@@ -196,6 +211,7 @@ struct ValueCodec<std::vector<std::string>> {
   static sqlite::Value localAbsent() { return std::string("[]"); }
   static ReadError readRemote(const Json& j, std::optional<std::vector<std::string>>& out) {
     if (!j.is_array()) return expected("an array of texts");
+    if (dropOversized(j, "a list of texts")) return {};
     std::vector<std::string> list;
     list.reserve(j.size());
     for (const auto& element : j) {
@@ -208,28 +224,35 @@ struct ValueCodec<std::vector<std::string>> {
   static ReadError readLocal(const sqlite::Value& v, std::optional<std::vector<std::string>>& out) {
     auto s = std::get_if<std::string>(&v);
     if (!s) return expected("JSON text");
-    auto decoded = decodeJsonText(*s);
+    bool dropped = false;
+    auto decoded = decodeJsonText(*s, dropped);
+    if (dropped) return {};
     if (!decoded) return expected("JSON text");
     return readRemote(*decoded, out);
   }
 };
 
-// A JSON object (log metadata).
+// A JSON object (log metadata). Only a value within the bounds is copied, dumped or kept.
 template <>
 struct ValueCodec<Json> {
   static constexpr ColumnType localType = ColumnType::text;
-  static Json toRemote(const Json& v) { return v; }
-  static sqlite::Value toLocal(const Json& v) { return v.dump(); }
+  static Json toRemote(const Json& v) { return dropOversized(v, "a JSON value") ? Json(nullptr) : v; }
+  static sqlite::Value toLocal(const Json& v) {
+    return dropOversized(v, "a JSON value") ? localAbsent() : sqlite::Value(v.dump());
+  }
   static sqlite::Value localAbsent() { return std::string("{}"); }
   static ReadError readRemote(const Json& j, std::optional<Json>& out) {
     if (!j.is_object()) return expected("an object");
+    if (dropOversized(j, "a JSON value")) return {};
     out = j;
     return {};
   }
   static ReadError readLocal(const sqlite::Value& v, std::optional<Json>& out) {
     auto s = std::get_if<std::string>(&v);
     if (!s) return expected("JSON text");
-    auto decoded = decodeJsonText(*s);
+    bool dropped = false;
+    auto decoded = decodeJsonText(*s, dropped);
+    if (dropped) return {};
     if (!decoded) return expected("JSON text");
     return readRemote(*decoded, out);
   }
@@ -320,6 +343,7 @@ struct UpperPropertyTypeCodec {
   }
   static ReadError fromRemote(const Json* j, PropertyType& out) {
     if (!j || j->is_null()) return std::string("required value missing");
+    if (j->is_structured()) return expected("a value name");
     return readText(j->is_string() ? j->get<std::string>() : j->dump(), out);
   }
   static ReadError fromLocal(const sqlite::Value* v, PropertyType& out) {
@@ -346,6 +370,7 @@ struct CountsCodec {
   static ReadError readObject(const Json& j, Counts& out) {
     if (!j.is_object()) return expected("an object of counts");
     out.clear();
+    if (dropOversized(j, "the counts")) return {};
     for (const auto& [name, value] : j.items()) {
       if (value.is_null()) {
         out[name] = 0;
@@ -368,7 +393,9 @@ struct CountsCodec {
     out.clear();
     if (!j || j->is_null()) return {};
     if (j->is_string()) {
-      auto decoded = decodeJsonText(j->get<std::string>());
+      bool dropped = false;
+      auto decoded = decodeJsonText(j->get<std::string>(), dropped);
+      if (dropped) return {};
       if (!decoded) return expected("JSON text");
       return readObject(*decoded, out);
     }
@@ -379,7 +406,9 @@ struct CountsCodec {
     if (!v || sqlite::isNull(*v)) return {};
     auto s = std::get_if<std::string>(v);
     if (!s) return expected("JSON text");
-    auto decoded = decodeJsonText(*s);
+    bool dropped = false;
+    auto decoded = decodeJsonText(*s, dropped);
+    if (dropped) return {};
     if (!decoded) return expected("JSON text");
     return readObject(*decoded, out);
   }

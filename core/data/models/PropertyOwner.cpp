@@ -2,6 +2,7 @@
 
 #include "core/data/models/RowFields.h"
 #include "core/foundation/Uuid.h"
+#include "core/foundation/ValueBounds.h"
 
 namespace tenvora {
 namespace {
@@ -27,20 +28,24 @@ Result<PropertyOwner> PropertyOwner::fromJson(const Json& json) {
   if (auto v = rowField(json, "id")) {
     if (!v->is_string()) return typeError("id", "a text");
     owner.id = v->get<std::string>();
+    boundText(owner.id, "an owner's id");
   } else {
     owner.id = newUuid();
   }
   if (auto v = rowField(json, "name")) {
     if (!v->is_string()) return typeError("name", "a text");
     owner.name = v->get<std::string>();
+    boundText(owner.name, "an owner's name");
   }
   if (auto v = rowField(json, "email")) {
     if (!v->is_string()) return typeError("email", "a text");
     owner.email = v->get<std::string>();
+    boundText(*owner.email, "an owner's email");
   }
   if (auto v = rowField(json, "phone")) {
     if (!v->is_string()) return typeError("phone", "a text");
     owner.phone = v->get<std::string>();
+    boundText(*owner.phone, "an owner's phone");
   }
   if (auto v = rowField(json, "ownershipPercentage")) {
     if (!v->is_number()) return typeError("ownershipPercentage", "a number");

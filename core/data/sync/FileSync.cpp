@@ -57,7 +57,7 @@ void addObsolete(FileWork& work, const std::string& url) {
 
 void logIgnored(const FileRef& ref, const std::string& path) {
   if (ref.kind == FileRefKind::outside)
-    appLog("⚠️ Ignoring file outside the Pictures folder: " + path, LogLevel::warning);
+    appLog("⚠️ Ignoring a file that is no local copy of this record: " + path, LogLevel::warning);
   else
     appLog("⚠️ Local file not found for upload: " + path, LogLevel::warning);
 }
@@ -125,7 +125,7 @@ QCoro::Task<TransformedRow> FileSync::transformPropertyFileUrls(Json row, std::s
   Json pictures = Json::array();
   std::set<std::string> kept;
   for (const auto& ref : refs) {
-    const FileRef file = classifyFileRef(ref, root_);
+    const FileRef file = classifyFileRef(ref, root_, FileField::propertyPicture, propertyId);
     switch (file.kind) {
       case FileRefKind::none: break;
       case FileRefKind::remote:
@@ -153,8 +153,10 @@ QCoro::Task<TransformedRow> FileSync::transformPropertyFileUrls(Json row, std::s
       }
     }
   }
+  // Only this node's own objects are ever removed: a URL another member put into the row names someone else's.
   for (const auto& cached : state_.refs("properties", propertyId))
-    if (!kept.count(cached) && isRemote(cached)) addObsolete(out.files, cached);
+    if (!kept.count(cached) && ownStorageObject(cached, FileField::propertyPicture, propertyId, remote_.storageEndpoint()))
+      addObsolete(out.files, cached);
   out.row["property_picture_urls"] = std::move(pictures);
   co_return out;
 }
@@ -163,7 +165,13 @@ QCoro::Task<> FileSync::transformSingleField(Json& row, TransformedRow& out, con
                                              const std::string& id, const std::string& bucket,
                                              const std::string& fileType) {
   const bool contract = bucket == kContractFilesBucket;
-  const std::string existing = state_.remoteUrl(id, column);
+  const FileField field = fileFieldOfColumn(column).value_or(FileField::contractDocument);
+  // The backend's current object, when it is one of this record's own: only such an object is replaced or removed.
+  std::string existing = state_.remoteUrl(id, column);
+  if (!existing.empty() && !ownStorageObject(existing, field, id, remote_.storageEndpoint())) {
+    appLog("⚠️ Ignoring the backend's " + column + " of " + id + ": no object of this record", LogLevel::warning);
+    existing.clear();
+  }
   const std::string value = text(row.value(column, Json()));
   if (contract) {
     appLog("🔍 Processing contract " + id + " - Cached URLs: " + joined(state_.refs("lease_contracts", id)),
@@ -173,7 +181,7 @@ QCoro::Task<> FileSync::transformSingleField(Json& row, TransformedRow& out, con
   }
   // What the backend keeps when the local file cannot be sent: its previous URL, or nothing.
   const Json previous = existing.empty() ? Json(nullptr) : Json(existing);
-  const FileRef file = classifyFileRef(value, root_);
+  const FileRef file = classifyFileRef(value, root_, field, id);
   switch (file.kind) {
     case FileRefKind::none:
       out.row[column] = nullptr;

@@ -202,21 +202,21 @@ QCoro::Task<std::vector<LeaseRecord>> LeaseRepositoryImpl::robustFetch(std::stri
   };
   for (auto& t : remote.tenants) {
     if (!t.tenantId || isPending(pendingBefore, t.tenantId)) continue;
-    t.tenantPictureUrl = co_await downloadFile(t.tenantPictureUrl, *t.tenantId, kTenantBucket, kTenantFilesFolder);
-    t.tenantIdUrl = co_await downloadFile(t.tenantIdUrl, *t.tenantId, kTenantBucket, kTenantFilesFolder);
+    t.tenantPictureUrl = co_await downloadFile(t.tenantPictureUrl, *t.tenantId, FileField::tenantPicture);
+    t.tenantIdUrl = co_await downloadFile(t.tenantIdUrl, *t.tenantId, FileField::tenantIdDocument);
     std::vector<QString> kept;
     for (const auto& ref : {t.tenantPictureUrl, t.tenantIdUrl})
       if (ref && !ref->starts_with("http")) kept.push_back(QString::fromStdString(*ref));
-    collectStaleFiles(kept, *t.tenantId, kTenantFilesFolder);
+    collectStaleFiles(kept, *t.tenantId, FileField::tenantPicture);
   }
   for (auto& c : remote.contracts) {
     if (!c.contractId || isPending(pendingBefore, c.contractId)) continue;
     c.governmentContractUrl =
-        co_await downloadFile(c.governmentContractUrl, *c.contractId, kContractBucket, kContractFilesFolder);
+        co_await downloadFile(c.governmentContractUrl, *c.contractId, FileField::contractDocument);
     std::vector<QString> kept;
     if (c.governmentContractUrl && !c.governmentContractUrl->starts_with("http"))
       kept.push_back(QString::fromStdString(*c.governmentContractUrl));
-    collectStaleFiles(kept, *c.contractId, kContractFilesFolder);
+    collectStaleFiles(kept, *c.contractId, FileField::contractDocument);
   }
 
   // From here to the commit nothing suspends: a write made meanwhile cannot slip between scan, writes and purge.
@@ -225,7 +225,7 @@ QCoro::Task<std::vector<LeaseRecord>> LeaseRepositoryImpl::robustFetch(std::stri
     appLog("⚠️ Pending requests unknown: fetched rows not written and nothing purged", LogLevel::warning);
     co_return fetchLocalLeases();
   }
-  std::vector<std::optional<std::string>> filesToDelete;
+  std::vector<LocalFileOf> filesToDelete;
   int removed = 0;
   {
     auto tx = data_->database().transaction();
@@ -240,13 +240,13 @@ QCoro::Task<std::vector<LeaseRecord>> LeaseRepositoryImpl::robustFetch(std::stri
     filesToDelete = cascadingPurge(remote, ownerId, *pending, removed);
     tx.commit();
   }
-  deleteLocalFiles(filesToDelete);
+  for (const auto& f : filesToDelete) deleteLocalFiles(f.field, f.recordId, {f.path});
   appLog("✅ Cascading purge complete: " + std::to_string(removed) + " entities removed", LogLevel::info);
   appLog("✅ Robust fetch complete. Contracts: " + std::to_string(remote.contracts.size()), LogLevel::info);
   co_return fetchLocalLeases();
 }
 
-std::vector<std::optional<std::string>> LeaseRepositoryImpl::cascadingPurge(const LedgerData& remote,
+std::vector<LocalFileOf> LeaseRepositoryImpl::cascadingPurge(const LedgerData& remote,
                                                                             const std::string& ownerId,
                                                                             const std::set<std::string>& pending,
                                                                             int& removed) {
@@ -257,10 +257,15 @@ std::vector<std::optional<std::string>> LeaseRepositoryImpl::cascadingPurge(cons
   const auto payments = unwrap(data_->get<Payment>({byOwner}));
   const auto tenants = unwrap(data_->get<Tenant>({byOwner}));
 
-  const auto rC = idsOf(remote.contracts, [](const ContractModel& c) { return c.contractId; });
-  const auto rA = idsOf(remote.agreements, [](const AgreementModel& a) { return a.agreementId; });
-  const auto rP = idsOf(remote.payments, [](const PaymentModel& p) { return p.paymentId; });
-  const auto rT = idsOf(remote.tenants, [](const TenantModel& t) { return t.tenantId; });
+  // A row the backend has but that did not read counts as present: its local copy stays.
+  auto withUnreadable = [&](std::unordered_set<std::string> ids) {
+    ids.insert(remote.unreadableIds.begin(), remote.unreadableIds.end());
+    return ids;
+  };
+  const auto rC = withUnreadable(idsOf(remote.contracts, [](const ContractModel& c) { return c.contractId; }));
+  const auto rA = withUnreadable(idsOf(remote.agreements, [](const AgreementModel& a) { return a.agreementId; }));
+  const auto rP = withUnreadable(idsOf(remote.payments, [](const PaymentModel& p) { return p.paymentId; }));
+  const auto rT = withUnreadable(idsOf(remote.tenants, [](const TenantModel& t) { return t.tenantId; }));
 
   std::unordered_set<std::string> goneContracts, goneAgreements;
   for (const auto& c : contracts)
@@ -311,7 +316,7 @@ std::vector<std::optional<std::string>> LeaseRepositoryImpl::cascadingPurge(cons
     appLog(std::string("🗑️ Purged ") + kind + " " + id, LogLevel::debug);
     ++removed;
   };
-  std::vector<std::optional<std::string>> files;
+  std::vector<LocalFileOf> files;
   for (const auto& p : payments)
     if (p.paymentId && purgedPayments.count(*p.paymentId) && !spare("payment", *p.paymentId)) drop("payment", p, *p.paymentId);
   for (const auto& a : agreements)
@@ -319,13 +324,13 @@ std::vector<std::optional<std::string>> LeaseRepositoryImpl::cascadingPurge(cons
       drop("agreement", a, *a.agreementId);
   for (const auto& c : contracts)
     if (c.contractId && goneContracts.count(*c.contractId) && !spare("contract", *c.contractId)) {
-      files.push_back(c.governmentContractUrl);
+      files.push_back({FileField::contractDocument, *c.contractId, c.governmentContractUrl});
       drop("contract", c, *c.contractId);
     }
   for (const auto& t : tenants)
     if (t.tenantId && !rT.count(*t.tenantId) && !spare("tenant", *t.tenantId)) {
-      files.push_back(t.tenantPictureUrl);
-      files.push_back(t.tenantIdUrl);
+      files.push_back({FileField::tenantPicture, *t.tenantId, t.tenantPictureUrl});
+      files.push_back({FileField::tenantIdDocument, *t.tenantId, t.tenantIdUrl});
       drop("tenant", t, *t.tenantId);
     }
   return files;

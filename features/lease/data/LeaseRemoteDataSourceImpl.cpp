@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "core/backend/BackendClient.h"
+#include "core/data/models/RowFields.h"
 #include "core/data/sync/InListChunks.h"
 #include "core/foundation/AppLog.h"
 #include "features/lease/data/LeaseRemoteDataSource.h"
@@ -38,14 +39,28 @@ QCoro::Task<Result<std::vector<Json>>> readIn(RestClient& rest, std::string tabl
   co_return rows;
 }
 
+// The rows that read. One that does not, but whose key does, is another user's bad value: it is left out (its
+// local copy is kept) instead of failing everybody's fetch. A row without a readable key fails the read, so that
+// no purge ever takes records for gone that the backend only failed to describe.
 template <class Model>
-Result<std::vector<Model>> readModels(const std::vector<Json>& rows) {
+Result<std::vector<Model>> readModels(const std::vector<Json>& rows, const char* table, const char* key,
+                                      std::set<std::string>& unreadable) {
   std::vector<Model> out;
   out.reserve(rows.size());
   for (const auto& row : rows) {
     auto model = Model::fromJson(row);
-    if (!model) return model.failure();
-    out.push_back(std::move(model).value());
+    if (model) {
+      out.push_back(std::move(model).value());
+      continue;
+    }
+    const Json* id = row.is_object() ? rowField(row, key) : nullptr;
+    if (!id || !id->is_string() || id->get_ref<const std::string&>().empty() ||
+        id->get_ref<const std::string&>().size() > 64)
+      return model.failure();
+    appLog(std::string("⚠️ Skipped an unreadable ") + table + " row " + id->get<std::string>() + ": " +
+               model.failure().message,
+           LogLevel::warning);
+    unreadable.insert(id->get<std::string>());
   }
   return out;
 }
@@ -58,7 +73,7 @@ QCoro::Task<Result<LedgerData>> fetchRows(RestClient& rest, std::string ownerId,
   LedgerData data;
   auto contractRows = co_await readAll(rest, RestQuery("lease_contracts").eq("user_id", ownerId), "contract_id", t);
   if (!contractRows) co_return contractRows.failure();
-  auto contracts = readModels<ContractModel>(contractRows.value());
+  auto contracts = readModels<ContractModel>(contractRows.value(), "lease_contracts", "contract_id", data.unreadableIds);
   if (!contracts) co_return contracts.failure();
   data.contracts = std::move(contracts).value();
   // Open contracts first, then by end, earliest first.
@@ -69,10 +84,12 @@ QCoro::Task<Result<LedgerData>> fetchRows(RestClient& rest, std::string ownerId,
   std::vector<std::string> contractIds;
   for (const auto& c : data.contracts)
     if (c.contractId) contractIds.push_back(*c.contractId);
+  // The children of an unreadable row are read all the same, so that they are not taken for orphans.
+  contractIds.insert(contractIds.end(), data.unreadableIds.begin(), data.unreadableIds.end());
   if (!contractIds.empty()) {
     auto rows = co_await readIn(rest, "lease_agreements", "contract_id", contractIds, "agreement_id", t);
     if (!rows) co_return rows.failure();
-    auto agreements = readModels<AgreementModel>(rows.value());
+    auto agreements = readModels<AgreementModel>(rows.value(), "lease_agreements", "agreement_id", data.unreadableIds);
     if (!agreements) co_return agreements.failure();
     data.agreements = std::move(agreements).value();
   }
@@ -80,10 +97,11 @@ QCoro::Task<Result<LedgerData>> fetchRows(RestClient& rest, std::string ownerId,
   std::vector<std::string> agreementIds;
   for (const auto& a : data.agreements)
     if (a.agreementId) agreementIds.push_back(*a.agreementId);
+  agreementIds.insert(agreementIds.end(), data.unreadableIds.begin(), data.unreadableIds.end());
   if (!agreementIds.empty()) {
     auto rows = co_await readIn(rest, "lease_payments", "agreement_id", agreementIds, "payment_id", t);
     if (!rows) co_return rows.failure();
-    auto payments = readModels<PaymentModel>(rows.value());
+    auto payments = readModels<PaymentModel>(rows.value(), "lease_payments", "payment_id", data.unreadableIds);
     if (!payments) co_return payments.failure();
     data.payments = std::move(payments).value();
     // Undated payments first, then earliest first.
@@ -94,7 +112,7 @@ QCoro::Task<Result<LedgerData>> fetchRows(RestClient& rest, std::string ownerId,
 
   auto tenantRows = co_await readAll(rest, RestQuery("tenants").eq("user_id", ownerId), "tenant_id", t);
   if (!tenantRows) co_return tenantRows.failure();
-  auto tenants = readModels<TenantModel>(tenantRows.value());
+  auto tenants = readModels<TenantModel>(tenantRows.value(), "tenants", "tenant_id", data.unreadableIds);
   if (!tenants) co_return tenants.failure();
   data.tenants = std::move(tenants).value();
   co_return data;
@@ -113,5 +131,7 @@ QCoro::Task<Result<std::string>> LeaseRemoteDataSourceImpl::downloadFile(std::st
   if (!bytes) co_return Failure::server(bytes.error().toString());
   co_return std::move(bytes).value();
 }
+
+std::string LeaseRemoteDataSourceImpl::storageEndpoint() const { return backend_->config().storageUrl(); }
 
 }  // namespace tenvora

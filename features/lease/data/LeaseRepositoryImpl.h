@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/data/repository/DataRepository.h"
+#include "core/data/sync/FileRefs.h"
 #include "core/foundation/Clock.h"
 #include "features/auth/domain/UserSession.h"
 #include "features/lease/data/ImageCompression.h"
@@ -18,12 +19,17 @@
 
 namespace tenvora {
 
-// The folders of the lease files, under the product folder.
-inline constexpr const char* kTenantFilesFolder = "Tenant Files";      // Pictures/Tenant Files/<tenant id>
-inline constexpr const char* kContractFilesFolder = "Contract Files";  // Pictures/Contract Files/<contract id>
-inline constexpr const char* kContractDocumentsFolder = "contracts";   // Pictures/contracts/<contract id>
+// The lease files live in the records' own folders under Pictures/ (see FileRefs): "Tenant Files/<tenant id>",
+// "contracts/<contract id>" for picked documents and "Contract Files/<contract id>" for downloaded ones.
 inline constexpr const char* kTenantBucket = "tenant-files";
 inline constexpr const char* kContractBucket = "contract-files";
+
+// A local file a record names, to be deleted when it is one of the record's own copies.
+struct LocalFileOf {
+  FileField field;
+  std::string recordId;
+  std::optional<std::string> path;
+};
 
 // A written file, or why it could not be written.
 struct StoredFile {
@@ -115,8 +121,9 @@ class LeaseRepositoryImpl final : public LeaseRepository {
   QCoro::Task<std::map<std::string, QString>> storeTenantFiles(FileBytes idDocument, FileBytes picture,
                                                                 std::string tenantId);
   QCoro::Task<StoredFile> storeFile(QString folder, QString baseName, std::string bytes);
-  // Deletes the local files among the paths (inside the product folder only); never fails.
-  void deleteLocalFiles(const std::vector<std::optional<std::string>>& paths);
+  // Deletes the record's own local copies among the paths (see FileRefs); never fails.
+  void deleteLocalFiles(FileField field, const std::string& recordId,
+                        const std::vector<std::optional<std::string>>& paths);
   // Writes the tenant with its unit cleared, queuing its upsert: the release of the unit.
   QCoro::Task<> releaseTenant(Tenant tenant);
 
@@ -124,12 +131,14 @@ class LeaseRepositoryImpl final : public LeaseRepository {
   std::vector<LeaseRecord> fetchLocalLeases();
   QCoro::Task<std::vector<LeaseRecord>> robustFetch(std::string ownerId);
   void cancelStaleDeletes(const std::set<std::string>& pending, const LedgerData& remote);
+  // The local copy of the record's own storage object, the URL when it cannot be kept, none for a reference that
+  // names no object of the record in our storage.
   QCoro::Task<std::optional<std::string>> downloadFile(std::optional<std::string> url, std::string recordId,
-                                                       const char* bucket, const char* folderName);
-  void collectStaleFiles(const std::vector<QString>& kept, const std::string& recordId, const char* folderName);
+                                                       FileField field);
+  void collectStaleFiles(const std::vector<QString>& kept, const std::string& recordId, FileField field);
   // Removes what the backend no longer has, sparing pending ids; returns the files to delete after the commit.
-  std::vector<std::optional<std::string>> cascadingPurge(const LedgerData& remote, const std::string& ownerId,
-                                                         const std::set<std::string>& pending, int& removed);
+  std::vector<LocalFileOf> cascadingPurge(const LedgerData& remote, const std::string& ownerId,
+                                          const std::set<std::string>& pending, int& removed);
   void purgeAllLocalLeaseData(const std::string& ownerId, const std::set<std::string>& pending);
 
   std::shared_ptr<LeaseRemoteDataSource> remote_;

@@ -79,7 +79,7 @@ QCoro::Task<EditedLease> LeaseRepositoryImpl::doEditLease(ContractModel contract
                                                           bool removeDocument) {
   if (!contract.contractId) throw LeaseError("Contract ID is required for editing");
   if (removeDocument && contract.governmentContractUrl && !contract.governmentContractUrl->starts_with("http"))
-    deleteLocalFiles({contract.governmentContractUrl});
+    deleteLocalFiles(FileField::contractDocument, *contract.contractId, {contract.governmentContractUrl});
   const auto path = co_await storeContractDocument(std::move(document), *contract.contractId);
   const DateTime stamp = now();
   if (removeDocument) contract.governmentContractUrl.reset();
@@ -129,7 +129,8 @@ QCoro::Task<VoidResult> LeaseRepositoryImpl::deleteLease(std::string contractId)
 QCoro::Task<> LeaseRepositoryImpl::doDeleteLease(std::string contractId) {
   const auto contracts = unwrap(data_->get<Contract>({Condition::eq("contractId", contractId)}));
   for (const auto& contract : contracts) {
-    if (contract.governmentContractUrl) deleteLocalFiles({contract.governmentContractUrl});
+    if (contract.governmentContractUrl && contract.contractId)
+      deleteLocalFiles(FileField::contractDocument, *contract.contractId, {contract.governmentContractUrl});
     const auto agreements = unwrap(data_->get<Agreement>({Condition::eq("contractId", *contract.contractId)}));
     for (const auto& agreement : agreements) {
       if (agreement.agreementId) {

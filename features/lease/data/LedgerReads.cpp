@@ -151,7 +151,7 @@ QCoro::Task<LedgerData> LeaseRepositoryImpl::doGetLedgerData(std::optional<std::
              " agreements, " + std::to_string(payments.size()) + " payments, " + std::to_string(unique.size()) +
              " tenants",
          LogLevel::info);
-  co_return LedgerData{std::move(agreements), std::move(contracts), std::move(payments), std::move(unique)};
+  co_return LedgerData{std::move(agreements), std::move(contracts), std::move(payments), std::move(unique), {}};
 }
 
 QCoro::Task<Result<std::vector<TenantModel>>> LeaseRepositoryImpl::getAvailableTenants() {

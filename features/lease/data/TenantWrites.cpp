@@ -42,10 +42,10 @@ QCoro::Task<Result<TenantModel>> LeaseRepositoryImpl::updateTenant(TenantModel t
 QCoro::Task<TenantModel> LeaseRepositoryImpl::doUpdateTenant(TenantModel tenant, FileBytes idDocument,
                                                              FileBytes picture, bool removeId, bool removePicture) {
   auto isLocal = [](const std::optional<std::string>& ref) { return ref && !ref->starts_with("http"); };
-  std::vector<std::optional<std::string>> stale;
-  if (removePicture && isLocal(tenant.tenantPictureUrl)) stale.push_back(tenant.tenantPictureUrl);
-  if (removeId && isLocal(tenant.tenantIdUrl)) stale.push_back(tenant.tenantIdUrl);
-  deleteLocalFiles(stale);
+  if (removePicture && isLocal(tenant.tenantPictureUrl))
+    deleteLocalFiles(FileField::tenantPicture, *tenant.tenantId, {tenant.tenantPictureUrl});
+  if (removeId && isLocal(tenant.tenantIdUrl))
+    deleteLocalFiles(FileField::tenantIdDocument, *tenant.tenantId, {tenant.tenantIdUrl});
   const auto files = co_await storeTenantFiles(std::move(idDocument), std::move(picture), *tenant.tenantId);
   if (removePicture) tenant.tenantPictureUrl.reset();
   else if (auto p = files.find("pictureUrl"); p != files.end()) tenant.tenantPictureUrl = p->second.toStdString();
@@ -74,7 +74,10 @@ QCoro::Task<> LeaseRepositoryImpl::doRemoveTenant(std::string tenantId) {
   }
   const Tenant& tenant = tenants.front();
   unwrap(co_await data_->deleteRecord(tenant));
-  deleteLocalFiles({tenant.tenantPictureUrl, tenant.tenantIdUrl});
+  if (tenant.tenantId) {
+    deleteLocalFiles(FileField::tenantPicture, *tenant.tenantId, {tenant.tenantPictureUrl});
+    deleteLocalFiles(FileField::tenantIdDocument, *tenant.tenantId, {tenant.tenantIdUrl});
+  }
 }
 
 QCoro::Task<VoidResult> LeaseRepositoryImpl::reassignTenant(std::string propertyId,

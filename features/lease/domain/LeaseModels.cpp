@@ -5,6 +5,8 @@
 #include <stdexcept>
 
 #include "core/data/models/RowFields.h"
+#include "core/foundation/AppLog.h"
+#include "core/foundation/ValueBounds.h"
 
 namespace tenvora {
 namespace {
@@ -23,7 +25,9 @@ std::optional<std::string> text(const Json& row, const char* key) {
   const Json* v = present(row, key);
   if (!v) return std::nullopt;
   if (!v->is_string()) throw RowError(std::string("\"") + key + "\" is not a text");
-  return v->get<std::string>();
+  std::string out = v->get<std::string>();
+  boundText(out, std::string("\"") + key + "\"");
+  return out;
 }
 
 std::optional<DateTime> date(const Json& row, const char* key) {
@@ -31,7 +35,14 @@ std::optional<DateTime> date(const Json& row, const char* key) {
   if (!t) return std::nullopt;
   auto parsed = DateTime::parse(*t);
   if (!parsed) throw RowError(std::string("\"") + key + "\" is not an ISO-8601 date: " + *t);
-  return parsed;
+  return recordDate(parsed, std::string("\"") + key + "\"");
+}
+
+// An amount that is no number (infinity, NaN) is missing: no schedule or sum may run on it.
+std::optional<double> finiteOrMissing(double value, const char* key) {
+  auto out = finiteAmount(value);
+  if (!out) appLog(std::string("⚠️ Read \"") + key + "\" as missing: it is not a finite number", LogLevel::warning);
+  return out;
 }
 
 std::optional<std::int64_t> integer(const Json& row, const char* key) {
@@ -45,21 +56,24 @@ std::optional<double> number(const Json& row, const char* key) {
   const Json* v = present(row, key);
   if (!v) return std::nullopt;
   if (!v->is_number()) throw RowError(std::string("\"") + key + "\" is not a number");
-  return v->get<double>();
+  return finiteOrMissing(v->get<double>(), key);
 }
 
 // A number, or the text form of whatever the row holds read as a number.
 std::optional<double> numberFromText(const Json& row, const char* key) {
   const Json* v = present(row, key);
   if (!v) return std::nullopt;
-  if (v->is_number()) return v->get<double>();
-  const std::string t = v->is_string() ? v->get<std::string>() : v->dump();
-  if (!t.empty()) {
+  if (v->is_number()) return finiteOrMissing(v->get<double>(), key);
+  if (v->is_structured()) throw RowError(std::string("\"") + key + "\" is not numeric");
+  std::string t = v->is_string() ? v->get<std::string>() : v->dump();
+  if (!t.empty() && t.size() <= 64) {
     errno = 0;
     char* end = nullptr;
     const double d = std::strtod(t.c_str(), &end);
-    if (end && *end == '\0' && errno == 0 && !t.starts_with(' ')) return d;
+    // Out of range ("1e400") is read as the infinity it rounds to, and so as missing.
+    if (end && *end == '\0' && (errno == 0 || errno == ERANGE) && !t.starts_with(' ')) return finiteOrMissing(d, key);
   }
+  if (t.size() > 64) t = t.substr(0, 64) + "...";
   throw RowError(std::string("\"") + key + "\" is not numeric: " + t);
 }
 

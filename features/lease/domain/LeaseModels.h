@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,9 @@ struct LedgerData {
   std::vector<ContractModel> contracts;
   std::vector<PaymentModel> payments;
   std::vector<TenantModel> tenants;
+  // Keys of backend rows that did not read (a value of the wrong kind, a start date outside any lease): their
+  // local copies are kept as they are, neither replaced nor purged.
+  std::set<std::string> unreadableIds;
 
   bool operator==(const LedgerData&) const = default;
 };

@@ -28,7 +28,7 @@ Result<std::string> compressImageBytes(const std::string& bytes, const std::stri
   return std::string(out.constData(), static_cast<std::size_t>(out.size()));
 }
 
-ImageCompressor defaultImageCompressor() {
+PictureCompressor defaultImageCompressor() {
   return [](std::string bytes, std::string fileName) -> QCoro::Task<Result<std::string>> {
     QFuture<Result<std::string>> work = QtConcurrent::run(
         [bytes = std::move(bytes), fileName = std::move(fileName)] { return compressImageBytes(bytes, fileName); });

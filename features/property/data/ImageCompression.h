@@ -15,8 +15,8 @@ inline constexpr std::size_t kCompressedImageTarget = 100 * 1024;
 Result<std::string> compressImageBytes(const std::string& bytes, const std::string& fileName);
 
 // How the property repository turns picked bytes into stored bytes.
-using ImageCompressor = std::function<QCoro::Task<Result<std::string>>(std::string bytes, std::string fileName)>;
+using PictureCompressor = std::function<QCoro::Task<Result<std::string>>(std::string bytes, std::string fileName)>;
 // compressImageBytes on a worker thread, which gets its inputs with the call.
-ImageCompressor defaultImageCompressor();
+PictureCompressor defaultImageCompressor();
 
 }  // namespace tenvora

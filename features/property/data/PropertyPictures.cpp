@@ -7,24 +7,11 @@
 
 #include <set>
 
-#include "core/data/sync/FileRefs.h"
 #include "core/foundation/AppLog.h"
 #include "core/foundation/Uuid.h"
 #include "core/platform/ProductFolder.h"
 
 namespace tenvora {
-
-bool isPlainFileName(const QString& name) {
-  static const QRegularExpression reserved(QStringLiteral("^(con|prn|aux|nul|com[0-9]|lpt[0-9])(\\..*)?$"),
-                                           QRegularExpression::CaseInsensitiveOption);
-  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1String("..")))
-    return false;
-  for (const QChar c : name)
-    if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 0x20 ||
-        c.unicode() == 0x7f)
-      return false;
-  return !reserved.match(name).hasMatch();
-}
 
 PropertyPictures::PropertyPictures(QString picturesRoot) : root_(std::move(picturesRoot)) {}
 
@@ -45,42 +32,23 @@ std::optional<QString> PropertyPictures::fileIn(const std::string& propertyId, c
   auto folder = folderOf(propertyId, create);
   if (!folder) return std::nullopt;
   const QString path = QDir(*folder).filePath(fileName);
-  // An existing entry (say a link) must resolve inside the tree too.
-  if (QFileInfo::exists(path) && !canonicalInside(root_, path)) return std::nullopt;
+  // An existing entry must be one of the node's own copies: never a link, never another record's file.
+  const QFileInfo entry(path);
+  if ((entry.exists() || entry.isSymLink()) && !ownLocalFile(root_, FileField::propertyPicture, propertyId, path.toStdString()))
+    return std::nullopt;
   return path;
 }
 
-bool PropertyPictures::isLocalPicture(const std::string& path) const {
-  return classifyFileRef(path, root_).kind == FileRefKind::local;
+void PropertyPictures::deleteLocalFiles(const std::vector<std::string>& entries, const std::string& propertyId) const {
+  deleteRecordFiles(FileField::propertyPicture, propertyId, entries);
 }
 
-void PropertyPictures::deleteLocalFiles(const std::vector<std::string>& entries) const {
-  int deleted = 0, skipped = 0;
-  for (const auto& entry : entries) {
-    if (entry.starts_with("http")) {
-      ++skipped;
-      appLog("⏭️ Skipped remote URL (not a local file): " + entry, LogLevel::debug);
-      continue;
-    }
-    const FileRef ref = classifyFileRef(entry, root_);
-    if (ref.kind == FileRefKind::missing || ref.kind == FileRefKind::none) {
-      ++skipped;
-      appLog("⚠️ Local file not found (already deleted?): " + entry, LogLevel::debug);
-      continue;
-    }
-    if (ref.kind != FileRefKind::local) {
-      ++skipped;
-      appLog("⚠️ Left a file outside the pictures folder: " + entry, LogLevel::warning);
-      continue;
-    }
-    if (QFile::remove(ref.path)) {
-      ++deleted;
-      appLog("🧹 Successfully deleted local file: " + entry, LogLevel::debug);
-    } else {
-      appLog("❌ Error deleting local file at path " + entry + ": the file could not be removed\n    at deleteLocalFiles",
-             LogLevel::error);
-    }
-  }
+void PropertyPictures::deleteRecordFiles(FileField field, const std::string& recordId,
+                                         const std::vector<std::string>& entries) const {
+  for (const auto& entry : entries)
+    if (entry.starts_with("http")) appLog("⏭️ Skipped remote URL (not a local file): " + entry, LogLevel::debug);
+  const int deleted = removeOwnLocalFiles(root_, field, recordId, entries);
+  const auto skipped = entries.size() - static_cast<std::size_t>(deleted);
   if (deleted > 0 || skipped > 0)
     appLog("Local file cleanup: " + std::to_string(deleted) + " deleted, " + std::to_string(skipped) + " skipped",
            LogLevel::info);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/data/sync/FileRefs.h"
+
 namespace tenvora {
 
 // The local picture folders of nodes: <Pictures>/"Property Files"/<node id>. Paths come from the node's id only
@@ -19,19 +21,15 @@ class PropertyPictures {
   std::optional<QString> folderOf(const std::string& propertyId, bool create) const;
   // The path of `fileName` in the node's folder; none when either is unsafe.
   std::optional<QString> fileIn(const std::string& propertyId, const QString& fileName, bool create) const;
-  // Whether the path names a file inside the Pictures tree.
-  bool isLocalPicture(const std::string& path) const;
-
-  // Deletes the local files among `entries`; URLs and paths outside the tree are logged and left.
-  void deleteLocalFiles(const std::vector<std::string>& entries) const;
+  // Deletes the node's own local copies among `entries`; URLs and any other path are logged and left.
+  void deleteLocalFiles(const std::vector<std::string>& entries, const std::string& propertyId) const;
+  // The same for the local copies of another record's field (a tenant's or a contract's files in a cascade).
+  void deleteRecordFiles(FileField field, const std::string& recordId, const std::vector<std::string>& entries) const;
   // Deletes every file directly in the node's folder that `keep` does not name.
   void collectStaleImages(const std::vector<std::string>& keep, const std::string& propertyId) const;
 
  private:
   QString root_;
 };
-
-// A name with no separator, no "..", ":" or control character and no reserved device name.
-bool isPlainFileName(const QString& name);
 
 }  // namespace tenvora

@@ -204,8 +204,8 @@ QCoro::Task<Result<std::vector<PropertyModel>>> PropertyRepositoryImpl::remoteVi
     if (!node.propertyId) continue;
     std::vector<std::string> kept;
     for (const auto& entry : node.propertyPictureUrls.value_or(std::vector<std::string>{})) {
-      std::string cached = co_await downloadPropertyImage(entry, *node.propertyId);
-      kept.push_back(std::move(cached));
+      auto cached = co_await downloadPropertyImage(entry, *node.propertyId);
+      if (cached) kept.push_back(std::move(*cached));
     }
     // Files the local row still names survive too: a picture added here and not yet uploaded.
     std::vector<std::string> keep = kept;
@@ -357,15 +357,17 @@ QCoro::Task<> PropertyRepositoryImpl::purgeInvitedUserCache(std::string userId) 
          LogLevel::info);
 }
 
-QCoro::Task<std::string> PropertyRepositoryImpl::downloadPropertyImage(std::string entry, std::string propertyId) {
-  if (!entry.starts_with("http")) co_return entry;
-  const auto object = parseStorageUrl(entry, remote_->storageEndpoint(), kPropertyFilesBucket);
-  if (object.kind != StorageUrlParse::Kind::objectPath) {
-    // Another host, or no object of the bucket: never contacted, kept as it is.
-    appLog("⚠️ Picture left as a link (not an object of this backend's property files): " + entry, LogLevel::warning);
-    co_return entry;
+QCoro::Task<std::optional<std::string>> PropertyRepositoryImpl::downloadPropertyImage(std::string entry,
+                                                                                     std::string propertyId) {
+  // Only an object of this node's own pictures in our storage: a local path, another host, bucket or record
+  // never enters the local row.
+  const auto object = ownStorageObject(entry, FileField::propertyPicture, propertyId, remote_->storageEndpoint());
+  if (!object) {
+    appLog("⚠️ Dropped a picture reference of property " + propertyId + ": no picture of this node in our storage",
+           LogLevel::warning);
+    co_return std::nullopt;
   }
-  const QString name = QUrl(QString::fromStdString(entry)).fileName(QUrl::FullyDecoded);
+  const QString& name = object->fileName;
   auto target = pictures_.fileIn(propertyId, name, true);
   if (!target) {
     appLog("⚠️ Picture left as a link (unsafe node id or file name): " + entry, LogLevel::warning);
@@ -373,7 +375,7 @@ QCoro::Task<std::string> PropertyRepositoryImpl::downloadPropertyImage(std::stri
   }
   if (QFileInfo::exists(*target)) co_return target->toStdString();
   appLog("⬇️ Downloading new image: " + name.toStdString(), LogLevel::debug);
-  auto bytes = co_await remote_->downloadPropertyFile(object.path);
+  auto bytes = co_await remote_->downloadPropertyFile(object->objectPath);
   if (!bytes) {
     appLog("❌ Failed to download property file from " + entry + ": " + bytes.failure().message, LogLevel::error);
     co_return entry;

@@ -21,7 +21,7 @@ class PropertyRepositoryImpl final : public PropertyRepository {
  public:
   struct Options {
     std::shared_ptr<Clock> clock;
-    ImageCompressor compress;  // defaultImageCompressor() when none
+    PictureCompressor compress;  // defaultImageCompressor() when none
     QString picturesRoot;      // picturesRoot() when empty
   };
 
@@ -54,7 +54,7 @@ class PropertyRepositoryImpl final : public PropertyRepository {
   Result<std::vector<PropertyModel>> localVisible(const UserEntity& user, const std::string& ownerId);
   Result<std::set<std::string>> localAccessible(const std::string& userId);
   QCoro::Task<Result<std::vector<PropertyModel>>> remoteVisible(UserEntity user, std::string ownerId);
-  QCoro::Task<std::string> downloadPropertyImage(std::string entry, std::string propertyId);
+  QCoro::Task<std::optional<std::string>> downloadPropertyImage(std::string entry, std::string propertyId);
   QCoro::Task<std::vector<std::string>> storeImagesLocally(std::vector<ImageBytes> images, std::string propertyId);
   // Ids named by queued request bodies (every text value, and each UUID inside one).
   std::unordered_set<std::string> idsInQueuedBodies();
@@ -74,7 +74,7 @@ class PropertyRepositoryImpl final : public PropertyRepository {
   std::shared_ptr<UserSession> session_;
   std::function<std::string()> newId_;
   std::shared_ptr<Clock> clock_;
-  ImageCompressor compress_;
+  PictureCompressor compress_;
   PropertyPictures pictures_;
 };
 

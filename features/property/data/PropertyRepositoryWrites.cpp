@@ -127,7 +127,7 @@ QCoro::Task<Result<PropertyModel>> PropertyRepositoryImpl::updateProperty(Proper
   if (!stored) co_return fail("updateProperty", stored.failure().message, kUpdateFailed);
   // Files go once the row no longer names them, so a failed write leaves the node's pictures whole.
   if (!removed.empty()) {
-    if (!removedLocal.empty()) pictures_.deleteLocalFiles(removedLocal);
+    if (!removedLocal.empty()) pictures_.deleteLocalFiles(removedLocal, id);
     appLog("Removed " + std::to_string(removed.size()) +
                " URLs from property. Local files deleted immediately, remote files will be deleted during sync.",
            LogLevel::info);
@@ -148,7 +148,7 @@ QCoro::Task<VoidResult> PropertyRepositoryImpl::deleteProperty(std::string prope
   int remote = 0;
   for (const auto& e : entries) (e.starts_with("http") ? (void)++remote : local.push_back(e));
   if (!local.empty()) {
-    pictures_.deleteLocalFiles(local);
+    pictures_.deleteLocalFiles(local, propertyId);
     appLog("Deleted " + std::to_string(local.size()) + " local files for property " + propertyId, LogLevel::info);
   }
   if (remote > 0)
@@ -241,7 +241,12 @@ QCoro::Task<VoidResult> PropertyRepositoryImpl::deletePropertyCascade(std::strin
     if (r.propertyId) rowById.emplace(*r.propertyId, &r);
 
   std::vector<BatchOp> ops;
-  std::vector<std::string> files;
+  struct RecordFile {
+    FileField field;
+    std::string recordId;
+    std::string path;
+  };
+  std::vector<RecordFile> files;
   std::vector<std::string> logLines;
   std::unordered_set<std::string> tenantsDone;
   for (const auto& id : order) {
@@ -252,8 +257,8 @@ QCoro::Task<VoidResult> PropertyRepositoryImpl::deletePropertyCascade(std::strin
     std::set<std::string> nodeTenants;
     for (const Contract* c : contractsOf[id]) {
       if (c->tenantId && !c->tenantId->empty()) nodeTenants.insert(*c->tenantId);
-      if (c->governmentContractUrl && !c->governmentContractUrl->starts_with("http"))
-        files.push_back(*c->governmentContractUrl);
+      if (c->contractId && c->governmentContractUrl && !c->governmentContractUrl->starts_with("http"))
+        files.push_back({FileField::contractDocument, *c->contractId, *c->governmentContractUrl});
       for (const Agreement* a : agreementsOf[c->contractId.value_or("")]) {
         for (const Payment* p : paymentsOf[a->agreementId.value_or("")]) ops.push_back({*p, true});
         ops.push_back({*a, true});
@@ -276,8 +281,10 @@ QCoro::Task<VoidResult> PropertyRepositoryImpl::deletePropertyCascade(std::strin
         }
         continue;
       }
-      for (const auto& f : {tenant.tenantPictureUrl, tenant.tenantIdUrl})
-        if (f && !f->starts_with("http")) files.push_back(*f);
+      if (tenant.tenantPictureUrl && !tenant.tenantPictureUrl->starts_with("http"))
+        files.push_back({FileField::tenantPicture, tenantId, *tenant.tenantPictureUrl});
+      if (tenant.tenantIdUrl && !tenant.tenantIdUrl->starts_with("http"))
+        files.push_back({FileField::tenantIdDocument, tenantId, *tenant.tenantIdUrl});
       ops.push_back({tenant, true});
       logLines.push_back("Deleted tenant " + tenantId + " associated with property " + id);
     }
@@ -286,7 +293,7 @@ QCoro::Task<VoidResult> PropertyRepositoryImpl::deletePropertyCascade(std::strin
   auto applied = co_await data_->applyBatch(std::move(ops), mode == CascadeMode::queued);
   if (!applied) co_return applied.failure();
   for (const auto& line : logLines) appLog(line, LogLevel::info);
-  if (!files.empty()) pictures_.deleteLocalFiles(files);
+  for (const auto& f : files) pictures_.deleteRecordFiles(f.field, f.recordId, {f.path});
   co_return VoidResult{};
 }
 

@@ -1,5 +1,8 @@
 #include "features/property/domain/PropertyLogModel.h"
 
+#include "core/foundation/AppLog.h"
+#include "core/foundation/ValueBounds.h"
+
 namespace tenvora {
 namespace {
 
@@ -16,8 +19,10 @@ const Json* present(const Json& row, const char* key) {
 std::optional<std::string> text(const Json& row, const char* key) {
   const Json* v = present(row, key);
   if (!v) return std::nullopt;
-  if (!v->is_string()) throw ReadError{std::string("\"") + key + "\" is not a text: " + v->dump()};
-  return v->get<std::string>();
+  if (!v->is_string()) throw ReadError{std::string("\"") + key + "\" is not a text: " + v->type_name()};
+  std::string out = v->get<std::string>();
+  boundText(out, std::string("\"") + key + "\"");
+  return out;
 }
 
 std::optional<DateTime> time(const Json& row, const char* key) {
@@ -25,7 +30,7 @@ std::optional<DateTime> time(const Json& row, const char* key) {
   if (!t) return std::nullopt;
   auto parsed = DateTime::parse(*t);
   if (!parsed) throw ReadError{std::string("\"") + key + "\" is not a date-time: " + *t};
-  return parsed;
+  return recordDate(parsed, std::string("\"") + key + "\"");
 }
 
 Json timeJson(const std::optional<DateTime>& t) { return t ? Json(t->toIso8601()) : Json(nullptr); }
@@ -43,14 +48,18 @@ Result<PropertyLogModel> PropertyLogModel::fromJson(const Json& json, const Cloc
     m.title = text(json, "title").value_or("");
     m.description = text(json, "description");
     if (const Json* a = present(json, "amount")) {
-      if (!a->is_number()) throw ReadError{"\"amount\" is not a number: " + a->dump()};
-      m.amount = a->get<double>();
+      if (!a->is_number()) throw ReadError{std::string("\"amount\" is not a number: ") + a->type_name()};
+      m.amount = finiteAmount(a->get<double>());
+      if (!m.amount) appLog("⚠️ Read \"amount\" as missing: it is not a finite number", LogLevel::warning);
     }
     m.createdAt = time(json, "created_at").value_or(clock.now());
     m.resolvedAt = time(json, "resolved_at");
     if (const Json* meta = present(json, "metadata")) {
-      if (!meta->is_object()) throw ReadError{"\"metadata\" is not a map: " + meta->dump()};
-      m.metadata = *meta;
+      if (!meta->is_object()) throw ReadError{std::string("\"metadata\" is not a map: ") + meta->type_name()};
+      if (auto excess = jsonBoundsExceeded(*meta))
+        appLog("⚠️ Dropped \"metadata\" of log " + m.logId + ": " + *excess, LogLevel::warning);
+      else
+        m.metadata = *meta;
     }
     m.updatedAt = time(json, "updated_at");
     return m;

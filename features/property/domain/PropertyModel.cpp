@@ -1,5 +1,6 @@
 #include "features/property/domain/PropertyModel.h"
 
+#include "core/foundation/ValueBounds.h"
 #include "features/property/domain/WholeNumber.h"
 
 namespace tenvora {
@@ -19,18 +20,21 @@ std::optional<std::string> text(const Json& row, const char* key) {
   const Json* v = present(row, key);
   if (!v) return std::nullopt;
   if (!v->is_string()) throw ReadError{std::string("\"") + key + "\" is not a text"};
-  return v->get<std::string>();
+  std::string out = v->get<std::string>();
+  boundText(out, std::string("\"") + key + "\"");
+  return out;
 }
 
 std::optional<double> real(const Json& row, const char* key) {
   const Json* v = present(row, key);
   if (!v) return std::nullopt;
-  if (v->is_number()) return v->get<double>();
+  // Infinity and NaN are no measure: missing.
+  if (v->is_number()) return finiteAmount(v->get<double>());
   if (v->is_string()) {
-    if (auto parsed = readRealText(v->get_ref<const std::string&>())) return parsed;
-    throw ReadError{std::string("\"") + key + "\" is not a number: " + v->get<std::string>()};
+    if (auto parsed = readRealText(v->get_ref<const std::string&>())) return finiteAmount(*parsed);
+    throw ReadError{std::string("\"") + key + "\" is not a number: " + v->get<std::string>().substr(0, 64)};
   }
-  throw ReadError{std::string("\"") + key + "\" is not a number: " + v->dump()};
+  throw ReadError{std::string("\"") + key + "\" is not a number: " + v->type_name()};
 }
 
 Json optionalText(const std::optional<std::string>& v) { return v ? Json(*v) : Json(nullptr); }
@@ -78,7 +82,7 @@ Result<PropertyModel> PropertyModel::fromJson(const Json& json) {
     if (auto updated = text(json, "updated_at")) {
       auto parsed = DateTime::parse(*updated);
       if (!parsed) throw ReadError{"\"updated_at\" is not a date-time: " + *updated};
-      m.updatedAt = *parsed;
+      m.updatedAt = recordDate(parsed, "\"updated_at\"");
     }
     m.createdBy = text(json, "created_by");
     return m;

@@ -17,7 +17,7 @@ class FileReferences : public SyncFixture {
     Tenant onServer = tenant(id);
     onServer.tenantPictureUrl = previous;
     onBackend("tenants", onServer);
-    const QString face = pictureFile("tenants/new.jpg");
+    const QString face = pictureFile("Tenant Files/" + QString::fromStdString(id) + "/new.jpg");
     Tenant t = tenant(id);
     t.tenantPictureUrl = face.toStdString();
     save(t);
@@ -49,7 +49,7 @@ TEST_F(FileReferences, PropertyPicturesAreUploadedAndReplacedInTheSafeOrder) {
   Property onServer = property(id);
   onServer.propertyPictureUrls = std::vector<std::string>{a, b};
   onBackend("properties", onServer);
-  const QString p = pictureFile("new/p.jpg");
+  const QString p = pictureFile("Property Files/" + QString::fromStdString(id) + "/p.jpg");
 
   Property edited = property(id);
   edited.propertyPictureUrls = std::vector<std::string>{a, p.toStdString()};
@@ -70,8 +70,8 @@ TEST_F(FileReferences, PropertyPicturesAreUploadedAndReplacedInTheSafeOrder) {
 
 TEST_F(FileReferences, PictureThatFailsToUploadStaysInTheLocalRecord) {
   const std::string id = newUuid();
-  const QString first = pictureFile("p/first.jpg");
-  const QString second = pictureFile("p/second.jpg");
+  const QString first = pictureFile("Property Files/" + QString::fromStdString(id) + "/first.jpg");
+  const QString second = pictureFile("Property Files/" + QString::fromStdString(id) + "/second.jpg");
   Property p = property(id);
   p.propertyPictureUrls = std::vector<std::string>{first.toStdString(), second.toStdString()};
   save(p);
@@ -116,12 +116,12 @@ TEST_F(FileReferences, PathOutsideThePicturesTreeIsNeverReadSentOrDeleted) {
   EXPECT_EQ(backendRow("properties", id)["property_picture_urls"], Json::array()) << "no device path sent";
   EXPECT_TRUE(QFile::exists(outside));
   EXPECT_EQ(localProperty(id).propertyPictureUrls, (std::vector<std::string>{outside.toStdString()}));
-  EXPECT_TRUE(logs.contains("Ignoring file outside the Pictures folder: " + outside.toStdString()));
+  EXPECT_TRUE(logs.contains("Ignoring a file that is no local copy of this record: " + outside.toStdString()));
 }
 
 TEST_F(FileReferences, TenantPictureThatUploadsReplacesThePathEverywhere) {
   const std::string id = newUuid();
-  const QString face = pictureFile("tenants/face.jpg");
+  const QString face = pictureFile("Tenant Files/" + QString::fromStdString(id) + "/face.jpg");
   Tenant t = tenant(id);
   t.tenantPictureUrl = face.toStdString();
   save(t);
@@ -168,7 +168,7 @@ TEST_F(FileReferences, ContractDocumentCases) {
                                                          {"user_id", owner.userId},
                                                          {"government_contract_url", existing}});
   ASSERT_TRUE(runTask(engine->files().prefetchRemoteFileState("lease_contracts", {id})).ok());
-  const QString doc = pictureFile("contracts/lease.pdf");
+  const QString doc = pictureFile("contracts/" + QString::fromStdString(id) + "/lease.pdf");
   const std::string uploaded = storageUrl("contract-files", "contracts/" + id + "/doc/lease.pdf");
   struct Case {
     const char* name;
@@ -181,7 +181,7 @@ TEST_F(FileReferences, ContractDocumentCases) {
       {"removed by the user", nullptr, nullptr, {existing}, false},
       {"unchanged", existing, existing, {}, false},
       {"replaced by a local file", doc.toStdString(), uploaded, {existing}, false},
-      {"local file gone", (picturesRoot() + "/gone.pdf").toStdString(), existing, {}, false},
+      {"local file gone", (picturesRoot() + "/contracts/" + QString::fromStdString(id) + "/gone.pdf").toStdString(), existing, {}, false},
   };
   for (const auto& c : cases) {
     Json row{{"contract_id", id}, {"government_contract_url", c.value}};

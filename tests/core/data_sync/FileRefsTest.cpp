@@ -2,6 +2,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "core/data/sync/FileRefs.h"
 #include "core/data/sync/StorageObjects.h"
 #include "tests/support/TempHome.h"
@@ -16,33 +18,89 @@ void writeFile(const QString& path) {
   f.write("bytes");
 }
 
-TEST(FileRefs, OnlyFilesInsideThePicturesTreeAreLocal) {
+TEST(FileRefs, OnlyTheRecordsOwnCopiesAreLocal) {
   test::TempHome home;
   const QString root = picturesRoot();
-  const QString inside = root + "/tenants/face.jpg";
+  const QString mine = root + "/Tenant Files/t-1/picture_1.jpg";
+  const QString theirs = root + "/Tenant Files/t-2/picture_2.jpg";
+  const QString loose = root + "/loose.jpg";
   const QString outside = home.path() + "/elsewhere/secret.txt";
-  writeFile(inside);
-  writeFile(outside);
-  QFile::link(outside, root + "/escape.jpg");
+  for (const auto& f : {mine, theirs, loose, outside}) writeFile(f);
+  QFile::link(outside, root + "/Tenant Files/t-1/escape.jpg");
+  writeFile(root + "/contracts/c-1/contract_doc_1.jpg");
+  writeFile(root + "/Contract Files/c-1/lease.pdf");
 
   struct Case {
     std::string ref;
+    FileField field;
+    const char* id;
     FileRefKind kind;
   };
+  const auto t = FileField::tenantPicture;
   const Case cases[] = {
-      {"", FileRefKind::none},
-      {"https://example.com/storage/v1/object/public/tenant-files/x.jpg", FileRefKind::remote},
-      {inside.toStdString(), FileRefKind::local},
-      {(root + "/tenants/../tenants/face.jpg").toStdString(), FileRefKind::local},
-      {outside.toStdString(), FileRefKind::outside},
-      {(root + "/../elsewhere/secret.txt").toStdString(), FileRefKind::outside},
-      {(root + "/escape.jpg").toStdString(), FileRefKind::outside},  // a link inside that leads out
-      {root.toStdString(), FileRefKind::outside},                     // a folder is not a file
-      {"/etc/passwd", FileRefKind::outside},
-      {(root + "/gone.jpg").toStdString(), FileRefKind::missing},
+      {"", t, "t-1", FileRefKind::none},
+      {"https://example.com/storage/v1/object/public/tenant-files/x.jpg", t, "t-1", FileRefKind::remote},
+      {mine.toStdString(), t, "t-1", FileRefKind::local},
+      {mine.toStdString(), FileField::tenantIdDocument, "t-1", FileRefKind::local},  // one folder per tenant
+      {(root + "/Tenant Files/t-2/../t-1/picture_1.jpg").toStdString(), t, "t-1", FileRefKind::local},
+      {theirs.toStdString(), t, "t-1", FileRefKind::outside},  // another record's copy
+      {mine.toStdString(), FileField::contractDocument, "t-1", FileRefKind::outside},
+      {loose.toStdString(), t, "t-1", FileRefKind::outside},  // in the Pictures tree, in no record's folder
+      {outside.toStdString(), t, "t-1", FileRefKind::outside},
+      {(root + "/Tenant Files/t-1/escape.jpg").toStdString(), t, "t-1", FileRefKind::outside},  // a link out
+      {(root + "/Tenant Files/t-1").toStdString(), t, "t-1", FileRefKind::outside},           // a folder
+      {"Tenant Files/t-1/picture_1.jpg", t, "t-1", FileRefKind::outside},                     // relative
+      {"file://" + mine.toStdString(), t, "t-1", FileRefKind::outside},
+      {mine.toStdString(), t, "../Tenant Files/t-1", FileRefKind::outside},
+      {(root + "/Tenant Files/t-1/gone.jpg").toStdString(), t, "t-1", FileRefKind::missing},
+      {(root + "/contracts/c-1/contract_doc_1.jpg").toStdString(), FileField::contractDocument, "c-1",
+       FileRefKind::local},
+      {(root + "/Contract Files/c-1/lease.pdf").toStdString(), FileField::contractDocument, "c-1", FileRefKind::local},
   };
-  for (const auto& c : cases) EXPECT_EQ(classifyFileRef(c.ref, root).kind, c.kind) << c.ref;
-  EXPECT_EQ(classifyFileRef(inside.toStdString(), root).path, QFileInfo(inside).canonicalFilePath());
+  for (const auto& c : cases)
+    EXPECT_EQ(classifyFileRef(c.ref, root, c.field, c.id).kind, c.kind) << c.ref << " for " << c.id;
+  EXPECT_EQ(classifyFileRef(mine.toStdString(), root, t, "t-1").path, QFileInfo(mine).canonicalFilePath());
+
+  // Deleting takes only the record's own copies, never a link's target.
+  EXPECT_EQ(removeOwnLocalFiles(root, t, "t-1",
+                                {theirs.toStdString(), loose.toStdString(), outside.toStdString(),
+                                 (root + "/Tenant Files/t-1/escape.jpg").toStdString(), mine.toStdString()}),
+            1);
+  EXPECT_FALSE(QFileInfo::exists(mine));
+  for (const auto& f : {theirs, loose, outside}) EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
+}
+
+TEST(FileRefs, OnlyTheRecordsOwnObjectsInOurStorageAreAccepted) {
+  const std::string endpoint = "http://127.0.0.1:5000/storage/v1";
+  const std::string base = endpoint + "/object/public/";
+  struct Case {
+    std::string url;
+    FileField field;
+    std::optional<std::string> objectPath;
+  };
+  const Case cases[] = {
+      {base + "tenant-files/tenants/t-1/picture/face.jpg", FileField::tenantPicture, "tenants/t-1/picture/face.jpg"},
+      {base + "tenant-files/tenants/t-1/id/card%20one.jpg", FileField::tenantIdDocument, "tenants/t-1/id/card one.jpg"},
+      {base + "contract-files/contracts/t-1/doc/a.pdf", FileField::contractDocument, "contracts/t-1/doc/a.pdf"},
+      {base + "property-files/properties/t-1/a.jpg", FileField::propertyPicture, "properties/t-1/a.jpg"},
+      {base + "tenant-files/tenants/t-1/id/card.jpg", FileField::tenantPicture, std::nullopt},  // the other field
+      {base + "tenant-files/tenants/t-2/picture/face.jpg", FileField::tenantPicture, std::nullopt},  // another record
+      {base + "property-files/tenants/t-1/picture/face.jpg", FileField::tenantPicture, std::nullopt},  // bucket
+      {base + "tenant-files/tenants/t-1/picture/x/face.jpg", FileField::tenantPicture, std::nullopt},
+      {base + "tenant-files/tenants/t-1/picture/..%2F..%2Fx.jpg", FileField::tenantPicture, std::nullopt},
+      {base + "tenant-files/tenants/t-1/picture/..", FileField::tenantPicture, std::nullopt},
+      {base + "tenant-files/tenants/t-1/picture/face.jpg?token=x", FileField::tenantPicture, std::nullopt},
+      {base + "tenant-files/tenants/t-1/picture/", FileField::tenantPicture, std::nullopt},
+      {endpoint + "/object/sign/tenant-files/tenants/t-1/picture/face.jpg", FileField::tenantPicture, std::nullopt},
+      {"https://cdn.example.com/storage/v1/object/public/tenant-files/tenants/t-1/picture/face.jpg",
+       FileField::tenantPicture, std::nullopt},
+      {"/home/u/Documents/Tenvora/tenvora.db", FileField::tenantPicture, std::nullopt},
+      {"file:///etc/passwd", FileField::tenantPicture, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto object = ownStorageObject(c.url, c.field, "t-1", endpoint);
+    EXPECT_EQ(object ? std::optional<std::string>(object->objectPath) : std::nullopt, c.objectPath) << c.url;
+  }
 }
 
 TEST(StorageObjects, ObjectPathsPerBucket) {

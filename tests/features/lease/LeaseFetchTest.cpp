@@ -44,8 +44,8 @@ class LeaseFetch : public LeaseFixture {
 
 TEST_F(LeaseFetch, ReplacesRowsDownloadsOnceCollectsStaleFilesAndPurgesWhatIsGone) {
   leaseOnBackend("1", false);
-  const std::string pictureUrl = upload("tenant-files", "tenants/t-1/face.jpg", "face bytes");
-  const std::string docUrl = upload("contract-files", "contracts/c-1/lease.pdf", "%PDF lease");
+  const std::string pictureUrl = upload("tenant-files", "tenants/t-1/picture/face.jpg", "face bytes");
+  const std::string docUrl = upload("contract-files", "contracts/c-1/doc/lease.pdf", "%PDF lease");
   harness->backend().adminUpdate("tenants", "t-1", Json{{"tenant_picture_url", pictureUrl}});
   harness->backend().adminUpdate("lease_contracts", "c-1", Json{{"government_contract_url", docUrl}});
   // Local only: a contract the backend no longer has, with its children; an agreement whose contract is gone;
@@ -151,7 +151,7 @@ TEST_F(LeaseFetch, AFailedReadChangesNothing) {
 
 TEST_F(LeaseFetch, AFailingDownloadKeepsTheAddressAndTheFetchGoesOn) {
   leaseOnBackend("1", false);
-  const std::string docUrl = upload("contract-files", "contracts/c-1/lease.pdf", "%PDF");
+  const std::string docUrl = upload("contract-files", "contracts/c-1/doc/lease.pdf", "%PDF");
   harness->backend().adminUpdate("lease_contracts", "c-1", Json{{"government_contract_url", docUrl}});
   fault("/storage/v1/object", 503, R"({"statusCode":"503","error":"Unavailable","message":"down"})");
   ASSERT_TRUE(runTask(repo->getLeases(true)).ok());

@@ -67,6 +67,7 @@ class HookedRemote final : public LeaseRemoteDataSource {
     ++downloads;
     co_return co_await inner_->downloadFile(std::move(bucket), std::move(path));
   }
+  std::string storageEndpoint() const override { return inner_->storageEndpoint(); }
   std::function<QCoro::Task<>()> afterRead;
   int downloads = 0;
 

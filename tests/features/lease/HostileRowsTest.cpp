@@ -1,0 +1,265 @@
+// A team member writes rows meant to make a teammate's application read, upload or delete files that are not the
+// record's own, or fall over on values no record has. The teammate fetches, edits, syncs, removes and purges them:
+// every other file stays byte for byte, storage gains nothing, and the rest of the data arrives as usual.
+#include <QTemporaryDir>
+
+#include "core/data/sync/BackendSyncRemote.h"
+#include "core/data/sync/FileRefs.h"
+#include "core/data/sync/SyncRun.h"
+#include "core/foundation/ValueBounds.h"
+#include "features/property/data/PropertyRemoteDataSource.h"
+#include "features/property/data/PropertyRepositoryImpl.h"
+#include "tests/features/lease/LeaseFixture.h"
+
+namespace tenvora::test {
+namespace {
+
+std::string nestedMetadata(std::size_t depth) {
+  std::string text;
+  for (std::size_t i = 0; i < depth; ++i) text += R"({"a":)";
+  text += "1";
+  text.append(depth, '}');
+  return text;
+}
+
+class HostileRows : public LeaseFixture {
+ public:
+  void SetUp() override {
+    LeaseFixture::SetUp();
+    QDir::setCurrent(home->path());  // so that a relative path would name the product folder's files
+    member = harness->staff("member@example.com", owner.userId, "manager");
+    memberClient = harness->makeClient();
+    ASSERT_TRUE(runTask(memberClient->signInWithPassword(member.email, member.password)).ok());
+    propertyRepo = std::make_shared<PropertyRepositoryImpl>(
+        data, std::make_shared<PropertyRemoteDataSourceImpl>(client), session, newUuid,
+        PropertyRepositoryImpl::Options{clock, {}, {}});
+  }
+  ~HostileRows() override { QDir::setCurrent(QDir::tempPath()); }
+
+  // The bytes of every file that must survive, by path.
+  std::map<QString, QByteArray> bystanders() const {
+    std::map<QString, QByteArray> out;
+    for (const QString& path : bystanderPaths) {
+      QFile f(path);
+      out[path] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    return out;
+  }
+  void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  std::set<std::string> storedObjects() {
+    std::set<std::string> out;
+    for (const auto& o : harness->backend().adminObjects())
+      out.insert(o["bucket"].get<std::string>() + "/" + o["path"].get<std::string>());
+    return out;
+  }
+  Json upsertAsMember(const std::string& table, const Json& row) {
+    auto written = runTask(memberClient->rest().upsert(RestQuery(table), Json::array({row})));
+    EXPECT_TRUE(written.ok()) << table << ": " << (written.ok() ? "" : written.error().toString());
+    return written.ok() ? written.value() : Json();
+  }
+  void syncAll() {
+    SyncRunConfig config;
+    config.repository = data;
+    config.remote = std::make_shared<BackendSyncRemote>(client);
+    config.clock = clock;
+    config.pause = [c = clock](std::chrono::milliseconds wait) -> QCoro::Task<> {
+      c->advance(wait);
+      co_return;
+    };
+    config.jitter = [] { return 0; };
+    SyncRun run(config);
+    const SyncResult result = runTask(run.sync({}));
+    EXPECT_TRUE(result.success) << result.message;
+  }
+  // Every file field of every local row names nothing, one of the record's own copies or its own object.
+  void expectOnlyOwnFiles() {
+    const QString root = picturesRoot();
+    const std::string endpoint = harness->config().url + "/storage/v1";
+    auto own = [&](FileField field, const std::optional<std::string>& id, const std::optional<std::string>& ref) {
+      if (!ref) return;
+      EXPECT_TRUE(id && (ownLocalFile(root, field, *id, *ref) || ownStorageObject(*ref, field, *id, endpoint)))
+          << "local row holds " << ref->substr(0, 200);
+    };
+    for (const auto& t : local<Tenant>()) {
+      own(FileField::tenantPicture, t.tenantId, t.tenantPictureUrl);
+      own(FileField::tenantIdDocument, t.tenantId, t.tenantIdUrl);
+    }
+    for (const auto& c : local<Contract>()) own(FileField::contractDocument, c.contractId, c.governmentContractUrl);
+    for (const auto& p : local<Property>())
+      for (const auto& ref : p.propertyPictureUrls.value_or(std::vector<std::string>{}))
+        own(FileField::propertyPicture, p.propertyId, ref);
+  }
+
+  local::LocalBackend::Account member;
+  std::shared_ptr<BackendClient> memberClient;
+  std::shared_ptr<PropertyRepositoryImpl> propertyRepo;
+  std::vector<QString> bystanderPaths;
+};
+
+TEST_F(HostileRows, NeverTouchAnotherFileNorBringTheAppDown) {
+  const std::string unit = newUuid();
+  onBackend(property(unit, std::nullopt, PropertyType::site));
+  harness->backend().adminInsert("user_property_access",
+                                 Json{{"id", member.userId + "_" + unit}, {"user_id", member.userId}, {"property_id", unit}});
+
+  // The victim's own tenant with a picture in storage and its local copy.
+  const std::string mine = newUuid();
+  onBackend(tenant(mine, unit));
+  const std::string minePath = "tenants/" + mine + "/picture/face.jpg";
+  ASSERT_TRUE(runTask(client->storage().upload("tenant-files", minePath, "my face")).ok());
+  const std::string myUrl = client->storage().publicUrl("tenant-files", minePath);
+  harness->backend().adminUpdate("tenants", mine, Json{{"tenant_picture_url", myUrl}});
+  ASSERT_TRUE(runTask(repo->getLeases(true)).ok());
+  const QString myCopy = productFile(QString::fromStdString("Pictures/Tenant Files/" + mine + "/face.jpg"));
+  ASSERT_TRUE(QFileInfo::exists(myCopy));
+
+  // Files of the product folder and one outside it that must never change.
+  QTemporaryDir outside;
+  const QString outsideFile = QDir(outside.path()).filePath("secret.txt");
+  writeFile(outsideFile, "outside");
+  writeFile(productFile("preferences.json"), R"({"language":"am"})");
+  writeFile(productFile("quarantine/u1.json"), "[]");
+  const std::string otherNode = newUuid();
+  const QString otherPicture = productFile(QString::fromStdString("Pictures/Property Files/" + otherNode + "/keep.jpg"));
+  writeFile(otherPicture, "another node's picture");
+  bystanderPaths = {outsideFile, productFile("preferences.json"), productFile("quarantine/u1.json"), otherPicture,
+                    myCopy};
+  const std::string product = home->path().toStdString();
+  const std::string endpoint = harness->config().url + "/storage/v1";
+
+  // One tenant, contract, agreement and node per hostile reference; each record has a link to the outside file
+  // in its own folder.
+  struct Hostile {
+    const char* name;
+    std::function<std::string(const std::string& recordId, const char* folder)> ref;
+  };
+  const std::vector<Hostile> refs = {
+      {"absolute path", [&](auto&, auto) { return product + "/preferences.json"; }},
+      {"the database", [&](auto&, auto) { return product + "/tenvora.db"; }},
+      {"relative path", [&](auto&, auto) { return std::string("preferences.json"); }},
+      {"file URL", [&](auto&, auto) { return "file://" + product + "/quarantine/u1.json"; }},
+      {"dot-dot segments",
+       [&](auto& id, auto folder) { return product + "/Pictures/" + folder + "/" + id + "/../../../preferences.json"; }},
+      {"link inside the product folder", [&](auto& id, auto folder) { return product + "/Pictures/" + folder + "/" + id + "/link.jpg"; }},
+      {"another record's local file", [&](auto&, auto) { return otherPicture.toStdString(); }},
+      {"another record's storage URL", [&](auto&, auto) { return myUrl; }},
+      {"another bucket", [&](auto& id, auto) { return endpoint + "/object/public/property-files/properties/" + id + "/x.jpg"; }},
+      {"another host", [&](auto& id, auto) { return "https://storage.example.net/storage/v1/object/public/tenant-files/tenants/" + id + "/picture/x.jpg"; }},
+      {"encoded climb", [&](auto& id, auto) { return endpoint + "/object/public/tenant-files/tenants/" + id + "/picture/..%2F..%2Fx.jpg"; }},
+      {"own folder through the link's name", [&](auto& id, auto) { return endpoint + "/object/public/tenant-files/tenants/" + id + "/picture/link.jpg"; }},
+  };
+  std::vector<std::string> tenants, contracts, nodes;
+  for (const auto& h : refs) {
+    SCOPED_TRACE(h.name);
+    const bool first = tenants.empty();
+    const std::string t = newUuid(), c = newUuid(), a = newUuid(), p = newUuid();
+    tenants.push_back(t), contracts.push_back(c), nodes.push_back(p);
+    for (const auto& [folder, id] : std::vector<std::pair<const char*, std::string>>{
+             {"Tenant Files", t}, {"contracts", c}, {"Contract Files", c}, {"Property Files", p}}) {
+      QDir().mkpath(productFile(QString::fromStdString(std::string("Pictures/") + folder + "/" + id)));
+      QFile::link(outsideFile, productFile(QString::fromStdString(std::string("Pictures/") + folder + "/" + id + "/link.jpg")));
+    }
+    upsertAsMember("properties", Json{{"property_id", p}, {"parent_id", unit}, {"user_id", owner.userId},
+                                      {"property_name", first ? std::string(10u << 20, 'N') : std::string("Node")}, {"property_type", "room"},
+                                      {"property_picture_urls", Json::array({h.ref(p, "Property Files")})}});
+    upsertAsMember("tenants", Json{{"tenant_id", t}, {"user_id", owner.userId}, {"tenant_first_name", "Mallory"},
+                                   {"tenant_picture_url", h.ref(t, "Tenant Files")},
+                                   {"tenant_id_url", h.ref(t, "Tenant Files")}, {"property_id", unit}});
+    upsertAsMember("lease_contracts", Json{{"contract_id", c}, {"user_id", owner.userId}, {"tenant_id", t},
+                                           {"property_id", unit}, {"property_type", "site"},
+                                           {"contract_start_date", "2026-01-01T00:00:00.000Z"},
+                                           {"duration_preferred", false},
+                                           {"government_contract_url", h.ref(c, "Contract Files")}});
+    upsertAsMember("lease_agreements", Json{{"agreement_id", a}, {"contract_id", c}, {"payment_cycle", 1},
+                                            {"rent_price", 1500}, {"user_id", owner.userId}, {"property_id", unit}});
+  }
+  // Values no record has: a start in year 1, a rent of 1e400 and log metadata 20,000 levels deep (as PostgreSQL
+  // would answer them; the stand-in keeps neither).
+  const std::string early = newUuid(), rich = newUuid(), richAgreement = newUuid();
+  upsertAsMember("lease_contracts", Json{{"contract_id", early}, {"user_id", owner.userId}, {"property_id", unit},
+                                         {"contract_start_date", "0001-01-01T00:00:00.000Z"}});
+  upsertAsMember("lease_contracts", Json{{"contract_id", rich}, {"user_id", owner.userId}, {"property_id", unit},
+                                         {"contract_start_date", "2026-02-01T00:00:00.000Z"}});
+  upsertAsMember("lease_agreements", Json{{"agreement_id", richAgreement}, {"contract_id", rich}, {"payment_cycle", 1},
+                                          {"rent_price", 987654.25}, {"user_id", owner.userId}, {"property_id", unit}});
+  std::string agreementsAnswer = harness->backend().adminRows("lease_agreements").dump();
+  const auto at = agreementsAnswer.find("987654.25");
+  ASSERT_NE(at, std::string::npos);
+  agreementsAnswer.replace(at, 9, "1e400");
+  const std::string logId = newUuid();
+  const std::string logsAnswer = R"([{"log_id":")" + logId + R"(","property_id":")" + unit + R"(","user_id":")" +
+                                 owner.userId + R"(","log_type":"note","title":"deep","metadata":)" +
+                                 nestedMetadata(20000) + "}]";
+  auto answer = [&](const std::string& path, const std::string& body) {
+    local::FaultRule rule;
+    rule.pathPrefix = path;
+    rule.method = "GET";
+    rule.action = local::FaultRule::Action::respond;
+    rule.status = 200;
+    rule.body = body;
+    rule.remaining = 1;
+    harness->backend().addFault(rule);
+  };
+  const auto before = bystanders();
+  const auto objectsBefore = storedObjects();
+
+  // Fetch and show.
+  answer("/rest/v1/lease_agreements", agreementsAnswer);
+  answer("/rest/v1/property_logs", logsAnswer);
+  auto leases = runTask(repo->getLeases(true));
+  ASSERT_TRUE(leases.ok()) << leases.failure().message;
+  auto nodesRead = runTask(propertyRepo->getProperties(userModel(owner.userId, UserRole::landlord), true));
+  ASSERT_TRUE(nodesRead.ok()) << nodesRead.failure().message;
+  expectOnlyOwnFiles();
+  EXPECT_EQ(localIds<Tenant>().size(), refs.size() + 1);
+  EXPECT_FALSE(localIds<Contract>().count(early));  // unreadable: left out, nothing else with it
+  EXPECT_EQ(local<Agreement>({Condition::eq("agreementId", richAgreement)}).front().rentPrice, std::nullopt);
+  const auto logs = local<PropertyLog>({Condition::eq("logId", logId)});
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_EQ(logs.front().metadata.value_or(Json::object()), Json::object());  // absent is stored as {}
+  EXPECT_EQ(local<Property>({Condition::eq("propertyId", nodes[0])}).front().propertyName.size(), kMaxTextBytes);
+  EXPECT_EQ(*local<Tenant>({Condition::eq("tenantId", mine)}).front().tenantPictureUrl, myCopy.toStdString());
+
+  // Edit half of them and sync: nothing is uploaded and the victim's own object stays.
+  for (std::size_t i = 0; i < refs.size(); i += 2) {
+    auto found = local<Tenant>({Condition::eq("tenantId", tenants[i])});
+    ASSERT_EQ(found.size(), 1u);
+    TenantModel edited = TenantModel::fromStoredRecord(found.front());
+    ASSERT_TRUE(runTask(repo->updateTenant(edited, std::nullopt, std::nullopt, false, false)).ok());
+    auto node = local<Property>({Condition::eq("propertyId", nodes[i])});
+    ASSERT_EQ(node.size(), 1u);
+    ASSERT_TRUE(runTask(propertyRepo->updateProperty(PropertyModel::fromStoredRecord(node.front()), {}, {})).ok());
+  }
+  syncAll();
+  EXPECT_EQ(storedObjects(), objectsBefore);
+
+  // The victim removes the first half; the member deletes the rest on the backend and the next fetch purges them.
+  for (std::size_t i = 0; i < refs.size() / 2; ++i) {
+    ASSERT_TRUE(runTask(repo->removeTenant(tenants[i])).ok());
+    ASSERT_TRUE(runTask(propertyRepo->deleteProperty(nodes[i])).ok());
+  }
+  syncAll();
+  for (std::size_t i = refs.size() / 2; i < refs.size(); ++i) {
+    for (const auto& [table, key, id] : std::vector<std::tuple<std::string, std::string, std::string>>{
+             {"lease_agreements", "contract_id", contracts[i]},
+             {"lease_contracts", "contract_id", contracts[i]},
+             {"tenants", "tenant_id", tenants[i]},
+             {"properties", "property_id", nodes[i]}})
+      EXPECT_TRUE(runTask(memberClient->rest().remove(RestQuery(table).eq(key, id))).ok()) << table;
+  }
+  ASSERT_TRUE(runTask(repo->getLeases(true)).ok());
+  ASSERT_TRUE(runTask(propertyRepo->getProperties(userModel(owner.userId, UserRole::landlord), true)).ok());
+
+  EXPECT_EQ(bystanders(), before);
+  EXPECT_EQ(storedObjects(), objectsBefore);
+  EXPECT_EQ(localIds<Tenant>(), std::set<std::string>{mine});  // the database and its rows are whole
+  EXPECT_TRUE(data->queue().queueRows().empty());
+}
+
+}  // namespace
+}  // namespace tenvora::test
