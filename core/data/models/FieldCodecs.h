@@ -188,6 +188,8 @@ struct ValueCodec<std::vector<PropertyOwner>> {
       if (!owner) return owner.failure().message;
       owners.push_back(std::move(owner).value());
     }
+    // The owners as they are written again (ids made, fields filled) must fit too, or they would not read back.
+    if (dropOversized(toRemote(owners), "the owners")) return {};
     out = std::move(owners);
     return {};
   }

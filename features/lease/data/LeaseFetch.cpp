@@ -246,10 +246,8 @@ QCoro::Task<std::vector<LeaseRecord>> LeaseRepositoryImpl::robustFetch(std::stri
   co_return fetchLocalLeases();
 }
 
-std::vector<LocalFileOf> LeaseRepositoryImpl::cascadingPurge(const LedgerData& remote,
-                                                                            const std::string& ownerId,
-                                                                            const std::set<std::string>& pending,
-                                                                            int& removed) {
+std::vector<LocalFileOf> LeaseRepositoryImpl::cascadingPurge(const LedgerData& remote, const std::string& ownerId,
+                                                             const std::set<std::string>& pending, int& removed) {
   appLog("🗑️ Starting cascading purge analysis...", LogLevel::info);
   const auto byOwner = Condition::eq("userId", ownerId);
   const auto contracts = unwrap(data_->get<Contract>({byOwner}));
