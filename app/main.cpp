@@ -6,6 +6,8 @@
 
 #include "app/crash/CrashReporting.h"
 #include "app/lifecycle/AppStartup.h"
+#include "app/lifecycle/LocalStorePage.h"
+#include "app/lifecycle/StartupLooks.h"
 #include "app/lifecycle/StartupPrefetch.h"
 #include "app/links/InviteSignOutPrompt.h"
 #include "app/links/SingleInstanceLinks.h"
@@ -15,6 +17,7 @@
 #include "app/theme/AppTheme.h"
 #include "core/foundation/AppLog.h"
 #include "core/foundation/CrashReport.h"
+#include "core/platform/FilePreferences.h"
 #include "core/platform/ProductFolder.h"
 #include "features/auth/presentation/AuthBloc.h"
 #include "features/version/presentation/VersionBlockedApp.h"
@@ -46,6 +49,8 @@ class ExitOnFirstPaint : public QObject {
 }  // namespace
 
 int runAppBody(int argc, char** argv) {
+  // Tenants' names, phones and payments: every file this process makes is its user's alone.
+  restrictNewFilesToOwner();
   StartupPrefetch prefetch;
   QApplication app(argc, argv);
   QApplication::setApplicationName("Tenvora");
@@ -71,6 +76,23 @@ int runAppBody(int argc, char** argv) {
   configureCrashReporting(options, qEnvironmentVariable("TENVORA_CRASH_DSN", TENVORA_CRASH_DSN));
   setCrashReporter(std::make_shared<CrashReportSender>(options));
 
+  // A local store that cannot be opened as it is holds start-up on its page until it is set aside or the user quits.
+  {
+    bool ready = false;
+    auto storePage = LocalStorePage::forCurrentStore(systemClock(), {.ready = [&ready] {
+                                                                       ready = true;
+                                                                       QCoreApplication::exit(0);
+                                                                     },
+                                                                     .quit = [] { QCoreApplication::exit(0); }});
+    if (storePage) {
+      prefetch.join();
+      applyStoredLooks(app, *FilePreferences::openDefault());
+      storePage->resize(720, 640);
+      storePage->show();
+      const int code = app.exec();
+      if (!ready) return code;
+    }
+  }
   const StartupOutcome started = QCoro::waitFor(startApplication(serviceRegistry(), defaultPlatformServices()));
   prefetch.join();
   applyTheme(app, true);

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "app/guards/SessionExpiryGuard.h"
+#include "app/providers/AppProviders.h"
 #include "app/registry/ServiceRegistry.h"
 #include "app/root/RootApp.h"
 #include "core/backend/BackendClient.h"
@@ -10,6 +11,7 @@
 #include "core/data/repository/DataRepository.h"
 #include "core/foundation/DataChangeNotifier.h"
 #include "core/foundation/Uuid.h"
+#include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/dialogs/AppDialog.h"
 #include "core/ui/text/TextView.h"
 #include "features/auth/presentation/AuthBloc.h"

@@ -12,11 +12,13 @@
 #include "app/links/InviteSignOutPrompt.h"
 #include "app/lifecycle/AppLifecycleHandler.h"
 #include "app/lifecycle/AppStartup.h"
+#include "app/lifecycle/LocalStorePage.h"
 #include "app/providers/AppProviders.h"
 #include "app/root/RootApp.h"
 #include "app/splash/SplashScreen.h"
 #include "core/backend/BackendClient.h"
 #include "core/platform/FilePreferences.h"
+#include "core/platform/ProductFolder.h"
 #include "core/ui/tour/ShowcaseFlags.h"
 #include "core/platform/SecureStoreMemory.h"
 #include "core/ui/messages/MessageClock.h"
@@ -52,6 +54,22 @@ bool AppHarness::start() {
   // Toasts and flash bars count on the test's clock: a loaded machine must not close one before it is read.
   if (!previousMessageClock_) previousMessageClock_ = messageClock();
   setMessageClock(clock_);
+  // What main does first: new files are the user's alone, and the store is checked before anything opens it.
+  restrictNewFilesToOwner();
+  if (!storePage_) {
+    storeReady_ = false;
+    storePage_ = LocalStorePage::forCurrentStore(clock_, {.ready = [this] { storeReady_ = true; },
+                                                         .quit = [this] { quitRequested_ = true; }});
+    if (storePage_) {
+      storePage_->setAttribute(Qt::WA_DontShowOnScreen);
+      storePage_->resize(options_.windowSize);
+      storePage_->show();
+      return false;
+    }
+  } else if (!storeReady_) {
+    return false;
+  }
+  storePage_.reset();
   registry_ = std::make_unique<ServiceRegistry>();
   if (options_.beforeStart) options_.beforeStart(*registry_);
   PlatformServices platform;

@@ -19,6 +19,7 @@ class AppRouter;
 class AuthBloc;
 class IncomingLinkSource;
 class InviteSignOutPrompt;
+class LocalStorePage;
 class MemorySecureStore;
 class RootApp;
 class SecureStore;
@@ -78,8 +79,11 @@ class AppHarness {
   QString homePath() const;
 
   // Starts the application; false when the registry could not be filled. The window shows
-  // "/splash" afterwards.
+  // "/splash" afterwards. A local store start-up cannot open as it is shows its page instead (start
+  // gives false); once "Move it aside" on it has left no problem, start() goes on.
   bool start();
+  LocalStorePage* storePage() const { return storePage_.get(); }
+  bool quitRequested() const { return quitRequested_; }
   // Ends the running application and starts it again on the same folder, store and stand-in
   // (a cold start that keeps the session).
   bool restart();
@@ -139,6 +143,9 @@ class AppHarness {
   std::unique_ptr<AppProviders> providers_;
   std::unique_ptr<RootApp> root_;
   std::unique_ptr<InviteSignOutPrompt> invitePrompt_;
+  std::unique_ptr<LocalStorePage> storePage_;
+  bool storeReady_ = false;
+  bool quitRequested_ = false;
   std::shared_ptr<Clock> previousMessageClock_;
 };
 

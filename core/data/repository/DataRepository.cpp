@@ -4,10 +4,12 @@
 
 #include "core/backend/http/NetworkHttpClient.h"
 #include "core/data/queue/BackendTables.h"
+#include "core/data/schema/LocalStoreCheck.h"
 #include "core/data/schema/MigrationRunner.h"
 #include "core/data/schema/SchemaMigrations.h"
 #include "core/data/queue/CancelPendingDeletes.h"
 #include "core/backend/rest/RestRequests.h"
+#include "core/data/repository/RecordFiles.h"
 #include "core/data/repository/RemoteTables.h"
 #include "core/foundation/AppLog.h"
 #include "core/platform/ProductFolder.h"
@@ -19,15 +21,31 @@ std::shared_ptr<DataRepository>& configuredRepository() {
   return repository;
 }
 
-QString resolveFolder(const QString& configured) {
-  const QString folder = configured.isEmpty() ? productFolder() : configured;
-  if (QDir().mkpath(folder)) return folder;
-  appLog("DB path error: cannot create " + folder.toStdString(), LogLevel::error);
-  return QString();  // bare file names: the working folder
+// The folder of both databases. There is no fallback: a store written to whatever folder the process
+// happens to run in would be found by nobody.
+Result<QString> resolveFolder(const QString& configured) {
+  if (configured.isEmpty()) {
+    auto folder = ensureProductFolder();
+    if (!folder) {
+      const std::string error = productFolderPath().toStdString() + ": " + folder.failure().message;
+      appLog("DB path error: " + error, LogLevel::error);
+      return Failure::cache("DB path error: " + error);
+    }
+    return folder;
+  }
+  if (QDir().mkpath(configured)) return configured;
+  appLog("DB path error: cannot create " + configured.toStdString(), LogLevel::error);
+  return Failure::cache("DB path error: cannot create " + configured.toStdString());
 }
 
-std::string pathIn(const QString& folder, const char* name) {
-  return folder.isEmpty() ? std::string(name) : QDir(folder).filePath(name).toStdString();
+std::string pathIn(const QString& folder, const char* name) { return QDir(folder).filePath(name).toStdString(); }
+
+// A store of a newer build is never migrated or opened for writing (start-up's page sets it aside first).
+VoidResult notNewer(const std::string& path) {
+  const auto version = recordedSchemaVersion(path);
+  if (!version || *version <= kNewestSchemaVersion) return {};
+  return Failure::cache("The local file " + path + " was written by a newer version (schema " +
+                        std::to_string(*version) + ")");
 }
 }  // namespace
 
@@ -69,8 +87,12 @@ DataRepository::DataRepository(DataRepositoryConfig config) : config_(std::move(
 VoidResult DataRepository::initialize() {
   if (store_) return {};
   try {
-    folder_ = resolveFolder(config_.folder);
+    auto folder = resolveFolder(config_.folder);
+    if (!folder) return folder.failure();
+    folder_ = folder.value();
     const std::string localPath = pathIn(folder_, kLocalFileName);
+    const std::string queuePath = pathIn(folder_, OfflineRequestQueue::kFileName.data());
+    if (auto ok = notNewer(localPath); !ok) return ok;
     {
       // Migrated on a connection of its own: the write connection's main database is the queue file.
       // Under WAL each migration stays one atomic commit without a sync of its own: a power cut can
@@ -80,14 +102,14 @@ VoidResult DataRepository::initialize() {
       else if (auto migrated = applyMigrations(*local, schemaMigrations()); !migrated)
         throw std::runtime_error(migrated.failure().message);
     }
-    store_ = WriteStore::open(pathIn(folder_, OfflineRequestQueue::kFileName.data()), localPath, config_.clock);
+    store_ = WriteStore::open(queuePath, localPath, config_.clock);
     queueClient_ = std::make_shared<OfflineQueueClient>(store_->queue(), conditional_,
                                                         OfflineQueueClient::defaultIgnoredPaths(),
                                                         config_.currentUserId);
     QueueQuarantine::Deps deps{store_->queue(),
                                conditional_,
                                config_.backendUrl,
-                               folder_.isEmpty() ? QDir::currentPath() : folder_,
+                               folder_,
                                [this](const std::string& table, const std::string& id) {
                                  return checkExistsLocally(table, id);
                                },
@@ -166,13 +188,24 @@ QCoro::Task<Result<bool>> DataRepository::deleteRow(RecordDelete del) {
   OfflineRequestQueue::Recorded recorded;
   try {
     recorded = store_->writeAndQueue(
-        [&](sqlite::Database& db) { deleted = del.localId && local_store::remove(db, del.localTable, *del.localId); },
+        [&](sqlite::Database& db) {
+          if (!del.localId) return;
+          noteFilesOfDeleted(db, del);
+          deleted = local_store::remove(db, del.localTable, *del.localId);
+        },
         request, currentUserId());
   } catch (const std::exception& e) {
     co_return guardFailure("delete", e);
   }
   co_await sendIfAllowed(recorded.rowId, request);
   co_return deleted;
+}
+
+void DataRepository::noteFilesOfDeleted(sqlite::Database& db, const RecordDelete& del) {
+  // Read before the row goes, in the delete's own transaction: once it is gone nothing tells its files.
+  if (!del.localId) return;
+  const auto urls = remoteFilesOfLocalRow(db, del.localTable, *del.localId);
+  if (!urls.empty()) store_->deletedFiles().note(del.remoteTable, del.keyValue, urls, currentUserId());
 }
 
 Result<std::int64_t> DataRepository::upsertLocalOnlyRow(const std::string& localTable, const LocalCells& cells,
@@ -265,9 +298,11 @@ QCoro::Task<> DataRepository::signedIn(std::string userId) {
     if (last && !last->empty() && *last != userId) {
       // Rows without owner are the departing account's: owned first, so a quarantine that fails keeps them its.
       store_->queue()->claimUnowned(*last);
+      store_->deletedFiles().claimUnowned(*last);
       quarantineUnlocked(*last);
     } else {
       store_->queue()->claimUnowned(userId);
+      store_->deletedFiles().claimUnowned(userId);
     }
     recordQueueOwner(userId);
   } catch (const std::exception& e) {

@@ -143,6 +143,8 @@ class DataRepository {
 
   // ----- queue -----
   OfflineRequestQueue& queue() { return *store_->queue(); }
+  // The storage objects of records whose delete is queued or went through, until the sync removed them.
+  DeletedRecordFiles& deletedFiles() { return store_->deletedFiles(); }
   // The rows the signed-in account may send; none when nobody is signed in.
   std::vector<QueueRow> queueRowsOfSignedInUser();
   // Removes queued deletes of `modelType` records (by name, "Property") whose ids the backend just returned.
@@ -176,6 +178,8 @@ class DataRepository {
   VoidResult requireInitialized() const;
   Failure guardFailure(const std::string& operation, const std::exception& e) const;
   QCoro::Task<> sendIfAllowed(std::int64_t rowId, HttpRequest request);
+  // Inside a queued delete's transaction: notes the storage URLs of the row about to go.
+  void noteFilesOfDeleted(sqlite::Database& db, const RecordDelete& del);
   void quarantineUnlocked(const std::string& userId);
   std::optional<std::string> lastQueueOwner();
   void recordQueueOwner(const std::string& userId);

@@ -94,7 +94,9 @@ QCoro::Task<VoidResult> DataRepository::applyBatch(std::vector<BatchOp> ops, boo
     auto applyLocal = [&](sqlite::Database& db) {
       for (const auto& [isDelete, i] : order) {
         if (isDelete) {
-          if (deletes[i].localId) local_store::remove(db, deletes[i].localTable, *deletes[i].localId);
+          if (!deletes[i].localId) continue;
+          if (queued) noteFilesOfDeleted(db, deletes[i]);
+          local_store::remove(db, deletes[i].localTable, *deletes[i].localId);
         } else {
           local_store::write(db, writes[i].localTable, writes[i].cells, writes[i].localId);
         }

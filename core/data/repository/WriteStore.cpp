@@ -7,7 +7,7 @@
 namespace tenvora {
 
 WriteStore::WriteStore(std::unique_ptr<sqlite::Database> db, std::shared_ptr<Clock> clock)
-    : db_(std::move(db)), queue_(std::make_shared<OfflineRequestQueue>(*db_, std::move(clock))) {}
+    : db_(std::move(db)), queue_(std::make_shared<OfflineRequestQueue>(*db_, clock)), deletedFiles_(*db_, clock) {}
 
 std::unique_ptr<WriteStore> WriteStore::open(const std::string& queuePath, const std::string& localPath,
                                              std::shared_ptr<Clock> clock) {
@@ -19,6 +19,7 @@ std::unique_ptr<WriteStore> WriteStore::open(const std::string& queuePath, const
   auto& d = *store->db_;
   auto tx = d.transaction();
   store->queue_->ensureTable();
+  store->deletedFiles_.ensureTable();
   const bool hadMark = d.queryOne("SELECT 1 FROM local.sqlite_master WHERE type='table' AND name='QueueWriteMark'")
                            .has_value();
   d.exec("CREATE TABLE IF NOT EXISTS local.QueueWriteMark (id INTEGER PRIMARY KEY CHECK (id = 1), token INTEGER NOT NULL)");

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/data/queue/DeletedRecordFiles.h"
 #include "core/data/queue/OfflineRequestQueue.h"
 #include "core/data/sqlite/Sqlite.h"
 #include "core/foundation/Clock.h"
@@ -29,6 +30,7 @@ class WriteStore {
 
   sqlite::Database& db() { return *db_; }
   const std::shared_ptr<OfflineRequestQueue>& queue() const { return queue_; }
+  DeletedRecordFiles& deletedFiles() { return deletedFiles_; }
 
   // Runs `localWrite` and records `request` for `userId` in one transaction; nothing is kept when either fails.
   OfflineRequestQueue::Recorded writeAndQueue(const std::function<void(sqlite::Database&)>& localWrite,
@@ -51,6 +53,7 @@ class WriteStore {
 
   std::unique_ptr<sqlite::Database> db_;
   std::shared_ptr<OfflineRequestQueue> queue_;
+  DeletedRecordFiles deletedFiles_;
 };
 
 }  // namespace tenvora

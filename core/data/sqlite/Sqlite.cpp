@@ -105,8 +105,8 @@ Row Statement::row() {
 
 std::unique_ptr<Database> Database::open(const std::string& path, const OpenOptions& options) {
   sqlite3* db = nullptr;
-  const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                                 nullptr);
+  const int mode = options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  const int rc = sqlite3_open_v2(path.c_str(), &db, mode | SQLITE_OPEN_FULLMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     sqlite3_close(db);
@@ -114,6 +114,7 @@ std::unique_ptr<Database> Database::open(const std::string& path, const OpenOpti
   }
   std::unique_ptr<Database> out(new Database(db, path));
   sqlite3_busy_timeout(db, options.busyTimeoutMs);
+  if (options.readOnly) return out;
   if (options.wal && path != ":memory:") out->exec("PRAGMA journal_mode=WAL");
   out->exec(options.synchronousFull ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
   out->exec(options.foreignKeys ? "PRAGMA foreign_keys=ON" : "PRAGMA foreign_keys=OFF");

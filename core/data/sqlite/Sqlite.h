@@ -79,6 +79,7 @@ struct OpenOptions {
   bool synchronousFull = true;  // a confirmed write survives a crash and a power cut
   bool foreignKeys = false;
   int busyTimeoutMs = 5000;
+  bool readOnly = false;  // nothing is written, created or switched (journal mode, synchronous)
 };
 
 class Transaction;

@@ -27,6 +27,8 @@ QCoro::Task<> SyncEngine::cleanupFilesForDeletedEntities(std::string table, std:
   co_await files_.cleanupFilesForDeletedEntities(std::move(table), std::move(jobs));
 }
 
+QCoro::Task<> SyncEngine::removeFilesOfDeletedRecords() { co_await files_.removeDueFilesOfDeleted(); }
+
 std::deque<SyncEngine::DeleteItem> SyncEngine::deleteItems(const std::string& table,
                                                            const std::vector<PendingJob>& jobs) {
   const std::string keyColumn = primaryKeyColumnFor(table);
@@ -134,7 +136,12 @@ QCoro::Task<VoidResult> SyncEngine::sendAdaptiveDeletes(std::string table, std::
         case Attempt::retry: retry.push_back(item); break;
       }
     }
-    if (auto removed = deleteQueueJobs(leaving); !removed) co_return removed;
+    // The records now off the backend: their jobs leave the queue and their noted files become due together.
+    std::vector<std::string> offBackend = deletedIds;
+    offBackend.insert(offBackend.end(), goneIds.begin(), goneIds.end());
+    if (!leaving.empty()) {
+      if (auto settled = store_->settleDeletes(leaving, table, offBackend); !settled) co_return settled.failure();
+    }
     for (auto it = retry.rbegin(); it != retry.rend(); ++it) list.push_front(*it);
     if (!goneIds.empty()) {
       appLog("🗑️ Items already deleted or never existed, removing from queue: " + idList(goneIds), LogLevel::info);
@@ -145,7 +152,7 @@ QCoro::Task<VoidResult> SyncEngine::sendAdaptiveDeletes(std::string table, std::
       appLog(hierarchical ? "✅ Hierarchical delete batch of " + n + " succeeded"
                           : "✅ Delete batch of " + n + " items succeeded for " + table,
              LogLevel::info);
-      co_await files_.removeFilesOfDeleted(table, deletedIds);
+      co_await files_.removeFilesOfDeleted(table, offBackend);
       if (hierarchical) co_await pause_(kPropertyDeletePause);
     }
     if (passing) {

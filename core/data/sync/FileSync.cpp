@@ -7,6 +7,8 @@
 #include <set>
 
 #include "core/data/queue/BackendTables.h"
+#include "core/data/queue/OfflineQueueClient.h"
+#include "core/data/queue/QueueUrls.h"
 #include "core/data/sync/FileRefs.h"
 #include "core/data/sync/InListChunks.h"
 #include "core/data/sync/StorageObjects.h"
@@ -42,7 +44,6 @@ const char* bucketOf(const std::string& table) {
 }
 
 std::string text(const Json& v) { return v.is_string() ? v.get<std::string>() : std::string(); }
-bool isRemote(const std::string& ref) { return ref.rfind("http", 0) == 0; }
 
 std::string joined(const std::vector<std::string>& items) {
   std::string out = "[";
@@ -73,6 +74,11 @@ std::optional<std::string> replacementFor(const FileWork& work, const std::optio
 
 FileSync::FileSync(SyncRemote& remote, SyncStore& store, std::shared_ptr<Clock> clock, QString picturesRoot)
     : remote_(remote), store_(store), clock_(std::move(clock)), root_(std::move(picturesRoot)) {}
+
+void FileSync::beginRun() {
+  state_.clear();
+  triedThisRun_.clear();
+}
 
 QCoro::Task<VoidResult> FileSync::prefetchRemoteFileState(std::string table, std::vector<std::string> ids) {
   state_.clear();
@@ -356,44 +362,105 @@ QCoro::Task<RemoteResult<Done>> FileSync::deleteStoredObjects(std::string bucket
 }
 
 QCoro::Task<> FileSync::cleanupFilesForDeletedEntities(std::string table, std::vector<PendingJob> jobs) {
-  auto& pending = filesOfDeleted_[table];
-  pending.clear();
-  if (!fileColumnsOf(table)) co_return;
+  const FileColumns* cols = fileColumnsOf(table);
+  if (!cols) co_return;
   const std::string keyColumn = primaryKeyColumnFor(table);
+  std::vector<std::string> ids;
+  std::set<std::string> seen;
   for (const auto& job : jobs) {
     const auto id = jobKeyValue(job, keyColumn);
-    if (!id || !isRecordKey(table, *id)) continue;
-    auto found = store_.record(table, *id);
-    if (!found) {
-      appLog("❌ Error during file cleanup for entity deletion: " + found.failure().message, LogLevel::error);
+    if (id && isRecordKey(table, *id) && seen.insert(*id).second) ids.push_back(*id);
+  }
+  // The backend row names the objects as they are now, also those the device never saw; the local record's
+  // were noted when it was deleted.
+  for (auto& chunk : inListChunks(ids)) {
+    auto rows = co_await remote_.selectIn(table, cols->columns, cols->key, std::move(chunk));
+    if (!rows) {
+      appLog("❌ Error during file cleanup for entity deletion: " + rows.failure().text(), LogLevel::error);
       co_return;
     }
-    if (!found.value()) continue;  // already removed locally: its objects are not known here
-    std::vector<std::string> urls;
-    const StoredRecord& record = *found.value();
-    if (auto* p = std::get_if<Property>(&record); p && p->propertyPictureUrls) {
-      for (const auto& ref : *p->propertyPictureUrls)
-        if (isRemote(ref)) urls.push_back(ref);
-    } else if (auto* t = std::get_if<Tenant>(&record)) {
-      for (const auto& ref : {t->tenantPictureUrl, t->tenantIdUrl})
-        if (ref && isRemote(*ref)) urls.push_back(*ref);
-    } else if (auto* c = std::get_if<Contract>(&record)) {
-      if (c->governmentContractUrl && isRemote(*c->governmentContractUrl)) urls.push_back(*c->governmentContractUrl);
+    if (!rows.value().is_array()) continue;
+    for (const auto& row : rows.value()) {
+      const std::string id = text(row.value(cols->key, Json()));
+      if (id.empty() || !seen.count(id)) continue;
+      std::vector<std::string> urls;
+      // Only the record's own objects: a row naming another record's file never removes it.
+      auto add = [&](const Json& v, FileField field) {
+        if (v.is_string() && ownStorageObject(v.get<std::string>(), field, id, remote_.storageEndpoint()))
+          urls.push_back(v.get<std::string>());
+      };
+      for (const auto& [column, value] : row.items()) {
+        const auto field = fileFieldOfColumn(column);
+        if (!field) continue;
+        if (value.is_array())
+          for (const auto& v : value) add(v, *field);
+        else
+          add(value, *field);
+      }
+      if (urls.empty()) continue;
+      if (auto noted = store_.noteFilesOfDeleted(table, id, urls); !noted) {
+        appLog("❌ Error during file cleanup for entity deletion: " + noted.failure().message, LogLevel::error);
+        co_return;
+      }
     }
-    if (!urls.empty()) pending[*id] = std::move(urls);
   }
 }
 
 QCoro::Task<> FileSync::removeFilesOfDeleted(std::string table, std::vector<std::string> deletedIds) {
-  auto tableIt = filesOfDeleted_.find(table);
-  if (tableIt == filesOfDeleted_.end()) co_return;
-  for (const auto& id : deletedIds) {
-    auto it = tableIt->second.find(id);
-    if (it == tableIt->second.end()) continue;
-    auto urls = std::move(it->second);
-    tableIt->second.erase(it);
-    auto removed = co_await deleteStoredObjects(bucketOf(table), std::move(urls));
-    if (!removed) appLog("❌ Error during file cleanup for entity deletion: " + removed.failure().text(), LogLevel::error);
+  if (deletedIds.empty() || !fileColumnsOf(table)) co_return;
+  const std::set<std::string> ids(deletedIds.begin(), deletedIds.end());
+  co_await removeDue([&](const DeletedRecordFile& f) { return f.table == table && ids.count(f.entityId) > 0; });
+}
+
+QCoro::Task<> FileSync::removeDueFilesOfDeleted() {
+  if (auto forgotten = store_.forgetFilesOfUnsentDeletes(); !forgotten) {
+    appLog("❌ Error during file cleanup for entity deletion: " + forgotten.failure().message, LogLevel::error);
+    co_return;
+  } else if (forgotten.value() > 0) {
+    appLog("🧹 Forgot " + std::to_string(forgotten.value()) + " stored files of deletes that were not sent",
+           LogLevel::info);
+  }
+  co_await removeDue([](const DeletedRecordFile&) { return true; });
+}
+
+QCoro::Task<> FileSync::removeDue(const std::function<bool(const DeletedRecordFile&)>& pick) {
+  auto due = store_.dueFilesOfDeleted();
+  if (!due) {
+    appLog("❌ Error during file cleanup for entity deletion: " + due.failure().message, LogLevel::error);
+    co_return;
+  }
+  // One removal per record, in the order the files were noted.
+  std::vector<std::pair<std::string, std::string>> records;
+  std::map<std::pair<std::string, std::string>, std::vector<DeletedRecordFile>> files;
+  for (const auto& f : due.value()) {
+    // One attempt per run: a removal that failed waits for the next sync.
+    if (!pick(f) || !triedThisRun_.insert(f.id).second) continue;
+    auto [it, inserted] = files.try_emplace({f.table, f.entityId});
+    if (inserted) records.push_back(it->first);
+    it->second.push_back(f);
+  }
+  const auto& retry = OfflineQueueClient::retryStatusCodes();
+  for (const auto& key : records) {
+    const auto& group = files.at(key);
+    std::vector<std::string> urls;
+    std::vector<std::int64_t> rowIds;
+    for (const auto& f : group) {
+      urls.push_back(f.url);
+      rowIds.push_back(f.id);
+    }
+    auto removed = co_await deleteStoredObjects(bucketOf(key.first), std::move(urls));
+    bool kept = false;
+    if (!removed) {
+      const SyncFailure& failure = removed.failure();
+      // As the queue does: a failure the backend may get over keeps the removal for the next sync.
+      kept = !failure.answered() || std::find(retry.begin(), retry.end(), failure.status) != retry.end();
+      appLog("❌ Error during file cleanup for entity deletion: " + failure.text() +
+                 (kept ? " (kept for the next sync)" : " (given up)"),
+             LogLevel::error);
+    }
+    auto settled = kept ? store_.settleFilesOfDeleted({}, rowIds) : store_.settleFilesOfDeleted(rowIds, {});
+    if (!settled)
+      appLog("❌ Error during file cleanup for entity deletion: " + settled.failure().message, LogLevel::error);
   }
 }
 

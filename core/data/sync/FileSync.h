@@ -2,8 +2,10 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +42,8 @@ class FileSync {
   FileSync(SyncRemote& remote, SyncStore& store, std::shared_ptr<Clock> clock, QString picturesRoot);
 
   RemoteFileState& state() { return state_; }
+  // A new run: the file state and the removals tried so far are forgotten.
+  void beginRun();
 
   // Reads the file columns of `ids` (in chunks); fails with "Sync Aborted: Could not verify remote file state."
   QCoro::Task<VoidResult> prefetchRemoteFileState(std::string table, std::vector<std::string> ids);
@@ -55,10 +59,14 @@ class FileSync {
   // Puts the uploaded URLs into the local record in place of the local paths; true when the record is right.
   bool writeBackRemoteUrls(const std::string& table, const std::string& id, const FileWork& work);
 
-  // Before the deletes of a table: notes the storage objects of the records about to be deleted (as the local
-  // store still knows them). They are removed by removeFilesOfDeleted once the record's delete succeeded.
+  // Before the deletes of a table: notes the storage objects that the backend rows of the records about to be
+  // deleted refer to, beside those noted when the records were deleted locally. Never fails.
   QCoro::Task<> cleanupFilesForDeletedEntities(std::string table, std::vector<PendingJob> jobs);
+  // After the deletes of `deletedIds` went through (their files are due): removes those records' objects.
   QCoro::Task<> removeFilesOfDeleted(std::string table, std::vector<std::string> deletedIds);
+  // Every due object of the account, once the notes of deletes that never went through are forgotten: what a
+  // failed removal or an interrupted run left. A removal that fails stays for the next sync. Never fails.
+  QCoro::Task<> removeDueFilesOfDeleted();
 
   // Removes the storage objects of `urls` in `bucket` in one request; URLs of other services are passed over.
   QCoro::Task<RemoteResult<Done>> deleteStoredObjects(std::string bucket, std::vector<std::string> urls);
@@ -70,6 +78,8 @@ class FileSync {
     std::string error;
   };
   QCoro::Task<Upload> upload(std::string bucket, std::string objectPath, QString file, std::string contentType);
+  // Removes the due objects that `pick` selects, one request per record.
+  QCoro::Task<> removeDue(const std::function<bool(const DeletedRecordFile&)>& pick);
   // A single file field of a tenant or contract.
   QCoro::Task<> transformSingleField(Json& row, TransformedRow& out, const std::string& column,
                                      const std::string& id, const std::string& bucket, const std::string& fileType);
@@ -79,7 +89,7 @@ class FileSync {
   std::shared_ptr<Clock> clock_;
   QString root_;
   RemoteFileState state_;
-  std::map<std::string, std::map<std::string, std::vector<std::string>>> filesOfDeleted_;  // table -> id -> URLs
+  std::set<std::int64_t> triedThisRun_;  // removals of deleted records' files tried in this run
 };
 
 }  // namespace tenvora

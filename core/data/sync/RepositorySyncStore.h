@@ -17,6 +17,14 @@ class RepositorySyncStore final : public SyncStore {
   VoidResult writeLocalOnly(const StoredRecord& record) override;
   Result<std::vector<QueueRow>> queueRows() override;
   Result<int> deleteQueueRows(const std::vector<std::int64_t>& rowIds) override;
+  VoidResult noteFilesOfDeleted(const std::string& table, const std::string& id,
+                                const std::vector<std::string>& urls) override;
+  Result<int> settleDeletes(const std::vector<std::int64_t>& rowIds, const std::string& table,
+                            const std::vector<std::string>& ids) override;
+  Result<std::vector<DeletedRecordFile>> dueFilesOfDeleted() override;
+  Result<int> forgetFilesOfUnsentDeletes() override;
+  VoidResult settleFilesOfDeleted(const std::vector<std::int64_t>& removed,
+                                  const std::vector<std::int64_t>& kept) override;
 
  private:
   std::shared_ptr<DataRepository> repository_;

@@ -50,7 +50,7 @@ SyncEngine::SyncEngine(SyncEngineDeps deps)
 
 void SyncEngine::beginRun() {
   report_.clear();
-  files_.state().clear();
+  files_.beginRun();
 }
 
 void SyncEngine::endRun() { files_.state().clear(); }

@@ -81,6 +81,8 @@ class SyncEngine {
   QCoro::Task<bool> upsertSingle(std::string table, EntityJobs entity);
   // Before a table's deletes: notes the stored files of the records about to be deleted.
   QCoro::Task<> cleanupFilesForDeletedEntities(std::string table, std::vector<PendingJob> jobs);
+  // After the deletes: removes what deleted records left in storage (earlier failures, interrupted runs).
+  QCoro::Task<> removeFilesOfDeletedRecords();
   // The delete jobs of one table ("properties": deletePropertiesHierarchically). Only jobs whose ids are off the
   // backend afterwards leave the queue; the files noted before are removed for those only.
   QCoro::Task<VoidResult> deleteBatchAdaptive(std::string table, std::vector<PendingJob> jobs);

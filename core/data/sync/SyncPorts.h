@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/data/models/StoredRecord.h"
+#include "core/data/queue/DeletedRecordFiles.h"
 #include "core/data/queue/QueueRow.h"
 #include "core/data/sync/SyncFailure.h"
 #include "core/foundation/Json.h"
@@ -73,6 +74,22 @@ class SyncStore {
   virtual Result<std::vector<QueueRow>> queueRows() = 0;
   // Deletes the rows in one transaction; answers how many existed.
   virtual Result<int> deleteQueueRows(const std::vector<std::int64_t>& rowIds) = 0;
+
+  // --- storage objects of deleted records ---
+  // Notes `urls` of a record whose delete is about to be sent (the backend row's own references).
+  virtual VoidResult noteFilesOfDeleted(const std::string& table, const std::string& id,
+                                        const std::vector<std::string>& urls) = 0;
+  // The delete jobs `rowIds` went through for `ids`: the jobs leave the queue and the records' noted files
+  // become due, in one transaction.
+  virtual Result<int> settleDeletes(const std::vector<std::int64_t>& rowIds, const std::string& table,
+                                    const std::vector<std::string>& ids) = 0;
+  // The signed-in account's due files, oldest first.
+  virtual Result<std::vector<DeletedRecordFile>> dueFilesOfDeleted() = 0;
+  // Forgets the noted files whose delete left the queue without going through (record restored, cancelled).
+  virtual Result<int> forgetFilesOfUnsentDeletes() = 0;
+  // `removed` are gone from storage (or refused for good); `kept` failed and wait for the next sync.
+  virtual VoidResult settleFilesOfDeleted(const std::vector<std::int64_t>& removed,
+                                          const std::vector<std::int64_t>& kept) = 0;
 };
 
 // An asynchronous wait; tests pass one that moves a fake clock instead of sleeping.

@@ -96,7 +96,11 @@ QCoro::Task<Result<SyncResult>> SyncRun::runBatchSync(SyncProgress onProgress) {
   auto loaded = engine_->loadPendingJobs();
   if (!loaded) co_return loaded.failure();
   loaded_ = std::move(loaded).value();
-  if (loaded_.empty()) co_return SyncResult::succeeded(SyncResult::kNothingToDo, SyncOutcome::nothingToDo);
+  if (loaded_.empty()) {
+    // Storage objects that an earlier run could not remove after their record's delete.
+    co_await engine_->removeFilesOfDeletedRecords();
+    co_return SyncResult::succeeded(SyncResult::kNothingToDo, SyncOutcome::nothingToDo);
+  }
   appLog("🚀 Starting batch sync for " + std::to_string(loaded_.size()) + " operations...", LogLevel::info);
 
   ClientModeWindow window(repository_->conditionalClient(), ClientMode::sync);
@@ -127,6 +131,7 @@ QCoro::Task<Result<SyncResult>> SyncRun::runBatchSync(SyncProgress onProgress) {
     done += static_cast<int>(group->size());
     if (onProgress) onProgress(done, total);
   }
+  if (!deadline_->expired()) co_await engine_->removeFilesOfDeletedRecords();
   if (deadline_->tripped()) co_return SyncResult::failed(SyncResult::kTimedOut, 0, SyncOutcome::timedOut, total);
 
   Json& stats = repository_->syncStats();

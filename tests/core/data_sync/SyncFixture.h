@@ -113,6 +113,20 @@ class FaultyStore final : public SyncStore {
     if (queueDeletes++ == failQueueDeleteAt) return Failure::cache("database is locked");
     return inner_->deleteQueueRows(ids);
   }
+  VoidResult noteFilesOfDeleted(const std::string& t, const std::string& id,
+                                const std::vector<std::string>& urls) override {
+    return inner_->noteFilesOfDeleted(t, id, urls);
+  }
+  Result<int> settleDeletes(const std::vector<std::int64_t>& rowIds, const std::string& t,
+                            const std::vector<std::string>& ids) override {
+    return inner_->settleDeletes(rowIds, t, ids);
+  }
+  Result<std::vector<DeletedRecordFile>> dueFilesOfDeleted() override { return inner_->dueFilesOfDeleted(); }
+  Result<int> forgetFilesOfUnsentDeletes() override { return inner_->forgetFilesOfUnsentDeletes(); }
+  VoidResult settleFilesOfDeleted(const std::vector<std::int64_t>& removed,
+                                  const std::vector<std::int64_t>& kept) override {
+    return inner_->settleFilesOfDeleted(removed, kept);
+  }
   std::set<std::string> failingReads;
   int queueDeletes = 0;
   int failQueueDeleteAt = -1;  // the index of the queue deletion that fails

@@ -189,5 +189,8 @@ inline constexpr auto kExpectedKeys = std::to_array<const char*>({
     "messageDefaultSuccess", "messageDefaultFailure", "messageDefaultWarning", "messageDefaultInfo", "messageDefaultLoading", "verifyNewEmail", "checkYourNewInbox", "enterCodeSentToNewEmail", "verify", "export", "preview", "deductibleExpenses", "estimatedTax", "taxConfiguration", "deductionMethod", "totalDeductions", "calculationMethod", "range", "rate", "noActivityForThisPeriod", "generalProperties", "ledgerErrorMessage",
     "syncFailedGeneric", "syncIncomplete", "syncRefusedByServer", "syncSessionRefused", "syncStillQueued",
     "syncTimedOut", "syncUnreachable", "newerDataArrived", "yourEditsWereKept", "leaseDetailsTourDescription",
-    "createLeaseTourDescription",
+    "createLeaseTourDescription", "localStoreTitle", "localStoreFolderUnusable", "localStoreCannotOpen",
+    "localStoreIsFolder", "localStoreNotADatabase", "localStoreDamaged", "localStoreIncomplete",
+    "localStoreNewerVersion", "localStoreDetail", "localStoreUnsentWrites", "localStoreUnsentUnknown",
+    "localStoreMoveAsideHelp", "localStoreMoveAside", "localStoreQuit", "localStoreMoveFailed",
 });

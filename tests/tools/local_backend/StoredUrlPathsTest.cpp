@@ -32,6 +32,18 @@ class NoLocalRecords final : public SyncStore {
   VoidResult writeLocalOnly(const StoredRecord&) override { return {}; }
   Result<std::vector<QueueRow>> queueRows() override { return std::vector<QueueRow>{}; }
   Result<int> deleteQueueRows(const std::vector<std::int64_t>&) override { return 0; }
+  VoidResult noteFilesOfDeleted(const std::string&, const std::string&, const std::vector<std::string>&) override {
+    return {};
+  }
+  Result<int> settleDeletes(const std::vector<std::int64_t>&, const std::string&,
+                            const std::vector<std::string>&) override {
+    return 0;
+  }
+  Result<std::vector<DeletedRecordFile>> dueFilesOfDeleted() override { return std::vector<DeletedRecordFile>{}; }
+  Result<int> forgetFilesOfUnsentDeletes() override { return 0; }
+  VoidResult settleFilesOfDeleted(const std::vector<std::int64_t>&, const std::vector<std::int64_t>&) override {
+    return {};
+  }
 };
 
 const std::vector<std::string> kClimbing = {
