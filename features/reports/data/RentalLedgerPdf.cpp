@@ -74,7 +74,7 @@ class DateTexts {
 PdfBlock paymentTable(std::shared_ptr<const std::vector<LedgerCycleRow>> rows, const PdfMoney& money,
                       const LedgerStyles& s, std::shared_ptr<DateTexts> dates) {
   PdfTableRow header{{}, kDark};
-  for (const char* key : {"no", "dueDate", "actualPaidDate", "amount", "cycle", "status"})
+  for (const char* key : {"numberColumn", "dueDate", "actualPaidDate", "amount", "cycle", "status"})
     header.cells.push_back(pdfHeaderCell(translate(key), s.bar));
   const PdfTextStyle body = s.body, paidStyle = s.body.withBold().withColor(kGreen),
                      overdueStyle = s.body.withBold().withColor(kRed), dueStyle = s.body.withBold().withColor(kYellow);

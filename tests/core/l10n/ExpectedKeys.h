@@ -118,7 +118,7 @@ inline constexpr auto kExpectedKeys = std::to_array<const char*>({
     "paymentRecorded", "contractExtended", "deletePictureTitle", "deleteIdTitle", "deleteFileConfirmationMessage",
     "rent", "startDate", "endDate", "totalCollectedRent", "durationPaidFor", "totalPayments", "paymentDetails",
     "paymentDate", "pickDate", "cycleMonths", "not_paid", "paidAmount", "contractNumber", "rentalLedger",
-    "contractSummary", "financialSummary", "monthlyFinancialSummary", "yearlyFinancialSummary", "number", "no",
+    "contractSummary", "financialSummary", "monthlyFinancialSummary", "yearlyFinancialSummary", "number", "no", "numberColumn",
     "status", "inProgress", "notes", "ledgerGeneratedAutomatically", "assetName", "summary", "tenant", "addOwner",
     "editOwner", "ownerName", "otherOwner", "primaryContact", "enterOwnerName", "noOwnersAdded", "ownership", "owner",
     "owners", "percentage", "asset", "collected", "paidDuration", "payment", "payments", "deleteContract",
