@@ -123,22 +123,22 @@ AppBottomSheetFrame::AppBottomSheetFrame(Options options, QWidget* parent) : QWi
     }
   }
 
+  if (o_.top) column->addWidget(o_.top);
   scroll_ = new QScrollArea(this);
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   if (o_.content) scroll_->setWidget(o_.content);
   column->addWidget(scroll_, 1);
+  if (o_.foot) column->addWidget(o_.foot);
   connect(&UiTheme::instance(), &UiTheme::changed, this, qOverload<>(&QWidget::update));
 }
 
 int AppBottomSheetFrame::heightForWidth(int width) const {
   int height = header_->sizeHint().height();
   if (divider_) height += 1;
-  if (o_.content) {
-    height += o_.content->hasHeightForWidth() ? o_.content->heightForWidth(width)
-                                              : o_.content->sizeHint().height();
-  }
+  for (const QWidget* part : {o_.top, o_.content, o_.foot})
+    if (part) height += part->hasHeightForWidth() ? part->heightForWidth(width) : part->sizeHint().height();
   return height;
 }
 

@@ -22,13 +22,16 @@ struct SheetIcon {
 };
 
 // The standard frame of every bottom sheet: rounded top, a drag handle or a titled header, a
-// close button, and the caller's content scrolling beneath.
+// close button, and the caller's content scrolling beneath. A part the content must keep in view (a
+// summary above it, the row of its primary button below it) stays outside the scrolling part.
 class AppBottomSheetFrame : public QWidget {
   Q_OBJECT
  public:
   struct Options {
     UiString titleKey{};  // a key or a text function; empty: the handle header
     QWidget* content = nullptr;  // the frame takes ownership
+    QWidget* top = nullptr;      // kept in view above the content; the frame takes ownership
+    QWidget* foot = nullptr;     // kept in view at the foot; the frame takes ownership
     std::function<void()> onClose{};
     std::optional<SheetIcon> headerIcon{};
     bool showDivider = false;
@@ -38,6 +41,7 @@ class AppBottomSheetFrame : public QWidget {
 
   QWidget* header() const { return header_; }
   QWidget* closeButton() const { return closeButton_; }
+  QScrollArea* scrollArea() const { return scroll_; }
   TextView* titleView() const { return title_; }
   IconView* headerIconView() const { return headerIcon_; }
   bool hasDivider() const { return divider_ != nullptr; }

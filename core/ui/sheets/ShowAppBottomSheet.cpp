@@ -16,6 +16,8 @@ QCoro::Task<std::optional<QVariant>> showAppBottomSheet(QWidget* content, QWidge
   QWidget* window = context ? context->window() : QApplication::activeWindow();
   auto* frame = new AppBottomSheetFrame({.titleKey = options.titleKey,
                                          .content = content,
+                                         .top = options.top,
+                                         .foot = options.foot,
                                          .onClose =
                                              [] {
                                                // The close button: false at once, then the sheet closes.

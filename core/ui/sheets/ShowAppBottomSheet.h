@@ -22,6 +22,8 @@ struct SheetOptions {
   std::function<void()> onClosed{};         // once, however the sheet closed
   bool isDismissible = true;                // a tap outside closes it
   bool useRootNavigator = false;            // sheets always open over the context's window
+  QWidget* top = nullptr;                   // kept in view above the scrolling content
+  QWidget* foot = nullptr;                  // kept in view at the sheet's foot (its primary button row)
 };
 
 // Opens content in the standard sheet over the context's window. Publishes true on the

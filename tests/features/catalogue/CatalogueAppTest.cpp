@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
 #include "app/home/HomeShell.h"
+#include "app/root/RootApp.h"
 #include "app/providers/AppProviders.h"
 #include "app/registry/ServiceRegistry.h"
 #include "core/data/models/Property.h"
 #include "core/data/repository/DataRepository.h"
+#include "app/theme/AppTheme.h"
+#include "core/l10n/LocaleController.h"
 #include "core/l10n/Translate.h"
+#include "core/ui/theme/NeutralColors.h"
 #include "core/ui/appbar/BreadcrumbChip.h"
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/dialogs/AppDialog.h"
@@ -455,4 +461,86 @@ TEST(CatalogueApp, ALandlordsFirstShowingOnANewDeviceReceivesOnce) {
     EXPECT_EQ(errors, c.device == Device::offline ? 1 : 0) << c.what;
     w.app.backend().backend().clearFaults();
   }
+}
+
+// A counter press redraws the rows under the pointer: the focus stays on the counter, so the next key does
+// not replace the site name, the sheet stays scrolled where it was, and the Create row stays in view.
+TEST(CatalogueApp, CounterPressesKeepTheFocusTheNamesAndTheCreateButtonInView) {
+  CatalogueWorld w;
+  ASSERT_TRUE(w.app.start());
+  w.app.passSplash();
+  ASSERT_TRUE(w.app.signInAsLandlord());
+  ASSERT_TRUE(w.openCatalogue());
+  w.app.root().resize(420, 640);
+  PropertyCreateForm* form = openBulkForm(w);
+  ASSERT_NE(form, nullptr);
+  test::settleAnimations(form->window());
+  QTest::keyClicks(form->siteNameField(), "Sunrise");
+  QTest::keyClicks(form->buildingNameField(), "Block A");
+  auto* scroll = [&]() -> QScrollArea* {
+    for (QWidget* p = form->parentWidget(); p; p = p->parentWidget())
+      if (auto* area = qobject_cast<QScrollArea*>(p)) return area;
+    return nullptr;
+  }();
+  ASSERT_NE(scroll, nullptr);
+  const auto press = [&](const QString& counter, const char* button) {
+    QWidget* box = nullptr;
+    for (auto* candidate : form->findChildren<QWidget*>("counter_" + counter)) {
+      if (candidate->isVisible()) box = candidate;  // the rows the last press left behind wait for deletion
+    }
+    EXPECT_NE(box, nullptr) << counter.toStdString();
+    if (!box) return;
+    CraftedButton* target = nullptr;
+    for (auto* b : box->findChildren<CraftedButton*>(button))
+      if (!b->testAttribute(Qt::WA_WState_ExplicitShowHide) || b->isVisible()) target = b;
+    ASSERT_NE(target, nullptr);
+    scroll->ensureWidgetVisible(target);
+    const int scrolled = scroll->verticalScrollBar()->value();
+    QTest::mouseClick(target, Qt::LeftButton);
+    test::drainEvents();
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolled) << counter.toStdString();
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_NE(focus, form->siteNameField());
+    EXPECT_NE(focus, form->buildingNameField());
+    if (focus) QTest::keyClicks(focus, "x");
+    test::drainEvents();
+  };
+  for (const char* counter : {"floors", "basements", "roomsPerFloor"}) {
+    press(counter, "increase");
+    press(counter, "increase");
+    press(counter, "decrease");
+  }
+  EXPECT_EQ(form->siteNameField()->text(), "Sunrise");
+  EXPECT_EQ(form->buildingNameField()->text(), "Block A");
+  EXPECT_EQ(form->model().counts().floors, 2);
+  EXPECT_EQ(form->model().counts().basements, 1);
+  EXPECT_EQ(form->model().counts().roomsPerFloor, 2);
+  // The button row is outside the scrolling part and wholly inside the window.
+  CraftedButton* create = form->createButton();
+  ASSERT_TRUE(create->isVisible());
+  EXPECT_FALSE(scroll->isAncestorOf(create));
+  const QRect onWindow(create->mapTo(create->window(), QPoint(0, 0)), create->size());
+  EXPECT_TRUE(create->window()->rect().contains(onWindow)) << onWindow.y() << " " << create->window()->height();
+
+  // The sheet as it stands in the window, narrow and wide, in every look.
+  for (const QSize size : {QSize(420, 640), QSize(1100, 720)}) {
+    w.app.root().resize(size);
+    for (const auto& [light, locale] : std::vector<std::pair<bool, AppLocale>>{
+             {true, AppLocale::en}, {false, AppLocale::en}, {true, AppLocale::am}, {false, AppLocale::am}}) {
+      test::runTask(LocaleController::instance().switchLocale(locale));
+      applyTheme(*qApp, light);
+      test::drainEvents();
+      test::settleAnimations(&w.app.root());
+      const QString name = QString("bulk-form-sheet-%1-%2-%3")
+                               .arg(size.width() < 600 ? "narrow" : "wide", light ? "light" : "dark",
+                                    locale == AppLocale::en ? "en" : "am");
+      test::renderToPng(&w.app.root(), name, pageBackgroundColor(), 1.0);
+      const QRect foot(create->mapTo(create->window(), QPoint(0, 0)), create->size());
+      EXPECT_TRUE(create->window()->rect().contains(foot)) << name.toStdString();
+    }
+  }
+  test::runTask(LocaleController::instance().switchLocale(AppLocale::en));
+  applyTheme(*qApp, true);
+  closeTopRoute(form);
+  ASSERT_TRUE(w.app.waitFor([] { return ModalRoute::topmost() == nullptr; }));
 }

@@ -1,11 +1,14 @@
 #include "features/property/presentation/catalogue/PropertyCreateForm.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/foundation/EnumNames.h"
@@ -107,26 +110,26 @@ PropertyCreateForm::PropertyCreateForm(std::optional<std::string> parentId, Prop
       showInterstitial_(std::move(showInterstitial)) {
   setObjectName("propertyCreateForm");
   lastForm() = this;
+  // In a sheet the summary and the button row stay in view above and below the scrolling body.
   auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 8);
+  outer->setContentsMargins(0, 0, 0, 0);
   summaryBox_ = new QWidget;
   new QVBoxLayout(summaryBox_);
   outer->addWidget(summaryBox_);
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
   buildBody(column);
   column->addStretch(1);
-  scroll->setWidget(body);
-  outer->addWidget(scroll, 1);
+  outer->addWidget(body, 1);
+  foot_ = new QWidget;
+  foot_->setObjectName("createFoot");
+  auto* footRow = new QHBoxLayout(foot_);
+  footRow->setContentsMargins(8, 8, 8, 8);
   createButton_ = new CraftedButton({.label = UiString("create"), .onPressed = [this] { create(); }, .icon = icons::add(),
                                      .fullWidth = true});
   createButton_->setObjectName("createButton");
-  outer->addWidget(createButton_);
-  setMinimumHeight(560);
+  footRow->addWidget(createButton_);
+  outer->addWidget(foot_);
   rebuildSummary();
 
   std::weak_ptr<bool> alive = alive_;
@@ -223,8 +226,61 @@ void PropertyCreateForm::refresh() {
   rebuildSummary();
 }
 
+namespace {
+
+// The object names from below `root` down to `w`: how the same control is found among rebuilt rows.
+QStringList namePath(const QWidget* w, const QWidget* root) {
+  QStringList path;
+  for (; w && w != root; w = w->parentWidget()) path.prepend(w->objectName());
+  return path;
+}
+
+QScrollArea* enclosingScrollArea(QWidget* w) {
+  for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
+    if (auto* area = qobject_cast<QScrollArea*>(p)) return area;
+  return nullptr;
+}
+
+}  // namespace
+
 void PropertyCreateForm::rebuildRows() {
   if (!countsBox_) return;
+  // A press on a counter redraws the rows under the pointer: the focus stays on that counter (it must
+  // not slip into the name fields, where the next key would replace the name) and the sheet stays
+  // scrolled where it was.
+  QWidget* focused = QApplication::focusWidget();
+  const QStringList focusPath = focused && countsBox_->isAncestorOf(focused) ? namePath(focused, countsBox_) : QStringList{};
+  if (!focusPath.isEmpty()) setFocus(Qt::OtherFocusReason);
+  QScrollArea* scroll = enclosingScrollArea(this);
+  const int scrolled = scroll ? scroll->verticalScrollBar()->value() : 0;
+  fillRows();
+  if (countsBox_->isVisible())
+    for (int i = 0; i < countsBox_->layout()->count(); ++i)
+      if (QWidget* w = countsBox_->layout()->itemAt(i)->widget()) w->show();
+  if (!focusPath.isEmpty()) {
+    for (int i = 0; i < countsBox_->layout()->count(); ++i) {
+      QWidget* top = countsBox_->layout()->itemAt(i)->widget();
+      if (!top) continue;
+      QList<QWidget*> candidates = top->findChildren<QWidget*>();
+      candidates.prepend(top);
+      for (QWidget* w : candidates)
+        if (namePath(w, countsBox_) == focusPath && w->isEnabled() && w->focusPolicy() != Qt::NoFocus) {
+          w->setFocus(Qt::OtherFocusReason);
+          break;
+        }
+    }
+  }
+  if (scroll) {
+    QPointer<QScrollArea> area(scroll);
+    const auto restore = [area, scrolled] {
+      if (area) area->verticalScrollBar()->setValue(scrolled);
+    };
+    restore();
+    QTimer::singleShot(0, scroll, restore);  // again once the new rows have their height
+  }
+}
+
+void PropertyCreateForm::fillRows() {
   auto* layout = countsBox_->layout();
   while (QLayoutItem* item = layout->takeAt(0)) {
     if (QWidget* w = item->widget()) {
@@ -285,6 +341,8 @@ void PropertyCreateForm::rebuildRows() {
                                        .tooltip = UiString("decrease")});
       auto* plus = new CraftedButton({.label = "+", .onPressed = [this, i, count] { model_.setRowCount(i, count + 1); refresh(); },
                                       .tooltip = UiString("increase")});
+      minus->setObjectName("decrease");
+      plus->setObjectName("increase");
       for (CraftedButton* b : {minus, plus}) b->setMinimumSize(kStepButton, kStepButton);
       r->addWidget(minus);
       r->addWidget(plus);
@@ -440,7 +498,7 @@ void AddPropertyChooser::chooseBulk() {
   if (qobject_cast<ModalRoute*>(window.data()) && window->parentWidget()) window = window->parentWidget()->window();
   auto* form = new PropertyCreateForm(parentId_, bulkFormLevelFor(type_), bloc_, showInterstitial_);
   closeTopRoute(this);
-  (void)showAppBottomSheet(form, window ? window.data() : nullptr);
+  (void)showAppBottomSheet(form, window ? window.data() : nullptr, {.top = form->summaryPart(), .foot = form->footPart()});
 }
 
 PropertyCreateForm* AddPropertyChooser::openedForm() const { return lastForm(); }

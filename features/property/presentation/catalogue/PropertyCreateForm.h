@@ -37,10 +37,14 @@ class PropertyCreateForm : public QWidget {
   TextView* nameError() const { return nameError_; }
   CraftedButton* createButton() const { return createButton_; }
   QString summaryText() const;
+  // The parts a sheet keeps in view around the scrolling body.
+  QWidget* summaryPart() const { return summaryBox_; }
+  QWidget* footPart() const { return foot_; }
 
  private:
   void buildBody(QVBoxLayout* column);
   void rebuildRows();
+  void fillRows();
   void rebuildSummary();
   void setBusy(bool busy);
 
@@ -54,6 +58,7 @@ class PropertyCreateForm : public QWidget {
   QWidget* rowsBox_ = nullptr;
   QWidget* countsBox_ = nullptr;
   QWidget* summaryBox_ = nullptr;
+  QWidget* foot_ = nullptr;
   CraftedButton* createButton_ = nullptr;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   Subscription subscription_;

@@ -40,16 +40,16 @@ PropertyLogSheet::PropertyLogSheet(Inputs inputs, QWidget* parent)
                                   .labelColor = [] { return theme().onPrimary; }});
   save->setObjectName("logSheetSave");
   setDefaultAction(this, save);
+  // The title with its save action stays in view above the rows (a sheet pins it); the rows scroll.
+  header_ = new SectionCard({.title = UiString(model_.isEdit() ? "editDetails" : expense ? "addExpense" : "addIssue"),
+                             .icon = expense ? icons::payments() : icons::warning(),
+                             .showDivider = true,
+                             .headerTrailing = {save}});
+  column->addWidget(header_);
   body_ = new QWidget;
-  auto* card = new SectionCard({.title = UiString(model_.isEdit() ? "editDetails" : expense ? "addExpense" : "addIssue"),
-                                .icon = expense ? icons::payments() : icons::warning(),
-                                .showDivider = true,
-                                .headerTrailing = {save},
-                                .body = {body_},
-                                .bodyPadding = {12, 8, 12, 12}});
-  column->addWidget(card);
+  column->addWidget(body_);
   new QVBoxLayout(body_);
-  body_->layout()->setContentsMargins(0, 0, 0, 0);
+  body_->layout()->setContentsMargins(12, 8, 12, 12);
   rebuild();
 }
 
@@ -194,6 +194,7 @@ QCoro::Task<std::optional<std::vector<PropertyLogModel>>> showPropertyLogSheet(
     if (guard) closeTopRoute(guard, QVariant(true));
   });
   SheetOptions options;  // a named local: g++ 12 destroys temporaries inside a co_await twice
+  options.top = sheet->header();
   const std::optional<QVariant> closed = co_await showAppBottomSheet(sheet, context, options);
   if (!closed || !*result) co_return std::nullopt;
   co_return *result;

@@ -20,6 +20,8 @@ class TextController;
 class PropertyLogSheet : public QWidget {
   Q_OBJECT
  public:
+  // The title row with the save action, which a sheet keeps in view.
+  QWidget* header() const { return header_; }
   struct Inputs {
     std::optional<PropertyLogEntity> entry{};
     LogType logType = LogType::expense;
@@ -45,6 +47,7 @@ class PropertyLogSheet : public QWidget {
 
   Inputs in_;
   LogSheetModel model_;
+  QWidget* header_ = nullptr;
   QWidget* body_ = nullptr;
   std::vector<std::array<TextController*, 3>> controllers_;
   std::vector<LogSheetModel::RowErrors> errors_;
