@@ -76,6 +76,8 @@ class CraftedButton : public QWidget {
   bool isDisabledState() const { return o_.disabled; }
   // Takes taps: not loading and not disabled.
   bool isActive() const { return !o_.isLoading && !o_.disabled; }
+  // Drawn filled: the look of a primary action.
+  bool isFilled() const { return !o_.outlined && !o_.transparent && !o_.passive; }
   // What a tap does; nothing while loading or disabled.
   void press() { handleTap(); }
 

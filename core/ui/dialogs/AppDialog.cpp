@@ -6,6 +6,7 @@
 
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/dialogs/DialogCard.h"
+#include "core/ui/keyboard/DefaultAction.h"
 #include "core/ui/routes/ModalRoute.h"
 #include "core/ui/text/TextView.h"
 #include "core/ui/text/UiText.h"
@@ -170,7 +171,24 @@ void AppDialog::paintEvent(QPaintEvent*) {
   paintDialogCard(p, card, bandColors());
 }
 
+namespace {
+
+// Return in a dialog's field submits its one primary action (its one filled button), as in every form.
+void bindReturnToPrimaryAction(QWidget* dialog) {
+  if (!dialog || hasDefaultAction(dialog)) return;
+  CraftedButton* primary = nullptr;
+  for (CraftedButton* button : dialog->findChildren<CraftedButton*>()) {
+    if (!button->isFilled()) continue;
+    if (primary) return;  // more than one: no single action to take
+    primary = button;
+  }
+  if (primary) setDefaultAction(dialog, primary);
+}
+
+}  // namespace
+
 QCoro::Task<std::optional<QVariant>> showAppDialog(QWidget* context, QWidget* dialog, DialogRouteOptions options) {
+  bindReturnToPrimaryAction(dialog);
   QWidget* window = context ? context->window() : nullptr;
   auto* route = new ModalRoute(window, dialog,
                                {.placement = ModalRoute::Placement::centre,

@@ -24,7 +24,8 @@ class DefaultActionFilter : public QObject {
     if (watched != container_ || event->type() != QEvent::KeyPress) return false;
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
-    auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    // The container's own focus child: its window need not be the active one.
+    auto* field = qobject_cast<QLineEdit*>(container_->focusWidget());
     if (!field || !container_->isAncestorOf(field)) return false;
     if (button_ && button_->isVisible() && button_->isActive()) button_->press();
     return true;
@@ -36,6 +37,13 @@ class DefaultActionFilter : public QObject {
 };
 
 }  // namespace
+
+bool hasDefaultAction(const QWidget* container) {
+  if (!container) return false;
+  for (QObject* child : container->children())
+    if (dynamic_cast<DefaultActionFilter*>(child)) return true;
+  return false;
+}
 
 void setDefaultAction(QWidget* container, CraftedButton* button) {
   if (!container) return;

@@ -10,5 +10,6 @@ class CraftedButton;
 // happens while the button is disabled, loading or hidden. A later call for the same container
 // replaces the button.
 void setDefaultAction(QWidget* container, CraftedButton* button);
+bool hasDefaultAction(const QWidget* container);
 
 }  // namespace tenvora

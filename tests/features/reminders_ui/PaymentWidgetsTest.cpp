@@ -1,4 +1,5 @@
 #include <QCoroTask>
+#include <QLineEdit>
 
 #include "app/theme/AppTheme.h"
 #include "core/calendar/DateArithmetic.h"
@@ -14,6 +15,7 @@
 #include "features/lease/presentation/payments/PaymentConfirmationBody.h"
 #include "features/lease/presentation/payments/PaymentDateDialog.h"
 #include "features/lease/presentation/payments/PaymentsTable.h"
+#include "features/lease/presentation/payments/PaymentValueDialog.h"
 #include "tests/features/reminders_ui/WidgetFixture.h"
 #include "tests/support/DisplayFormatter.h"
 
@@ -308,3 +310,21 @@ TEST(PaymentTermUpdates, CarryTheChangedAgreementAndItsId) {
 }
 
 }  // namespace
+
+// Return in the edit-value dialog ("Rent Price") submits it, as in every other form.
+TEST_F(PaymentWidgets, ReturnInTheEditValueDialogSubmitsIt) {
+  auto shown = showPaymentValueDialog(&window, "rentPrice", "1000");
+  test::drainEvents();
+  ModalRoute* route = ModalRoute::topmost();
+  ASSERT_NE(route, nullptr);
+  auto* field = route->findChild<QLineEdit*>();
+  ASSERT_NE(field, nullptr);
+  field->setFocus();
+  field->selectAll();
+  QTest::keyClicks(field, "1250");
+  QTest::keyClick(field, Qt::Key_Return);
+  test::drainEvents();
+  EXPECT_EQ(ModalRoute::topmost(), nullptr);
+  const std::optional<QString> value = test::runTask(std::move(shown));
+  EXPECT_EQ(value, std::optional<QString>("1250"));
+}
