@@ -8,6 +8,8 @@
 #include "features/profile/presentation/pages/EditProfilePage.h"
 #include "features/profile/presentation/pages/PersonalInfoSheet.h"
 #include "features/profile/presentation/pages/ProfileValidators.h"
+#include "core/ui/text/TextView.h"
+#include "core/ui/fields/CraftedTextField.h"
 #include "tests/app_settings/SettingsWorld.h"
 
 namespace tenvora::test {
@@ -113,6 +115,15 @@ TEST(EditProfilePage, ReachedByItsRouteSavesThePhoneAsTypedAndKeepsTheCountry) {
   w.frame();
   auto* page = w.app.page<EditProfilePage>();
   ASSERT_NE(page, nullptr);
+  // The stored names fill the fields; each keeps its label above it, so it is clear which is which.
+  for (CraftedTextField* field : {page->firstNameField(), page->lastNameField()}) {
+    if (field->hasText()) {
+      EXPECT_TRUE(field->labelFloats());
+      ASSERT_NE(field->floatingLabel(), nullptr);
+      EXPECT_TRUE(field->floatingLabel()->isVisibleTo(page));
+    }
+  }
+  EXPECT_EQ(page->firstNameField()->floatingLabel()->text(), "First Name");
   page->phone().setText(" +251 911 22 ");
   page->lastName().setText("");
   page->submit();

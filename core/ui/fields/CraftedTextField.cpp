@@ -71,6 +71,21 @@ CraftedTextField::CraftedTextField(Options options, QWidget* parent) : QWidget(p
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(4);
 
+  if (!o_.label.isEmpty()) {
+    // The label floats above a field that holds text or the focus, so a filled field keeps its name; its
+    // room is kept while it sits inside the empty field, so nothing moves when it rises.
+    floatingLabel_ = new TextView(QString(), appFont(12, 600), [this] {
+      return edit_ && edit_->hasFocus() ? theme().primary : withOpacity(theme().onSurface, 0.7);
+    }, this);
+    floatingLabel_->setObjectName("floatingLabel");
+    floatingLabel_->setElided(true);
+    floatingLabel_->setUiText(o_.label);
+    QSizePolicy keep = floatingLabel_->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    floatingLabel_->setSizePolicy(keep);
+    floatingLabel_->setContentsMargins(4, 0, 4, 0);
+    column->addWidget(floatingLabel_);
+  }
   fieldBox_ = new QWidget(this);
   edit_ = new QLineEdit(fieldBox_);
   edit_->setProperty("crafted", true);
@@ -133,6 +148,7 @@ void CraftedTextField::setController(TextController* controller) {
   const bool had = hasText_;
   hasText_ = !text.isEmpty();
   if (had != hasText_) overlay_->update();
+  updateFloatingLabel();
 }
 
 void CraftedTextField::onControllerText(const QString& text) {
@@ -142,6 +158,17 @@ void CraftedTextField::onControllerText(const QString& text) {
   hasText_ = now;
   ++hasTextFlips_;
   overlay_->update();
+  updateFloatingLabel();
+}
+
+bool CraftedTextField::labelFloats() const {
+  return !o_.label.isEmpty() && (hasText_ || edit_->hasFocus());
+}
+
+void CraftedTextField::updateFloatingLabel() {
+  if (!floatingLabel_) return;
+  floatingLabel_->setVisible(labelFloats());
+  floatingLabel_->update();
 }
 
 void CraftedTextField::setLoading(bool loading) {
@@ -239,7 +266,10 @@ void CraftedTextField::layoutChildren() {
 }
 
 bool CraftedTextField::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == edit_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) applyStyle();
+  if (watched == edit_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+    applyStyle();
+    updateFloatingLabel();
+  }
   return QWidget::eventFilter(watched, event);
 }
 

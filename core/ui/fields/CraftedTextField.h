@@ -63,6 +63,9 @@ class CraftedTextField : public QWidget {
   QString errorText() const;
 
   bool hasText() const { return hasText_; }
+  // The label stands above the field (it holds text or the focus) rather than inside it.
+  bool labelFloats() const;
+  TextView* floatingLabel() const { return floatingLabel_; }
   bool isLoading() const { return o_.isLoading; }
   // What the unit overlay shows at the moment.
   bool unitShown() const;
@@ -81,6 +84,7 @@ class CraftedTextField : public QWidget {
   void onControllerText(const QString& text);
   void applyStyle();
   void layoutChildren();
+  void updateFloatingLabel();
   bool hasPrefix() const { return prefixView_ != nullptr; }
   bool hasSuffixPart() const { return o_.isLoading || o_.suffix; }
 
@@ -93,6 +97,7 @@ class CraftedTextField : public QWidget {
   SmallSpinner* spinner_ = nullptr;
   FieldUnitOverlay* overlay_ = nullptr;
   TextView* error_ = nullptr;
+  TextView* floatingLabel_ = nullptr;
   bool hasText_ = false;
   int hasTextFlips_ = 0;
 };

@@ -1,9 +1,12 @@
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "core/ui/fields/CraftedTextField.h"
 #include "core/ui/fields/TextController.h"
+#include "core/l10n/Translate.h"
+#include "core/ui/text/TextView.h"
 #include "core/ui/widgets/SmallSpinner.h"
 #include "tests/core/ui/UiFixture.h"
 
@@ -86,6 +89,38 @@ TEST_F(CraftedTextFieldTest, ValidatorMessageShowsUnderTheField) {
   email.setText("a@b.c");
   EXPECT_TRUE(field.validate());
   EXPECT_TRUE(field.errorText().isEmpty());
+}
+
+
+// The label names the field at all times: inside it while it is empty and unfocused, above it once it
+// holds text or the focus, in the language of the moment.
+TEST_F(CraftedTextFieldTest, TheLabelFloatsAboveAFilledOrFocusedField) {
+  TextController first;
+  CraftedTextField field({.controller = &first, .hint = "enterFirstName", .label = "firstName"});
+  show(field);
+  QApplication::setActiveWindow(field.window());  // focus counts only in the active window
+  const int height = field.sizeHint().height();
+  struct Case {
+    const char* name;
+    QString text;
+    bool focused;
+    bool floats;
+  };
+  for (const Case& c : {Case{"empty", "", false, false}, Case{"focused", "", true, true},
+                        Case{"filled", "Test", false, true}, Case{"filled and focused", "Test", true, true}}) {
+    first.setText(c.text);
+    if (c.focused) field.lineEdit()->setFocus();
+    else field.lineEdit()->clearFocus();
+    EXPECT_EQ(field.labelFloats(), c.floats) << c.name;
+    ASSERT_NE(field.floatingLabel(), nullptr);
+    EXPECT_EQ(field.floatingLabel()->isVisibleTo(&field), c.floats) << c.name;
+    EXPECT_EQ(field.sizeHint().height(), height) << c.name;  // nothing moves when it rises
+  }
+  first.setText("");
+  field.lineEdit()->clearFocus();
+  EXPECT_EQ(field.lineEdit()->placeholderText(), translate("firstName"));
+  first.setText("Test");
+  EXPECT_EQ(field.floatingLabel()->text(), translate("firstName"));
 }
 
 }  // namespace
