@@ -37,11 +37,13 @@ BreadcrumbLevel breadcrumbLevel(const QString& routePath) {
 
 // The home crumb is stored with the text of the language it was made in; it shows the current one.
 QString BreadcrumbChip::shownLabel() const {
-  return crumb_.routePath == QLatin1String("/home") ? translate("navHome") : crumb_.label;
+  if (crumb_.routePath == QLatin1String("/home")) return translate("navHome");
+  return shownName_ ? shownName_(crumb_) : crumb_.label;
 }
 
-BreadcrumbChip::BreadcrumbChip(Breadcrumb crumb, bool isCurrent, QWidget* parent)
-    : QWidget(parent), crumb_(std::move(crumb)), isCurrent_(isCurrent) {
+BreadcrumbChip::BreadcrumbChip(Breadcrumb crumb, bool isCurrent, std::function<QString(const Breadcrumb&)> shownName,
+                               QWidget* parent)
+    : QWidget(parent), crumb_(std::move(crumb)), isCurrent_(isCurrent), shownName_(std::move(shownName)) {
   ensureControlAssets();
   onTextRefresh(this, [this] {
     setAccessibleName(shownLabel());

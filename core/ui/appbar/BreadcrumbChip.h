@@ -4,6 +4,7 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 #include "core/ui/icons/UiIcon.h"
@@ -29,7 +30,9 @@ BreadcrumbLevel breadcrumbLevel(const QString& routePath);
 class BreadcrumbChip : public QWidget {
   Q_OBJECT
  public:
-  BreadcrumbChip(Breadcrumb crumb, bool isCurrent, QWidget* parent = nullptr);
+  // `shownName` turns a node crumb's stored label into the text shown (read again on each text refresh).
+  BreadcrumbChip(Breadcrumb crumb, bool isCurrent, std::function<QString(const Breadcrumb&)> shownName = {},
+                 QWidget* parent = nullptr);
   QColor levelColor() const;
   const Breadcrumb& crumb() const { return crumb_; }
   bool isCurrent() const { return isCurrent_; }
@@ -43,6 +46,7 @@ class BreadcrumbChip : public QWidget {
  private:
   Breadcrumb crumb_;
   bool isCurrent_;
+  std::function<QString(const Breadcrumb&)> shownName_;
 };
 
 // The chevron between two chips, mirrored for right-to-left text.

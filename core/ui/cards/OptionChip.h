@@ -16,6 +16,7 @@ class OptionChip : public QWidget {
   OptionChip(UiString label, UiIcon icon, bool selected, std::function<void()> onTap, QWidget* parent = nullptr);
   void setSelected(bool selected);
   bool isSelected() const { return selected_; }
+  QString labelText() const { return label_.text(); }
   QSize sizeHint() const override;
 
  protected:

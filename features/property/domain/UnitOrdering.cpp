@@ -342,4 +342,10 @@ QString localizedFloorName(const std::string& name) {
   return s;
 }
 
+QString shownNodeName(const std::optional<std::string>& type, const std::string& name) {
+  if (type && QString::fromStdString(*type).compare(QLatin1String("floor"), Qt::CaseInsensitive) == 0)
+    return localizedFloorName(name);
+  return QString::fromStdString(name);
+}
+
 }  // namespace tenvora

@@ -61,5 +61,7 @@ std::string nextRoomNumber(const std::vector<PropertyModel>& nodes, const std::s
 // A floor name in the current language ("Ground Floor", "1st Floor", "Basement Floor 2"); other names unchanged.
 QString localizedFloorName(const std::string& name);
 QString localizedOrdinal(std::int64_t n);
+// A node's name as screens show it: a floor's through localizedFloorName, any other as stored.
+QString shownNodeName(const std::optional<std::string>& type, const std::string& name);
 
 }  // namespace tenvora

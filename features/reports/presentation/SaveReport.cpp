@@ -32,12 +32,12 @@ QCoro::Task<ExistingChoice> askAboutExisting(QWidget* context, QString path) {
   };
   dialog = new AppDialog({.title = UiString("fileAlreadyExists"),
                           .message = "replaceExistingFile",
-                          .note = translate("fileSavedTo") + ": " + path,
+                          .note = UiString([path] { return translate("fileSavedTo") + ": " + path; }),
                           .accentColor = QColor("#F39C12"),
                           .icon = reportIcons::file(),
-                          .actions = QList<DialogAction>{{translate("replace"), reportIcons::file(), close(0), true},
-                                                         {translate("keepBoth"), reportIcons::stack(), close(1), false},
-                                                         {translate("cancel"), {}, close(2), false}}});
+                          .actions = QList<DialogAction>{{UiString("replace"), reportIcons::file(), close(0), true},
+                                                         {UiString("keepBoth"), reportIcons::stack(), close(1), false},
+                                                         {UiString("cancel"), {}, close(2), false}}});
   const auto result = co_await showAppDialog(context, dialog);
   if (!result) co_return ExistingChoice::cancel;
   const int v = result->toInt();
@@ -85,12 +85,12 @@ QCoro::Task<> showFileCreatedDialog(QWidget* context, QString path, ReportFileKi
   const QColor accent = kind == ReportFileKind::pdf ? theme().primary : QColor("#4CAF50");
   dialog = new AppDialog({.title = UiString("fileCreated"),
                           .message = "chooseAction",
-                          .note = translate("fileSavedTo") + ": " + path,
+                          .note = UiString([path] { return translate("fileSavedTo") + ": " + path; }),
                           .accentColor = accent,
                           .icon = reportIcons::file(),
-                          .actions = QList<DialogAction>{{translate("openFile"), reportIcons::openFile(), close(0), true},
-                                                         {translate("openFolder"), reportIcons::folder(), close(1), false},
-                                                         {translate("cancel"), {}, close(2), false}}});
+                          .actions = QList<DialogAction>{{UiString("openFile"), reportIcons::openFile(), close(0), true},
+                                                         {UiString("openFolder"), reportIcons::folder(), close(1), false},
+                                                         {UiString("cancel"), {}, close(2), false}}});
   const auto result = co_await showAppDialog(screen, dialog);
   if (!result) co_return;
   if (result->toInt() == 0) openExportedFile(screen, path);

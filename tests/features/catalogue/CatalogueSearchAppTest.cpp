@@ -17,6 +17,8 @@
 #include "core/ui/theme/NeutralColors.h"
 #include "core/ui/widgets/LazyGrid.h"
 #include "core/ui/widgets/RangeSlider.h"
+#include "core/ui/cards/OptionChip.h"
+#include "features/property/domain/UnitOrdering.h"
 #include "features/property/presentation/catalogue/AdvancedFilterSheet.h"
 #include "features/property/presentation/catalogue/BreadcrumbBar.h"
 #include "features/property/presentation/catalogue/BreadcrumbHolder.h"
@@ -186,6 +188,61 @@ TEST(CatalogueSearchApp, TypingTypesTheSheetClearButtonsAndTheUnresolvedToggle) 
   EXPECT_TRUE(page->searchResults().empty());
   bar->toggleUnresolved();
   EXPECT_FALSE(w.filters()->state().unresolvedExpensesMode);
+}
+
+// Texts built into the filter sheet follow a language switch while it is open; a stored floor name reads
+// the same, translated, on its card, in its search group's header and in the breadcrumb.
+TEST(CatalogueSearchApp, TheSheetAndTheFloorNamesReadAmharicAfterASwitch) {
+  SearchWorld w;
+  ASSERT_TRUE(w.start());
+  auto* page = w.page();
+  page->searchBar()->openAdvancedFilters();
+  AdvancedFilterSheet* sheet = nullptr;
+  ASSERT_TRUE(w.app.waitFor([&] {
+    auto* route = ModalRoute::topmost();
+    sheet = route ? route->findChild<AdvancedFilterSheet*>() : nullptr;
+    return sheet != nullptr;
+  }));
+  test::runTask(LocaleController::instance().switchLocale(AppLocale::am));
+  test::drainEvents();
+  QStringList chips;
+  for (auto* chip : sheet->findChildren<OptionChip*>()) chips << chip->labelText();
+  for (const char* key : {"site", "vacant", "doubleOccupied", "noUnresolvedTasks"}) {
+    EXPECT_TRUE(chips.contains(translate(key))) << key;
+    EXPECT_FALSE(chips.contains(QString::fromUtf8(key))) << key;
+  }
+  EXPECT_FALSE(chips.contains("Site"));
+  auto* area = sheet->findChild<TextView*>("rangeLine_propertyArea");
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(area->text(), "0 " + translate("sqm") + " - 10000 " + translate("sqm"));
+  closeTopRoute(sheet);
+  ASSERT_TRUE(w.app.waitFor([] { return ModalRoute::topmost() == nullptr; }));
+
+  const QString floorName = translate("ordinalFloor", {localizedOrdinal(1)});
+  ASSERT_NE(floorName, "1st Floor");
+  w.type("Room 11");
+  ASSERT_TRUE(w.app.waitFor([&] { return page->searchTree() && page->searchTree()->groups().size() == 1; }));
+  QStringList shown;
+  for (auto* text : page->searchTree()->findChildren<TextView*>()) shown << text->text();
+  EXPECT_TRUE(shown.contains(floorName)) << shown.join(" | ").toStdString();
+  EXPECT_FALSE(shown.contains("1st Floor"));
+
+  w.type("1st");
+  ASSERT_TRUE(w.app.waitFor([&] { return page->searchTree() && w.resultIds() == std::vector<std::string>{"F1", "R11"}; }));
+  test::drainEvents();
+  auto* card = page->searchTree()->findChild<QWidget*>("search-F1");
+  ASSERT_NE(card, nullptr);
+  QStringList onCard;
+  for (auto* text : card->findChildren<TextView*>()) onCard << text->text();
+  EXPECT_TRUE(onCard.contains(floorName)) << onCard.join(" | ").toStdString();
+
+  w.type("Room 11");
+  ASSERT_TRUE(w.app.waitFor([&] { return page->searchTree() && page->searchTree()->groups().size() == 1; }));
+  page->searchTree()->openChainNode(0, 2);  // Sunrise > Tower > 1st Floor
+  ASSERT_TRUE(w.app.waitFor([&] { return w.app.registry().get<BreadcrumbHolder>()->state().trail.size() == 4; }));
+  ASSERT_TRUE(w.app.waitFor([&] { return page->breadcrumbBar()->bar()->chips().size() == 4; }));
+  EXPECT_EQ(page->breadcrumbBar()->bar()->chips().back()->shownLabel(), floorName);
+  test::runTask(LocaleController::instance().switchLocale(AppLocale::en));
 }
 
 TEST(CatalogueSearchApp, RendersOfTheBarTheSheetTheTreeAndItsEmptyView) {

@@ -159,22 +159,22 @@ void AdvancedFilterSheet::rebuild() {
   };
   std::vector<QWidget*> types;
   for (const char* t : {"site", "building", "floor", "room"})
-    types.push_back(new OptionChip(translate(t), propertyTypeIcon(std::optional<std::string>(t)), working_.propertyTypes.count(t) > 0,
+    types.push_back(new OptionChip(UiString(t), propertyTypeIcon(std::optional<std::string>(t)), working_.propertyTypes.count(t) > 0,
                                    [this, t] { tapType(t); }));
   chipSection("propertyType", types);
   std::vector<QWidget*> statuses;
   for (const char* s : {kVacant, kPartiallyOccupied, kRentedSp, kPending})
-    statuses.push_back(new OptionChip(translate(s), icons::tenant(), working_.occupancyStatuses.count(s) > 0,
+    statuses.push_back(new OptionChip(UiString(s), icons::tenant(), working_.occupancyStatuses.count(s) > 0,
                                       [this, s] { tapStatus(s); }));
   chipSection("occupancyStatus", statuses);
   chipSection("dataIntegrity",
-              {new OptionChip(translate("doubleOccupied"), icons::people(), working_.doubleOccupied == true,
+              {new OptionChip(UiString("doubleOccupied"), icons::people(), working_.doubleOccupied == true,
                               [this] { tapDataConflict("doubleOccupied"); }),
-               new OptionChip(translate("orphanLease"), icons::warning(), working_.orphanLease == true,
+               new OptionChip(UiString("orphanLease"), icons::warning(), working_.orphanLease == true,
                               [this] { tapDataConflict("orphanLease"); })});
   chipSection("expenseStatus",
-              {new OptionChip(translate("unresolvedTasks"), icons::task(), working_.unresolvedTasks == true, [this] { tapTasks(true); }),
-               new OptionChip(translate("noUnresolvedTasks"), icons::check(), working_.unresolvedTasks == false,
+              {new OptionChip(UiString("unresolvedTasks"), icons::task(), working_.unresolvedTasks == true, [this] { tapTasks(true); }),
+               new OptionChip(UiString("noUnresolvedTasks"), icons::check(), working_.unresolvedTasks == false,
                               [this] { tapTasks(false); })});
   for (const auto& range : kRanges) {
     const FilterRange r = rangeOf(working_, range.key);
@@ -182,7 +182,7 @@ void AdvancedFilterSheet::rebuild() {
     auto* col = new QVBoxLayout(box);
     col->setContentsMargins(12, 0, 12, 10);
     auto* line = new QHBoxLayout;
-    auto* text = new TextView(rangeLine(range.key), appFont(13, 600), [] { return theme().onSurface; });
+    auto* text = newTextView([this, k = range.key] { return rangeLine(k); }, appFont(13, 600), [] { return theme().onSurface; });
     text->setObjectName(QString::fromStdString("rangeLine_" + range.key));
     line->addWidget(text, 1);
     if (r.start != 0 || r.end != range.max) {
@@ -197,7 +197,7 @@ void AdvancedFilterSheet::rebuild() {
                                     .end = r.end, .label = [key](double v) { return rangeText(key, v); },
                                     .onChanged = [this, key, text](double s, double e) {
                                       rangeOf(working_, key) = {s, e};
-                                      text->setPlainText(rangeLine(key));
+                                      text->setUiText([this, key] { return rangeLine(key); });
                                       // Keys redraw the section (its "clear" button); a drag waits for its end.
                                       if (QGuiApplication::mouseButtons() == Qt::NoButton)
                                         QTimer::singleShot(0, this, [this] { rebuild(); });

@@ -9,6 +9,7 @@
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
+#include "features/property/domain/UnitOrdering.h"
 #include "features/property/presentation/catalogue/BreadcrumbHolder.h"
 #include "features/property/presentation/catalogue/CatalogueFilterHolder.h"
 
@@ -45,7 +46,9 @@ void BreadcrumbBar::rebuild(const std::vector<Breadcrumb>& trail) {
   chips_.clear();
   for (std::size_t i = 0; i < trail.size(); ++i) {
     if (i > 0) rowLayout_->addWidget(new BreadcrumbSeparator);
-    auto* chip = new BreadcrumbChip(trail[i], i + 1 == trail.size());
+    auto* chip = new BreadcrumbChip(trail[i], i + 1 == trail.size(), [](const Breadcrumb& crumb) {
+      return shownNodeName(crumb.arguments.value("propertyType").toString().toStdString(), crumb.label.toStdString());
+    });
     chip->installEventFilter(this);
     chips_.push_back(chip);
     rowLayout_->addWidget(chip);

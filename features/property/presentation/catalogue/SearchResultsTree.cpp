@@ -15,6 +15,7 @@
 #include "features/property/presentation/catalogue/widgets/CatalogueIcons.h"
 #include "features/property/presentation/catalogue/widgets/PropertyCard.h"
 #include "features/property/presentation/catalogue/widgets/PropertyTypeIcon.h"
+#include "features/property/domain/UnitOrdering.h"
 
 namespace tenvora {
 namespace {
@@ -29,7 +30,8 @@ class ChainChip : public QWidget {
     r->setSpacing(4);
     const QColor tint = propertyTypeColor(QString::fromStdString(node.propertyType.value_or("")));
     r->addWidget(new IconView(propertyTypeIcon(node.propertyType), 16, [tint] { return tint; }));
-    auto* name = new TextView(QString::fromStdString(node.propertyName), appFont(13, 600), [] { return theme().onSurface; });
+    auto* name = newTextView([type = node.propertyType, stored = node.propertyName] { return shownNodeName(type, stored); },
+                             appFont(13, 600), [] { return theme().onSurface; });
     name->setTextFormat(Qt::PlainText);
     name->setElided(true);
     name->setMaximumWidth(180);

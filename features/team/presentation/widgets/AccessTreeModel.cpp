@@ -1,4 +1,5 @@
 #include "features/team/presentation/widgets/AccessTreeModel.h"
+#include "features/property/domain/UnitOrdering.h"
 
 #include <unordered_set>
 
@@ -130,7 +131,7 @@ int AccessTreeModel::rowCount(const QModelIndex& parent) const {
 
 QVariant AccessTreeModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
-  if (role == Qt::DisplayRole) return QString::fromStdString(node(index).property.propertyName);
+  if (role == Qt::DisplayRole) return shownNodeName(node(index).property.propertyType, node(index).property.propertyName);
   return {};
 }
 

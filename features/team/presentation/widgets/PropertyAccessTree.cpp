@@ -21,6 +21,7 @@
 #include "features/team/presentation/widgets/AccessRowMotion.h"
 #include "features/team/presentation/widgets/AccessTreeModel.h"
 #include "core/ui/text/UiString.h"
+#include "features/property/domain/UnitOrdering.h"
 
 namespace tenvora {
 namespace {
@@ -118,7 +119,7 @@ class AccessRowDelegate : public QStyledItemDelegate {
     p->setFont(appFont(14, 600));
     const QRectF nameRect(left, card.top() + 8, std::max<qreal>(0, textRight - left), 20);
     p->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
-                p->fontMetrics().elidedText(QString::fromStdString(node.property.propertyName), Qt::ElideRight,
+                p->fontMetrics().elidedText(shownNodeName(node.property.propertyType, node.property.propertyName), Qt::ElideRight,
                                             int(nameRect.width())));
     const QString chipText = node.property.propertyType ? QString::fromStdString(*node.property.propertyType)
                                                         : uiText("unknown");
