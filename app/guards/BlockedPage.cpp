@@ -15,12 +15,12 @@
 #include "core/ui/routes/ModalRoute.h"
 #include "core/ui/text/TextView.h"
 #include "core/ui/theme/Fonts.h"
+#include "core/ui/theme/NeutralColors.h"
+#include "core/ui/theme/ThemeColors.h"
 
 namespace tenvora {
 namespace {
 // The page keeps its own dark look whatever the application's theme.
-const QColor kPageTop(0x0B, 0x12, 0x20);
-const QColor kPageBottom(0x1A, 0x10, 0x18);
 const QColor kRed(0xE5, 0x39, 0x35);
 const QColor kOrange(0xFB, 0x8C, 0x00);
 const QColor kBlue(0x1E, 0x88, 0xE5);
@@ -113,6 +113,7 @@ BlockedPage::BlockedPage(QString message, Actions actions, QWidget* parent)
   if (!actions_.openEmail) actions_.openEmail = [](const QString& a) { (void)openSupportEmail(a); };
   if (!actions_.openWebsite) actions_.openWebsite = [](const QString& a) { (void)openSupportWebsite(a); };
   if (!actions_.exitApp) actions_.exitApp = [] { QCoreApplication::exit(0); };
+  connect(&UiTheme::instance(), &UiTheme::changed, this, qOverload<>(&QWidget::update));
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -129,7 +130,8 @@ BlockedPage::BlockedPage(QString message, Actions actions, QWidget* parent)
   auto* panel = new QWidget;
   panel->setObjectName("blockedPanel");
   panel->setMaximumWidth(kPanelWidth);
-  panel->setStyleSheet("#blockedPanel { background: rgba(255,255,255,0.07); border: 1px solid rgba(255,255,255,0.14);"
+  // The panel keeps its dark look over the light and the dark page alike.
+  panel->setStyleSheet("#blockedPanel { background: rgba(20,27,40,0.94); border: 1px solid rgba(255,255,255,0.14);"
                        " border-radius: 24px; }");
   auto* column = new QVBoxLayout(panel);
   column->setContentsMargins(28, 32, 28, 28);
@@ -171,10 +173,7 @@ void BlockedPage::showContactDialog() {
 
 void BlockedPage::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  QLinearGradient g(0, 0, width() * 0.9, height());
-  g.setColorAt(0, kPageTop);
-  g.setColorAt(1, kPageBottom);
-  p.fillRect(rect(), g);
+  p.fillRect(rect(), suspendedPageGradient(QSizeF(size())));
 }
 
 SupportContactCard::SupportContactCard(QString email, QString website, std::function<void(const QString&)> openEmail,

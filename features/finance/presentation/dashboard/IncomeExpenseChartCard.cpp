@@ -7,6 +7,7 @@
 #include <QChartView>
 #include <QHBoxLayout>
 #include <QLineSeries>
+#include <QScatterSeries>
 #include <QPainter>
 #include <QScrollArea>
 #include <QStackedLayout>
@@ -28,6 +29,9 @@
 
 namespace tenvora {
 namespace {
+
+constexpr int kDotRadius = 4;
+constexpr int kDotRing = 2;
 
 struct Tone {
   QColor light, dark;
@@ -154,8 +158,13 @@ void IncomeExpenseChartCard::rebuildChart() {
   const double top = shown_.maxValue > 0 ? shown_.maxValue : 100.0;
   const QColor axisText = withOpacity(theme().onSurface, 0.7);
 
+  // The dots sit on the first and last month and on the zero line: the plot keeps more than a dot's
+  // reach of room around its values (a third of a month, a twelfth of the height) so none is cut.
+  const double xSpan = std::max(1, n - 1);
+  const double xPad = 0.35;
+  const double yPad = top / 12;
   auto* x = new QCategoryAxis;
-  x->setRange(0, std::max(1, n - 1));
+  x->setRange(-xPad, xSpan + xPad);
   x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
   for (int i = 0; i < n; ++i) x->append(monthNameOf(shown_.months[size_t(i)], 2) + QString(i, QChar(0x200B)), i);
   x->setLabelsFont(appFont(10, 500));
@@ -164,7 +173,7 @@ void IncomeExpenseChartCard::rebuildChart() {
   x->setTruncateLabels(false);
   x->setLineVisible(false);
   auto* y = new QCategoryAxis;
-  y->setRange(0, top);
+  y->setRange(-yPad, top + yPad);
   y->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
   const double step = top / 5;
   for (int i = 0; i <= 5; ++i) y->append(compactAmountText(step * i) + QString(i, QChar(0x200B)), step * i);
@@ -202,13 +211,24 @@ void IncomeExpenseChartCard::rebuildChart() {
     QPen pen(QBrush(stroke), 3);
     pen.setColor(tone.dark);
     lineSeries->setPen(pen);
-    lineSeries->setPointsVisible(true);
-    lineSeries->setMarkerSize(8);
     lineSeries->setColor(tone.dark);
     chart_->addSeries(lineSeries);
     lineSeries->attachAxis(x);
     lineSeries->attachAxis(y);
     connect(lineSeries, &QXYSeries::clicked, this, [this](const QPointF& p) { tapPoint(p.x()); });
+
+    // Dots of radius 4 in the dark tone inside a white ring of 2.
+    auto* dots = new QScatterSeries;
+    dots->setObjectName(QString("dots%1").arg(i));
+    for (int k = 0; k < n; ++k) dots->append(k, data[size_t(k)]);
+    dots->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+    dots->setMarkerSize(2 * kDotRadius + kDotRing);  // the ring's pen is centred on the edge
+    dots->setColor(tone.dark);
+    dots->setPen(QPen(QColor(Qt::white), kDotRing));
+    chart_->addSeries(dots);
+    dots->attachAxis(x);
+    dots->attachAxis(y);
+    connect(dots, &QXYSeries::clicked, this, [this](const QPointF& p) { tapPoint(p.x()); });
   }
   tooltip_->hide();
 }

@@ -30,6 +30,7 @@
 #include "features/property/presentation/details/UnitIcons.h"
 #include "features/property/presentation/catalogue/widgets/CatalogueIcons.h"
 #include "features/property/presentation/catalogue/widgets/PropertyCard.h"
+#include "features/property/domain/UnitOrdering.h"
 
 namespace tenvora {
 namespace {
@@ -151,12 +152,14 @@ void PropertySummaryView::rebuildOverlays() {
     });
     // Without a picture the type's drawing; the icon only when that cannot be drawn.
     std::optional<QString> path = in_.picture;
-    if (!path || path->isEmpty())
+    drawingShown_ = !path || path->isEmpty();
+    if (drawingShown_)
       path = placeholderAssetFor(type).value_or(QStringLiteral("assets/images/background/room_place_holder.png"));
+    // A photo fills the card; the type's drawing keeps its proportions, whole, beneath the chips.
     thumbnail_ = new CraftedThumbnail({.path = path,
                                        .height = kPictureHeight,
                                        .borderRadius = CornerRadii::all(16),
-                                       .fit = ImageFit::cover,
+                                       .fit = drawingShown_ ? ImageFit::contain : ImageFit::cover,
                                        .placeholder = icon},
                                       this);
     thumbnail_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -190,7 +193,7 @@ void PropertySummaryView::rebuildOverlays() {
   if (!chain.empty()) {
     for (size_t i = 0; i < chain.size(); ++i) {
       const PropertyModel node = chain[i];
-      chip(QString::fromStdString(node.propertyName), parsePropertyType(QString::fromStdString(node.propertyType.value_or(""))),
+      chip(shownNodeName(node.propertyType, node.propertyName), parsePropertyType(QString::fromStdString(node.propertyType.value_or(""))),
            [this, node] {
              if (in_.onNavigateToNode) in_.onNavigateToNode(node);
            });
@@ -303,8 +306,13 @@ void PropertySummaryView::placeOverlays() {
   const QRectF full = QRectF(rect()).adjusted(kInset, kInset, -kInset, -kInset);
   const qreal dw = full.width() * (1 - scale_) / 2, dh = full.height() * (1 - scale_) / 2;
   const QRect card = full.adjusted(dw, dh, -dw, -dh).toRect();
-  if (thumbnail_) thumbnail_->setGeometry(card.adjusted(kInset, kInset, -kInset, -kInset));
   const QRect picture = card.adjusted(kInset, kInset, -kInset, -kInset);
+  if (thumbnail_) {
+    QRect area = picture;
+    if (drawingShown_ && chips_) area.setTop(picture.top() + 2 * kEdge + chips_->sizeHint().height());
+    if (drawingShown_ && panel_) area.setBottom(std::max(area.top(), picture.bottom() - std::min(picture.height() - 40, panel_->sizeHint().height())));
+    thumbnail_->setGeometry(area);
+  }
   if (chips_) {
     const int right = badge_ ? kBadgeRoom : kEdge;
     chips_->setGeometry(picture.left() + kEdge, picture.top() + kEdge, std::max(0, picture.width() - kEdge - right),

@@ -54,6 +54,7 @@ class PropertySummaryView : public QWidget {
 
   Inputs in_;
   CraftedThumbnail* thumbnail_ = nullptr;
+  bool drawingShown_ = false;  // the type's drawing stands in for a picture
   QWidget* chips_ = nullptr;
   QWidget* badge_ = nullptr;
   QWidget* panel_ = nullptr;
