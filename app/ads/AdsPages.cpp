@@ -5,6 +5,7 @@
 #include "app/registry/ServiceRegistry.h"
 #include "core/ui/navigation/PageRegistry.h"
 #include "features/ads/data/AdDataSource.h"
+#include "features/ads/data/AdNetwork.h"
 #include "features/ads/presentation/BannerAdSlot.h"
 
 namespace tenvora {
@@ -15,7 +16,8 @@ void registerAdsPages(PageRegistry& pages, ServiceRegistry& registry) {
   auto engine = std::make_shared<std::mt19937>(std::random_device{}());
   pages.shell().bannerSlot = [r, engine]() -> QWidget* {
     return new BannerAdSlot(r->get<AdDataSource>(),
-                            [engine] { return std::uniform_real_distribution<double>(0.0, 1.0)(*engine); });
+                            [engine] { return std::uniform_real_distribution<double>(0.0, 1.0)(*engine); },
+                            r->isRegistered<AdNetwork>() && r->get<AdNetwork>()->available());
   };
 }
 

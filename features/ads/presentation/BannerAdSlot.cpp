@@ -24,9 +24,10 @@ std::vector<AdTextItem> textItemsOf(const Json& list) {
 
 }  // namespace
 
-BannerAdSlot::BannerAdSlot(std::shared_ptr<AdDataSource> source, std::function<double()> random, QWidget* parent)
-    : QWidget(parent), source_(std::move(source)), random_(std::move(random)) {
-  setFixedHeight(50);
+BannerAdSlot::BannerAdSlot(std::shared_ptr<AdDataSource> source, std::function<double()> random, bool hasAdNetwork,
+                           QWidget* parent)
+    : QWidget(parent), source_(std::move(source)), random_(std::move(random)), hasAdNetwork_(hasAdNetwork) {
+  setFixedHeight(kBannerHeight);
   stack_ = new QStackedLayout(this);
   stack_->setContentsMargins(0, 0, 0, 0);
   loadingView_ = new LoadingAnimation(140);
@@ -44,6 +45,7 @@ QCoro::Task<> BannerAdSlot::loadAds() {
   customAds_.clear();
   for (const Ad& ad : ads) {
     const Ad expanded = expandTextItems(ad);
+    if (expanded.type == AdType::admobSdk && !hasAdNetwork_) continue;  // nothing here could ever load it
     (expanded.type == AdType::admobSdk ? sdkAds_ : customAds_).push_back(expanded);
   }
   consoleLine("Banner: " + std::to_string(sdkAds_.size()) + " AdMob ads, " + std::to_string(customAds_.size()) +
@@ -117,6 +119,7 @@ void BannerAdSlot::setCurrent(std::optional<Ad> ad) {
     view_ = nullptr;
   }
   QWidget* next = currentAd_ ? buildAdView(*currentAd_) : new QWidget;
+  setFixedHeight(currentAd_ ? kBannerHeight : 0);
   view_ = next;
   stack_->addWidget(next);
   stack_->setCurrentWidget(next);

@@ -19,14 +19,17 @@ namespace tenvora {
 inline constexpr std::chrono::seconds kCustomRotation{15};
 inline constexpr std::chrono::seconds kMixedRotation{30};
 inline constexpr std::chrono::seconds kAdReEnable{120};
+inline constexpr int kBannerHeight = 50;
 
 // The home shell's banner strip (50 high): loads the banner ads once, rotates among them by
 // weight, and takes a failing ad out of rotation for 120 seconds (each failed ad on its own timer).
 class BannerAdSlot : public QWidget {
   Q_OBJECT
  public:
-  // `random` gives numbers in [0, 1).
-  BannerAdSlot(std::shared_ptr<AdDataSource> source, std::function<double()> random, QWidget* parent = nullptr);
+  // `random` gives numbers in [0, 1). Without an ad network its ads are left out before the pick, so
+  // the own ads show; with nothing to show the slot takes no height.
+  BannerAdSlot(std::shared_ptr<AdDataSource> source, std::function<double()> random, bool hasAdNetwork = false,
+               QWidget* parent = nullptr);
 
   QCoro::Task<> loadAds();
   void pickNext();
@@ -52,6 +55,7 @@ class BannerAdSlot : public QWidget {
 
   std::shared_ptr<AdDataSource> source_;
   std::function<double()> random_;
+  bool hasAdNetwork_;
   std::vector<Ad> sdkAds_, customAds_;
   bool isLoading_ = true;
   std::optional<Ad> currentAd_;

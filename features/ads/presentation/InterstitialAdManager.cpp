@@ -41,8 +41,12 @@ QCoro::Task<> InterstitialAdManager::loadAds() {
 std::optional<Ad> InterstitialAdManager::pickWeighted() const {
   if (ads_.empty()) return std::nullopt;
   std::vector<const Ad*> pool;
-  for (const Ad& ad : ads_)
+  const bool network = network_ && network_->available();
+  for (const Ad& ad : ads_) {
+    if (ad.type == AdType::admobSdk && !network) continue;  // nothing here could ever load it
     for (std::int64_t i = 0; i < ad.drawWeight(); ++i) pool.push_back(&ad);
+  }
+  if (pool.empty()) return std::nullopt;
   const double r = random_ ? random_() : 0.0;
   const size_t index = std::min(pool.size() - 1, size_t(std::max(0.0, r) * double(pool.size())));
   return *pool[index];
@@ -87,7 +91,6 @@ QCoro::Task<> InterstitialAdManager::showInterstitial(QWidget* context) {
       if (m) co_await m->loadAds();
     }(self);
   }
-  // No network on this platform: every ad, network ones too, shows in the own dialog.
   co_await showAdDialog(context, *picked);
   if (!self) co_return;
   isShowing_ = false;

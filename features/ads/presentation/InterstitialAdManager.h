@@ -25,7 +25,7 @@ inline constexpr std::chrono::seconds kInterstitialTimeout{10};
 inline constexpr int kMaxNetworkLoadAttempts = 3;
 
 // The full-screen ads after chosen create actions: at most one every 30 seconds, picked by
-// weight. Without an ad network every ad shows in InterstitialAdOverlay.
+// weight. Without an ad network its ads are left out of the pick; the own ones show in InterstitialAdOverlay.
 class InterstitialAdManager : public QObject {
   Q_OBJECT
  public:

@@ -1,5 +1,6 @@
 #include "features/ads/presentation/InterstitialAdOverlay.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -65,7 +66,13 @@ InterstitialAdOverlay::InterstitialAdOverlay(Ad ad, int countdown, std::function
                               .radius = 20,
                               .keepColorsWhenDisabled = true});
   close_->setFixedSize(40, 40);
-  topRow->addWidget(close_);
+  // The button draws itself through its entrance effect; the greying sits on a holder around it.
+  auto* closeHolder = new QWidget;
+  closeHolder->setFixedSize(40, 40);
+  close_->setParent(closeHolder);
+  closeDim_ = new QGraphicsOpacityEffect(closeHolder);
+  closeHolder->setGraphicsEffect(closeDim_);
+  topRow->addWidget(closeHolder);
   column->addLayout(topRow);
   column->addStretch(1);
 
@@ -154,9 +161,11 @@ void InterstitialAdOverlay::openClickUrl() {
   });
 }
 
+qreal InterstitialAdOverlay::closeOpacity() const { return closeDim_->opacity(); }
+
 void InterstitialAdOverlay::refreshClose() {
   close_->setDisabledState(!closeEnabled_);
-  close_->setWindowOpacity(closeEnabled_ ? 1.0 : 0.3);
+  closeDim_->setOpacity(closeEnabled_ ? 1.0 : kLockedCloseOpacity);
   counter_->setPlainText(closeEnabled_ ? QString() : QString::number(remaining_));
   counter_->setVisible(!closeEnabled_);
   update();

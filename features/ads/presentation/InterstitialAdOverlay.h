@@ -3,6 +3,8 @@
 #include <QTimer>
 #include <QWidget>
 
+class QGraphicsOpacityEffect;
+
 #include <functional>
 
 #include "features/ads/domain/Ad.h"
@@ -13,6 +15,7 @@ class CraftedButton;
 class TextView;
 
 inline constexpr int kInterstitialCountdown = 5;
+inline constexpr qreal kLockedCloseOpacity = 0.3;
 
 // The application's own full-screen ad: picture, title, description and call-to-action on a
 // card; the close control is enabled when the countdown ends or after the ad's link was opened.
@@ -30,6 +33,8 @@ class InterstitialAdOverlay : public QWidget {
   void openClickUrl();
   QTimer& ticker() { return ticker_; }
   CraftedButton* closeButton() const { return close_; }
+  // How strongly the close control is drawn: greyed while locked.
+  qreal closeOpacity() const;
   bool pictureFailed() const { return pictureFailed_; }
 
  protected:
@@ -49,6 +54,7 @@ class InterstitialAdOverlay : public QWidget {
   QImage picture_;
   QWidget* pictureBox_ = nullptr;
   CraftedButton* close_ = nullptr;
+  QGraphicsOpacityEffect* closeDim_ = nullptr;
   TextView* counter_ = nullptr;
 };
 

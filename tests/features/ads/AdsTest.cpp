@@ -16,6 +16,7 @@
 #include "tests/support/FakeClock.h"
 #include "tests/support/RenderToPng.h"
 #include "tools/local_backend/LocalBackendHarness.h"
+#include "core/platform/PlatformName.h"
 
 namespace tenvora::test {
 namespace {
@@ -78,7 +79,7 @@ TEST(AdDataSource, QueriesActiveRowsOfTheFormatCachesFiveSecondsAndFiltersThePla
   AdWorld w;
   w.seed(adRow(1, "interstitial"));
   w.seed(adRow(2, "interstitial", {{"platform_target", Json::array({"android"})}}));
-  w.seed(adRow(3, "interstitial", {{"platform_target", Json::array({"windows", "ios"})}, {"weight", nullptr}}));
+  w.seed(adRow(3, "interstitial", {{"platform_target", Json::array({kPlatformName, "ios"})}, {"weight", nullptr}}));
   w.seed(adRow(4, "interstitial", {{"is_active", false}}));
   w.seed(adRow(5, "banner"));
   EXPECT_EQ(AdWorld::ids(w.interstitials()), (std::vector<std::int64_t>{1, 3}));
@@ -153,7 +154,17 @@ TEST(AdDataSource, AnAnswerArrivingAfterTheSourceWentStoresNothing) {
 }
 
 // A manager over seeded rows with a scripted random source.
+// A network that exists but never delivers.
+class FailingAdNetwork final : public AdNetwork {
+ public:
+  QCoro::Task<Result<int>> loadInterstitial(std::string unitId) override {
+    co_return Failure::server("no fill for " + unitId);
+  }
+  bool available() const override { return true; }
+};
+
 struct ManagerWorld : AdWorld {
+  std::shared_ptr<AdNetwork> network = std::make_shared<DesktopAdNetwork>();
   std::vector<double> draws;
   size_t next = 0;
   std::unique_ptr<InterstitialAdManager> manager;
@@ -163,8 +174,7 @@ struct ManagerWorld : AdWorld {
     window->resize(420, 800);
     window->show();
     manager = std::make_unique<InterstitialAdManager>(
-        source, clock, [this] { return draws.empty() ? 0.0 : draws[next++ % draws.size()]; },
-        std::make_shared<DesktopAdNetwork>());
+        source, clock, [this] { return draws.empty() ? 0.0 : draws[next++ % draws.size()]; }, network);
     ASSERT_TRUE(waitUntil([this] { return !manager->isLoading() && manager->loadsStarted() == 1; }));
     drainEvents();
   }
@@ -228,6 +238,7 @@ TEST(InterstitialAdManager, CountdownEnablesCloseAndTheTimeOutClosesOnlyTheAd) {
   QTest::keyClick(w.manager->openDialog(), Qt::Key_Escape);  // not while the close is disabled
   EXPECT_FALSE(w.manager->openDialog()->isClosed());
   EXPECT_EQ(overlay->remaining(), kInterstitialCountdown);
+  EXPECT_DOUBLE_EQ(overlay->closeOpacity(), kLockedCloseOpacity);  // drawn greyed while locked
   for (int i = 0; i < kInterstitialCountdown - 1; ++i) overlay->tick();
   overlay->pressClose();
   drainEvents();
@@ -235,6 +246,7 @@ TEST(InterstitialAdManager, CountdownEnablesCloseAndTheTimeOutClosesOnlyTheAd) {
   EXPECT_NE(w.manager->openDialog(), nullptr);
   overlay->tick();
   EXPECT_TRUE(overlay->closeEnabled());
+  EXPECT_DOUBLE_EQ(overlay->closeOpacity(), 1.0);
 
   fire(w.manager->timeoutTimer());
   runTask(std::move(shown));
@@ -247,6 +259,7 @@ TEST(InterstitialAdManager, CountdownEnablesCloseAndTheTimeOutClosesOnlyTheAd) {
 
 TEST(InterstitialAdManager, TheFifthShowReloadsWithoutWaitingAndNetworkAdsBackOff) {
   ManagerWorld w;
+  w.network = std::make_shared<FailingAdNetwork>();
   w.seed(adRow(1, "interstitial", {{"ad_type", "admob"}, {"ad_unit_id", "unit-1"}}));
   w.start();
   // The only ad is a network one: its preload fails and retries after 30, then 60 seconds, then stops.
@@ -272,6 +285,28 @@ TEST(InterstitialAdManager, TheFifthShowReloadsWithoutWaitingAndNetworkAdsBackOf
     runTask(std::move(shown));
     w.clock->advance(std::chrono::seconds(30));
   }
+}
+
+// This desktop has no ad network: network ads never enter the pick, so the own ad shows and nothing is
+// loaded; with network ads alone nothing opens.
+TEST(InterstitialAdManager, WithoutAnAdNetworkOnlyTheOwnAdsArePicked) {
+  ManagerWorld w;
+  w.seed(adRow(1, "interstitial", {{"ad_type", "admob"}, {"ad_unit_id", "unit-1"}, {"weight", 9}}));
+  w.seed(adRow(2, "interstitial"));
+  w.start();
+  for (double draw : {0.0, 0.5, 0.99}) {
+    w.draws = {draw};
+    EXPECT_EQ(w.manager->pickWeighted()->id, 2) << draw;
+  }
+  EXPECT_EQ(w.manager->loadAttempts(), 0);
+
+  ManagerWorld onlyNetwork;
+  onlyNetwork.seed(adRow(1, "interstitial", {{"ad_type", "admob"}, {"ad_unit_id", "unit-1"}}));
+  onlyNetwork.start();
+  EXPECT_FALSE(onlyNetwork.manager->pickWeighted().has_value());
+  auto shown = onlyNetwork.show();
+  EXPECT_TRUE(shown.isReady());
+  EXPECT_EQ(onlyNetwork.manager->openDialog(), nullptr);
 }
 
 TEST(InterstitialAdOverlay, Renders) {

@@ -98,6 +98,7 @@ struct SlotWorld {
   std::shared_ptr<AdDataSource> source =
       std::make_shared<AdDataSource>(harness.makeClient(), std::make_shared<InMemoryPreferences>(), clock);
   double draw = 0.0;
+  bool hasAdNetwork = true;
   std::unique_ptr<BannerAdSlot> slot;
 
   void seed(int id, std::string type, Json extra = Json::object()) {
@@ -106,7 +107,7 @@ struct SlotWorld {
     harness.backend().adminInsert("ads", row);
   }
   void start() {
-    slot = std::make_unique<BannerAdSlot>(source, [this] { return draw; });
+    slot = std::make_unique<BannerAdSlot>(source, [this] { return draw; }, hasAdNetwork);
     slot->resize(400, 50);
     slot->show();
     ASSERT_TRUE(waitUntil([this] { return !slot->isLoading(); }));
@@ -141,6 +142,29 @@ TEST(BannerAdSlot, ANetworkAdFailsOverToTheFirstCustomAdAndEachFailedAdComesBack
   // An ad without an id that fails stays in rotation.
   w.slot->onAdFailed(Ad{});
   EXPECT_EQ(w.slot->disabledIds().size(), 1u);
+}
+
+// This desktop has no ad network: its ads never enter the pick, so the own ad shows whatever the draw,
+// and a list of network ads alone leaves no empty strip behind.
+TEST(BannerAdSlot, WithoutAnAdNetworkTheOwnAdsShowAndNothingToShowTakesNoHeight) {
+  SlotWorld w;
+  w.hasAdNetwork = false;
+  w.seed(1, "admob", {{"ad_unit_id", "unit-1"}});
+  w.seed(2, "manual_image", {{"cta_text", "Open"}});
+  w.draw = 0.1;  // would pick the network list
+  w.start();
+  EXPECT_TRUE(w.slot->sdkAds().empty());
+  ASSERT_TRUE(w.slot->currentAd().has_value());
+  EXPECT_EQ(w.slot->currentAd()->id, 2);
+  EXPECT_EQ(w.slot->height(), kBannerHeight);
+  EXPECT_EQ(w.slot->rotationTimer().interval(), 15000);
+
+  SlotWorld onlyNetwork;
+  onlyNetwork.hasAdNetwork = false;
+  onlyNetwork.seed(1, "admob", {{"ad_unit_id", "unit-1"}});
+  onlyNetwork.start();
+  EXPECT_FALSE(onlyNetwork.slot->currentAd().has_value());
+  EXPECT_EQ(onlyNetwork.slot->height(), 0);
 }
 
 TEST(BannerAdSlot, OnlyCustomAdsRotateEveryFifteenSecondsAndNothingLoadedShowsNothing) {
