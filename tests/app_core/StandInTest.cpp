@@ -9,6 +9,7 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeClock.h"
 #include "tools/local_backend/LocalBackendHarness.h"
+#include "core/platform/PlatformName.h"
 
 using namespace tenvora;
 
@@ -123,10 +124,16 @@ TEST_F(StandIn, VersionReadTakesTheNewestRowOfThePlatform) {
   ASSERT_FALSE(none.ok());
   EXPECT_EQ(none.failure().message.rfind("Database error: ", 0), 0u) << none.failure().message;
 
-  backend.adminInsert("app_versions", row("windows", 60, "2026-01-10T00:00:00Z", nullptr));
-  backend.adminInsert("app_versions", row("windows", 61, "2026-01-12T00:00:00Z", "Get it"));
+  backend.adminInsert("app_versions", row(kPlatformName, 60, "2026-01-10T00:00:00Z", nullptr));
+  backend.adminInsert("app_versions", row(kPlatformName, 61, "2026-01-12T00:00:00Z", "Get it"));
   backend.adminInsert("app_versions", row("android", 99, "2026-01-14T00:00:00Z", nullptr));
-  backend.adminInsert("app_versions", row("windows", 50, nullptr, nullptr));  // no time: last
+  // A row of another desktop is not this build's, however new.
+  backend.adminInsert("app_versions", row(std::string_view(kPlatformName) == "windows" ? "linux" : "windows", 98,
+                                          "2026-01-13T00:00:00Z", nullptr));
+#if defined(__linux__)
+  EXPECT_STREQ(kPlatformName, "linux");
+#endif
+  backend.adminInsert("app_versions", row(kPlatformName, 50, nullptr, nullptr));  // no time: last
   auto latest = test::runTask(repository.getLatestVersion());
   ASSERT_TRUE(latest.ok()) << latest.failure().message;
   EXPECT_EQ(latest.value().versionCode, 61);

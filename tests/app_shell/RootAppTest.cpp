@@ -21,12 +21,13 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/RenderToPng.h"
 #include "tools/local_backend/LocalBackendHarness.h"
+#include "core/platform/PlatformName.h"
 
 using namespace tenvora;
 
 namespace {
 Json versionRow(int code, bool forced) {
-  return Json{{"platform", "windows"}, {"version_code", code}, {"version_name", "v" + std::to_string(code)},
+  return Json{{"platform", kPlatformName}, {"version_code", code}, {"version_name", "v" + std::to_string(code)},
               {"min_supported_version_code", 1}, {"is_force_update", forced}, {"is_kill_switch_active", false},
               {"update_message", "Please update"}, {"download_url", "https://example.test/t.msi"},
               {"created_at", "2026-01-10T00:00:00Z"}};

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "core/data/sqlite/Sqlite.h"
+#include "core/platform/PlatformName.h"
 #include "tools/local_backend/AccountCodes.h"
 #include "tools/local_backend/AuthService.h"
 #include "tools/local_backend/RealtimeHub.h"
@@ -215,12 +216,13 @@ LocalBackend::Account LocalBackend::createAccount(const std::string& email, cons
 }
 
 LocalBackend::Account LocalBackend::seedDemo(const std::string& email) {
-  // The demo runs the current build: one "windows" version row that neither asks for an update nor blocks.
+  // The demo runs the current build: one version row for its platform that neither asks for an update nor blocks.
   bool hasVersion = false;
-  for (const auto& row : adminRows("app_versions")) hasVersion = hasVersion || row.value("platform", "") == "windows";
+  for (const auto& row : adminRows("app_versions"))
+    hasVersion = hasVersion || row.value("platform", "") == std::string(kPlatformName);
   if (!hasVersion) {
     Json row = Json::object();
-    row["platform"] = "windows";
+    row["platform"] = kPlatformName;
     row["version_code"] = 1;
     row["version_name"] = "1.0.0";
     row["min_supported_version_code"] = 1;
