@@ -91,7 +91,25 @@ int NavigationRailPanel::itemsTop() const { return kHeaderHeight + (height() - k
 
 QRect NavigationRailPanel::itemRect(int item) const { return {4, itemsTop() + item * kItemHeight, width() - 8, kItemHeight}; }
 
+void NavigationRailPanel::hideEvent(QHideEvent*) {
+  hoverRest_.stop();
+  hideTitles_.stop();
+  resize_.stop();
+  titleFade_.stop();
+  hovered_ = false;
+  hoverItem_ = -1;
+  titlesShown_ = false;
+  currentWidth_ = kCollapsed;
+  setFixedWidth(kCollapsed);
+  waitForMove_ = true;
+  if (onHover_) onHover_(false);
+}
+
 void NavigationRailPanel::mouseMoveEvent(QMouseEvent* e) {
+  if (waitForMove_) {
+    waitForMove_ = false;
+    if (!hovered_) hoverRest_.start();
+  }
   int over = -1;
   for (int i = 0; i < 4; ++i)
     if (itemRect(i).contains(e->position().toPoint())) over = i;

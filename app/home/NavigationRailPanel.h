@@ -40,7 +40,12 @@ class NavigationRailPanel : public QWidget {
   QSize sizeHint() const override { return {int(currentWidth_), 400}; }
 
  protected:
-  void enterEvent(QEnterEvent*) override { hoverRest_.start(); }
+  void enterEvent(QEnterEvent*) override {
+    if (!waitForMove_) hoverRest_.start();
+  }
+  // A page pushed over the shell takes the rail's hover: it folds away at once, and after the page is
+  // gone only a new movement on it widens it again (not a pointer that rested there all along).
+  void hideEvent(QHideEvent*) override;
   void leaveEvent(QEvent*) override {
     hoverRest_.stop();
     setHovered(false);
@@ -61,6 +66,7 @@ class NavigationRailPanel : public QWidget {
   int hoverItem_ = -1;
   int focusItem_ = 0;
   bool hovered_ = false;
+  bool waitForMove_ = false;
   bool titlesShown_ = false;
   qreal currentWidth_ = kCollapsed;
   QVariantAnimation resize_;

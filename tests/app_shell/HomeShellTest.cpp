@@ -363,6 +363,19 @@ TEST(NavigationRail, TheRailWidensOverThePageOnlyAfterARestAndTheClickBesideItRe
   EXPECT_EQ(rail->width(), NavigationRailPanel::kExpanded);
   EXPECT_EQ(shell->page(0)->geometry(), pageBefore);
   EXPECT_EQ(shell->page(0)->mapTo(shell, QPoint(0, 0)), pageOrigin);
+
+  // A page pushed over the shell folds the rail away; back on the shell, a pointer that rested on it
+  // all along does not widen it again: only a movement on it does.
+  shell->hide();
+  EXPECT_EQ(rail->width(), NavigationRailPanel::kCollapsed);
+  EXPECT_FALSE(rail->hovered());
+  shell->show();
+  QCoreApplication::sendEvent(rail, &enter);
+  EXPECT_FALSE(rail->hoverRestTimer().isActive());
+  QMouseEvent move(QEvent::MouseMove, QPointF(20, 210), rail->mapToGlobal(QPointF(20, 210)), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(rail, &move);
+  EXPECT_TRUE(rail->hoverRestTimer().isActive());
 }
 
 TEST(NavigationRail, TitlesShowAtOnceOnHoverAndHideAfterTheDelayUnlessHoveredAgain) {

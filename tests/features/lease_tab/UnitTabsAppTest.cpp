@@ -94,7 +94,8 @@ TEST_F(UnitTabsApp, AnotherScreensErrorToastOutlivesTheCataloguesReaction) {
   EXPECT_FALSE(error->isDismissed());
   ASSERT_NE(activeToast(), nullptr);
   EXPECT_EQ(activeToast()->title(), translate("propertyUpdated"));
-  // Both stand, the newer below the error.
+  // Both stand, the newer below the error, once they have slid into place.
+  test::settleAnimations(error->window());
   EXPECT_GT(activeToast()->y(), error->y());
 
   // A screen's own toasts still replace each other.

@@ -20,7 +20,7 @@ class ScriptedTeam final : public TeamMembersRepository {
   QCoro::Task<Result<std::vector<UserModel>>> getTeamMembers() override {
     ++loads;
     if (loadFailure) co_return *loadFailure;
-    co_return members;
+    co_return std::vector{members};  // a copy: a named member would be moved out on the first call
   }
   QCoro::Task<VoidResult> inviteTeamMember(std::string email, std::string, std::string, UserRole) override {
     invited.push_back(email);

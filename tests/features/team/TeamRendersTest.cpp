@@ -13,7 +13,7 @@ class FixedTeam final : public TeamMembersRepository {
  public:
   QCoro::Task<Result<std::vector<UserModel>>> getTeamMembers() override {
     if (failure) co_return *failure;
-    co_return members;
+    co_return std::vector{members};  // a copy: a named member would be moved out on the first call
   }
   QCoro::Task<VoidResult> inviteTeamMember(std::string, std::string, std::string, UserRole) override { co_return VoidResult{}; }
   QCoro::Task<VoidResult> removeTeamMember(std::string) override { co_return VoidResult{}; }
