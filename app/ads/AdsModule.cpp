@@ -21,9 +21,8 @@ void registerAdsModule(ServiceRegistry& registry) {
   const auto clock = r->isRegistered<Clock>() ? r->get<Clock>() : systemClock();
   auto engine = std::make_shared<std::mt19937>(std::random_device{}());
   auto random = [engine] { return std::uniform_real_distribution<double>(0.0, 1.0)(*engine); };
-  std::shared_ptr<AdNetwork> network = std::make_shared<DesktopAdNetwork>();
-  r->registerSingleton<AdNetwork>(network);
-  auto manager = std::make_shared<InterstitialAdManager>(r->get<AdDataSource>(), clock, random, network);
+  auto manager = std::make_shared<InterstitialAdManager>(r->get<AdDataSource>(), clock, random,
+                                                         std::make_shared<DesktopAdNetwork>());
   r->registerSingleton<InterstitialAdManager>(manager);
   installInterstitialAdManager(manager);
   consoleLine("Ads dependencies initialized");

@@ -5,7 +5,7 @@
 #include "app/registry/ServiceRegistry.h"
 #include "core/ui/navigation/PageRegistry.h"
 #include "features/ads/data/AdDataSource.h"
-#include "features/ads/data/AdNetwork.h"
+#include "features/ads/presentation/InterstitialAdManager.h"
 #include "features/ads/presentation/BannerAdSlot.h"
 
 namespace tenvora {
@@ -17,7 +17,7 @@ void registerAdsPages(PageRegistry& pages, ServiceRegistry& registry) {
   pages.shell().bannerSlot = [r, engine]() -> QWidget* {
     return new BannerAdSlot(r->get<AdDataSource>(),
                             [engine] { return std::uniform_real_distribution<double>(0.0, 1.0)(*engine); },
-                            r->isRegistered<AdNetwork>() && r->get<AdNetwork>()->available());
+                            r->isRegistered<InterstitialAdManager>() && r->get<InterstitialAdManager>()->hasAdNetwork());
   };
 }
 

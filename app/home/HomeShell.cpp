@@ -66,8 +66,11 @@ HomeShell::HomeShell(int initialTabIndex, ExtraMap screenParams, Deps deps, QWid
 
   if (deps_.pages && deps_.pages->shell().bannerSlot) {
     banner_ = new QWidget(this);
-    QWidget* slot = deps_.pages->shell().bannerSlot();
-    if (slot) slot->setParent(banner_);
+    bannerSlot_ = deps_.pages->shell().bannerSlot();
+    if (bannerSlot_) {
+      bannerSlot_->setParent(banner_);
+      bannerSlot_->installEventFilter(this);  // a slot with nothing to show folds to no height
+    }
   }
 
   bar_ = new HomeBottomBar(
@@ -391,7 +394,13 @@ void HomeShell::resizeEvent(QResizeEvent*) { updateAddButton(); }
 
 bool HomeShell::eventFilter(QObject* watched, QEvent* event) {
   if (watched == rail_ && event->type() == QEvent::Resize && !narrow()) relayout();
+  if (watched == bannerSlot_ && event->type() == QEvent::Resize && banner_->height() != bannerHeight()) relayout();
   return QWidget::eventFilter(watched, event);
+}
+
+int HomeShell::bannerHeight() const {
+  if (!banner_) return 0;
+  return bannerSlot_ ? std::min(kBannerHeight, bannerSlot_->maximumHeight()) : kBannerHeight;
 }
 
 void HomeShell::relayout() {
@@ -412,7 +421,7 @@ void HomeShell::relayout() {
     bar_->setGeometry((w - barW) / 2, barY, barW, HomeBottomBar::kHeight);
     bar_->raise();
     if (banner_) {
-      banner_->setGeometry(kBarMargin, barY - kBannerHeight, std::max(w - 2 * kBarMargin, 0), kBannerHeight);
+      banner_->setGeometry(kBarMargin, barY - bannerHeight(), std::max(w - 2 * kBarMargin, 0), bannerHeight());
       for (auto* c : banner_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) c->setGeometry(banner_->rect());
       banner_->raise();
     }
@@ -431,7 +440,7 @@ void HomeShell::relayout() {
     // The page keeps the collapsed rail's room: the widened rail lies over it, so nothing moves.
     const int railW = NavigationRailPanel::kCollapsed;
     rail_->setGeometry(0, 0, rail_->width(), h);
-    const int bannerH = banner_ ? kBannerHeight : 0;
+    const int bannerH = bannerHeight();
     pageArea_->setGeometry(railW, 0, std::max(w - railW, 0), h - bannerH);
     if (banner_) {
       banner_->setGeometry(railW, h - bannerH, std::max(w - railW, 0), bannerH);

@@ -87,6 +87,8 @@ class HomeShell : public QWidget, public RouteAware {
   void attach();
   void afterFirstFrame();
   void relayout();
+  // The banner strip's height: none while its slot has nothing to show.
+  int bannerHeight() const;
   void updateBar();
   void updateAddButton();
   void setAddShown(bool shown);
@@ -106,6 +108,7 @@ class HomeShell : public QWidget, public RouteAware {
   HomeBottomBar* bar_ = nullptr;
   NavigationRailPanel* rail_ = nullptr;
   QWidget* banner_ = nullptr;
+  QPointer<QWidget> bannerSlot_;
   CraftedButton* addButton_ = nullptr;
   CraftedButton* wideAdd_ = nullptr;
   QGraphicsOpacityEffect* addOpacity_ = nullptr;

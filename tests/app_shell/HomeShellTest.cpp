@@ -12,6 +12,7 @@
 #include "app/home/NavigationRailPanel.h"
 #include "app/router/AppRouter.h"
 #include "core/ui/buttons/CraftedButton.h"
+#include "features/ads/presentation/BannerAdSlot.h"
 #include "core/ui/navigation/HomeTabVisibility.h"
 #include "core/ui/navigation/NavigationService.h"
 #include "core/ui/routes/ModalOpenStream.h"
@@ -447,4 +448,41 @@ TEST(NavigationRail, TabReachesTheRailItsArrowsMoveTheRingAndReturnOpensTheTab) 
   QTest::keyClick(rail, Qt::Key_Space);
   w.frame();
   EXPECT_EQ(rail->selectedIndex(), 0);
+}
+
+// This desktop has no ad network: with network and own banners in the list the strip shows an own one,
+// and with network banners alone it folds away instead of leaving an empty strip under the page.
+TEST(HomeShellBanner, ShowsAnOwnAdBesideNetworkAdsAndTakesNoHeightWithout) {
+  const auto seed = [](test::AppHarness& app, int id, const char* type) {
+    app.backend().backend().adminInsert("ads", Json{{"id", id}, {"ad_type", type}, {"ad_format", "banner"},
+                                                    {"is_active", true}, {"title", "Spring offer"},
+                                                    {"ad_unit_id", "unit-1"}, {"weight", 5}});
+  };
+  for (const bool ownAd : {true, false}) {
+    test::AppHarness::Options o;
+    o.windowSize = {1000, 720};
+    test::AppHarness app(o);
+    ASSERT_TRUE(app.start());
+    seed(app, 1, "admob");
+    seed(app, 2, "admob");
+    if (ownAd) seed(app, 3, "manual_image");
+    app.passSplash();
+    ASSERT_TRUE(app.signInAsLandlord());
+    HomeShell* shell = app.page<HomeShell>();
+    ASSERT_NE(shell, nullptr);
+    auto* slot = shell->findChild<BannerAdSlot*>();
+    ASSERT_NE(slot, nullptr);
+    ASSERT_TRUE(app.waitFor([&] { return !slot->isLoading(); }));
+    test::drainEvents();
+    EXPECT_TRUE(slot->sdkAds().empty()) << ownAd;
+    if (ownAd) {
+      ASSERT_TRUE(slot->currentAd().has_value());
+      EXPECT_EQ(slot->currentAd()->id, 3);
+      EXPECT_EQ(shell->bannerCard()->height(), kBannerHeight);
+    } else {
+      EXPECT_FALSE(slot->currentAd().has_value());
+      EXPECT_EQ(shell->bannerCard()->height(), 0);
+      EXPECT_EQ(shell->page(0)->height(), shell->height());
+    }
+  }
 }

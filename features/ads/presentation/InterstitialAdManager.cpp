@@ -38,10 +38,12 @@ QCoro::Task<> InterstitialAdManager::loadAds() {
   isLoading_ = false;
 }
 
+bool InterstitialAdManager::hasAdNetwork() const { return network_ && network_->available(); }
+
 std::optional<Ad> InterstitialAdManager::pickWeighted() const {
   if (ads_.empty()) return std::nullopt;
   std::vector<const Ad*> pool;
-  const bool network = network_ && network_->available();
+  const bool network = hasAdNetwork();
   for (const Ad& ad : ads_) {
     if (ad.type == AdType::admobSdk && !network) continue;  // nothing here could ever load it
     for (std::int64_t i = 0; i < ad.drawWeight(); ++i) pool.push_back(&ad);

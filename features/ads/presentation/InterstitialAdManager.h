@@ -32,6 +32,8 @@ class InterstitialAdManager : public QObject {
   // `random` gives numbers in [0, 1).
   InterstitialAdManager(std::shared_ptr<AdDataSource> source, std::shared_ptr<Clock> clock,
                         std::function<double()> random, std::shared_ptr<AdNetwork> network);
+  // Whether this platform has an ad network at all (the banner leaves its ads out without one).
+  bool hasAdNetwork() const;
 
   // Returns when the ad is over or when none is shown; never fails.
   QCoro::Task<> showInterstitial(QWidget* context);

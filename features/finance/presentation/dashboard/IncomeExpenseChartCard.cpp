@@ -189,8 +189,11 @@ void IncomeExpenseChartCard::rebuildChart() {
     const auto& data = lineData(shown_, i);
     auto* upper = new QLineSeries;
     for (int k = 0; k < n; ++k) upper->append(k, data[size_t(k)]);
-    auto* area = new QAreaSeries(upper);
-    upper->setParent(area);  // the area series does not own its line; removeAllSeries() deletes only the area
+    auto* lower = new QLineSeries;  // the shade ends at zero, not at the room kept below it
+    for (int k = 0; k < n; ++k) lower->append(k, 0);
+    auto* area = new QAreaSeries(upper, lower);
+    upper->setParent(area);  // the area series does not own its lines; removeAllSeries() deletes only the area
+    lower->setParent(area);
     QLinearGradient shade(0, 0, 0, 1);
     shade.setCoordinateMode(QGradient::ObjectBoundingMode);
     shade.setColorAt(0, withOpacity(tone.light, 0.3));
