@@ -332,6 +332,9 @@ TEST(NavigationRail, TheRailWidensOverThePageOnlyAfterARestAndTheClickBesideItRe
   ShellWorld w;
   HomeShell* shell = w.shell();
   ASSERT_NE(shell, nullptr);
+  // The banner strip folds away once its (empty) list is in: measure the page after that.
+  if (auto* slot = shell->findChild<BannerAdSlot*>()) ASSERT_TRUE(w.app.waitFor([&] { return !slot->isLoading(); }));
+  test::drainEvents();
   auto* control = new QPushButton("beside", shell->page(0));
   int clicks = 0;
   QObject::connect(control, &QPushButton::clicked, [&] { ++clicks; });

@@ -17,6 +17,7 @@
 #include "features/property/presentation/logs/PropertyLogSection.h"
 #include "features/property/presentation/logs/PropertyLogSheet.h"
 #include "features/property/presentation/tabview/PropertyTabView.h"
+#include "core/ui/sheets/AppBottomSheetFrame.h"
 #include "tests/support/AppHarness.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/RenderToPng.h"
@@ -132,7 +133,8 @@ TEST(Renders, DetailsScreensThroughTheApplication) {
     reopen([&] { expenses->openSheet(std::nullopt); });
     auto* sheet = topmostContent<PropertyLogSheet>();
     if (sheet) sheet->togglePreset("utilityElectricBill");
-    return sheet;
+    app.settle();
+    return static_cast<QWidget*>(topmostContent<AppBottomSheetFrame>());  // the pinned title row with it
   });
   ModalRoute::topmost()->closeWith({});
   app.settle();

@@ -65,6 +65,9 @@ TEST_F(LedgerPdfTest, AmharicTextsComeBackInEthiopicFromAnEmbeddedFace) {
   const QString text = test::pdfText(pdf.value());
   EXPECT_TRUE(text.contains(translate("rentalLedger")));
   EXPECT_TRUE(text.contains(QRegularExpression("[\\x{1200}-\\x{137F}]"))) << "Ethiopic letters";
+  // The number column reads "ቁ." (number), not the refusal "no".
+  EXPECT_TRUE(text.contains(QString::fromUtf8("ቁ.")));
+  EXPECT_FALSE(text.contains(QString::fromUtf8("አይ")));
   const QString fonts = test::pdfFontList(pdf.value());
   const auto ethiopic = fonts.split('\n').filter("Ethiopic");
   ASSERT_FALSE(ethiopic.isEmpty()) << qPrintable(fonts);

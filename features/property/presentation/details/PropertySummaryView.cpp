@@ -157,7 +157,7 @@ void PropertySummaryView::rebuildOverlays() {
       path = placeholderAssetFor(type).value_or(QStringLiteral("assets/images/background/room_place_holder.png"));
     // A photo fills the card; the type's drawing keeps its proportions, whole, beneath the chips.
     thumbnail_ = new CraftedThumbnail({.path = path,
-                                       .height = kPictureHeight,
+                                       .height = drawingShown_ ? std::nullopt : std::optional<qreal>(kPictureHeight),
                                        .borderRadius = CornerRadii::all(16),
                                        .fit = drawingShown_ ? ImageFit::contain : ImageFit::cover,
                                        .placeholder = icon},
@@ -310,7 +310,6 @@ void PropertySummaryView::placeOverlays() {
   if (thumbnail_) {
     QRect area = picture;
     if (drawingShown_ && chips_) area.setTop(picture.top() + 2 * kEdge + chips_->sizeHint().height());
-    if (drawingShown_ && panel_) area.setBottom(std::max(area.top(), picture.bottom() - std::min(picture.height() - 40, panel_->sizeHint().height())));
     thumbnail_->setGeometry(area);
   }
   if (chips_) {

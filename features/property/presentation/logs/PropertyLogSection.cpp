@@ -159,7 +159,7 @@ QWidget* PropertyLogSection::buildLoaded(const PropertyLogLoaded& loaded) {
     if (expense) {
       auto* holder = new QWidget;
       auto* r = new QHBoxLayout(holder);
-      r->setContentsMargins(0, 0, 0, 0);
+      r->setContentsMargins(0, 0, 8, 0);  // in line with the header's total, well inside the card's edge
       r->addStretch(1);
       r->addWidget(totalTag(resolvedSum));
       body << holder;
