@@ -333,7 +333,9 @@ TEST(NavigationRail, TheRailWidensOverThePageOnlyAfterARestAndTheClickBesideItRe
   HomeShell* shell = w.shell();
   ASSERT_NE(shell, nullptr);
   // The banner strip folds away once its (empty) list is in: measure the page after that.
-  if (auto* slot = shell->findChild<BannerAdSlot*>()) ASSERT_TRUE(w.app.waitFor([&] { return !slot->isLoading(); }));
+  if (auto* slot = shell->findChild<BannerAdSlot*>()) {
+    ASSERT_TRUE(w.app.waitFor([&] { return !slot->isLoading(); }));
+  }
   test::drainEvents();
   auto* control = new QPushButton("beside", shell->page(0));
   int clicks = 0;
