@@ -307,9 +307,19 @@ void PropertySummaryView::placeOverlays() {
   const qreal dw = full.width() * (1 - scale_) / 2, dh = full.height() * (1 - scale_) / 2;
   const QRect card = full.adjusted(dw, dh, -dw, -dh).toRect();
   const QRect picture = card.adjusted(kInset, kInset, -kInset, -kInset);
+  int panelTop = picture.bottom() + 1;
+  if (panel_) {
+    const int h = std::min(picture.height() - 40, panel_->sizeHint().height());
+    panelTop = picture.bottom() - h + 1;
+    panel_->setGeometry(picture.left(), panelTop, picture.width(), h);
+  }
   if (thumbnail_) {
     QRect area = picture;
-    if (drawingShown_ && chips_) area.setTop(picture.top() + 2 * kEdge + chips_->sizeHint().height());
+    // The drawing stays whole between the chips and the text panel, never beneath either.
+    if (drawingShown_) {
+      if (chips_) area.setTop(picture.top() + 2 * kEdge + chips_->sizeHint().height());
+      area.setBottom(std::max(area.top() + 40, panelTop - kEdge));
+    }
     thumbnail_->setGeometry(area);
   }
   if (chips_) {
@@ -320,10 +330,6 @@ void PropertySummaryView::placeOverlays() {
   if (badge_) {
     const QSize s = badge_->sizeHint();
     badge_->setGeometry(picture.right() - kEdge - s.width(), picture.top() + kEdge, s.width(), s.height());
-  }
-  if (panel_) {
-    const int h = std::min(picture.height() - 40, panel_->sizeHint().height());
-    panel_->setGeometry(picture.left(), picture.bottom() - h + 1, picture.width(), h);
   }
 }
 
