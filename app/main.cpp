@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCoroTask>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <cstdio>
@@ -53,6 +54,9 @@ int runAppBody(int argc, char** argv) {
   restrictNewFilesToOwner();
   StartupPrefetch prefetch;
   QApplication app(argc, argv);
+  // The application's font database ends the font configuration as it goes; a start that leaves early (a
+  // hand-over) would have the prefetch thread still loading it then.
+  const auto joinPrefetch = qScopeGuard([&prefetch] { prefetch.join(); });
   QApplication::setApplicationName("Tenvora");
   QApplication::setApplicationVersion(TENVORA_VERSION);
   // Lets the desktop match the window to the installed entry and its icon.

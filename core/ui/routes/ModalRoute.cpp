@@ -70,6 +70,10 @@ ModalRoute::ModalRoute(QWidget* window, QWidget* content, Options options)
 }
 
 ModalRoute::~ModalRoute() {
+  // ~QWidget still deletes the children, and a focused one emits focusChanged as it goes: by then this is no
+  // longer a route, so nothing application-wide may call into it.
+  disconnect(qApp, nullptr, this, nullptr);
+  disconnect(&UiTheme::instance(), nullptr, this, nullptr);
   openRoutes().removeAll(this);
   finish({}, false);
 }

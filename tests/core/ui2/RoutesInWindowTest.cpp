@@ -1,11 +1,13 @@
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "core/foundation/DateTime.h"
 #include "core/ui/dialogs/AppDialog.h"
@@ -143,6 +145,46 @@ TEST_F(RoutesInWindowTest, RoutesStackInOpeningOrderAndTheFocusReturnsDownTheSta
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   EXPECT_TRUE(dialog->isClosed());
   EXPECT_EQ(QApplication::focusWidget(), inSheet);
+}
+
+// A route that goes while a field inside it holds the focus: closed with nowhere to give the focus back (the
+// page's field is hidden), or destroyed open. Its fields let the focus go only as they are deleted, after the
+// route itself has ended.
+TEST_F(RoutesInWindowTest, ARouteGoesWhileAFieldInsideItHoldsTheFocus) {
+  pages.registerDrawer([] { return form(); });
+  const struct {
+    const char* kind;
+    std::function<void(QWidget*)> open;
+  } kinds[] = {
+      {"sheet", [](QWidget* page) { (void)showAppBottomSheet(form(), page); }},
+      {"dialog", [](QWidget* page) { (void)showAppDialog(page, form()); }},
+      {"drawer", [this](QWidget* page) { pages.openDrawer(page); }},
+  };
+  for (const auto& k : kinds)
+    for (const bool destroyedOpen : {false, true}) {
+      SCOPED_TRACE(std::string(k.kind) + (destroyedOpen ? ", destroyed open" : ", closed"));
+      field->show();
+      field->setFocus();
+      k.open(field);
+      test::drainEvents();
+      QPointer<ModalRoute> route = ModalRoute::topmost();
+      ASSERT_TRUE(route);
+      QPointer<QWidget> focused = QApplication::focusWidget();
+      ASSERT_TRUE(focused && route->isAncestorOf(focused));
+      if (destroyedOpen) {
+        delete route.data();
+      } else {
+        field->hide();
+        route->closeWith({});
+        ASSERT_EQ(QApplication::focusWidget(), focused.data());
+      }
+      test::drainEvents();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      EXPECT_FALSE(route);
+      EXPECT_FALSE(focused);
+      EXPECT_EQ(QApplication::focusWidget(), nullptr);
+      EXPECT_EQ(ModalRoute::topmost(), nullptr);
+    }
 }
 
 }  // namespace
