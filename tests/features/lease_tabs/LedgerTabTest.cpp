@@ -2,7 +2,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "core/ui/dialogs/AppDialog.h"
 #include "core/ui/expansion/AppExpansionTile.h"
+#include "core/ui/messages/CraftedFlush.h"
 #include "core/ui/ledger/LedgerStatusViews.h"
 #include "core/ui/motion/PausableTimer.h"
 #include "core/ui/text/TextView.h"
@@ -351,6 +353,64 @@ TEST_F(LedgerTabApp, DeletingAContractBusiesOnlyItsOwnCardAndAFailedWriteShowsTh
 
   page->leaseBloc()->add(UpdatePaymentTermsEvent{"no-such-payment", 100, 1, std::nullopt});
   ASSERT_TRUE(app->waitFor([&] { return toastTitle().startsWith("Error: "); }));
+}
+
+// The ledger's cards delete by the lease tab's rule: a contract with payment history is refused with the tab's
+// text and stays; an unpaid one goes after its confirmation, and a cancelled confirmation leaves it.
+TEST_F(LedgerTabApp, TheCardsDeleteFollowsTheLeaseTabsRule) {
+  Contract unpaid = test::sampleContract(owner, "c-unpaid", "unit-3", "t-lone");
+  unpaid.contractStartDate = DateTime::utc(2025, 6, 1);
+  unpaid.contractEndDate = DateTime::utc(2027, 6, 1);
+  storeContract(unpaid);
+  ASSERT_TRUE(data->upsertLocalOnly(test::sampleAgreement(owner, "a-c-unpaid", "c-unpaid", "unit-3")).ok());
+  const QString refusal = "Cannot delete a contract with payment history. Please terminate it instead.";
+  struct Case {
+    const char* name;
+    std::string unit;
+    std::string contract;
+    bool inHistory;
+    bool confirm;
+    bool deleted;
+    QString flash;
+  };
+  const Case cases[] = {
+      {"open, with payments", "unit-1", "c-2024", false, true, false, refusal},
+      {"ended, with payments", "unit-1", "c-2022", true, true, false, refusal},
+      {"unpaid, cancelled", "unit-3", "c-unpaid", false, false, false, {}},
+      {"unpaid", "unit-3", "c-unpaid", false, true, true, {}},
+  };
+  const auto stored = [&](const std::string& id) {
+    return !data->get<Contract>({Condition::eq("contractId", id)}).value().empty();
+  };
+  for (const auto& c : cases) {
+    CraftedFlush::dismiss();
+    owned.reset();
+    ASSERT_NE(open(c.unit, c.contract), nullptr) << c.name;
+    ContractHistoryPage* page = tab->page();
+    ASSERT_NE(page, nullptr) << c.name;
+    ASSERT_EQ(page->showHistory(), c.inHistory) << c.name;
+    ContractCard* card = nullptr;
+    for (ContractCard* k : page->findChildren<ContractCard*>())
+      if (k->contractId() == c.contract) card = k;
+    ASSERT_NE(card, nullptr) << c.name;
+    card->pressDelete();
+    ASSERT_TRUE(app->waitFor([] { return ModalRoute::topmost() && ModalRoute::topmost()->findChild<AppDialog*>(); }))
+        << c.name;
+    auto* dialog = ModalRoute::topmost()->findChild<AppDialog*>();
+    test::click(c.confirm ? dialog->confirmButton() : dialog->cancelButton());
+    ASSERT_TRUE(app->waitFor([] { return ModalRoute::topmost() == nullptr; })) << c.name;
+    if (c.deleted) {
+      EXPECT_TRUE(app->waitFor([&] { return !stored(c.contract); })) << c.name;
+      EXPECT_TRUE(app->waitFor([&] { return toastTitle() == "Contract deleted successfully"; })) << c.name;
+    } else {
+      test::drainEvents();
+      EXPECT_TRUE(stored(c.contract)) << c.name;
+      EXPECT_EQ(CraftedFlush::current() ? CraftedFlush::current()->title() : QString(), c.flash) << c.name;
+    }
+  }
+  // The refused contracts keep their agreements and payments.
+  EXPECT_EQ(data->get<Payment>({Condition::eq("agreementId", std::string("a-c-2024"))}).value().size(), 1u);
+  EXPECT_EQ(data->get<Payment>({Condition::eq("agreementId", std::string("a-c-2022"))}).value().size(), 1u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/calendar/CalendarMode.h"
 #include "core/calendar/DateArithmetic.h"
@@ -96,6 +97,16 @@ double totalCollectedFor(const ContractModel& contract, const std::vector<Agreem
     if (it != contractOf.end() && it->second == contract.contractId) total += p.paidAmount.value_or(0.0);
   }
   return total;
+}
+
+bool hasPaymentHistory(const ContractModel& contract, const std::vector<AgreementModel>& agreements,
+                       const std::vector<PaymentModel>& payments) {
+  if (!contract.contractId) return false;
+  std::unordered_set<std::string> ofContract;
+  for (const auto& a : agreements)
+    if (a.agreementId && a.contractId == contract.contractId) ofContract.insert(*a.agreementId);
+  return std::any_of(payments.begin(), payments.end(),
+                     [&](const PaymentModel& p) { return p.agreementId && ofContract.count(*p.agreementId) > 0; });
 }
 
 bool isFullyPaid(const ContractModel& contract, std::int64_t paidCycles) {

@@ -44,6 +44,9 @@ QString tenantNameOf(const ContractModel& contract, const std::vector<TenantMode
 // Paid amounts of the dated payments under the contract's agreements.
 double totalCollectedFor(const ContractModel& contract, const std::vector<AgreementModel>& agreements,
                          const std::vector<PaymentModel>& payments);
+// Whether any payment is stored under the contract's agreements: such a contract is terminated, never deleted.
+bool hasPaymentHistory(const ContractModel& contract, const std::vector<AgreementModel>& agreements,
+                       const std::vector<PaymentModel>& payments);
 bool isFullyPaid(const ContractModel& contract, std::int64_t paidCycles);
 ContractHistoryRow buildContractRow(const ContractModel& contract, const std::vector<AgreementModel>& agreements,
                                     const std::vector<PaymentModel>& payments);

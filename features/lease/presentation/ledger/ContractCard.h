@@ -41,6 +41,7 @@ class ContractCard : public QWidget {
   explicit ContractCard(Options options, QWidget* parent = nullptr);
 
   ContractStatus status() const { return status_; }
+  const std::string& contractId() const { return o_.contractId; }
   QString periodText() const;
   CraftedButton* deleteButton() const { return delete_; }
   CraftedButton* exportButton() const { return export_; }

@@ -22,6 +22,7 @@
 #include "core/ui/dropdown/AppDropdown.h"
 #include "core/ui/expansion/AppExpansionTile.h"
 #include "core/ui/icons/UiIcon.h"
+#include "core/ui/messages/CraftedFlush.h"
 #include "core/ui/messages/ToastView.h"
 #include "core/ui/motion/PausableTimer.h"
 #include "core/ui/search/AppSearchField.h"
@@ -366,7 +367,9 @@ QWidget* ContractHistoryPage::buildSection(const ContractHistoryRow& row) {
                                  self->s_.exportContract(self, c, *self->in_.data, self->in_.logs,
                                                          self->in_.propertyNameFor);
                              },
-                             .onDelete = [lease = s_.leaseBloc, id] { lease->add(DeleteContractEvent{id}); },
+                             .onDelete = [self, c] {
+                               if (self) self->deleteContract(c);
+                             },
                              .contractId = id,
                              .open = c.isOpen(),
                              .contractEndedOn = c.contractEndedOn,
@@ -461,6 +464,15 @@ QWidget* ContractHistoryPage::buildSection(const ContractHistoryRow& row) {
                                .onExpansionChanged = [self, id](bool open) {
                                  if (self) self->expanded_[id] = open;
                                }});
+}
+
+void ContractHistoryPage::deleteContract(const ContractModel& contract) {
+  // Judged on the lists shown now: a payment recorded since the section was built counts too.
+  const bool paid = in_.data && hasPaymentHistory(contract, in_.data->agreements, in_.data->payments);
+  QPointer<ContractHistoryPage> self(this);
+  deleteConfirmedContract(contract, paid, viewServices(), [self](const QString& refusal) {
+    if (self) CraftedFlush::show(self, refusal, {.isInfo = true, .duration = kRefusalShown});
+  });
 }
 
 LeaseViewServices ContractHistoryPage::viewServices() const {

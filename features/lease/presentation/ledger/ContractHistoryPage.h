@@ -74,6 +74,7 @@ class ContractHistoryPage : public QWidget {
  public:
   static constexpr int kScrollTopThreshold = 100;
   static constexpr std::chrono::milliseconds kScrollTopHide{2000};
+  static constexpr std::chrono::milliseconds kRefusalShown{4000};
 
   struct Inputs {
     std::string propertyId;
@@ -138,6 +139,8 @@ class ContractHistoryPage : public QWidget {
   QWidget* paymentsTable(const ContractHistoryRow& row, bool open);
   QWidget* completionOptions(const ContractHistoryRow& row, const AgreementModel& agreement, QWidget* parent);
   LeaseViewServices viewServices() const;
+  // A card's confirmed delete: refused, as on the lease tab, for a contract with payment history.
+  void deleteContract(const ContractModel& contract);
   // A panel's record action: the payments already due first, then (declined or at most one) the date.
   void recordPastPayments(QWidget* context, const ContractModel& contract, const AgreementModel& agreement,
                           std::function<void()> single, std::function<void()> ended);

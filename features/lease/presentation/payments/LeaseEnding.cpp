@@ -158,6 +158,28 @@ QCoro::Task<> showOverstaySheet(AgreementModel agreement, QWidget* context, Cont
   recordOverstayPayment(agreement, contract, fee, services);
 }
 
+std::optional<QString> contractDeletionRefusal(const std::optional<ContractModel>& contract, bool hasPaymentHistory) {
+  if (!contract || !contract->contractId || contract->contractId->empty())
+    return translate(QStringLiteral("Cannot delete a contract without an ID."));
+  // Deleting would take its agreements and payments with it: the money received must stay on record.
+  if (hasPaymentHistory)
+    return translate(QStringLiteral("Cannot delete a contract with payment history. Please terminate it instead."));
+  return std::nullopt;
+}
+
+void deleteConfirmedContract(const std::optional<ContractModel>& contract, bool hasPaymentHistory,
+                             const LeaseViewServices& services, const std::function<void(const QString&)>& refuse,
+                             const std::function<void()>& beforeSend) {
+  if (const auto refusal = contractDeletionRefusal(contract, hasPaymentHistory)) {
+    if (refuse) refuse(*refusal);
+    return;
+  }
+  auto bloc = services.leaseBloc ? services.leaseBloc() : nullptr;
+  if (!bloc) return;
+  if (beforeSend) beforeSend();
+  bloc->add(DeleteContractEvent{*contract->contractId});
+}
+
 QCoro::Task<> confirmContractDeletion(QWidget* context, std::optional<ContractModel> contract, bool hasPayment,
                                       LeaseViewServices services, std::function<void(const QString&)> refuse,
                                       std::function<void()> beforeSend) {
@@ -165,18 +187,7 @@ QCoro::Task<> confirmContractDeletion(QWidget* context, std::optional<ContractMo
   const std::optional<QColor> accent = material::red();
   const bool confirmed = co_await confirm(screen, "deleteContract", "deleteContractConfirmation", "delete", accent);
   if (!confirmed || !screen) co_return;
-  if (!contract || !contract->contractId || contract->contractId->empty()) {
-    if (refuse) refuse(translate(QStringLiteral("Cannot delete a contract without an ID.")));
-    co_return;
-  }
-  if (hasPayment) {
-    if (refuse) refuse(translate(QStringLiteral("Cannot delete a contract with payment history. Please terminate it instead.")));
-    co_return;
-  }
-  auto bloc = services.leaseBloc ? services.leaseBloc() : nullptr;
-  if (!bloc) co_return;
-  if (beforeSend) beforeSend();
-  bloc->add(DeleteContractEvent{*contract->contractId});
+  deleteConfirmedContract(contract, hasPayment, services, refuse, beforeSend);
 }
 
 }  // namespace tenvora

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "features/lease/domain/LeaseModels.h"
@@ -39,8 +40,16 @@ void recordOverstayPayment(const AgreementModel& agreement, const ContractModel&
 // Ends the contract now through an ordinary lease update (no document change).
 void endContractNow(const ContractModel& contract, const AgreementModel& agreement, const LeaseViewServices& services);
 
-// Asks "deleteContract"; on confirm refuses a contract without id or with a payment (the refusal goes to
-// `refuse`), else runs `beforeSend` and sends the deletion.
+// The one rule for deleting a contract, shared by the lease tab and the ledger's contract cards: the refusal
+// text for a contract without id or with payment history, none when it may be deleted.
+std::optional<QString> contractDeletionRefusal(const std::optional<ContractModel>& contract, bool hasPaymentHistory);
+
+// After the confirmation: hands the rule's refusal to `refuse`, or runs `beforeSend` and sends the deletion.
+void deleteConfirmedContract(const std::optional<ContractModel>& contract, bool hasPaymentHistory,
+                             const LeaseViewServices& services, const std::function<void(const QString&)>& refuse,
+                             const std::function<void()>& beforeSend = {});
+
+// Asks "deleteContract"; on confirm applies deleteConfirmedContract.
 QCoro::Task<> confirmContractDeletion(QWidget* context, std::optional<ContractModel> contract, bool hasPayment,
                                       LeaseViewServices services, std::function<void(const QString&)> refuse,
                                       std::function<void()> beforeSend);
