@@ -22,6 +22,7 @@
 #include "features/lease/presentation/LeaseBloc.h"
 #include "features/lease/presentation/LedgerBloc.h"
 #include "features/lease/presentation/payments/ContractPaymentsPanel.h"
+#include "core/ui/fields/CraftedTextField.h"
 #include "features/lease/presentation/payments/EditTermFieldDialog.h"
 #include "features/lease/presentation/payments/PaymentTermsCard.h"
 #include "features/lease/presentation/tab/LeaseSummaryCard.h"
@@ -257,6 +258,39 @@ TEST_F(LeaseDocumentsApp, TheEditSheetPassesTheStoredRentAndReloadsEveryUnitLate
   poll();
   ASSERT_TRUE(app.waitFor([&] { return !fetches.empty(); }));
   EXPECT_EQ(fetches.front(), std::nullopt) << "every unit";
+}
+
+// A rent that is emptied or not above zero keeps the sheet open under the lease form's message; a good one saves.
+TEST_F(LeaseDocumentsApp, TheRentSheetRefusesARentThatIsNotAboveZero) {
+  keepLease(std::nullopt);
+  ASSERT_NE(openCard(), nullptr);
+  const LeaseViewServices services = leaseTabDeps(app.providers()).view;
+  struct Case {
+    QString typed;
+    std::optional<QString> saved;  // none: refused
+  };
+  const Case cases[] = {{"", std::nullopt}, {"0", std::nullopt}, {"0.00", std::nullopt}, {"1,750", QString("1750")}};
+  for (const auto& c : cases) {
+    std::vector<QString> saved;
+    QCoro::connect(showEditTermFieldDialog(tab, "rentPrice", "1500", [&](const QString& t) { saved.push_back(t); },
+                                           services),
+                   tab, [] {});
+    ASSERT_TRUE(app.waitFor([] { return ModalRoute::topmost() && ModalRoute::topmost()->findChild<EditTermFieldSheet*>(); }));
+    auto* sheet = ModalRoute::topmost()->findChild<EditTermFieldSheet*>();
+    sheet->controller()->setText(c.typed);
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton, {}, sheet->saveButton()->rect().center());
+    test::drainEvents();
+    if (!c.saved) {
+      EXPECT_TRUE(saved.empty()) << c.typed.toStdString();
+      EXPECT_EQ(sheet->input()->errorText(), translate("rentPriceMustBeGreaterThanZero")) << c.typed.toStdString();
+      ASSERT_NE(ModalRoute::topmost(), nullptr) << c.typed.toStdString();
+      EXPECT_EQ(ModalRoute::topmost()->findChild<EditTermFieldSheet*>(), sheet) << "still open";
+      closeTopRoute(ModalRoute::topmost());
+    } else {
+      EXPECT_EQ(saved, std::vector<QString>{*c.saved});
+    }
+    ASSERT_TRUE(app.waitFor([] { return ModalRoute::topmost() == nullptr; }));
+  }
 }
 
 TEST_F(LeaseDocumentsApp, TheTermsCardSendsOnlyChangedTermsAndWaitsForTheAnswer) {

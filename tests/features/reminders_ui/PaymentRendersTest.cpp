@@ -1,5 +1,6 @@
 #include "core/calendar/DateArithmetic.h"
 #include "core/ui/theme/NeutralColors.h"
+#include "core/ui/fields/CraftedTextField.h"
 #include "features/lease/presentation/payments/EditTermFieldDialog.h"
 #include "features/lease/presentation/payments/PaymentConfirmationBody.h"
 #include "features/lease/presentation/payments/PaymentDateDialog.h"
@@ -66,6 +67,10 @@ TEST_F(PaymentRenders, TablesAndSheetsInBothThemesAndLanguages) {
       EditTermFieldSheet rent("rentPrice", {}, "ETB", {});
       rent.resize(480, rent.sizeHint().height());
       test::renderToPng(&rent, "edit_term_sheet" + suffix, cardSurfaceColor());
+      EditTermFieldSheet refused("rentPrice", "0", "ETB", {});
+      refused.input()->validate();
+      refused.resize(480, refused.sizeHint().height());
+      test::renderToPng(&refused, "edit_term_sheet_refused" + suffix, cardSurfaceColor());
     }
   }
 }

@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 #include "core/calendar/format/AmountInputFormatter.h"
 #include "core/calendar/format/BoundedIntegerInputFormatter.h"
 #include "core/l10n/Translate.h"
@@ -34,6 +36,13 @@ QString termFieldStartText(TermFieldKind kind, const QString& value) {
   bool ok = false;
   const double amount = QString(value).remove(',').toDouble(&ok);
   return ok ? amountFieldText(amount) : value;
+}
+
+std::optional<QString> validateTermRent(const QString& text) {
+  bool ok = false;
+  const double rent = termFieldOutput(TermFieldKind::rent, text).toDouble(&ok);
+  if (!ok || !std::isfinite(rent) || rent <= 0) return translate("rentPriceMustBeGreaterThanZero");
+  return std::nullopt;
 }
 
 QString termFieldOutput(TermFieldKind kind, const QString& text) {
@@ -73,7 +82,10 @@ EditTermFieldSheet::EditTermFieldSheet(const QString& labelKey, const QString& v
                                                                                        : icons::timer(),
                                                                      .suffixText = suffix,
                                                                      .keyboardType = Qt::ImhFormattedNumbersOnly,
-                                                                     .inputFormatter = formatter},
+                                                                     .inputFormatter = formatter,
+                                                                     .validator = kind_ == TermFieldKind::rent
+                                                                                      ? CraftedTextField::Validator(validateTermRent)
+                                                                                      : CraftedTextField::Validator()},
                                  .isEditing = true,
                                  .showDivider = false},
                                 this);
@@ -84,6 +96,8 @@ EditTermFieldSheet::EditTermFieldSheet(const QString& labelKey, const QString& v
                              .onPressed =
                                  [self, kind, onSave] {
                                    if (!self) return;
+                                   // A refused rent keeps the sheet open under its message.
+                                   if (CraftedTextField* input = self->input(); input && !input->validate()) return;
                                    const QString out = termFieldOutput(kind, self->controller_->text());
                                    if (onSave) onSave(out);
                                    closeTopRoute(self, QVariant(true));

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 #include "features/lease/presentation/payments/LeaseViewServices.h"
 
@@ -20,6 +21,9 @@ TermFieldKind termFieldKindOf(const QString& label);
 QString termFieldStartText(TermFieldKind kind, const QString& value);
 // What "saveChanges" hands on: a rent's digits and "." ("0" when none are left), any other text as typed.
 QString termFieldOutput(TermFieldKind kind, const QString& text);
+// A rent that is emptied, unreadable or not above zero is refused with the lease form's own message: saved,
+// it would ask 0 for every later cycle.
+std::optional<QString> validateTermRent(const QString& text);
 
 // The sheet's body: the titled field over its input and "saveChanges". The label is a key, so the title
 // and the hint follow a switch of language.

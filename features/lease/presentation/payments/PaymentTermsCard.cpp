@@ -124,7 +124,8 @@ void PaymentTermsCard::saveRentText(const QString& text) {
   // Compared with what the tile shows, so an agreement without a value saved unchanged sends nothing.
   const double current = o_.agreement.rentPrice.value_or(0);
   const auto typed = typedAmount(text);
-  if (!typed || amountFromField(text, current) == current) return;
+  // The sheet refuses a rent that is not above zero; nothing else may store one either.
+  if (!typed || *typed <= 0 || amountFromField(text, current) == current) return;
   const double value = *typed;
   termUpdateBusy_ = true;
   refresh();
