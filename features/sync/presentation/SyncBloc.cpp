@@ -19,13 +19,19 @@ QCoro::Task<> SyncBloc::handle(const SyncEvent& event, const SyncRequested&) {
   emitFor(held, SyncInProgress{});
   const SyncResult result = co_await sync_();
   if (!result.success) {
+    // Jobs that left the queue changed what the server holds and what screens mark as still to send.
+    if (result.partial && result.queued < result.total) notifyChanged();
     emitFor(held, SyncFailed{result.message, result.kind, result.total, result.queued, result.refused});
     co_return;
   }
+  notifyChanged();
+  emitFor(held, SyncSucceeded{SyncAction::sync});
+}
+
+void SyncBloc::notifyChanged() {
   notifier_.notify(DataType::property);
   notifier_.notify(DataType::lease);
   notifier_.notify(DataType::tenant);
-  emitFor(held, SyncSucceeded{SyncAction::sync});
 }
 
 QCoro::Task<> SyncBloc::handle(const SyncEvent&, const QuarantineQueueRequested& e) {

@@ -9,8 +9,9 @@
 
 namespace tenvora {
 
-// Starts backups and moves an account's unsent queue aside and back. After a successful backup it tells the
-// rest of the system that properties, leases and tenants may have changed. Events run side by side; the
+// Starts backups and moves an account's unsent queue aside and back. After a backup that sent anything (a
+// successful one, or an incomplete one of which some jobs left the queue) it tells the rest of the system
+// that properties, leases and tenants may have changed. Events run side by side; the
 // repository's sync lock orders the runs.
 class SyncBloc final : public Bloc<SyncEvent, SyncState> {
  public:
@@ -24,6 +25,7 @@ class SyncBloc final : public Bloc<SyncEvent, SyncState> {
   QCoro::Task<> handle(const SyncEvent& event, const SyncRequested&);
   QCoro::Task<> handle(const SyncEvent& event, const QuarantineQueueRequested& e);
   QCoro::Task<> handle(const SyncEvent& event, const RestoreQueueRequested& e);
+  void notifyChanged();
 
   SyncUseCase sync_;
   QuarantineQueueUseCase quarantine_;

@@ -61,14 +61,37 @@ TEST(SyncBlocTest, SuccessPublishesPropertyLeaseTenantAfterTheState) {
   for (const auto& s : probe.stateWhenPublished) EXPECT_EQ(s, SyncState(SyncSucceeded{SyncAction::sync}));
 }
 
-TEST(SyncBlocTest, FailurePublishesNothing) {
-  auto repository = std::make_shared<ScriptedSyncRepository>();
-  repository->next = SyncResult::failed("Sync operation timed out.", 2, SyncOutcome::timedOut, 3);
-  BlocProbe probe(repository);
-  probe.add(SyncRequested{});
-  EXPECT_EQ(probe.states, (std::vector<SyncState>{SyncInProgress{},
-                                                  SyncFailed{"Sync operation timed out.", SyncOutcome::timedOut, 3, 2, 0}}));
-  EXPECT_TRUE(probe.published.empty());
+// A run that moved anything off the queue reloads the screens, before its outcome is shown; one that moved
+// nothing reloads nothing.
+TEST(SyncBlocTest, PublishesWhatChangedForEachOutcome) {
+  struct Case {
+    const char* name;
+    SyncResult result;
+    bool publishes;
+  };
+  const Case cases[] = {
+      {"finished", SyncResult::succeeded(SyncResult::kFinished, SyncOutcome::finished, 3), true},
+      {"some batches landed", SyncResult::incomplete(1, 0, 3), true},
+      {"the rest refused for good", SyncResult::incomplete(0, 2, 2), true},
+      {"nothing landed", SyncResult::incomplete(3, 0, 3), false},
+      {"timed out", SyncResult::failed("Sync operation timed out.", 2, SyncOutcome::timedOut, 3), false},
+      {"unreachable", SyncResult::failed("Sync failed: Connectivity unstable.", 3, SyncOutcome::unreachable, 3), false},
+  };
+  for (const auto& c : cases) {
+    auto repository = std::make_shared<ScriptedSyncRepository>();
+    repository->next = c.result;
+    BlocProbe probe(repository);
+    probe.add(SyncRequested{});
+    const SyncState outcome = c.result.success
+                                  ? SyncState(SyncSucceeded{SyncAction::sync})
+                                  : SyncState(SyncFailed{c.result.message, c.result.kind, c.result.total,
+                                                         c.result.queued, c.result.refused});
+    EXPECT_EQ(probe.states, (std::vector<SyncState>{SyncInProgress{}, outcome})) << c.name;
+    const std::vector<DataType> kinds{DataType::property, DataType::lease, DataType::tenant};
+    EXPECT_EQ(probe.published, c.publishes ? kinds : std::vector<DataType>{}) << c.name;
+    // Delivered after the step that emitted the outcome: listeners already see it.
+    for (const auto& s : probe.stateWhenPublished) EXPECT_EQ(s, outcome) << c.name;
+  }
 }
 
 TEST(SyncBlocTest, QuarantineAndRestoreLeaveTheStateAlone) {
@@ -91,7 +114,8 @@ void waitForStates(const BlocProbe& probe, std::size_t n) {
 // The whole road: bloc, use case, repository and the run against the stand-in.
 class SyncBlocRunTest : public SyncRunFixture {};
 
-TEST_F(SyncBlocRunTest, AnIncompleteRunIsShownAsAFailureWithItsCount) {
+TEST_F(SyncBlocRunTest, AnIncompleteRunIsShownAsAFailureWithItsCountAndReloadsWhatLanded) {
+  save(property(newUuid()));
   for (int i = 0; i < 2; ++i) save(tenant(newUuid()));
   failNext("/rest/v1/tenants", "POST", -1);
   BlocProbe probe(std::make_shared<SyncRepositoryImpl>(repo, run));
@@ -102,13 +126,14 @@ TEST_F(SyncBlocRunTest, AnIncompleteRunIsShownAsAFailureWithItsCount) {
   ASSERT_NE(failed, nullptr);
   EXPECT_EQ(failed->message.rfind("Batch sync incomplete: ", 0), 0u) << failed->message;
   EXPECT_EQ(failed->kind, SyncOutcome::incomplete);
-  EXPECT_EQ(failed->total, 2);
+  EXPECT_EQ(failed->total, 3);
   EXPECT_EQ(failed->queued, 2);
-  EXPECT_TRUE(probe.published.empty());
+  EXPECT_EQ(probe.published, (std::vector<DataType>{DataType::property, DataType::lease, DataType::tenant}));
   EXPECT_TRUE(logs.contains("Sync process failed: Batch sync incomplete: "));
 
   harness->backend().clearFaults();
   probe.states.clear();
+  probe.published.clear();
   probe.bloc->add(SyncRequested{});
   waitForStates(probe, 2);
   ASSERT_EQ(probe.states.size(), 2u);
