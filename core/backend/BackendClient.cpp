@@ -18,12 +18,6 @@ std::optional<BackendService> serviceOf(const BackendConfig& config, const std::
   return std::nullopt;
 }
 
-// Only a refusal ends the session: an overloaded or failing auth service (5xx, 408, 429) may take
-// the same refresh token later.
-bool refusesRefreshToken(const BackendError& e) {
-  return e.isAuth() && e.status >= 400 && !e.isUnavailable();
-}
-
 }  // namespace
 
 // Decorates the plain client for table, function, storage and auth user requests: the session is
@@ -184,7 +178,8 @@ QCoro::Task<BackendResult<AuthSession>> BackendClient::refreshSession() {
     r = BackendError::auth("Auth session missing!", "session_missing", 400);
   } else if (r.ok()) {
     setSession(r.value());
-  } else if (refusesRefreshToken(r.error())) {
+  } else if (r.error().refusesRefreshToken()) {
+    // Only a refusal of the token itself ends the session: any other failure may pass with the same token later.
     setSession(std::nullopt);
   }
   refreshing_ = false;

@@ -44,6 +44,14 @@ bool BackendError::refusesSessionToken(BackendService service) const {
   return false;
 }
 
+bool BackendError::refusesRefreshToken() const {
+  if (kind != BackendErrorKind::auth || status < 400 || status >= 500 || isUnavailable()) return false;
+  for (const char* refused : {"invalid_grant", "refresh_token_not_found", "refresh_token_already_used",
+                              "session_not_found", "session_expired", "session_missing"})
+    if (code == refused) return true;
+  return false;
+}
+
 BackendError BackendError::channelRefusal(std::string reason) {
   BackendError e;
   e.kind = BackendErrorKind::http;

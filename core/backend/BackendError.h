@@ -39,6 +39,11 @@ struct BackendError {
   // function 401, storage 403 "Unauthorized" with the token's message, auth 403 "bad_jwt"; a realtime
   // channel gives its refusal as the message of an error without status (channelRefusal).
   bool refusesSessionToken(BackendService service) const;
+  // The auth service refused the refresh token itself: 400 "invalid_grant", or a token or session that no
+  // longer exists ("refresh_token_not_found", "refresh_token_already_used", "session_not_found",
+  // "session_expired", "session_missing"). Only this ends a session; an overloaded service (429), another
+  // refusal or an answer that cannot be read may pass later.
+  bool refusesRefreshToken() const;
 
   // The usual text form, with message, code and details: what logs and sync classification read.
   // A timeout's text contains "timeout"; a network error's "connection".

@@ -42,8 +42,9 @@ QCoro::Task<std::optional<BackendAuthSession>> AuthBackendClient::signInWithPass
 
 QCoro::Task<std::optional<BackendAuthSession>> AuthBackendClient::refreshSession() {
   auto result = co_await client_->refreshSession();
-  // An auth service that cannot serve now refused nothing: a failure on the backend's side, not an ended session.
-  if (!result.ok() && result.error().isAuth() && result.error().isUnavailable())
+  // Only a refused refresh token is an ended session; any other answer (an overloaded service, another 4xx, an
+  // answer that cannot be read) refused nothing: the grace period decides.
+  if (!result.ok() && result.error().isAuth() && !result.error().refusesRefreshToken())
     throw BackendRequestError(result.error().status, result.error().toString());
   const auto session = valueOrThrow(std::move(result));
   co_return toAuthSession(session);

@@ -161,26 +161,26 @@ QCoro::Task<AuthSessionData> AuthRemoteDataSourceImpl::refreshSession() {
     if (e.failure().kind == FailureKind::accountBlocked) throw;
     const std::string t = errorTextForm(e);
     consoleLine("❌ Unexpected error during refresh: " + t);
-    throw FailureError(Failure::sessionExpired("Failed to refresh session: " + t));
+    // An answer without a session refused nothing either.
+    throw FailureError(Failure::server("Failed to refresh session: " + t));
   } catch (const StorageError&) {
     throw;  // the guard reports local storage as such
   } catch (const AuthNetworkError& e) {
     consoleLine(std::string("❌ Network error during refresh: ") + e.what());
     throw FailureError(Failure::network("No internet connection. Could not refresh session."));
   } catch (const BackendAuthError& e) {
+    // The refresh token itself was refused (or the session is gone): only this ends the session at once.
     const std::string m = e.what();
     consoleLine("❌ Server rejected refresh token: " + m);
     if (mentionsNetwork(m)) throw FailureError(Failure::network("Network error: " + m));
     throw FailureError(Failure::sessionExpired("Your session has expired. Please log in again. (" + m + ")"));
   } catch (const std::exception& e) {
+    // Any other answer (a 429, another 4xx, 5xx, an unreadable reply, the "users" row) refused nothing: the
+    // user stays signed in and the grace period decides.
     const std::string t = errorTextForm(e);
     consoleLine("❌ Unexpected error during refresh: " + t);
     if (mentionsNetwork(t)) throw FailureError(Failure::network("Network error: " + t));
-    // A backend failing on its side has not refused the session: the grace period decides.
-    if (auto request = dynamic_cast<const BackendRequestError*>(&e); request && request->status() >= 500) {
-      throw FailureError(Failure::server("Failed to refresh session: " + t));
-    }
-    throw FailureError(Failure::sessionExpired("Failed to refresh session: " + t));
+    throw FailureError(Failure::server("Failed to refresh session: " + t));
   }
 }
 

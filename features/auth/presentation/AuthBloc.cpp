@@ -1,5 +1,7 @@
 #include "features/auth/presentation/AuthBloc.h"
 
+#include <algorithm>
+
 #include "core/foundation/AppLog.h"
 #include "features/auth/domain/AuthEvents.h"
 
@@ -224,6 +226,7 @@ QCoro::Task<> AuthBloc::handle(const AuthEvent& ev, const SessionRefreshRequeste
       co_return;
     }
     consoleLine("✅ Refresh successful - updating session");
+    clearRefreshRetry();
     const UserModel user = result.value().user;
     c_.session->setUser(user);
     (void)co_await c_.store->saveUserData(user.toJsonText());
@@ -248,6 +251,8 @@ QCoro::Task<> AuthBloc::handle(const AuthEvent& ev, const SessionRefreshRequeste
     co_return;
   }
   consoleLine("⚠️ Refresh failed (" + std::string(f.kindName()) + "). Checking grace period...");
+  // Nothing refused the session: it stays while the grace period lasts, and the refresh is tried again.
+  scheduleRefreshRetry();
   const auto exhausted = co_await c_.checkGracePeriod();
   if (isClosed()) co_return;
   if (!exhausted.ok()) {
@@ -346,6 +351,7 @@ void AuthBloc::startSessionWatch() {
 }
 
 void AuthBloc::stopSessionWatch() {
+  clearRefreshRetry();
   sessionTimer_.stop();
   userRowSubscription_.reset();
   if (c_.realtime) c_.realtime->stop();
@@ -355,10 +361,24 @@ void AuthBloc::onSessionTick() {
   if (!inSuccess() || isClosed()) return;
   add(PeriodicSessionCheck{});
   const DateTime now = c_.clock->nowUtc();
-  if (now.difference(lastRefreshMark_) >= std::chrono::microseconds(kRefreshEvery)) {
+  const bool retryDue = refreshRetryAt_ && now.difference(*refreshRetryAt_) >= std::chrono::microseconds(0);
+  if (retryDue || now.difference(lastRefreshMark_) >= std::chrono::microseconds(kRefreshEvery)) {
+    refreshRetryAt_.reset();
     lastRefreshMark_ = now;
     add(SessionRefreshRequested{});
   }
+}
+
+void AuthBloc::scheduleRefreshRetry() {
+  refreshRetryDelay_ = refreshRetryDelay_.count() == 0 ? kRefreshRetryFirst
+                                                       : std::min(refreshRetryDelay_ * 2, kRefreshRetryLongest);
+  refreshRetryAt_ = c_.clock->nowUtc().add(refreshRetryDelay_);
+  consoleLine("🔁 Session refresh retried in " + std::to_string(refreshRetryDelay_.count()) + " min");
+}
+
+void AuthBloc::clearRefreshRetry() {
+  refreshRetryAt_.reset();
+  refreshRetryDelay_ = std::chrono::minutes(0);
 }
 
 void AuthBloc::onBackendSessionEnded() {

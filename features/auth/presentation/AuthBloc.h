@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include "core/foundation/Bloc.h"
 #include "features/auth/presentation/AuthBlocCollaborators.h"
@@ -13,12 +14,16 @@
 namespace tenvora {
 
 // The one state holder of authentication. Besides its events it watches a running session: a
-// 60-second tick checks the grace period and, every 12 hours, refreshes the backend session; the
-// user's own row is watched so that a block ends the session at once.
+// 60-second tick checks the grace period and, every 12 hours, refreshes the backend session (a refresh
+// that failed without a refusal again after a growing wait); the user's own row is watched so that a
+// block ends the session at once.
 class AuthBloc final : public Bloc<AuthEvent, AuthState> {
  public:
   static constexpr std::chrono::seconds kSessionTickInterval{60};
   static constexpr std::chrono::hours kRefreshEvery{12};
+  // A refresh that failed without a refusal is tried again after these waits, doubling up to the last.
+  static constexpr std::chrono::minutes kRefreshRetryFirst{1};
+  static constexpr std::chrono::minutes kRefreshRetryLongest{32};
 
   explicit AuthBloc(AuthBlocCollaborators c);
   ~AuthBloc() override;
@@ -34,6 +39,8 @@ class AuthBloc final : public Bloc<AuthEvent, AuthState> {
   void onBackendSessionEnded();
   bool sessionWatchRunning() const { return sessionTimer_.isActive(); }
   std::chrono::milliseconds sessionTickInterval() const { return sessionTimer_.intervalAsDuration(); }
+  // When the next retry of a failed refresh is due; none while no retry waits.
+  std::optional<DateTime> refreshRetryAt() const { return refreshRetryAt_; }
 
  protected:
   QCoro::Task<> onEvent(AuthEvent event) override;
@@ -67,16 +74,22 @@ class AuthBloc final : public Bloc<AuthEvent, AuthState> {
   QCoro::Task<bool> completeSession(const AuthEvent& ev, UserModel user);
   // Keeps the remembered password in step after a password change or reset of that address.
   QCoro::Task<> updateRememberedPassword(const std::string& email, const std::string& newPassword);
+  // Keeps a remembered login of the old address in step after a verified e-mail change.
+  QCoro::Task<> moveRememberedAddress(const std::string& from, const std::string& to);
   QCoro::Task<> endExpiredSession(const AuthEvent& ev, std::string message);
   QCoro::Task<> endRefusedSession();
   void startSessionWatch();
   void stopSessionWatch();
+  void scheduleRefreshRetry();
+  void clearRefreshRetry();
   // Emits outside an event handler (the start-up check).
   void emitState(AuthState next);
   bool inSuccess() const { return std::holds_alternative<AuthSuccess>(state()); }
 
   AuthBlocCollaborators c_;
   DateTime lastRefreshMark_;
+  std::optional<DateTime> refreshRetryAt_;
+  std::chrono::minutes refreshRetryDelay_{0};
   QTimer sessionTimer_;
   Subscription userRowSubscription_;
   Subscription userDataSubscription_;

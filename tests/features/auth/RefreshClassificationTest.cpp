@@ -62,11 +62,19 @@ TEST(Refresh, EachWayOfFailingGivesItsFailureAndLeavesTheRefreshTime) {
        Failure::network("Network error: Connection terminated during handshake")},
       {"unreachable", [](RefreshFixture& f) { f.backend->unreachable = true; },
        Failure::network("No internet connection. Could not refresh session.")},
+      // Nothing below refused the refresh token: the user stays signed in and the grace period decides.
       {"no users row", [](RefreshFixture& f) { f.backend->userRows.clear(); },
-       Failure::sessionExpired("Failed to refresh session: JSON object requested, multiple (or no) rows returned")},
+       Failure::server("Failed to refresh session: JSON object requested, multiple (or no) rows returned")},
       {"empty answer",
        [](RefreshFixture& f) { f.backend->onRefresh = [] { return std::optional<BackendAuthSession>{}; }; },
-       Failure::sessionExpired("Failed to refresh session: SessionExpiredFailure")},
+       Failure::server("Failed to refresh session: SessionExpiredFailure")},
+      {"rate limited",
+       [](RefreshFixture& f) {
+         f.backend->onRefresh = []() -> std::optional<BackendAuthSession> {
+           throw BackendRequestError(429, "Request rate limit reached");
+         };
+       },
+       Failure::server("Failed to refresh session: Request rate limit reached")},
       {"backend failing on its side",
        [](RefreshFixture& f) {
          f.backend->onRefresh = []() -> std::optional<BackendAuthSession> {
