@@ -203,8 +203,31 @@ QCoro::Task<> AuthBloc::handle(const AuthEvent& ev, const EmailChangeOtpSubmitte
     emitFor(ev, EmailChangeFailure{r.failure().message});
     co_return;
   }
-  c_.bus->publishNew<UserDataChangedEvent>(r.value(), c_.clock->now());
+  UserModel user = r.value();
+  if (!user.email || user.email->empty()) user.email = e.email;
+  const bool ownAccount = c_.session->user() && c_.session->user()->userId == user.userId;
+  if (ownAccount) {
+    // The new address everywhere at once: the session, the stored user and a remembered login of the old one.
+    const std::optional<std::string> previous = c_.session->user()->email;
+    c_.session->setUser(user);
+    (void)co_await c_.store->saveUserData(user.toJsonText());
+    if (previous) co_await moveRememberedAddress(*previous, *user.email);
+    if (isClosed()) co_return;
+  }
+  c_.bus->publishNew<UserDataChangedEvent>(user, c_.clock->now());
   emitFor(ev, EmailChangeSuccess{});
+  // Back to the signed-in state, with the new address, for the screens that show the account.
+  if (ownAccount && c_.session->user() && c_.session->user()->userId == user.userId)
+    emitFor(ev, AuthSuccess(*c_.session->user()));
+}
+
+QCoro::Task<> AuthBloc::moveRememberedAddress(const std::string& from, const std::string& to) {
+  const auto creds = co_await c_.store->getRememberedCredentials();
+  if (!creds.ok() || !creds.value().email) co_return;
+  if (lower(trimmed(*creds.value().email)) != lower(trimmed(from))) co_return;
+  const auto saved = co_await c_.store->saveRememberedCredentials(to, creds.value().password.value_or(""));
+  // A remembered address that no longer signs in must not stay behind.
+  if (!saved.ok()) (void)co_await c_.store->clearRememberedCredentials();
 }
 
 QCoro::Task<> AuthBloc::handle(const AuthEvent& ev, const PasswordChangeRequested& e) {

@@ -165,28 +165,60 @@ TEST_F(AccountFlows, ForgottenPasswordResetUpdatesTheRememberedPassword) {
   EXPECT_EQ(refused->message, "Exception: Verify the reset code sent to this email first.");
 }
 
-TEST_F(AccountFlows, EmailChangePublishesTheUpdatedUserOnce) {
-  const auto owner = s.harness.landlord("owner@example.com");
-  std::vector<UserEntity> changed;
-  auto sub = s.bus->on<UserDataChangedEvent>([&](const UserDataChangedEvent& e) { changed.push_back(e.user); });
-  signIn(owner.email, owner.password, false);
+// A verified change of address reaches the session, the stored user and a remembered login of the old address
+// at once, and the signed-in state comes back with it; a remembered login of another address stays as it was.
+TEST(EmailChange, TheNewAddressReachesEverythingThatHeldTheOld) {
+  enum class Remembered { none, thisAddress, anotherAddress };
+  for (const Remembered remembered : {Remembered::none, Remembered::thisAddress, Remembered::anotherAddress}) {
+    SCOPED_TRACE(int(remembered));
+    AccountStandIn s;
+    auto bloc = s.makeBloc();
+    const auto owner = s.harness.landlord("owner@example.com");
+    std::vector<UserEntity> changed;
+    auto sub = s.bus->on<UserDataChangedEvent>([&](const UserDataChangedEvent& e) { changed.push_back(e.user); });
+    bloc->add(LoginRequested{owner.email, owner.password, remembered == Remembered::thisAddress});
+    ASSERT_TRUE(s.waitFor<AuthSuccess>());
+    if (remembered == Remembered::anotherAddress) {
+      ASSERT_TRUE(runTask(s.store->saveRememberedCredentials("other@example.com", "other-pass")).ok());
+    }
+    s.takeStates();
 
-  bloc->add(EmailChangeRequested{"new@example.com", "wrong"});
-  const auto refused = s.waitFor<EmailChangeFailure>();
-  ASSERT_TRUE(refused);
-  EXPECT_EQ(refused->message, "Exception: Invalid password.");
+    bloc->add(EmailChangeRequested{"new@example.com", "wrong"});
+    const auto refused = s.waitFor<EmailChangeFailure>();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->message, "Exception: Invalid password.");
+    EXPECT_EQ(s.session->user()->email, "owner@example.com");
 
-  bloc->add(EmailChangeRequested{"new@example.com", owner.password});
-  const auto sent = s.waitFor<EmailChangeCodeSent>();
-  ASSERT_TRUE(sent);
-  EXPECT_EQ(sent->newEmail, "new@example.com");
-  EXPECT_EQ(sent->message, "Verification code sent to new email.");
+    bloc->add(EmailChangeRequested{"new@example.com", owner.password});
+    const auto sent = s.waitFor<EmailChangeCodeSent>();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->newEmail, "new@example.com");
+    EXPECT_EQ(sent->message, "Verification code sent to new email.");
+    s.takeStates();
 
-  bloc->add(EmailChangeOtpSubmitted{"new@example.com", s.codeFor("new@example.com")});
-  ASSERT_TRUE(s.waitFor<EmailChangeSuccess>());
-  drainEvents();
-  ASSERT_EQ(changed.size(), 1u);
-  EXPECT_EQ(changed[0].email, "new@example.com");
+    bloc->add(EmailChangeOtpSubmitted{"new@example.com", s.codeFor("new@example.com")});
+    ASSERT_TRUE(s.waitFor<EmailChangeSuccess>());
+    drainEvents();
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0].email, "new@example.com");
+    EXPECT_EQ(s.session->user()->email, "new@example.com");
+    EXPECT_EQ(UserModel::parse(s.stored(keys::userData).value_or("")).value().email, "new@example.com");
+    ASSERT_TRUE(std::holds_alternative<AuthSuccess>(bloc->state()));
+    EXPECT_EQ(std::get<AuthSuccess>(bloc->state()).user.email, "new@example.com");
+    switch (remembered) {
+      case Remembered::none: EXPECT_FALSE(s.stored(keys::rememberedEmail)); break;
+      case Remembered::thisAddress:
+        EXPECT_EQ(s.stored(keys::rememberedEmail), "new@example.com");
+        EXPECT_EQ(s.stored(keys::rememberedPassword), owner.password);
+        break;
+      case Remembered::anotherAddress:
+        EXPECT_EQ(s.stored(keys::rememberedEmail), "other@example.com");
+        EXPECT_EQ(s.stored(keys::rememberedPassword), "other-pass");
+        break;
+    }
+    bloc->close();
+    drainEvents();
+  }
 }
 
 TEST_F(AccountFlows, PasswordChangeUpdatesTheRememberedPassword) {

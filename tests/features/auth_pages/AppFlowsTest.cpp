@@ -6,6 +6,8 @@
 #include <QScrollArea>
 
 #include "app/home/HomeShell.h"
+#include "app/providers/AppProviders.h"
+#include "features/auth/domain/UserSession.h"
 #include "app/links/SingleInstanceLinks.h"
 #include "core/platform/SecureStoreMemory.h"
 #include "core/ui/buttons/CraftedButton.h"
@@ -205,6 +207,15 @@ TEST_F(AppFlows, ChangesEmailAndPasswordFromTheAccountMenu) {
   EXPECT_EQ(activeToast()->title(), "Email successfully updated!");
   waitForSessionCheck();
   EXPECT_EQ(app.path(), "/home");
+  // The account menu shows the new address without a restart, and the session holds it.
+  const auto showsAddress = [shell](const QString& address) {
+    for (TextView* t : shell->page(4)->findChildren<TextView*>())
+      if (t->isVisible() && t->text() == address) return true;
+    return false;
+  };
+  EXPECT_TRUE(app.waitFor([&] { return showsAddress("moved@example.com"); }));
+  EXPECT_FALSE(showsAddress(QString::fromStdString(app.landlord().email)));
+  EXPECT_EQ(app.providers().userSession()->user()->email, "moved@example.com");
 
   // Password: a wrong current one fails and keeps the sheet; the right one closes it.
   QWidget* passwordRow = rowSurface("changePassword");
