@@ -23,6 +23,7 @@
 #include "core/l10n/Translate.h"
 #include "core/ui/text/TextView.h"
 #include "features/lease/presentation/LeaseBloc.h"
+#include "features/property/presentation/PropertyBloc.h"
 #include "core/ui/messages/ToastView.h"
 #include "core/ui/navigation/NavigationService.h"
 #include "core/ui/widgets/LazyGrid.h"
@@ -391,4 +392,57 @@ TEST(CatalogueCardsApp, TaskChipsAndTheSearchHintKeepTheirTextsAtBothWidths) {
     }
     test::renderCatalogueLooks(QStringLiteral("cards-task-rooms-%1").arg(width), [&] { return w.page(); });
   }
+}
+
+// Offline, a new room changes nothing the local store knows about the other cards: their badges, task marks and
+// count chips stay as they were.
+TEST(CatalogueCardsApp, OfflineANewRoomKeepsTheOtherCardsBadgesAndCounts) {
+  CardsWorld w;
+  ASSERT_TRUE(w.app.start());
+  w.app.passSplash();
+  ASSERT_TRUE(w.app.signInAsLandlord());
+  auto data = w.app.registry().get<DataRepository>();
+  Seed seed(*data, w.app.landlord().userId);
+  NavigationService::instance().goToTab(1);
+  ASSERT_TRUE(w.app.waitFor([&] { return w.page() && w.page()->hasLoaded(); }));
+  DataChangeNotifier::instance().notify(DataType::property);
+  ASSERT_TRUE(w.app.waitFor([&] { return w.page()->allProperties().size() == 6; }));
+  ASSERT_TRUE(w.open(0, "Sunrise"));
+  ASSERT_TRUE(w.open(1, "Block A"));
+  const auto floorShown = [&] {
+    PropertyCard* f2 = w.card(2, "1st Floor");
+    return f2 && f2->taskMode() && f2->badge() && f2->badge()->text() == "3";
+  };
+  ASSERT_TRUE(w.app.waitFor(floorShown));
+  const QStringList floorChips = w.card(2, "1st Floor")->countChipTexts();
+  ASSERT_TRUE(w.open(2, "1st Floor"));
+  const auto roomShown = [&] {
+    PropertyCard* r2 = w.card(3, "Room 102");
+    return r2 && r2->taskMode() && r2->badge() && r2->badge()->text() == "3";
+  };
+  ASSERT_TRUE(w.app.waitFor(roomShown));
+
+  w.app.backend().backend().stop();
+  PropertyModel room;
+  room.propertyId = "R3";
+  room.parentId = "F2";
+  room.userId = w.app.landlord().userId;
+  room.propertyName = "Room 103";
+  room.propertyType = "room";
+  w.app.registry().get<PropertyBloc>()->add(CreateProperty{room, {}, std::string("test")});
+  ASSERT_TRUE(w.app.waitFor([&] { return w.page()->levelPage(3) && w.page()->levelPage(3)->cardOf("Room 103"); }, 15000));
+  // Every remote read the write starts has failed or given up by now.
+  for (int i = 0; i < 20; ++i) {
+    test::drainEvents();
+    ASSERT_TRUE(w.app.settle());
+  }
+  EXPECT_TRUE(roomShown());
+  PropertyCard* r2 = w.card(3, "Room 102");
+  ASSERT_NE(r2, nullptr);
+  EXPECT_EQ(r2->badge() ? r2->badge()->text().toStdString() : "", "3");
+  ASSERT_TRUE(w.page()->levelPage(2));
+  EXPECT_TRUE(floorShown());
+  // The floor's chips follow the local store: one room more, none cleared.
+  const QStringList chipsNow = w.card(2, "1st Floor")->countChipTexts();
+  EXPECT_EQ(chipsNow.size(), floorChips.size()) << chipsNow.join(" | ").toStdString();
 }

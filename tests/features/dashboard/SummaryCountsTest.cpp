@@ -137,7 +137,7 @@ TEST(SummaryBlocTest, SignedOutIsIgnoredTypesMergeAndLogoutWipes) {
   bloc->close();
 }
 
-TEST(SummaryBlocTest, FailuresShowAsErrorsUnlessTheyMeanSignedOut) {
+TEST(SummaryBlocTest, FailuresKeepKnownCountsAndShowAsErrorsOnlyWhenNoneAreKnown) {
   CountsWorld w;
   w.signIn();
   auto source = std::make_shared<SummaryCountRepository>(w.store.data, w.session, w.properties);
@@ -151,10 +151,19 @@ TEST(SummaryBlocTest, FailuresShowAsErrorsUnlessTheyMeanSignedOut) {
   EXPECT_TRUE(std::holds_alternative<SummaryCountsLoaded>(bloc->state())) << "left as it was";
 
   w.properties->failure = Failure::server("disk gone");
+  const SummaryState known = bloc->state();
   bloc->add(RefreshPropertyCounts{});
-  ASSERT_TRUE(test::waitUntil([&] { return std::holds_alternative<SummaryError>(bloc->state()); }));
-  EXPECT_EQ(std::get<SummaryError>(bloc->state()).message, "Failed to compute asset counts: disk gone");
+  bloc->add(GetPropertyCounts{PropertyType::site, std::nullopt});
+  test::drainEvents();
+  EXPECT_EQ(bloc->state(), known) << "a failed read keeps the counts already shown";
   bloc->close();
+
+  w.properties->failure = Failure::server("disk gone");
+  auto fresh = std::make_shared<SummaryBloc>(nullptr, std::make_shared<GetPropertyCountsUseCase>(source), w.session);
+  fresh->add(GetPropertyCounts{PropertyType::room, std::nullopt});
+  ASSERT_TRUE(test::waitUntil([&] { return std::holds_alternative<SummaryError>(fresh->state()); }));
+  EXPECT_EQ(std::get<SummaryError>(fresh->state()).message, "Failed to compute asset counts: disk gone");
+  fresh->close();
 }
 
 TEST(TotalSummaryBlocTest, LoadsReloadsOnLeaseChangesAndForgetsTheUserOnLogout) {

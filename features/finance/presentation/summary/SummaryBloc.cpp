@@ -73,7 +73,14 @@ QCoro::Task<> SummaryBloc::loadTypeCounts(PropertyType type, SummaryEvent cause)
   if (isClosed()) co_return;
   if (!result.ok()) {
     const std::string& message = result.failure().message;
-    if (!mentionsSignedOut(message)) emitFor(cause, SummaryError{message});
+    if (mentionsSignedOut(message)) co_return;
+    // Counts already shown stay: a read that failed says nothing about them.
+    const auto* loaded = std::get_if<SummaryCountsLoaded>(&state());
+    if (loaded && !loaded->counts.empty()) {
+      consoleLine("SummaryBloc: Counts kept after a failed read: " + message);
+      co_return;
+    }
+    emitFor(cause, SummaryError{message});
     co_return;
   }
   SummaryCountsLoaded next;
