@@ -1,7 +1,9 @@
 // The dashboard's computations on a large portfolio in a temp store, against one bare SELECT of the six
-// tables they read (every column, every row stepped), measured in the same run: the month's totals plus the
-// year's chart series from loaded states (both calendars), the room counts plus the totals, and a refresh
-// after one payment is written (the ledger read again, then the same figures).
+// tables they read (every column, every row stepped), measured in the same run: the first build of the month's
+// totals plus the year's chart series from loaded states (the expense logs read, both calendars), the room counts
+// plus the totals, and the refresh after one payment is written as the application makes it (the ledger holder
+// told the payment's ids reads that contract's rows again, the figures redo that contract); for comparison the
+// same refresh by a full re-read (the whole ledger read again, then every figure).
 #include <QApplication>
 #include <QTemporaryDir>
 #include <sqlite3.h>
@@ -10,12 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchLedgerHolder.h"
 #include "bench/PropertyBenchData.h"
 #include "core/calendar/CalendarMode.h"
 #include "core/data/repository/DataRepository.h"
 #include "features/auth/domain/UserSession.h"
 #include "features/finance/data/summary/SummaryCountRepository.h"
 #include "features/finance/presentation/dashboard/ChartSeries.h"
+#include "features/finance/presentation/dashboard/DashboardFigures.h"
+#include "features/lease/presentation/LedgerBloc.h"
 #include "features/lease/domain/LeaseModels.h"
 #include "features/lease/domain/UnitOccupancy.h"
 #include "features/lease/domain/rent/ContractRows.h"
@@ -87,14 +92,22 @@ Ledger readLedger(DataRepository& data) {
   return l;
 }
 
-// What one dashboard build computes from loaded states: the month's totals and the year's series.
-void figures(const DashboardCalculator& calc, const Ledger& l, std::optional<int> totalRooms) {
-  const auto logs = calc.readExpenseLogs().value();
-  const auto due = DashboardCalculator::buildDueEntries(contractDurationMonths, l.loaded.occupancy, l.loaded.payments());
-  volatile double sink = calc.computeDashboardTotals(l.properties, l.loaded, DateTime::local(2026, 1, 1), totalRooms,
-                                                     due, logs).expectedThisMonth;
+// What one dashboard build computes from loaded states: the expense logs read, the figures built, the month's
+// totals and the year's series.
+void figures(const DashboardCalculator& calc, const LedgerLoaded& l, const std::vector<PropertyModel>& properties,
+             std::optional<int> totalRooms) {
+  DashboardFigures f;
+  f.build(l, calc.readExpenseLogs().value());
+  volatile double sink =
+      f.totals(properties, l, DateTime::local(2026, 1, 1), totalRooms, DateTime::local(2026, 1, 15)).expectedThisMonth;
   const int year = calendarYearOf(DateTime::local(2026, 1, 15));
-  sink = sink + buildChartSeries(due, l.loaded, calendarMonthsOf(year), year, logs).maxValue;
+  sink = sink + f.chart(calendarMonthsOf(year), year).maxValue;
+}
+
+const LedgerLoaded& loadedOf(const LedgerBloc& bloc) {
+  const auto* loaded = std::get_if<LedgerLoaded>(&bloc.state());
+  if (!loaded) std::abort();
+  return *loaded;
 }
 
 }  // namespace
@@ -188,36 +201,64 @@ int main(int argc, char** argv) {
   DashboardCalculator calc(data, clock);
   Ledger ledger = readLedger(*data);
 
+  // The application's ledger holder over the lease repository, told of writes through its own channel.
+  DataChangeNotifier notifier;
+  auto ledgerBloc = makeLedgerHolder(data, session, clock, notifier);
+  ledgerBloc->add(UpdateLedgerProperties{ledger.properties});
+  ledgerBloc->add(FetchLedgerEvent{});
+  QCoreApplication::processEvents();
+  DashboardFigures held;
+  held.build(loadedOf(*ledgerBloc), calc.readExpenseLogs().value());
+
   const int runs = 5;
   const double select = bestOf(runs, [&] { bareSelect(file); });
-  const double gregorian = bestOf(runs, [&] { figures(calc, ledger, 20000); });
+  const double gregorian = bestOf(runs, [&] { figures(calc, ledger.loaded, ledger.properties, 20000); });
   setEthiopianCalendarEnabled(true);
-  const double ethiopian = bestOf(runs, [&] { figures(calc, ledger, 20000); });
+  const double ethiopian = bestOf(runs, [&] { figures(calc, ledger.loaded, ledger.properties, 20000); });
   setEthiopianCalendarEnabled(false);
   const double countsTime = bestOf(runs, [&] {
     volatile std::size_t sink = finish(counts.computeCounts(PropertyType::room)).value().size();
     sink = sink + std::size_t(finish(totals.getTotalAssetCounts(CountType::assets)).value().totalRooms);
   });
   int written = 0;
-  const double refresh = bestOf(runs, [&] {
+  auto pay = [&] {
     Payment pay;
     pay.paymentId = id("new", written++);
     pay.agreementId = "a7";
     pay.userId = kOwner;
+    pay.propertyId = tree.rooms[21].propertyId;
     pay.actualPayedDate = DateTime::local(2026, 1, 10);
     pay.paidAmount = 1007;
     pay.paidForCycle = 1;
     if (!data->upsertLocalOnly(pay).ok()) std::abort();
+  };
+  const double refresh = bestOf(runs, [&] {
+    pay();
+    ChangedIds ids;
+    ids.contracts = {"c7"};
+    ids.agreements = {"a7"};
+    notifier.notify(DataType::lease, ids);
+    QCoreApplication::processEvents();  // the holder hears of the write
+    ledgerBloc->add(FetchLedgerEvent{});
+    const LedgerLoaded& next = loadedOf(*ledgerBloc);
+    if (next.patchedFrom == 0 || !held.update(next)) std::abort();
+    volatile double sink = held.totals(ledger.properties, next, DateTime::local(2026, 1, 1), 20000,
+                                       DateTime::local(2026, 1, 15)).collectedThisMonth;
+    const int year = calendarYearOf(DateTime::local(2026, 1, 15));
+    sink = sink + held.chart(calendarMonthsOf(year), year).maxValue;
+  });
+  const double fullRefresh = bestOf(runs, [&] {
+    pay();
     const Ledger fresh = readLedger(*data);
-    figures(calc, fresh, 20000);
+    figures(calc, fresh.loaded, fresh.properties, 20000);
   });
 
   std::printf("bare select of six tables: %.1f ms\n", select / 1000);
   std::printf("totals + chart, Gregorian: %.1f ms, Ethiopian: %.1f ms\n", gregorian / 1000, ethiopian / 1000);
   std::printf("room counts + total counts: %.1f ms\n", countsTime / 1000);
-  std::printf("refresh after one payment (ledger read again): %.1f ms\n", refresh / 1000);
+  std::printf("refresh after one payment: %.1f ms (by a full re-read: %.1f ms)\n", refresh / 1000, fullRefresh / 1000);
   std::printf("ratio_gregorian_vs_select=%.2f ratio_ethiopian_vs_select=%.2f ratio_counts_vs_select=%.2f "
-              "ratio_refresh_vs_select=%.2f\n",
-              gregorian / select, ethiopian / select, countsTime / select, refresh / select);
+              "ratio_refresh_vs_select=%.2f ratio_full_refresh_vs_select=%.2f\n",
+              gregorian / select, ethiopian / select, countsTime / select, refresh / select, fullRefresh / select);
   return 0;
 }

@@ -1,8 +1,9 @@
 // The reminders screen over 5,000 contracts with agreements and tenants and 50,000 payments in a local
 // database, each next to the bare operation beneath it in the same run: (a) the screen data (due entries once
 // per loaded ledger, the six view filters and the month and year totals, without and with a search) against a
-// bare SELECT of the same rows; (b) the history rows of one contract with 600 payments against a bare SELECT
-// of those rows.
+// bare SELECT of the same rows; (b) the screen after one payment, as the page redoes it when the ledger holder
+// hands it the patched ledger (that contract's due entry, then the shown view and the month's totals) against
+// the same SELECT; (c) the history rows of one contract with 600 payments against a bare SELECT of those rows.
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
@@ -17,6 +18,7 @@
 #include "features/lease/domain/UnitOccupancy.h"
 #include "features/lease/domain/rent/RentMath.h"
 #include "features/reminders/domain/DashboardCalculator.h"
+#include "features/reminders/domain/DueSchedule.h"
 #include "features/reminders/domain/HistoryRows.h"
 #include "features/reminders/domain/ReminderViews.h"
 
@@ -112,15 +114,15 @@ LedgerData readLedger(sqlite::Database& db) {
   return l;
 }
 
-// What the screen computes from one loaded ledger: the due entries once, then every view and both totals.
+// What the screen computes from one loaded ledger: the due schedule once, then every view and both totals.
 std::size_t screenData(const UnitOccupancy& occupancy, const LedgerData& ledger, const PropertiesById& props,
                        const QString& search, const DateTime& now) {
-  const auto entries = DashboardCalculator::buildDueEntries(contractDurationMonths, occupancy, ledger.payments);
-  std::size_t n = entries.size();
+  const auto schedule = DueSchedule::build(occupancy, ledger.payments);
+  std::size_t n = schedule.entries().size();
   const DateTime month = startOfCurrentMonth();
   const DateTime year = startOfYear(month);
   for (ReminderViewType view : kReminderViewTypes)
-    n += filterDueEntries(entries, props, {search, true, month, year, view}, now).size();
+    n += filterDueEntries(schedule, props, {search, true, month, year, view}, now).size();
   n += std::size_t(collectionTotals(true, props, search, month, year, ledger).count);
   n += std::size_t(collectionTotals(false, props, search, month, year, ledger).count);
   return n;
@@ -171,6 +173,24 @@ int main(int argc, char** argv) {
     sink += screenData(occupancy, ledger, props, {}, now);
     sink += screenData(occupancy, ledger, props, QStringLiteral("family1"), now);
   });
+  // One payment more for contract 7: the ledger holder's patched ledger (its cost is in the dashboard's figures).
+  LedgerData paid = ledger;
+  PaymentModel payment;
+  payment.paymentId = "new";
+  payment.agreementId = "a7";
+  payment.actualPayedDate = DateTime::local(2026, 3, 5);
+  payment.paidAmount = 1000.0;
+  payment.paidForCycle = 1;
+  paid.payments.push_back(payment);
+  const auto paidOccupancy = computeUnitOccupancy(paid.agreements, paid.contracts, paid.payments, units, paid.tenants);
+  DueSchedule schedule = DueSchedule::build(occupancy, ledger.payments);
+  const DateTime shownMonth = startOfCurrentMonth();
+  const double afterPayment = best([&] {
+    if (!schedule.update(paidOccupancy, paid.payments, {"c7"})) std::abort();
+    const ReminderQuery monthly{{}, true, shownMonth, startOfYear(shownMonth), ReminderViewType::monthly};
+    sink += filterDueEntries(schedule, props, monthly, now).size();
+    sink += std::size_t(collectionTotals(true, props, {}, shownMonth, startOfYear(shownMonth), paid).count);
+  });
   // One contract's rows: its agreement, contract, tenant and payments, as a contract's history reads them.
   LedgerData one;
   one.contracts = {ledger.contracts[0]};
@@ -184,10 +204,11 @@ int main(int argc, char** argv) {
   std::size_t historyRows = 0;
   const double history = best([&] { historyRows = computeHistoryRows(request).size(); });
   std::printf("contracts=%d payments=%zu due_entries=%zu history_rows=%zu select_s=%.4f screen_s=%.4f "
-              "select600_s=%.5f history600_s=%.5f\n",
-              kContracts, ledger.payments.size(), occupancy.leases.size(), historyRows, select, screen, select600,
-              history);
+              "after_payment_s=%.4f select600_s=%.5f history600_s=%.5f\n",
+              kContracts, ledger.payments.size(), occupancy.leases.size(), historyRows, select, screen, afterPayment,
+              select600, history);
   if (sink == 42) std::printf(" ");
-  std::printf("ratio_screen_vs_select=%.2f ratio_history600_vs_select=%.2f\n", screen / select, history / select600);
+  std::printf("ratio_screen_vs_select=%.2f ratio_after_payment_vs_select=%.2f ratio_history600_vs_select=%.2f\n",
+              screen / select, afterPayment / select, history / select600);
   return 0;
 }

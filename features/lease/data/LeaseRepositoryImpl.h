@@ -77,6 +77,7 @@ class LeaseRepositoryImpl final : public LeaseRepository {
 
   QCoro::Task<Result<std::vector<LeaseRecord>>> getLeases(bool sync) override;
   QCoro::Task<Result<LedgerData>> getLedgerData(std::optional<std::string> propertyId) override;
+  QCoro::Task<Result<LedgerData>> getLedgerRows(LedgerKeys keys) override;
   QCoro::Task<Result<std::vector<TenantModel>>> getAvailableTenants() override;
   QCoro::Task<Result<bool>> validateLeaseAssignment(std::optional<std::string> propertyId,
                                                     std::optional<std::string> tenantId) override;
@@ -114,6 +115,7 @@ class LeaseRepositoryImpl final : public LeaseRepository {
                                  std::optional<std::string> oldTenantId);
   QCoro::Task<std::vector<LeaseRecord>> doGetLeases(bool sync);
   QCoro::Task<LedgerData> doGetLedgerData(std::optional<std::string> propertyId);
+  QCoro::Task<LedgerData> doGetLedgerRows(LedgerKeys keys);
   QCoro::Task<std::vector<TenantModel>> doGetAvailableTenants();
   QCoro::Task<bool> doValidate(std::optional<std::string> propertyId, std::optional<std::string> tenantId);
 

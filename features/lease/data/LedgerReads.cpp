@@ -5,13 +5,12 @@
 
 #include "features/lease/data/LeaseGuard.h"
 #include "features/lease/data/LeaseRepositoryImpl.h"
+#include "features/lease/domain/LedgerPatch.h"
 
 namespace tenvora {
 using namespace lease_detail;
 
 namespace {
-
-std::int64_t payedMicros(const std::optional<DateTime>& d) { return d ? d->microsecondsSinceEpoch() : INT64_MIN; }
 
 std::string setText(const std::set<std::string>& ids) {
   std::string out = "{";
@@ -51,12 +50,7 @@ QCoro::Task<LedgerData> LeaseRepositoryImpl::doGetLedgerData(std::optional<std::
                                                     [](const Payment& p) { return PaymentModel::fromStoredRecord(p); });
   auto tenants = convertAll<Tenant, TenantModel>(unwrap(data_->get<Tenant>({Condition::eq("userId", actor.ownerId)})),
                                                  [](const Tenant& t) { return TenantModel::fromStoredRecord(t); });
-  std::stable_sort(contracts.begin(), contracts.end(), [](const ContractModel& a, const ContractModel& b) {
-    return a.contractStartDate.microsecondsSinceEpoch() > b.contractStartDate.microsecondsSinceEpoch();
-  });
-  std::stable_sort(payments.begin(), payments.end(), [](const PaymentModel& a, const PaymentModel& b) {
-    return payedMicros(a.actualPayedDate) < payedMicros(b.actualPayedDate);
-  });
+  sortLedgerRows(contracts, payments);
   appLog("Initial query results: " + std::to_string(contracts.size()) + " contracts, " +
              std::to_string(agreements.size()) + " agreements, " + std::to_string(payments.size()) + " payments, " +
              std::to_string(tenants.size()) + " tenants",
@@ -152,6 +146,49 @@ QCoro::Task<LedgerData> LeaseRepositoryImpl::doGetLedgerData(std::optional<std::
              " tenants",
          LogLevel::info);
   co_return LedgerData{std::move(agreements), std::move(contracts), std::move(payments), std::move(unique), {}};
+}
+
+QCoro::Task<Result<LedgerData>> LeaseRepositoryImpl::getLedgerRows(LedgerKeys keys) {
+  if (!session_ || !session_->user()) co_return Failure::sessionSetup("User not authenticated.");
+  co_return co_await guarded(doGetLedgerRows(std::move(keys)));
+}
+
+QCoro::Task<LedgerData> LeaseRepositoryImpl::doGetLedgerRows(LedgerKeys keys) {
+  const Actor actor = requireUser();
+  // A member's ledger is narrowed by its grants, which only the full read applies.
+  if (!actor.user.isLandlord()) throw LeaseError("Only a landlord's ledger is read in part.");
+  auto values = [](const std::set<std::string>& ids) {
+    std::vector<sqlite::Value> out;
+    for (const auto& id : ids) out.emplace_back(id);
+    return out;
+  };
+  const Condition owner = Condition::eq("userId", actor.ownerId);
+  const DateTime stamp = now();
+  LedgerData rows;
+  if (!keys.contracts.empty()) {
+    rows.contracts = convertAll<Contract, ContractModel>(
+        unwrap(data_->get<Contract>({owner, Condition::in("contractId", values(keys.contracts))})),
+        [&](const Contract& c) { return ContractModel::fromStoredRecord(c, stamp); });
+    rows.agreements = convertAll<Agreement, AgreementModel>(
+        unwrap(data_->get<Agreement>({owner, Condition::in("contractId", values(keys.contracts))})),
+        [](const Agreement& a) { return AgreementModel::fromStoredRecord(a); });
+  }
+  std::set<std::string> agreements = keys.agreements;
+  for (const auto& a : rows.agreements)
+    if (a.agreementId) agreements.insert(*a.agreementId);
+  if (!agreements.empty())
+    rows.payments = convertAll<Payment, PaymentModel>(
+        unwrap(data_->get<Payment>({owner, Condition::in("agreementId", values(agreements))})),
+        [](const Payment& p) { return PaymentModel::fromStoredRecord(p); });
+  std::set<std::string> tenants = keys.tenants;
+  for (const auto& c : rows.contracts)
+    if (c.tenantId) tenants.insert(*c.tenantId);
+  if (!tenants.empty())
+    rows.tenants = convertAll<Tenant, TenantModel>(
+        unwrap(data_->get<Tenant>({owner, Condition::in("tenantId", values(tenants))})),
+        [](const Tenant& t) { return TenantModel::fromStoredRecord(t); });
+  sortLedgerRows(rows.contracts, rows.payments);
+  co_return rows;
 }
 
 QCoro::Task<Result<std::vector<TenantModel>>> LeaseRepositoryImpl::getAvailableTenants() {

@@ -9,6 +9,7 @@
 #include "core/foundation/Result.h"
 #include "features/auth/domain/UserModel.h"
 #include "features/lease/domain/LeaseModels.h"
+#include "features/lease/domain/LedgerPatch.h"
 
 namespace tenvora {
 
@@ -56,6 +57,12 @@ class LeaseRepository {
   // Open leases from the local store; with sync, refreshed from the backend first.
   virtual QCoro::Task<Result<std::vector<LeaseRecord>>> getLeases(bool sync) = 0;
   virtual QCoro::Task<Result<LedgerData>> getLedgerData(std::optional<std::string> propertyId) = 0;
+  // The rows of `keys` of the whole portfolio's ledger, ordered as getLedgerData orders them; a repository that
+  // cannot read in part fails, and the caller reads the whole ledger.
+  virtual QCoro::Task<Result<LedgerData>> getLedgerRows(LedgerKeys keys) {
+    (void)keys;
+    co_return Failure::cache("The ledger is only read whole here.");
+  }
   virtual QCoro::Task<Result<std::vector<TenantModel>>> getAvailableTenants() = 0;
   virtual QCoro::Task<Result<bool>> validateLeaseAssignment(std::optional<std::string> propertyId,
                                                             std::optional<std::string> tenantId) = 0;

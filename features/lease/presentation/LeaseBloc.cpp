@@ -20,6 +20,41 @@ std::optional<std::string> itemIdOf(const LeaseEvent& event) {
                                [](const auto&) -> std::optional<std::string> { return std::nullopt; }},
                     event);
 }
+
+void addId(std::set<std::string>& ids, const std::optional<std::string>& id) {
+  if (id && !id->empty()) ids.insert(*id);
+}
+
+// The records a successful lease or payment write touched, for listeners that redo only those. A tenant write
+// names none: its listeners read everything again.
+ChangedIds changedIdsOf(const LeaseEvent& event, const LeaseState& state) {
+  ChangedIds ids;
+  auto lease = [&](const ContractModel& c, const AgreementModel& a) {
+    addId(ids.contracts, c.contractId);
+    addId(ids.agreements, a.agreementId);
+    addId(ids.tenants, c.tenantId);
+  };
+  std::visit(Overloaded{[&](const RecordPaymentEvent& e) { lease(e.contract, e.agreement); },
+                        [&](const BulkRecordPaymentsEvent& e) {
+                          for (const auto& p : e.payments) addId(ids.agreements, p.agreementId);
+                        },
+                        [&](const DeletePaymentEvent& e) { addId(ids.payments, e.paymentId); },
+                        [&](const UpdatePaymentTermsEvent& e) { addId(ids.payments, e.paymentId); },
+                        [&](const UpdatePaymentDateEvent& e) { addId(ids.payments, e.paymentId); },
+                        [&](const DeleteContractEvent& e) { addId(ids.contracts, e.contractId); },
+                        [&](const TerminateLeaseEvent& e) { lease(e.contract, e.agreement); },
+                        [&](const UpdateLeaseEvent& e) {
+                          lease(e.contract, e.agreement);
+                          addId(ids.payments, e.payment.paymentId);
+                        },
+                        [&](const CreateLeaseEvent&) {
+                          if (const auto* done = std::get_if<LeaseSuccess>(&state); done && done->contract && done->agreement)
+                            lease(*done->contract, *done->agreement);
+                        },
+                        [](const auto&) {}},
+             event);
+  return ids;
+}
 }  // namespace
 
 LeaseAction leaseActionOf(const LeaseEvent& event) {
@@ -75,7 +110,8 @@ void LeaseBloc::fail(const LeaseEvent& event, std::string message, LeaseAction a
 }
 
 void LeaseBloc::succeed(const LeaseEvent& event, std::vector<DataType> published, LeaseState state) {
-  for (DataType type : published) notifier_.notify(type);
+  const ChangedIds ids = changedIdsOf(event, state);
+  for (DataType type : published) notifier_.notify(type, ids);
   emitFor(event, std::move(state));
 }
 

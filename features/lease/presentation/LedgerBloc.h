@@ -2,12 +2,15 @@
 #include <QMetaObject>
 
 #include <memory>
+#include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "core/foundation/Bloc.h"
+#include "core/foundation/DataChangeNotifier.h"
 #include "features/auth/domain/UserSession.h"
 #include "features/lease/domain/LeaseRepository.h"
 #include "features/lease/domain/UnitOccupancy.h"
@@ -36,6 +39,12 @@ struct LedgerLoaded {
   std::optional<std::string> propertyId;
   std::shared_ptr<const LedgerData> data;
   UnitOccupancy occupancy;
+  // Which load this is, and when it is the held ledger with the rows of a few contracts read again, the load it
+  // patched (0: read whole) and those contracts: a holder of figures of that load need only redo theirs.
+  std::uint64_t revision = 0;
+  std::uint64_t patchedFrom = 0;
+  std::set<std::string> touchedContracts;
+  std::set<std::string> touchedAgreements;
 
   const std::vector<ContractModel>& contracts() const { return data->contracts; }
   const std::vector<AgreementModel>& agreements() const { return data->agreements; }
@@ -57,7 +66,8 @@ using LedgerState = std::variant<LedgerInitial, LedgerLoading, LedgerLoaded, Led
 // The property list survives fetches and resets; it goes when another user signs in.
 class LedgerBloc final : public Bloc<LedgerEvent, LedgerState> {
  public:
-  explicit LedgerBloc(std::shared_ptr<LeaseRepository> repository, std::shared_ptr<UserSession> session = nullptr);
+  explicit LedgerBloc(std::shared_ptr<LeaseRepository> repository, std::shared_ptr<UserSession> session = nullptr,
+                      DataChangeNotifier& notifier = DataChangeNotifier::instance());
   ~LedgerBloc() override;
 
   const std::vector<PropertyModel>& properties() const { return properties_; }
@@ -67,12 +77,29 @@ class LedgerBloc final : public Bloc<LedgerEvent, LedgerState> {
 
  private:
   void userChanged();
+  void onDataChange(const DataChange& change);
+  QCoro::Task<> fetch(LedgerEvent event, std::optional<std::string> propertyId);
+  // The held ledger with the rows of the writes since its full read read again; false when it cannot be.
+  QCoro::Task<bool> patch(LedgerEvent event, std::uint64_t ticket);
+  void emitLoaded(const LedgerEvent& event, LedgerLoaded next, std::uint64_t ticket);
 
   std::shared_ptr<LeaseRepository> repository_;
   std::shared_ptr<UserSession> session_;
   std::vector<PropertyModel> properties_;
   std::optional<std::string> userId_;
   QMetaObject::Connection userConnection_;
+  Subscription changes_;
+  // The last whole-portfolio ledger emitted, and what local writes touched since it was read whole (all of it
+  // is read again at each patch, so a patch may repeat); a change that names no ids asks for a full read.
+  std::shared_ptr<const LedgerData> held_;
+  std::uint64_t heldRevision_ = 0;
+  ChangedIds written_;
+  bool unplaced_ = false;
+  // Loads are numbered as they start; an older one never replaces a newer.
+  std::uint64_t tickets_ = 0;
+  std::uint64_t shown_ = 0;
+  std::uint64_t revisions_ = 0;
+  int fullReads_ = 0;
 };
 
 }  // namespace tenvora

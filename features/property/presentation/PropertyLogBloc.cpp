@@ -3,6 +3,14 @@
 #include <algorithm>
 
 namespace tenvora {
+namespace {
+// The log a write touched, for the listeners that redo only what it changed.
+ChangedIds logIds(const std::string& logId) {
+  ChangedIds ids;
+  if (!logId.empty()) ids.logs.insert(logId);
+  return ids;
+}
+}  // namespace
 
 PropertyLogBloc::PropertyLogBloc(PropertyLogUseCases useCases, std::shared_ptr<Clock> clock,
                                  DataChangeNotifier& notifier)
@@ -73,7 +81,7 @@ QCoro::Task<> PropertyLogBloc::onAdd(PropertyLogEvent event, AddPropertyLog e) {
       rollBack(event, std::move(previous), previousTotal, result.failure().message);
       co_return;
     }
-    notifier_.notify(DataType::log);
+    notifier_.notify(DataType::log, logIds(result.value().logId));
     co_return;
   }
   emitFor(event, PropertyLogLoading{});
@@ -82,7 +90,7 @@ QCoro::Task<> PropertyLogBloc::onAdd(PropertyLogEvent event, AddPropertyLog e) {
     emitFor(event, PropertyLogError{result.failure().message});
     co_return;
   }
-  notifier_.notify(DataType::log);
+  notifier_.notify(DataType::log, logIds(result.value().logId));
   if (!isClosed()) add(LoadPropertyLogs{e.log.propertyId, e.log.logType});
 }
 
@@ -101,7 +109,7 @@ QCoro::Task<> PropertyLogBloc::onUpdate(PropertyLogEvent event, UpdatePropertyLo
     rollBack(event, std::move(previous), previousTotal, result.failure().message);
     co_return;
   }
-  notifier_.notify(DataType::log);
+  notifier_.notify(DataType::log, logIds(e.log.logId));
 }
 
 QCoro::Task<> PropertyLogBloc::onDelete(PropertyLogEvent event, DeletePropertyLog e) {
@@ -119,7 +127,7 @@ QCoro::Task<> PropertyLogBloc::onDelete(PropertyLogEvent event, DeletePropertyLo
     rollBack(event, std::move(previous), previousTotal, result.failure().message);
     co_return;
   }
-  notifier_.notify(DataType::log);
+  notifier_.notify(DataType::log, logIds(e.logId));
 }
 
 QCoro::Task<> PropertyLogBloc::onResolution(PropertyLogEvent event, std::string logId, bool resolve) {
@@ -139,7 +147,7 @@ QCoro::Task<> PropertyLogBloc::onResolution(PropertyLogEvent event, std::string 
     rollBack(event, std::move(previous), total, result->failure().message);
     co_return;
   }
-  notifier_.notify(DataType::log);
+  notifier_.notify(DataType::log, logIds(logId));
 }
 
 }  // namespace tenvora

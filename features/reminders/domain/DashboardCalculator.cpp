@@ -7,7 +7,9 @@
 
 #include "core/calendar/DateArithmetic.h"
 #include "core/data/repository/DataRepository.h"
+#include "core/foundation/ExactSum.h"
 #include "features/lease/domain/rent/RentMath.h"
+#include "features/reminders/domain/DueSchedule.h"
 
 namespace tenvora {
 
@@ -23,37 +25,10 @@ std::vector<DueEntry> DashboardCalculator::buildDueEntries(const DurationOf& dur
 
   std::vector<DueEntry> entries;
   for (const UnitLease& lease : unitLeasesOf(occupancy)) {
-    const ContractModel& contract = lease.contract;
-    const AgreementModel& agreement = lease.agreement;
     std::int64_t paid = 0;
-    if (agreement.agreementId)
-      if (auto it = paidByAgreement.find(*agreement.agreementId); it != paidByAgreement.end()) paid = it->second;
-    const int duration = durationOf(contract);
-    const DateTime end = contract.contractEndDate.value_or(contract.contractStartDate);
-    const DateTime due = addMonths(contract.contractStartDate, static_cast<int>(paid));
-    if (paid > duration && wallBefore(due, end)) continue;
-    const std::int64_t cycle = cycleOf(agreement);
-
-    DueEntry entry;
-    entry.dueDate = due;
-    entry.contract = contract;
-    entry.agreement = agreement;
-    if (lease.tenant) {
-      entry.tenant = *lease.tenant;
-    } else {
-      entry.tenant.tenantFirstName = "Tenant";
-    }
-    entry.propertyName = lease.property.propertyName;
-    entry.propertyType = contract.propertyType;
-    entry.amount = rentOf(agreement);
-    entry.totalDurationPaidFor = paid;
-    entry.contractDuration = duration;
-    if (paid < duration && wallAfter(addMonths(contract.contractStartDate, static_cast<int>(paid + cycle)), end)) {
-      const ProRating cut = proRateUntil(end, due, rentOf(agreement) / cycle, contract.contractStartDate);
-      entry.proRatedAmount = cut.amount;
-      entry.proRatedCycle = cut.cycle;
-    }
-    entries.push_back(std::move(entry));
+    if (lease.agreement.agreementId)
+      if (auto it = paidByAgreement.find(*lease.agreement.agreementId); it != paidByAgreement.end()) paid = it->second;
+    if (auto entry = dueEntryOf(lease, paid, durationOf(lease.contract))) entries.push_back(std::move(*entry));
   }
   std::stable_sort(entries.begin(), entries.end(),
                    [](const DueEntry& a, const DueEntry& b) { return wallBefore(a.dueDate, b.dueDate); });
@@ -102,8 +77,10 @@ UnresolvedExpenseSums DashboardCalculator::unresolvedExpenseTotals(const std::ve
                                                                      const DateTime& month) {
   UnresolvedExpenseSums out;
   out.count = static_cast<double>(unresolved.size());
+  ExactSum total;
   for (const auto& log : unresolved)
-    if (log.createdAt && isSameMonth(*log.createdAt, month)) out.totalAmount += log.amount.value_or(0.0);
+    if (log.createdAt && isSameMonth(*log.createdAt, month)) total.add(log.amount.value_or(0.0));
+  out.totalAmount = total.value();
   return out;
 }
 
@@ -175,10 +152,16 @@ DashboardTotals DashboardCalculator::computeDashboardTotals(const std::vector<Pr
   t.leasedRooms = rooms.leased;
   t.pendingRooms = rooms.pending;
   t.vacantRooms = rooms.vacant;
-  for (const auto& e : dueEntriesInMonth(dueEntries, month)) t.expectedThisMonth += e.amount;
+  // Exact sums: the same figure whatever the order, as the dashboard's month-by-month sums give it.
+  ExactSum expected, collected, expenses;
+  for (const auto& e : dueEntries)
+    if (isSameMonth(e.dueDate, month)) expected.add(e.amount);
   if (ledger.data)
-    for (double amount : collectedInMonth(ledger.payments(), month)) t.collectedThisMonth += amount;
-  for (const auto& e : resolvedExpensesInMonth(logs.resolved, month)) t.expensesThisMonth += e.price;
+    for (double amount : collectedInMonth(ledger.payments(), month)) collected.add(amount);
+  for (const auto& e : resolvedExpensesInMonth(logs.resolved, month)) expenses.add(e.price);
+  t.expectedThisMonth = expected.value();
+  t.collectedThisMonth = collected.value();
+  t.expensesThisMonth = expenses.value();
   const DateTime today = clock_->now();
   for (const auto& e : dueEntries) {
     if (isOverdue(e, today)) ++t.overdueCount;

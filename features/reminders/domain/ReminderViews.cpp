@@ -2,11 +2,15 @@
 
 #include <QMap>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string_view>
 #include <unordered_set>
 
+#include "core/calendar/CalendarMode.h"
 #include "core/calendar/DateArithmetic.h"
 #include "core/calendar/format/Money.h"
+#include "core/foundation/ExactSum.h"
 #include "core/l10n/Translate.h"
 #include "features/lease/domain/rent/RentMath.h"
 
@@ -37,6 +41,87 @@ bool ancestorMatches(const std::optional<std::string>& propertyId, const QString
 }
 
 QString normalised(const QString& text) { return text.trimmed().toLower(); }
+
+// ancestorMatches with each node's answer kept: units share their buildings and floors. A walk that meets an id
+// twice keeps nothing, so a parent loop answers as the plain walk does.
+class AncestorMatcher {
+ public:
+  AncestorMatcher(const QString& needle, const PropertiesById& propertiesById)
+      : needle_(needle), propertiesById_(propertiesById) {}
+
+  bool operator()(const std::optional<std::string>& propertyId) {
+    std::vector<const std::string*> walked;
+    std::unordered_set<std::string_view> seen;
+    std::optional<bool> tail;
+    bool loop = false;
+    for (const std::string* id = propertyId ? &*propertyId : nullptr; id;) {
+      if (const auto known = answers_.find(*id); known != answers_.end()) {
+        tail = known->second;
+        break;
+      }
+      if (!seen.insert(*id).second) {
+        loop = true;
+        break;
+      }
+      const auto it = propertiesById_.find(*id);
+      if (it == propertiesById_.end()) break;
+      walked.push_back(id);
+      id = it->second.parentId ? &*it->second.parentId : nullptr;
+    }
+    if (loop) {
+      for (const std::string* id : walked)
+        if (lowered(propertiesById_.at(*id).propertyName).contains(needle_)) return true;
+      return false;
+    }
+    bool answer = tail.value_or(false);
+    for (auto it = walked.rbegin(); it != walked.rend(); ++it) {
+      answer = answer || lowered(propertiesById_.at(**it).propertyName).contains(needle_);
+      answers_.emplace(**it, answer);
+    }
+    return answer;
+  }
+
+ private:
+  const QString& needle_;
+  const PropertiesById& propertiesById_;
+  std::unordered_map<std::string, bool> answers_;
+};
+
+bool inSlotWindow(ReminderViewType type, const DueSchedule::Slot& slot, std::int64_t today, int month, int year) {
+  const std::int64_t days = slot.day - today;
+  switch (type) {
+    case ReminderViewType::dueSoon: return days >= 1 && days <= 3;
+    case ReminderViewType::dueToday: return days == 0;
+    case ReminderViewType::overdue: return days < 0;
+    case ReminderViewType::allDue: return days >= 0;
+    case ReminderViewType::yearly: return slot.monthKey / 16 == year;
+    case ReminderViewType::monthly: return slot.monthKey == month;
+  }
+  return false;
+}
+
+// Where the window of `type` starts and ends among slots in due order: each window is one run of them.
+std::pair<std::size_t, std::size_t> windowRun(const std::vector<DueSchedule::Slot>& slots, ReminderViewType type,
+                                              std::int64_t today, int month, int year) {
+  auto first = [&](auto beyond) {
+    return std::size_t(std::partition_point(slots.begin(), slots.end(), [&](const auto& s) { return !beyond(s); }) -
+                       slots.begin());
+  };
+  std::int64_t fromDay = INT64_MIN, toDay = INT64_MAX;  // inclusive
+  switch (type) {
+    case ReminderViewType::dueSoon: fromDay = today + 1, toDay = today + 3; break;
+    case ReminderViewType::dueToday: fromDay = toDay = today; break;
+    case ReminderViewType::overdue: toDay = today - 1; break;
+    case ReminderViewType::allDue: fromDay = today; break;
+    case ReminderViewType::yearly:
+      return {first([&](const auto& s) { return s.monthKey / 16 >= year; }),
+              first([&](const auto& s) { return s.monthKey / 16 > year; })};
+    case ReminderViewType::monthly:
+      return {first([&](const auto& s) { return s.monthKey >= month; }),
+              first([&](const auto& s) { return s.monthKey > month; })};
+  }
+  return {first([&](const auto& s) { return s.day >= fromDay; }), first([&](const auto& s) { return s.day > toDay; })};
+}
 
 }  // namespace
 
@@ -77,6 +162,33 @@ std::vector<DueEntry> filterDueEntries(const std::vector<DueEntry>& entries, con
   return out;
 }
 
+std::vector<DueEntry> filterDueEntries(const DueSchedule& schedule, const PropertiesById& propertiesById,
+                                       const ReminderQuery& query, const DateTime& now) {
+  // Months are read in the calendar the schedule was built in; after a switch the plain filter answers.
+  if (schedule.ethiopian() != ethiopianCalendarEnabled())
+    return filterDueEntries(schedule.entries(), propertiesById, query, now);
+  const auto& entries = schedule.entries();
+  const auto& slots = schedule.slots();
+  const std::int64_t today = wallDayNumber(now);
+  const int month = calendarMonthKey(query.selectedMonth, schedule.ethiopian());
+  const int year = calendarMonthKey(query.selectedYear, schedule.ethiopian()) / 16;
+  const QString needle = normalised(query.searchText);
+  std::vector<DueEntry> out;
+  if (needle.isEmpty()) {
+    const auto [from, to] = windowRun(slots, query.viewType, today, month, year);
+    out.assign(entries.begin() + std::ptrdiff_t(from), entries.begin() + std::ptrdiff_t(to));
+    return out;
+  }
+  AncestorMatcher ancestors(needle, propertiesById);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (query.searchFollowsView && !inSlotWindow(query.viewType, slots[i], today, month, year)) continue;
+    const DueEntry& e = entries[i];
+    if (!tenantMatches(e.tenant, needle) && !ancestors(e.contract.propertyId)) continue;
+    out.push_back(e);
+  }
+  return out;
+}
+
 CollectionTotals collectionTotals(bool isMonthly, const PropertiesById& propertiesById, const QString& searchText,
                                   const DateTime& selectedMonth, const DateTime& selectedYear, const LedgerData& ledger) {
   const QString needle = normalised(searchText);
@@ -96,11 +208,16 @@ CollectionTotals collectionTotals(bool isMonthly, const PropertiesById& properti
     auto it = map.find(*id);
     return it == map.end() ? nullptr : it->second;
   };
+  // Each payment's month worked out once, in the active calendar, against the selection's.
+  const bool ethiopian = ethiopianCalendarEnabled();
+  const int month = calendarMonthKey(selectedMonth, ethiopian);
+  const int year = calendarMonthKey(selectedYear, ethiopian) / 16;
+  ExactSum total;
   CollectionTotals totals;
   for (const auto& p : ledger.payments) {
     if (!p.actualPayedDate) continue;
-    if (isMonthly ? !isSameMonth(*p.actualPayedDate, selectedMonth) : !isSameYear(*p.actualPayedDate, selectedYear))
-      continue;
+    const int key = calendarMonthKey(*p.actualPayedDate, ethiopian);
+    if (isMonthly ? key != month : key / 16 != year) continue;
     if (!needle.isEmpty()) {
       const AgreementModel* a = find(agreements, p.agreementId);
       const ContractModel* c = a ? find(contracts, a->contractId) : nullptr;
@@ -109,8 +226,9 @@ CollectionTotals collectionTotals(bool isMonthly, const PropertiesById& properti
       if (!tenantMatches(*t, needle) && !ancestorMatches(c->propertyId, needle, propertiesById)) continue;
     }
     ++totals.count;
-    totals.totalAmount += p.paidAmount.value_or(0.0);
+    total.add(p.paidAmount.value_or(0.0));
   }
+  totals.totalAmount = total.value();
   return totals;
 }
 

@@ -11,6 +11,7 @@
 #include "features/lease/domain/LeaseModels.h"
 #include "features/property/domain/PropertyModel.h"
 #include "features/reminders/domain/DueEntry.h"
+#include "features/reminders/domain/DueSchedule.h"
 
 namespace tenvora {
 
@@ -40,6 +41,10 @@ bool matchesTenantOrUnit(const TenantModel& tenant, const std::optional<std::str
 bool matchesReminderSearch(const DueEntry& entry, const QString& needle, const PropertiesById& propertiesById);
 
 std::vector<DueEntry> filterDueEntries(const std::vector<DueEntry>& entries, const PropertiesById& propertiesById,
+                                       const ReminderQuery& query, const DateTime& now);
+// The same over a schedule: without a search a view's window is one run of its entries, found through the due
+// days and months worked out once; a search looks each unit's way up once.
+std::vector<DueEntry> filterDueEntries(const DueSchedule& schedule, const PropertiesById& propertiesById,
                                        const ReminderQuery& query, const DateTime& now);
 
 struct CollectionTotals {

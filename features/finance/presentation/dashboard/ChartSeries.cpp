@@ -6,20 +6,13 @@
 
 #include "core/calendar/CalendarMode.h"
 #include "core/calendar/EthiopianDate.h"
+#include "core/foundation/ExactSum.h"
 #include "core/calendar/PeriodTexts.h"
 #include "features/lease/domain/rent/RentMath.h"
+#include "features/reminders/domain/DueSchedule.h"
 
 namespace tenvora {
 namespace {
-
-// The month of the year (0-based) a date falls in, or -1 outside `year`.
-int monthIndexIn(const DateTime& date, int year) {
-  if (ethiopianCalendarEnabled()) {
-    const EthiopianDate e = toEthiopianDate(date);
-    return e.year == year ? e.month - 1 : -1;
-  }
-  return date.year() == year ? date.month() - 1 : -1;
-}
 
 double sum(const std::vector<double>& v) {
   double s = 0.0;
@@ -52,38 +45,45 @@ double chartAxisTop(const ChartSeries& s) {
 ChartSeries buildChartSeries(const std::vector<DueEntry>& dueEntries, const LedgerLoaded& ledger,
                              const std::vector<DateTime>& months, int year, const ExpenseLogs& logs) {
   const std::size_t n = months.size();
-  ChartSeries s;
-  s.months = months;
-  s.collectedData.assign(n, 0.0);
-  s.outstandingData.assign(n, 0.0);
-  s.resolvedExpenseData.assign(n, 0.0);
-  s.unresolvedData.assign(n, 0.0);
-  s.unresolvedMonthly.assign(n, 0.0);
-  // Each record is placed in its month once; the month list is the months of `year`.
-  auto place = [&](std::vector<double>& into, const DateTime& date, double amount) {
-    const int k = monthIndexIn(date, year);
-    if (k >= 0 && std::size_t(k) < n) into[std::size_t(k)] += amount;
+  const bool ethiopian = ethiopianCalendarEnabled();
+  const int first = calendarMonthKey(year, 1);
+  // Each record's month worked out once; the months of `year` are consecutive keys.
+  auto indexOf = [&](const DateTime& date) {
+    const int k = calendarMonthKey(date, ethiopian) - first;
+    return k >= 0 && std::size_t(k) < n ? k : -1;
   };
-  for (const auto& e : dueEntries) place(s.outstandingData, e.dueDate, e.amount);
+  std::vector<ExactSum> collected(n), outstanding(n), resolved(n), unresolved(n);
+  auto place = [&](std::vector<ExactSum>& into, const DateTime& date, double amount) {
+    if (const int k = indexOf(date); k >= 0) into[std::size_t(k)].add(amount);
+  };
+  for (const auto& e : dueEntries) place(outstanding, e.dueDate, e.amount);
   if (ledger.data)
     for (const auto& p : ledger.payments())
-      if (p.actualPayedDate) place(s.collectedData, *p.actualPayedDate, p.paidAmount.value_or(0.0));
+      if (p.actualPayedDate) place(collected, *p.actualPayedDate, p.paidAmount.value_or(0.0));
   for (const auto& log : logs.resolved)
-    if (log.resolvedAt) place(s.resolvedExpenseData, *log.resolvedAt, log.amount.value_or(0.0));
-
-  // Last day of each month: the next month's first day (or next year's) less one day.
-  std::vector<DateTime> lastDays;
-  for (std::size_t k = 0; k < n; ++k) {
-    const DateTime next = k + 1 < n ? months[k + 1] : firstDayOfCalendarMonth(year + 1, 1);
-    lastDays.push_back(next.addDays(-1));
-  }
+    if (log.resolvedAt) place(resolved, *log.resolvedAt, log.amount.value_or(0.0));
+  // An unresolved expense counts from the month it was created in; one created before the year from its first.
   for (const auto& log : logs.unresolved) {
-    if (!log.createdAt) continue;
-    // The first month whose last day is on or after the creation day; it counts from there on.
-    const auto it = std::find_if(lastDays.begin(), lastDays.end(),
-                                 [&](const DateTime& last) { return wholeDaysBetween(*log.createdAt, last) >= 0; });
-    if (it != lastDays.end()) s.unresolvedMonthly[std::size_t(it - lastDays.begin())] += log.amount.value_or(0.0);
+    if (!log.createdAt || n == 0) continue;
+    const int key = calendarMonthKey(*log.createdAt, ethiopian);
+    if (key <= first) unresolved[0].add(log.amount.value_or(0.0));
+    else place(unresolved, *log.createdAt, log.amount.value_or(0.0));
   }
+  ChartSeries s;
+  s.months = months;
+  for (std::size_t k = 0; k < n; ++k) {
+    s.collectedData.push_back(collected[k].value());
+    s.outstandingData.push_back(outstanding[k].value());
+    s.resolvedExpenseData.push_back(resolved[k].value());
+    s.unresolvedMonthly.push_back(unresolved[k].value());
+  }
+  s.unresolvedData.assign(n, 0.0);
+  finishChartSeries(s);
+  return s;
+}
+
+void finishChartSeries(ChartSeries& s) {
+  const std::size_t n = s.months.size();
   double running = 0.0;
   for (std::size_t k = 0; k < n; ++k) {
     running += s.unresolvedMonthly[k];
@@ -94,7 +94,6 @@ ChartSeries buildChartSeries(const std::vector<DueEntry>& dueEntries, const Ledg
   s.totalResolvedExpenses = sum(s.resolvedExpenseData);
   s.totalUnresolvedValue = n ? s.unresolvedData.back() : 0.0;
   s.maxValue = chartAxisTop(s);
-  return s;
 }
 
 ChartSeries ChartSeries::converted(double rate) const {

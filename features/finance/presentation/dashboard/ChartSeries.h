@@ -34,6 +34,9 @@ std::vector<DateTime> calendarMonthsOf(int year);
 ChartSeries buildChartSeries(const std::vector<DueEntry>& dueEntries, const LedgerLoaded& ledger,
                              const std::vector<DateTime>& months, int year, const ExpenseLogs& logs);
 
+// The running unresolved values, the totals and the axis top, from the monthly values of `s`.
+void finishChartSeries(ChartSeries& s);
+
 // 999, 2K, 2M: whole numbers with a K or M suffix from a thousand and a million; no suffix below zero.
 QString compactAmountText(double amount);
 // The same with one decimal for K and M: 1.5K, 2.4M, 640.

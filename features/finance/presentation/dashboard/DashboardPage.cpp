@@ -22,6 +22,7 @@
 #include "core/calendar/DateArithmetic.h"
 #include "core/calendar/PeriodSwitch.h"
 #include "core/calendar/PeriodTexts.h"
+#include "core/data/repository/DataRepository.h"
 #include "core/foundation/AppLog.h"
 #include "core/foundation/DataChangeNotifier.h"
 #include "core/l10n/Translate.h"
@@ -161,8 +162,10 @@ DashboardPage::DashboardPage(DashboardDeps deps, QWidget* parent) : QWidget(pare
   });
   // A change is already in the local store: reading it back must not wait on the backend, whose
   // answer may predate a write still queued and would replace the shared list without it.
-  dataChanges_ = DataChangeNotifier::instance().stream([self](const DataType& kind) {
-    if (self && kind == DataType::property) self->loadDashboardData();
+  dataChanges_ = DataChangeNotifier::instance().changes([self](const DataChange& change) {
+    if (!self) return;
+    if (change.type == DataType::property) self->loadDashboardData();
+    self->onDataChange(change);
   });
   onTextRefresh(this, [this] { onTextsChanged(); });
   loadDashboardData();
@@ -419,15 +422,22 @@ void DashboardPage::showLoading() {
   stack_->setCurrentWidget(loading_);
 }
 
-const std::vector<DueEntry>& DashboardPage::dueEntriesOf(const LedgerLoaded& ledger) {
-  const bool ethiopian = ethiopianCalendarEnabled();
-  if (!due_ || due_->data != ledger.data || due_->ethiopian != ethiopian || !(due_->occupancy == ledger.occupancy)) {
-    static const std::vector<PaymentModel> kNone;
-    due_ = DueCache{ledger.data, ledger.occupancy, ethiopian,
-                    DashboardCalculator::buildDueEntries(contractDurationMonths, ledger.occupancy,
-                                                         ledger.data ? ledger.payments() : kNone)};
+void DashboardPage::onDataChange(const DataChange& change) {
+  // The held expense logs follow a write of this application; anything else is read again with the next build.
+  if (change.ids.empty()) {
+    logsStale_ = true;
+    return;
   }
-  return due_->entries;
+  if (change.type != DataType::log || !figures_.built()) return;
+  std::vector<sqlite::Value> ids(change.ids.logs.begin(), change.ids.logs.end());
+  auto logs = deps_.data ? deps_.data->get<PropertyLog>({Condition::in("logId", std::move(ids))})
+                         : Result<std::vector<PropertyLog>>(Failure::cache("No data repository"));
+  if (!logs.ok()) {
+    logsStale_ = true;
+  } else {
+    figures_.updateLogs(change.ids.logs, logs.value());
+  }
+  scheduleRebuild();
 }
 
 void DashboardPage::rebuild() {
@@ -453,19 +463,25 @@ void DashboardPage::rebuild() {
     chart_->showLoading();
     return;
   }
-  DashboardCalculator calculator(deps_.data, deps_.clock);
-  auto logs = calculator.readExpenseLogs();
-  if (!logs.ok()) {
-    appLog("Dashboard: the expense logs could not be read: " + logs.failure().message, LogLevel::warning);
-    if (!totals_) showLoading();
-    return;
+  // The held figures follow a patched ledger; any other ledger, calendar or unknown change builds them again.
+  const bool current = !logsStale_ && (figures_.holds(*loadedLedger) || figures_.update(*loadedLedger));
+  if (!current) {
+    DashboardCalculator calculator(deps_.data, deps_.clock);
+    auto logs = calculator.readExpenseLogs();
+    if (!logs.ok()) {
+      appLog("Dashboard: the expense logs could not be read: " + logs.failure().message, LogLevel::warning);
+      if (!totals_) showLoading();
+      return;
+    }
+    logsStale_ = false;
+    figures_.build(*loadedLedger, std::move(logs).value());
   }
-  const auto& due = dueEntriesOf(*loadedLedger);
-  applyTotals(calculator.computeDashboardTotals(loadedProperties->properties, *loadedLedger, selectedMonth_,
-                                                loadedTotalRooms(ts), due, logs.value()),
+  const Clock& clock = deps_.clock ? *deps_.clock : *systemClock();
+  applyTotals(figures_.totals(loadedProperties->properties, *loadedLedger, selectedMonth_, loadedTotalRooms(ts),
+                              clock.now()),
               generation);
   const int year = calendarYearOf(selectedYear_);
-  applyChart(buildChartSeries(due, *loadedLedger, calendarMonthsOf(year), year, logs.value()), generation);
+  applyChart(figures_.chart(calendarMonthsOf(year), year), generation);
 }
 
 void DashboardPage::applyTotals(const DashboardTotals& t, std::uint64_t generation) {

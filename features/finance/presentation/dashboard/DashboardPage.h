@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "core/foundation/Broadcast.h"
+#include "core/foundation/DataChangeNotifier.h"
 #include "core/foundation/DateTime.h"
 #include "features/finance/presentation/dashboard/ChartSeries.h"
+#include "features/finance/presentation/dashboard/DashboardFigures.h"
 #include "features/finance/presentation/dashboard/DashboardDeps.h"
 #include "features/finance/presentation/summary/TotalSummaryBloc.h"
 #include "features/lease/presentation/LedgerBloc.h"
@@ -91,7 +93,7 @@ class DashboardPage : public QWidget {
   void showLoading();
   void applyTotals(const DashboardTotals& totals, std::uint64_t generation);
   void applyChart(ChartSeries series, std::uint64_t generation);
-  const std::vector<DueEntry>& dueEntriesOf(const LedgerLoaded& ledger);
+  void onDataChange(const DataChange& change);
 
   DashboardDeps deps_;
   std::shared_ptr<PropertyBloc> properties_;
@@ -106,14 +108,9 @@ class DashboardPage : public QWidget {
   bool narrowBar_ = false;
   Shown shown_ = Shown::loading;
   std::optional<DashboardTotals> totals_;
-  // Due entries of the last ledger seen, per calendar: the schedule is pure, a payment brings a new ledger.
-  struct DueCache {
-    std::shared_ptr<const LedgerData> data;
-    UnitOccupancy occupancy;
-    bool ethiopian = false;
-    std::vector<DueEntry> entries;
-  };
-  std::optional<DueCache> due_;
+  // The figures of the last ledger and expense logs built, kept up to date by this application's writes.
+  DashboardFigures figures_;
+  bool logsStale_ = false;
 
   QVBoxLayout* root_ = nullptr;
   QWidget* appBarSlot_ = nullptr;

@@ -11,7 +11,11 @@ namespace tenvora {
 namespace {
 constexpr std::int64_t kMicrosPerDay = 86'400'000'000LL;
 
-std::int64_t dayNumberOf(const DateTime& v) { return DateTime::daysFromCivil(v.year(), v.month(), v.day()); }
+// The wall-clock reading's whole days: the calendar day without converting the reading to fields.
+std::int64_t dayNumberOf(const DateTime& v) {
+  const std::int64_t w = v.wallMicroseconds();
+  return w >= 0 ? w / kMicrosPerDay : -((-w + kMicrosPerDay - 1) / kMicrosPerDay);
+}
 
 // The month number n with addMonths(anchor, n) on from's calendar day, when there is one.
 std::optional<int> monthIndexOf(const DateTime& anchor, const DateTime& from) {
@@ -23,10 +27,7 @@ std::optional<int> monthIndexOf(const DateTime& anchor, const DateTime& from) {
 }
 }  // namespace
 
-std::int64_t wallClockMicros(const DateTime& v) {
-  return dayNumberOf(v) * kMicrosPerDay + ((v.hour() * 60LL + v.minute()) * 60LL + v.second()) * 1'000'000LL +
-         v.millisecond() * 1000LL + v.microsecond();
-}
+std::int64_t wallClockMicros(const DateTime& v) { return v.wallMicroseconds(); }
 
 DateTime calendarDayOf(const DateTime& v) { return DateTime::local(v.year(), v.month(), v.day()); }
 

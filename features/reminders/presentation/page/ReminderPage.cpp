@@ -250,8 +250,7 @@ void ReminderPage::onTextsChanged() {
     shownEthiopian_ = ethiopian;
     if (loadedLedger_) {
       // Cycles and history rows are counted in the calendar.
-      dueEntries_ =
-          DashboardCalculator::buildDueEntries(contractDurationMonths, loadedLedger_->occupancy, loadedLedger_->payments());
+      schedule_ = DueSchedule::build(loadedLedger_->occupancy, loadedLedger_->payments());
       if (!monthlyRows_.empty()) {
         monthlyRows_.clear();
         loadHistory(true, true);
@@ -283,9 +282,13 @@ void ReminderPage::onLedgerState(const LedgerState& state) {
   if (const auto* loaded = std::get_if<LedgerLoaded>(&state)) {
     // One unit's ledger stands in only while nothing is held.
     if (loaded->propertyId && loadedLedger_) return;
+    // A patch of the held ledger redoes only the contracts it read again.
+    const bool patched = loadedLedger_ && !loaded->propertyId && !loadedLedger_->propertyId &&
+                         loaded->patchedFrom != 0 && loaded->patchedFrom == loadedLedger_->revision &&
+                         schedule_.update(loaded->occupancy, loaded->payments(), loaded->touchedContracts);
     loadedLedger_ = *loaded;
     pastPayments_->onLedgerLoaded();
-    dueEntries_ = DashboardCalculator::buildDueEntries(contractDurationMonths, loaded->occupancy, loaded->payments());
+    if (!patched) schedule_ = DueSchedule::build(loaded->occupancy, loaded->payments());
     rebuild();
     return;
   }
@@ -468,7 +471,7 @@ void ReminderPage::rebuild() {
   if (!loadedLedger_) return;
   stack_->setCurrentIndex(2);
   const ReminderQuery query{search_.text(), searchFollowsView_, selectedMonth_, selectedYear_, viewType_};
-  shown_ = filterDueEntries(dueEntries_, propertiesById_, query, now());
+  shown_ = filterDueEntries(schedule_, propertiesById_, query, now());
   monthlyTotals_ = yearlyTotals_ = {};
   if (viewType_ == ReminderViewType::monthly)
     monthlyTotals_ = collectionTotals(true, propertiesById_, search_.text(), selectedMonth_, selectedYear_, *loadedLedger_->data);

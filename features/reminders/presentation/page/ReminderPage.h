@@ -16,6 +16,7 @@
 #include "core/ui/navigation/NavigationParams.h"
 #include "features/lease/presentation/LeaseState.h"
 #include "features/lease/presentation/LedgerBloc.h"
+#include "features/reminders/domain/DueSchedule.h"
 #include "features/reminders/domain/ReminderViews.h"
 #include "features/reminders/presentation/page/ReminderPageDeps.h"
 
@@ -138,7 +139,7 @@ class ReminderPage : public QWidget {
   bool searchVisible_ = false;
   bool searchFollowsView_ = false;
   std::optional<LedgerLoaded> loadedLedger_;
-  std::vector<DueEntry> dueEntries_;  // of the held ledger, built once per ledger
+  DueSchedule schedule_;  // of the held ledger: built once per ledger, patched with it
   std::vector<DueEntry> shown_;
   PropertiesById propertiesById_;
   std::vector<HistoryRow> monthlyRows_, yearlyRows_;
