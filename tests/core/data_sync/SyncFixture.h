@@ -24,6 +24,7 @@
 #include "core/foundation/Uuid.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/ForwardingSyncStore.h"
 #include "tests/support/RecordingCrashReporter.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/StandInRepository.h"
@@ -96,43 +97,24 @@ class RecordingRemote final : public SyncRemote {
 };
 
 // The repository's store, with local reads that fail for chosen ids.
-class FaultyStore final : public SyncStore {
+class FaultyStore final : public ForwardingSyncStore {
  public:
-  explicit FaultyStore(std::shared_ptr<SyncStore> inner) : inner_(std::move(inner)) {}
+  using ForwardingSyncStore::ForwardingSyncStore;
   Result<std::optional<StoredRecord>> record(const std::string& table, const std::string& id) override {
     if (failingReads.count(id)) return Failure::cache("disk I/O error");
-    return inner_->record(table, id);
+    return ForwardingSyncStore::record(table, id);
   }
   Result<bool> exists(const std::string& table, const std::string& id) override {
     if (failingReads.count(id)) return Failure::cache("disk I/O error");
-    return inner_->exists(table, id);
+    return ForwardingSyncStore::exists(table, id);
   }
-  VoidResult writeLocalOnly(const StoredRecord& r) override { return inner_->writeLocalOnly(r); }
-  Result<std::vector<QueueRow>> queueRows() override { return inner_->queueRows(); }
   Result<int> deleteQueueRows(const std::vector<std::int64_t>& ids) override {
     if (queueDeletes++ == failQueueDeleteAt) return Failure::cache("database is locked");
-    return inner_->deleteQueueRows(ids);
-  }
-  VoidResult noteFilesOfDeleted(const std::string& t, const std::string& id,
-                                const std::vector<std::string>& urls) override {
-    return inner_->noteFilesOfDeleted(t, id, urls);
-  }
-  Result<int> settleDeletes(const std::vector<std::int64_t>& rowIds, const std::string& t,
-                            const std::vector<std::string>& ids) override {
-    return inner_->settleDeletes(rowIds, t, ids);
-  }
-  Result<std::vector<DeletedRecordFile>> dueFilesOfDeleted() override { return inner_->dueFilesOfDeleted(); }
-  Result<int> forgetFilesOfUnsentDeletes() override { return inner_->forgetFilesOfUnsentDeletes(); }
-  VoidResult settleFilesOfDeleted(const std::vector<std::int64_t>& removed,
-                                  const std::vector<std::int64_t>& kept) override {
-    return inner_->settleFilesOfDeleted(removed, kept);
+    return ForwardingSyncStore::deleteQueueRows(ids);
   }
   std::set<std::string> failingReads;
   int queueDeletes = 0;
   int failQueueDeleteAt = -1;  // the index of the queue deletion that fails
-
- private:
-  std::shared_ptr<SyncStore> inner_;
 };
 
 // A repository with the real local schema and queue, a stand-in backend with a signed-in landlord, and the

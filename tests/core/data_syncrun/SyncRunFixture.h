@@ -25,6 +25,7 @@
 #include "core/foundation/Uuid.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/ForwardingSyncStore.h"
 #include "tests/support/RecordingCrashReporter.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/StandInRepository.h"
@@ -128,37 +129,14 @@ class ScriptedRemote final : public SyncRemote {
 };
 
 // The repository's store, counting its queue reads.
-class CountingStore final : public SyncStore {
+class CountingStore final : public ForwardingSyncStore {
  public:
-  explicit CountingStore(std::shared_ptr<SyncStore> inner) : inner_(std::move(inner)) {}
-  Result<std::optional<StoredRecord>> record(const std::string& t, const std::string& id) override {
-    return inner_->record(t, id);
-  }
-  Result<bool> exists(const std::string& t, const std::string& id) override { return inner_->exists(t, id); }
-  VoidResult writeLocalOnly(const StoredRecord& r) override { return inner_->writeLocalOnly(r); }
+  using ForwardingSyncStore::ForwardingSyncStore;
   Result<std::vector<QueueRow>> queueRows() override {
     ++queueReads;
-    return inner_->queueRows();
-  }
-  Result<int> deleteQueueRows(const std::vector<std::int64_t>& ids) override { return inner_->deleteQueueRows(ids); }
-  VoidResult noteFilesOfDeleted(const std::string& t, const std::string& id,
-                                const std::vector<std::string>& urls) override {
-    return inner_->noteFilesOfDeleted(t, id, urls);
-  }
-  Result<int> settleDeletes(const std::vector<std::int64_t>& rowIds, const std::string& t,
-                            const std::vector<std::string>& ids) override {
-    return inner_->settleDeletes(rowIds, t, ids);
-  }
-  Result<std::vector<DeletedRecordFile>> dueFilesOfDeleted() override { return inner_->dueFilesOfDeleted(); }
-  Result<int> forgetFilesOfUnsentDeletes() override { return inner_->forgetFilesOfUnsentDeletes(); }
-  VoidResult settleFilesOfDeleted(const std::vector<std::int64_t>& removed,
-                                  const std::vector<std::int64_t>& kept) override {
-    return inner_->settleFilesOfDeleted(removed, kept);
+    return ForwardingSyncStore::queueRows();
   }
   int queueReads = 0;
-
- private:
-  std::shared_ptr<SyncStore> inner_;
 };
 
 // A repository with the real schema and queue on a temp product folder, the stand-in with a signed-in landlord,
