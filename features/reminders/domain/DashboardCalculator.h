@@ -12,7 +12,7 @@
 #include "features/property/domain/UnitOrdering.h"  // isRoomNode, the property feature's
 #include "features/property/presentation/PropertyState.h"
 #include "features/reminders/domain/DashboardTotals.h"
-#include "features/reminders/domain/DueEntry.h"
+#include "features/payments/domain/DueEntry.h"
 
 namespace tenvora {
 

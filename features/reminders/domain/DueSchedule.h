@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "features/lease/domain/UnitOccupancy.h"
-#include "features/reminders/domain/DueEntry.h"
+#include "features/payments/domain/DueEntry.h"
 
 namespace tenvora {
 

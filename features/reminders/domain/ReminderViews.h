@@ -10,7 +10,7 @@
 #include "core/foundation/Enums.h"
 #include "features/lease/domain/LeaseModels.h"
 #include "features/property/domain/PropertyModel.h"
-#include "features/reminders/domain/DueEntry.h"
+#include "features/payments/domain/DueEntry.h"
 #include "features/reminders/domain/DueSchedule.h"
 
 namespace tenvora {

@@ -3,7 +3,7 @@
 #include "core/calendar/DateArithmetic.h"
 #include "features/lease/domain/rent/RentMath.h"
 #include "features/reminders/domain/DashboardCalculator.h"
-#include "features/reminders/domain/PastPayments.h"
+#include "features/payments/domain/PastPayments.h"
 #include "tests/features/lease/RentZones.h"
 
 namespace tenvora::test {

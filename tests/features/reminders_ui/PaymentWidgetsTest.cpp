@@ -9,7 +9,7 @@
 #include "core/ui/theme/Contrast.h"
 #include "core/ui/theme/NeutralColors.h"
 #include "core/ui/theme/ThemeColors.h"
-#include "features/reminders/domain/DueEntry.h"
+#include "features/payments/domain/DueEntry.h"
 #include "features/lease/presentation/payments/ContractPaymentsPanel.h"
 #include "features/lease/presentation/payments/PaymentChips.h"
 #include "features/lease/presentation/payments/PaymentConfirmationBody.h"

@@ -46,7 +46,7 @@
 #include "features/lease/presentation/payments/PastPaymentsOffer.h"
 #include "features/lease/presentation/payments/PaymentsTable.h"
 #include "features/lease/presentation/payments/SheetPaymentPrompts.h"
-#include "features/reminders/presentation/PaymentRecorder.h"
+#include "features/payments/domain/PaymentRecorder.h"
 #include "features/property/presentation/PropertyBloc.h"
 
 namespace tenvora {

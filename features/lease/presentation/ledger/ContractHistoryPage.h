@@ -23,7 +23,7 @@
 #include "features/lease/presentation/payments/LeaseViewServices.h"
 #include "features/property/domain/PropertyLogModel.h"
 #include "features/property/domain/PropertyModel.h"
-#include "features/reminders/presentation/PastPaymentsGuard.h"
+#include "features/payments/domain/PastPaymentsGuard.h"
 
 class QProgressBar;
 class QScrollArea;

@@ -29,7 +29,7 @@
 #include "features/lease/presentation/payments/ExtendContractDialog.h"
 #include "features/lease/presentation/payments/LeaseEnding.h"
 #include "features/lease/presentation/payments/LeaseIcons.h"
-#include "features/reminders/domain/ContractCompletion.h"
+#include "features/payments/domain/ContractCompletion.h"
 
 namespace tenvora {
 

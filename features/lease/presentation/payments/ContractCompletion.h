@@ -8,7 +8,7 @@
 
 #include "features/lease/domain/LeaseModels.h"
 #include "features/lease/presentation/payments/LeaseViewServices.h"
-#include "features/reminders/domain/ContractCompletion.h"
+#include "features/payments/domain/ContractCompletion.h"
 
 namespace tenvora {
 

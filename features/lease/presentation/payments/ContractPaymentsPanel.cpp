@@ -13,8 +13,8 @@
 #include "features/lease/domain/rent/RentMath.h"
 #include "features/lease/presentation/payments/PaymentValueDialog.h"
 #include "features/lease/presentation/payments/SheetPaymentPrompts.h"
-#include "features/reminders/domain/ContractCompletion.h"
-#include "features/reminders/presentation/PaymentRecorder.h"
+#include "features/payments/domain/ContractCompletion.h"
+#include "features/payments/domain/PaymentRecorder.h"
 
 namespace tenvora {
 

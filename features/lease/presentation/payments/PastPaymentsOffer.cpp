@@ -12,7 +12,7 @@
 #include "features/lease/domain/rent/RentMath.h"
 #include "core/calendar/format/AmountFieldText.h"
 #include "features/lease/presentation/payments/PaymentAdjustmentSheet.h"
-#include "features/reminders/domain/PastPayments.h"
+#include "features/payments/domain/PastPayments.h"
 #include "core/ui/text/UiString.h"
 
 namespace tenvora {

@@ -8,7 +8,7 @@
 #include "features/lease/domain/LeaseModels.h"
 #include "features/lease/presentation/LedgerBloc.h"
 #include "features/lease/presentation/payments/LeaseViewServices.h"
-#include "features/reminders/presentation/PastPaymentsGuard.h"
+#include "features/payments/domain/PastPaymentsGuard.h"
 
 class QObject;
 class QWidget;

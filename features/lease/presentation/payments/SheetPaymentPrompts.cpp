@@ -18,7 +18,7 @@
 #include "features/lease/presentation/payments/PaymentConfirmationBody.h"
 #include "features/lease/presentation/payments/PaymentAdjustmentSheet.h"
 #include "features/lease/presentation/payments/PaymentDateDialog.h"
-#include "features/reminders/domain/ContractCompletion.h"
+#include "features/payments/domain/ContractCompletion.h"
 
 namespace tenvora {
 

@@ -8,7 +8,7 @@
 #include "core/foundation/Broadcast.h"
 #include "core/foundation/Clock.h"
 #include "features/lease/presentation/payments/AmountFormatter.h"
-#include "features/reminders/presentation/PaymentRecorder.h"
+#include "features/payments/domain/PaymentRecorder.h"
 
 namespace tenvora {
 

@@ -12,7 +12,7 @@
 
 #include "core/foundation/Clock.h"
 #include "features/property/domain/PropertyModel.h"
-#include "features/reminders/domain/DueEntry.h"
+#include "features/payments/domain/DueEntry.h"
 
 namespace tenvora {
 

@@ -43,7 +43,7 @@
 #include "features/property/presentation/PropertyBloc.h"
 #include "features/property/presentation/PropertyLogBloc.h"
 #include "features/reminders/domain/DashboardCalculator.h"
-#include "features/reminders/presentation/PaymentRecorder.h"
+#include "features/payments/domain/PaymentRecorder.h"
 #include "features/reminders/presentation/page/DueCards.h"
 #include "features/reminders/presentation/page/HistoryViews.h"
 #include "features/reminders/presentation/page/ReminderHeader.h"

@@ -12,7 +12,7 @@
 #include "core/foundation/Broadcast.h"
 #include "core/ui/expansion/FlagNotifier.h"
 #include "core/ui/fields/TextController.h"
-#include "features/reminders/presentation/PastPaymentsGuard.h"
+#include "features/payments/domain/PastPaymentsGuard.h"
 #include "core/ui/navigation/NavigationParams.h"
 #include "features/lease/presentation/LeaseState.h"
 #include "features/lease/presentation/LedgerBloc.h"

@@ -17,7 +17,7 @@
 #include "features/lease/presentation/payments/AmountFormatter.h"
 #include "features/property/domain/PropertyLogModel.h"
 #include "features/property/domain/PropertyModel.h"
-#include "features/reminders/domain/DueEntry.h"
+#include "features/payments/domain/DueEntry.h"
 #include "features/reminders/presentation/page/HistoryLoader.h"
 
 namespace tenvora {

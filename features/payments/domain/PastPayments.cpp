@@ -1,4 +1,4 @@
-#include "features/reminders/domain/PastPayments.h"
+#include "features/payments/domain/PastPayments.h"
 
 #include <algorithm>
 #include <unordered_set>

@@ -1,11 +1,11 @@
-#include "features/reminders/presentation/PaymentRecorder.h"
+#include "features/payments/domain/PaymentRecorder.h"
 
 #include <utility>
 
 #include "core/calendar/DateArithmetic.h"
 #include "core/calendar/format/AmountFieldText.h"
 #include "features/lease/domain/rent/RentMath.h"
-#include "features/reminders/domain/PaymentDraft.h"
+#include "features/payments/domain/PaymentDraft.h"
 
 namespace tenvora {
 

@@ -1,4 +1,4 @@
-#include "features/reminders/domain/ContractCompletion.h"
+#include "features/payments/domain/ContractCompletion.h"
 
 #include "core/calendar/DateArithmetic.h"
 #include "core/l10n/Translate.h"

@@ -3,8 +3,8 @@
 #include <deque>
 #include <memory>
 
-#include "features/reminders/domain/PaymentDraft.h"
-#include "features/reminders/presentation/PaymentRecorder.h"
+#include "features/payments/domain/PaymentDraft.h"
+#include "features/payments/domain/PaymentRecorder.h"
 #include "tests/support/FakeClock.h"
 
 namespace tenvora::test {

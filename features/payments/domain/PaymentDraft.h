@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "features/lease/domain/LeaseModels.h"
-#include "features/reminders/domain/DueEntry.h"
+#include "features/payments/domain/DueEntry.h"
 
 namespace tenvora {
 

@@ -1,4 +1,4 @@
-#include "features/reminders/domain/PaymentActionLock.h"
+#include "features/payments/domain/PaymentActionLock.h"
 
 #include <utility>
 

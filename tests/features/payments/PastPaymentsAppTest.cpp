@@ -29,7 +29,7 @@
 #include "features/lease/presentation/payments/ExtendContractDialog.h"
 #include "features/lease/presentation/payments/PaymentAdjustmentSheet.h"
 #include "features/lease/presentation/payments/PaymentDateDialog.h"
-#include "features/reminders/domain/PastPayments.h"
+#include "features/payments/domain/PastPayments.h"
 #include "features/reminders/presentation/page/ReminderPage.h"
 #include "tests/support/AppHarness.h"
 #include "tests/support/EventLoop.h"

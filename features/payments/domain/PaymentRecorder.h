@@ -11,8 +11,8 @@
 
 #include "core/foundation/Clock.h"
 #include "features/lease/presentation/LeaseEvent.h"
-#include "features/reminders/domain/DueEntry.h"
-#include "features/reminders/domain/PaymentActionLock.h"
+#include "features/payments/domain/DueEntry.h"
+#include "features/payments/domain/PaymentActionLock.h"
 
 namespace tenvora {
 

@@ -1,4 +1,4 @@
-#include "features/reminders/presentation/PastPaymentsGuard.h"
+#include "features/payments/domain/PastPaymentsGuard.h"
 
 namespace tenvora {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "features/reminders/presentation/PastPaymentsGuard.h"
+#include "features/payments/domain/PastPaymentsGuard.h"
 
 using namespace tenvora;
 

@@ -3,7 +3,7 @@
 #include "core/calendar/DateArithmetic.h"
 #include "core/l10n/Translate.h"
 #include "features/lease/domain/rent/Extension.h"
-#include "features/reminders/domain/ContractCompletion.h"
+#include "features/payments/domain/ContractCompletion.h"
 #include "tests/features/lease/RentZones.h"
 
 namespace tenvora::test {

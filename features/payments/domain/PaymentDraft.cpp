@@ -1,4 +1,4 @@
-#include "features/reminders/domain/PaymentDraft.h"
+#include "features/payments/domain/PaymentDraft.h"
 
 #include <QStringList>
 
