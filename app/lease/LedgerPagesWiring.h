@@ -1,5 +1,5 @@
 #pragma once
-#include "features/lease/presentation/ledger/RegisterLedgerPages.h"
+#include "features/payments/presentation/ledger/RegisterLedgerPages.h"
 
 namespace tenvora {
 

@@ -7,7 +7,7 @@
 #include "features/ads/presentation/ShowInterstitial.h"
 #include "features/lease/presentation/LeaseBloc.h"
 #include "features/lease/presentation/LedgerBloc.h"
-#include "features/lease/presentation/ledger/LedgerTab.h"
+#include "features/payments/presentation/ledger/LedgerTab.h"
 #include "features/lease/presentation/tenant/ImageFilePicker.h"
 #include "features/lease/presentation/tab/LeaseTab.h"
 #include "features/lease/presentation/tenant/TenantTab.h"

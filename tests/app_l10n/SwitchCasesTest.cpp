@@ -14,7 +14,7 @@
 #include "core/ui/text/UiText.h"
 #include "features/finance/presentation/dashboard/DashboardPage.h"
 #include "features/finance/presentation/dashboard/PeriodHeader.h"
-#include "features/lease/presentation/payments/EditTermFieldDialog.h"
+#include "features/payments/presentation/EditTermFieldDialog.h"
 #include "features/lease/presentation/tab/LeaseTabDeps.h"
 #include "features/reminders/presentation/page/HistoryViews.h"
 #include "features/reminders/presentation/page/ReminderHeader.h"

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/ui/fields/TextController.h"
 #include "core/ui/icons/UiIcon.h"
 #include "core/ui/text/UiString.h"
 
@@ -15,7 +16,6 @@ class QValidator;
 namespace tenvora {
 
 class SmallSpinner;
-class TextController;
 class TextView;
 class FieldUnitOverlay;
 

@@ -7,7 +7,7 @@
 #include "core/l10n/Translate.h"
 #include "core/ui/pickers/CraftedDatePicker.h"
 #include "core/ui/pickers/DatePickerLauncher.h"
-#include "features/lease/presentation/payments/ExtendContractDialog.h"
+#include "features/payments/presentation/ExtendContractDialog.h"
 #include "features/lease/presentation/tab/LeasePeriodPicker.h"
 #include "tests/support/CalendarScopes.h"
 #include "tests/support/EventLoop.h"

@@ -5,7 +5,7 @@
 #include "core/calendar/DateArithmetic.h"
 #include "core/calendar/DateDisplay.h"
 #include "core/l10n/Translate.h"
-#include "features/lease/presentation/payments/EditTermFieldDialog.h"
+#include "features/payments/presentation/EditTermFieldDialog.h"
 #include "features/lease/presentation/tab/LeaseFormRules.h"
 #include "features/lease/presentation/tab/LeasePeriodState.h"
 #include "features/lease/presentation/tab/LeaseSummaryTexts.h"

@@ -1,5 +1,5 @@
 #include "features/reminders/presentation/page/DueCards.h"
-#include "tests/features/reminders_ui/WidgetFixture.h"
+#include "tests/features/payments/WidgetFixture.h"
 
 #include <QPainter>
 #include <QVariantAnimation>

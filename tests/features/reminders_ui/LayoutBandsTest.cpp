@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "core/calendar/DateArithmetic.h"
-#include "features/lease/presentation/payments/PaymentsTable.h"
+#include "features/payments/presentation/PaymentsTable.h"
 #include "features/reminders/presentation/page/ContractHistoryGroup.h"
-#include "tests/features/reminders_ui/WidgetFixture.h"
+#include "tests/features/payments/WidgetFixture.h"
 #include "tests/support/DisplayFormatter.h"
 
 using namespace tenvora;

@@ -13,7 +13,7 @@
 #include "features/finance/presentation/dashboard/DashboardPage.h"
 #include "features/finance/presentation/dashboard/ExpenseStatCard.h"
 #include "features/finance/presentation/tax/TaxCalculationScreen.h"
-#include "features/lease/presentation/payments/PaymentRow.h"
+#include "features/payments/presentation/PaymentRow.h"
 #include "features/lease/presentation/tab/LeaseSummaryCard.h"
 #include "features/lease/presentation/tab/LeaseTab.h"
 #include "features/reminders/presentation/page/DueCards.h"

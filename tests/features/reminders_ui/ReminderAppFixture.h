@@ -10,7 +10,7 @@
 #include "core/ui/links/UrlLauncher.h"
 #include "core/ui/navigation/NavigationService.h"
 #include "features/reminders/presentation/page/ReminderPage.h"
-#include "tests/features/reminders_ui/WidgetFixture.h"
+#include "tests/features/payments/WidgetFixture.h"
 #include "tests/support/AppHarness.h"
 
 namespace tenvora::test {

@@ -43,7 +43,7 @@
 #include "features/lease/presentation/LeaseActionMessages.h"
 #include "features/lease/presentation/LeaseBloc.h"
 #include "features/lease/presentation/LedgerBloc.h"
-#include "features/lease/presentation/payments/LeaseEnding.h"
+#include "features/lease/presentation/ending/LeaseEnding.h"
 #include "features/lease/presentation/tab/LeaseFormRules.h"
 #include "features/lease/presentation/tab/LeasePeriodPicker.h"
 #include "features/lease/presentation/tab/LeaseSummaryCard.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-#include "features/lease/presentation/payments/LeaseViewServices.h"
+#include "features/lease/presentation/LeaseViewServices.h"
 
 class QWidget;
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "features/lease/presentation/payments/AmountFormatter.h"
+#include "features/lease/presentation/AmountFormatter.h"
 #include "features/property/domain/PropertyModel.h"
 #include "features/reminders/domain/HistoryRows.h"
 

@@ -14,7 +14,7 @@
 #include "core/foundation/Enums.h"
 #include "core/ui/appbar/BreadcrumbChip.h"
 #include "features/lease/domain/LeaseModels.h"
-#include "features/lease/presentation/payments/AmountFormatter.h"
+#include "features/lease/presentation/AmountFormatter.h"
 #include "features/property/domain/PropertyLogModel.h"
 #include "features/property/domain/PropertyModel.h"
 #include "features/payments/domain/DueEntry.h"
