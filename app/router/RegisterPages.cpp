@@ -25,7 +25,7 @@
 #include "features/property/presentation/catalogue/BreadcrumbHolder.h"
 #include "features/property/presentation/catalogue/CatalogueFilterHolder.h"
 #include "features/property/presentation/catalogue/RegisterCatalogue.h"
-#include "features/property/presentation/tabview/RegisterTabView.h"
+#include "features/details/presentation/tabview/RegisterTabView.h"
 #include "features/reminders/presentation/page/RegisterReminderPages.h"
 #include "features/settings/presentation/SettingsBloc.h"
 #include "features/sync/presentation/SyncBloc.h"

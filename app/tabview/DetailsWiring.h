@@ -1,5 +1,5 @@
 #pragma once
-#include "features/property/presentation/details/DetailsDeps.h"
+#include "features/details/presentation/details/DetailsDeps.h"
 
 namespace tenvora {
 

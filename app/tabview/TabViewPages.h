@@ -1,5 +1,5 @@
 #pragma once
-#include "features/property/presentation/tabview/TabPageBuilders.h"
+#include "features/details/presentation/tabview/TabPageBuilders.h"
 
 namespace tenvora {
 

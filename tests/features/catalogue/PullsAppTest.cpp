@@ -27,7 +27,7 @@
 #include "features/finance/presentation/dashboard/DashboardPage.h"
 #include "features/property/presentation/catalogue/CatalogueNeighbours.h"
 #include "features/property/presentation/catalogue/PropertyCataloguePage.h"
-#include "features/property/presentation/details/PropertyDetailsPage.h"
+#include "features/details/presentation/details/PropertyDetailsPage.h"
 #include "tests/support/AppHarness.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/EventLoop.h"

@@ -8,7 +8,7 @@
 #include "core/ui/fields/TextController.h"
 #include "features/lease/presentation/tab/LeasePeriodPicker.h"
 #include "features/lease/presentation/tab/LeaseTab.h"
-#include "features/property/presentation/tabview/PropertyTabView.h"
+#include "features/details/presentation/tabview/PropertyTabView.h"
 #include "tests/support/AppHarness.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/StandInRepository.h"

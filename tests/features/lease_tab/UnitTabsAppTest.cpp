@@ -19,7 +19,7 @@
 #include "features/property/domain/PropertyModel.h"
 #include "features/property/presentation/PropertyBloc.h"
 #include "features/property/presentation/catalogue/PropertyCataloguePage.h"
-#include "features/property/presentation/tabview/PropertyTabView.h"
+#include "features/details/presentation/tabview/PropertyTabView.h"
 #include "tests/features/lease_tab/LeaseAppFixture.h"
 #include "tests/support/RenderToPng.h"
 #include "tests/support/ShownToasts.h"

@@ -10,7 +10,7 @@
 #include "features/lease/presentation/tenant/TenantMediaEditor.h"
 #include "features/lease/presentation/tenant/TenantProfileCard.h"
 #include "features/lease/presentation/tenant/TenantTab.h"
-#include "features/property/presentation/tabview/PropertyTabView.h"
+#include "features/details/presentation/tabview/PropertyTabView.h"
 #include "tests/features/lease_tabs/LeaseTabsFixture.h"
 #include "tests/support/CutTexts.h"
 

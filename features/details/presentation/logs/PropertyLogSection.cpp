@@ -1,0 +1,321 @@
+#include "features/details/presentation/logs/PropertyLogSection.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <algorithm>
+
+#include "core/calendar/DateDisplay.h"
+#include "core/ui/buttons/CraftedButton.h"
+#include "core/ui/cards/PopupActionMenu.h"
+#include "core/ui/cards/SectionCard.h"
+#include "core/ui/expansion/AppExpansionTile.h"
+#include "core/ui/messages/CraftedFlush.h"
+#include "core/ui/text/TextView.h"
+#include "core/ui/text/UiText.h"
+#include "core/ui/theme/ColorMix.h"
+#include "core/ui/theme/Fonts.h"
+#include "core/ui/theme/NeutralColors.h"
+#include "core/ui/theme/ThemeColors.h"
+#include "core/ui/widgets/LoadingAnimation.h"
+#include "core/ui/widgets/SurfaceBox.h"
+#include "features/property/presentation/PropertyLogBloc.h"
+#include "features/details/presentation/logs/LogSheetModel.h"
+#include "features/details/presentation/logs/PropertyLogSheet.h"
+
+namespace tenvora {
+namespace {
+constexpr int kLoadingHeight = 140;
+const QColor kAmber(0xFFC107), kDeepPurple(0x673AB7), kGreen(0x4CAF50);
+
+// A text that fills in once its amount is formatted; "..." until then.
+TextView* amountText(const LogEnvironment& env, double amount, QFont font, std::function<QColor()> color) {
+  auto* view = new TextView("...", font, std::move(color));
+  if (!env.formatAmount) {
+    view->setPlainText(logAmountText(amount));
+    return view;
+  }
+  QPointer<TextView> guard(view);
+  auto fill = [](FormatAmount format, double value, QPointer<TextView> target) -> QCoro::Task<> {
+    const QString text = co_await format(value);
+    if (target) target->setPlainText(text);
+  };
+  (void)fill(env.formatAmount, amount, guard);
+  return view;
+}
+
+bool newestFirst(const std::optional<DateTime>& a, const std::optional<DateTime>& b) {
+  if (!a || !b) return a.has_value() && !b.has_value();
+  return *b < *a;
+}
+
+}  // namespace
+
+PropertyLogSection::PropertyLogSection(std::shared_ptr<PropertyLogBloc> bloc, std::string propertyId,
+                                       std::string userId, LogType logType, LogEnvironment env, QWidget* parent)
+    : QWidget(parent),
+      bloc_(std::move(bloc)),
+      propertyId_(std::move(propertyId)),
+      userId_(std::move(userId)),
+      logType_(logType),
+      env_(std::move(env)) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  if (!bloc_) return;
+  QPointer<PropertyLogSection> self(this);
+  states_ = bloc_->listen([self](const PropertyLogState& state) {
+    if (self) self->render(state);
+  });
+  render(bloc_->state());
+  bloc_->add(LoadPropertyLogs{propertyId_, logType_});
+}
+
+PropertyLogSection::~PropertyLogSection() {
+  states_ = {};
+  // The holder belongs to this page alone and goes with it.
+  if (bloc_ && !bloc_->isClosed()) bloc_->close();
+}
+
+void PropertyLogSection::retranslate() {
+  if (bloc_ && !std::holds_alternative<PropertyLogError>(bloc_->state())) render(bloc_->state());
+}
+
+void PropertyLogSection::render(const PropertyLogState& state) {
+  if (const auto* error = std::get_if<PropertyLogError>(&state)) {
+    CraftedFlush::show(this, QString::fromStdString(error->message),
+                       {.isError = true, .duration = std::chrono::milliseconds(kErrorFlashMs)});
+  }
+  shownFills_.clear();
+  if (content_) {
+    const QString prefix = QStringLiteral("logRow_");
+    for (auto* row : content_->findChildren<SurfaceBox*>())
+      if (row->objectName().startsWith(prefix))
+        shownFills_[row->objectName().mid(prefix.size()).toStdString()] = row->fillColor();
+  }
+  delete content_;
+  content_ = nullptr;
+  if (std::holds_alternative<PropertyLogLoading>(state)) {
+    content_ = new LoadingAnimation(kLoadingHeight, this);
+  } else if (const auto* loaded = std::get_if<PropertyLogLoaded>(&state)) {
+    content_ = buildLoaded(*loaded);
+  } else {
+    content_ = new QWidget(this);
+    content_->setFixedHeight(0);
+  }
+  content_->setParent(this);
+  layout()->addWidget(content_);
+  content_->show();
+}
+
+QWidget* PropertyLogSection::totalTag(double sum) {
+  auto* tag = new SurfaceBox;
+  tag->setFill([] { return withOpacity(theme().primary, 0.12); });
+  tag->setRadii(CornerRadii::all(12));
+  auto* row = new QHBoxLayout(tag);
+  row->setContentsMargins(10, 4, 10, 4);
+  row->setSpacing(6);
+  row->addWidget(new TextView(uiText("total") + ":", appFont(13, 600), [] { return theme().primary; }));
+  row->addWidget(new IconView(icons::payments(), 16, [] { return theme().primary; }));
+  row->addWidget(amountText(env_, sum, appFont(13, 700), [] { return theme().primary; }));
+  return tag;
+}
+
+QWidget* PropertyLogSection::buildLoaded(const PropertyLogLoaded& loaded) {
+  const bool expense = logType_ == LogType::expense;
+  std::vector<PropertyLogEntity> open, resolved;
+  for (const auto& log : loaded.logs) (log.resolvedAt ? resolved : open).push_back(log);
+  std::stable_sort(open.begin(), open.end(),
+                   [](const auto& a, const auto& b) { return newestFirst(a.createdAt, b.createdAt); });
+  std::stable_sort(resolved.begin(), resolved.end(),
+                   [](const auto& a, const auto& b) { return newestFirst(a.resolvedAt, b.resolvedAt); });
+  const double openSum = PropertyLogBloc::sumAmounts(open), resolvedSum = PropertyLogBloc::sumAmounts(resolved);
+
+  QList<QWidget*> trailing;
+  if (expense && !open.empty()) trailing << totalTag(openSum);
+  auto* add = new CraftedButton({.label = UiString(expense ? "addExpense" : "addIssue"),
+                                 .onPressed = [this] { openSheet(std::nullopt); },
+                                 .icon = icons::add(),
+                                 .iconColor = [] { return theme().onPrimary; },
+                                 .backgroundColor = [] { return theme().primary; },
+                                 .labelColor = [] { return theme().onPrimary; },
+                                 .fullWidth = true});
+  add->setObjectName("addLog");
+  QList<QWidget*> body;
+  if (loaded.logs.empty()) {
+    auto* empty = new QWidget;
+    auto* c = new QVBoxLayout(empty);
+    c->addWidget(new IconView(expense ? icons::payments() : icons::warning(), 64,
+                              [] { return placeholderIconColor(); }),
+                 0, Qt::AlignHCenter);
+    c->addWidget(newTextView(UiString("noEntryFound"), appFont(14), [] { return material::grey(); }), 0,
+                 Qt::AlignHCenter);
+    body << empty;
+  }
+  if (!open.empty()) body << buildBlock(open, false, true);
+  if (!resolved.empty()) {
+    if (expense) {
+      auto* holder = new QWidget;
+      auto* r = new QHBoxLayout(holder);
+      r->setContentsMargins(0, 0, 8, 0);  // in line with the header's total, well inside the card's edge
+      r->addStretch(1);
+      r->addWidget(totalTag(resolvedSum));
+      body << holder;
+    }
+    body << buildBlock(resolved, true, false);
+  }
+  auto* card = new SectionCard({.title = UiString(expense ? "expense" : "issues"),
+                                .icon = expense ? icons::payments() : icons::warning(),
+                                .showDivider = true,
+                                .headerTrailing = trailing,
+                                .actionRow = {add},
+                                .body = body,
+                                .bodyPadding = {12, 8, 12, 12}});
+  auto* scroll = new QScrollArea;
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* inner = new QWidget;
+  auto* column = new QVBoxLayout(inner);
+  column->setContentsMargins(0, 0, 0, 80);
+  column->addWidget(card);
+  column->addStretch(1);
+  scroll->setWidget(inner);
+  scroll->viewport()->setAutoFillBackground(false);
+  inner->setAutoFillBackground(false);
+  return scroll;
+}
+
+QWidget* PropertyLogSection::buildBlock(const std::vector<PropertyLogEntity>& logs, bool resolved, bool expanded) {
+  const bool expense = logType_ == LogType::expense;
+  const QString heading = uiText(resolved ? (expense ? "resolvedExpenses" : "resolvedIssues")
+                                          : (expense ? "unresolvedExpenses" : "activeIssues"));
+  const QColor status = resolved ? kGreen : expense ? kAmber : kDeepPurple;
+  auto* title = new QWidget;
+  auto* row = new QHBoxLayout(title);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(6);
+  row->addWidget(new IconView(resolved ? icons::check() : icons::timer(), 18, [status] { return status; }));
+  row->addWidget(new TextView(heading, appFont(14, 700), [] { return theme().onSurface; }), 1);
+  auto* count = new TextView(QString::number(logs.size()) + " " + uiText(logs.size() == 1 ? "item" : "items"),
+                             appFont(12, 600), [] { return material::grey(); });
+  count->setObjectName(resolved ? "resolvedCount" : "openCount");
+  row->addWidget(count);
+  std::vector<QWidget*> children;
+  for (const auto& log : logs) children.push_back(buildRow(log));
+  auto* tile = new AppExpansionTile({.title = title, .children = children, .initiallyExpanded = expanded,
+                                     .childrenPadding = {8, 0, 8, 8}});
+  tile->setObjectName(resolved ? "resolvedBlock" : "openBlock");
+  auto* box = new SurfaceBox;
+  box->setFill([] { return cardSurfaceColor(); });
+  box->setBorder([] { return theme().outlineVariant; });
+  box->setRadii(CornerRadii::all(12));
+  auto* l = new QVBoxLayout(box);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(tile);
+  return box;
+}
+
+QWidget* PropertyLogSection::buildRow(const PropertyLogEntity& log) {
+  const bool expense = logType_ == LogType::expense;
+  const bool resolved = log.resolvedAt.has_value();
+  auto* box = new SurfaceBox;
+  box->setObjectName(QStringLiteral("logRow_%1").arg(QString::fromStdString(log.logId)));
+  const auto settled = [resolved] { return resolved ? withOpacity(panelFillColor(), 0.5) : panelFillColor(); };
+  box->setFill(settled);
+  if (const auto shown = shownFills_.find(log.logId); shown != shownFills_.end() && shown->second != settled()) {
+    auto* ease = new QVariantAnimation(box);
+    ease->setObjectName("rowEase");
+    ease->setDuration(int(kRowEase.count()));
+    ease->setStartValue(0.0);
+    ease->setEndValue(1.0);
+    QPointer<QVariantAnimation> running(ease);
+    box->setFill([from = shown->second, settled, running] {
+      if (!running || running->state() != QAbstractAnimation::Running) return settled();
+      return mixedColor(from, settled(), running->currentValue().toReal());
+    });
+    connect(ease, &QVariantAnimation::valueChanged, box, [box] { box->update(); });
+    connect(ease, &QVariantAnimation::finished, box, [box] { box->update(); });
+    ease->start();
+  }
+  box->setRadii(CornerRadii::all(10));
+  box->setOnTap([this, log] { openSheet(log); });
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(10, 6, 6, 8);
+  column->setSpacing(4);
+  // Colours are read at paint time, so the row follows a theme switch.
+  auto mutedOr = [resolved](std::function<QColor()> normal) {
+    return [resolved, normal] { return resolved ? material::grey() : normal(); };
+  };
+  const std::function<QColor()> ink = [] { return theme().onSurface; };
+  const std::function<QColor()> accent = [] { return theme().primary; };
+
+  auto* first = new QHBoxLayout;
+  first->addWidget(new IconView(expense ? icons::payments() : icons::warning(), 18, mutedOr(accent)));
+  QFont bold = appFont(14, 700);
+  bold.setStrikeOut(resolved);
+  TextView* headline = nullptr;
+  if (expense && !log.amount) {
+    QFont italic = appFont(14, 700);
+    italic.setItalic(true);
+    italic.setStrikeOut(resolved);
+    headline = newTextView(UiString("costUnknown"), italic, [resolved] { return resolved ? material::grey() : kAmber; });
+  } else if (expense) {
+    headline = amountText(env_, *log.amount, bold, mutedOr(ink));
+  } else {
+    headline = new TextView(QString::fromStdString(log.title), bold, mutedOr(ink));
+  }
+  headline->setElided(true);
+  first->addWidget(headline, 1);
+  const QString toggle = resolved ? "undo" : expense ? "paidFor" : "resolved";
+  auto* menu = new PopupActionMenu({.entries = {{"toggle", uiText(toggle), resolved ? icons::progress() : icons::check()},
+                                                {"edit", uiText("edit"), icons::tune(), {}, true},
+                                                {"delete", uiText("delete"), icons::deleteItem(), {}, true}},
+                                    .onSelected = [this, log](const QString& v) { onMenu(log, v); }});
+  first->addWidget(menu);
+  column->addLayout(first);
+  auto* divider = new QWidget;
+  divider->setFixedHeight(1);
+  column->addWidget(divider);
+
+  auto* second = new QHBoxLayout;
+  second->addWidget(new IconView(icons::message(), 16, [] { return material::grey(); }));
+  const std::string body = expense ? log.title : log.description.value_or(log.title);
+  QFont small = appFont(13);
+  small.setStrikeOut(resolved);
+  auto* text = new TextView(QString::fromStdString(body), small, mutedOr(ink));
+  text->setWordWrap(true);
+  text->setMaximumHeight(text->fontMetrics().lineSpacing() * 2 + 2);
+  second->addWidget(text, 1);
+  second->addWidget(new TextView(formatAppDate(log.createdAt), appFont(11), [] { return material::grey(); }));
+  column->addLayout(second);
+  if (resolved) {
+    auto* third = new QHBoxLayout;
+    third->addWidget(new IconView(icons::check(), 16, [] { return kGreen; }));
+    third->addWidget(new TextView(uiText("resolvedDate") + ": " + formatAppDate(*log.resolvedAt), appFont(12),
+                                  [] { return material::grey(); }),
+                     1);
+    column->addLayout(third);
+  }
+  return box;
+}
+
+void PropertyLogSection::onMenu(const PropertyLogEntity& log, const QString& value) {
+  if (!bloc_ || bloc_->isClosed()) return;
+  if (value == "toggle") {
+    if (log.resolvedAt) bloc_->add(ReopenPropertyLog{log.logId, propertyId_, logType_});
+    else bloc_->add(ResolvePropertyLog{log.logId, propertyId_, logType_});
+  } else if (value == "edit") {
+    openSheet(log);
+  } else if (value == "delete") {
+    bloc_->add(DeletePropertyLog{log.logId, propertyId_, logType_});
+  }
+}
+
+void PropertyLogSection::openSheet(std::optional<PropertyLogEntity> entry) {
+  (void)submitPropertyLogSheet(bloc_, this, std::move(entry), logType_, propertyId_, userId_, env_);
+}
+
+}  // namespace tenvora
