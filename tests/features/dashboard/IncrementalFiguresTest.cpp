@@ -2,9 +2,10 @@
 // figures and the reminders' due schedule redo only those contracts; at every step all of it equals a full build.
 #include <gtest/gtest.h>
 
-#include <QCoroSignal>
+#include <QCoroTimer>
 #include <QTimer>
 
+#include <chrono>
 #include <random>
 
 #include "core/calendar/CalendarMode.h"
@@ -34,8 +35,9 @@ class HeldReads final : public LeaseRepository {
     if (hold) {
       QTimer gate;
       gate.setSingleShot(true);
+      gate.start(std::chrono::hours(24));  // armed, so the timer's own awaiter waits; the test restarts it at 0
       gates.push_back(&gate);
-      co_await qCoro(&gate, &QTimer::timeout);
+      co_await gate;  // not qCoro(&gate, &QTimer::timeout): that signal's private argument is bound from null
     }
     co_return read;
   }
