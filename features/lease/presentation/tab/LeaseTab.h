@@ -1,6 +1,5 @@
 #pragma once
 #include <QPointer>
-#include <QVariantAnimation>
 #include <QWidget>
 
 #include <functional>
@@ -14,6 +13,7 @@
 #include "core/ui/fields/EditedFields.h"
 #include "features/lease/domain/LeaseModels.h"
 #include "features/lease/presentation/LeaseState.h"
+#include "features/lease/presentation/tab/DimVeil.h"
 #include "features/lease/presentation/tab/LeaseTabDeps.h"
 
 class QProgressBar;
@@ -32,26 +32,6 @@ class TextView;
 class TitledValueField;
 struct LeaseSummaryInputs;
 struct LeasePeriodReport;
-
-// A veil of the page colour over a view, fading in and out; it takes every input while shown.
-class DimVeil : public QWidget {
-  Q_OBJECT
- public:
-  explicit DimVeil(QWidget* parent);
-  void fadeTo(qreal strength, int durationMs);
-  qreal strength() const { return strength_; }
-  qreal target() const { return target_; }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-  void paintEvent(QPaintEvent*) override;
-
- private:
-  void setStrength(qreal strength);
-  QVariantAnimation fade_{this};
-  qreal strength_ = 0;
-  qreal target_ = 0;
-};
 
 // A unit's lease tab: the running lease summed up above its form, create and save, and the end of the lease.
 // Every change is a LeaseBloc event; what it shows always comes from the one LedgerBloc.
