@@ -1,0 +1,155 @@
+#include "features/reminders/presentation/page/ReminderPage.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/ui/appbar/MainAppBar.h"
+#include "core/ui/buttons/CraftedButton.h"
+#include "core/ui/dialogs/AppDialog.h"
+#include "core/ui/dialogs/SendMessageDialog.h"
+#include "core/ui/routes/ModalRoute.h"
+#include "core/ui/theme/ThemeColors.h"
+#include "features/lease/domain/rent/RentMath.h"
+#include "features/payments/presentation/SheetPaymentPrompts.h"
+#include "features/property/presentation/PropertyLogBloc.h"
+#include "features/property/presentation/PropertyLogState.h"
+#include "features/reminders/presentation/page/HistoryViews.h"
+#include "features/reminders/presentation/page/ReminderHeader.h"
+
+namespace tenvora {
+
+namespace {
+
+bool isPeriod(ReminderViewType t) { return t == ReminderViewType::monthly || t == ReminderViewType::yearly; }
+
+}  // namespace
+
+void ReminderPage::resetHistoryCache() {
+  monthlyLoader_->cancel();
+  yearlyLoader_->cancel();
+  monthlyRows_.clear();
+  yearlyRows_.clear();
+  monthlyLoading_ = yearlyLoading_ = false;
+  if (monthlyExpanded_.value()) monthlyExpanded_.lower();
+  if (yearlyExpanded_.value()) yearlyExpanded_.lower();
+}
+
+void ReminderPage::loadHistory(bool monthly, bool opened) {
+  auto& rows = monthly ? monthlyRows_ : yearlyRows_;
+  bool& loading = monthly ? monthlyLoading_ : yearlyLoading_;
+  HistoryLoader& loader = monthly ? *monthlyLoader_ : *yearlyLoader_;
+  if (!opened) {
+    if (!rows.empty() || loading) {
+      loader.cancel();
+      rows.clear();
+      loading = false;
+      rebuildSummary();
+    }
+    return;
+  }
+  if (!rows.empty() || loading || !loadedLedger_) return;
+  loading = true;
+  QPointer<ReminderPage> self(this);
+  loader.start(historyRequestOf(*loadedLedger_->data, monthly, selectedMonth_, selectedYear_, search_.text(),
+                                propertiesById_),
+               [self, monthly](std::vector<HistoryRow> result) {
+                 if (self) (monthly ? self->monthlyRows_ : self->yearlyRows_) = std::move(result);
+               },
+               [self, monthly] {
+                 if (!self) return;
+                 (monthly ? self->monthlyLoading_ : self->yearlyLoading_) = false;
+                 self->rebuildSummary();
+               });
+  rebuildSummary();
+}
+
+void ReminderPage::rebuildSummary() {
+  if (summary_) {
+    summary_->hide();
+    summary_->deleteLater();
+    summary_ = nullptr;
+  }
+  if (!loadedLedger_ || !isPeriod(viewType_)) return;
+  const bool monthly = viewType_ == ReminderViewType::monthly;
+  const CollectionTotals& totals = monthly ? monthlyTotals_ : yearlyTotals_;
+  if (totals.count <= 0) return;
+  QPointer<ReminderPage> self(this);
+  CollectionSummaryCard::Options options{
+      .titleKey = monthly ? "monthlyCollectionSummary" : "yearlyCollectionSummary",
+      .count = totals.count,
+      .total = totals.totalAmount,
+      .rows = monthly ? monthlyRows_ : yearlyRows_,
+      .groupBuilder = [self](const std::vector<HistoryRow>& rows) { return self ? self->buildHistoryGroupTile(rows) : nullptr; },
+      .expansion = monthly ? &monthlyExpanded_ : &yearlyExpanded_,
+      .loading = monthly ? monthlyLoading_ : yearlyLoading_,
+      .onExpansion =
+          [self, monthly](bool opened) {
+            if (!self) return;
+            FlagNotifier& flag = monthly ? self->monthlyExpanded_ : self->yearlyExpanded_;
+            if (flag.value() != opened) flag.set(opened);
+            // The card is rebuilt by the load; do it after the tile's own handler returned.
+            QTimer::singleShot(0, self, [self, monthly, opened] { if (self) self->loadHistory(monthly, opened); });
+          },
+      .formatAmount = deps_.formatAmount};
+  if (deps_.exportPeriod) {
+    options.onExport = [self, monthly] {
+      if (!self || !self->loadedLedger_) return;
+      std::vector<PropertyModel> props;
+      for (const auto& [id, p] : self->propertiesById_) props.push_back(p);
+      self->deps_.exportPeriod(self, {props, *self->loadedLedger_->data, self->expenseLogs(),
+                                      monthly ? self->selectedMonth_ : self->selectedYear_,
+                                      monthly ? ReminderViewType::monthly : ReminderViewType::yearly});
+    };
+  }
+  if (!monthly && deps_.openTaxSheet) {
+    options.onTax = [self] {
+      if (self && self->loadedLedger_)
+        self->deps_.openTaxSheet(self, *self->loadedLedger_->data, self->expenseLogs(), self->selectedYear_);
+    };
+  }
+  summary_ = new CollectionSummaryCard(std::move(options));
+  summarySlot_->addWidget(summary_);
+}
+
+std::vector<PropertyLogEntity> ReminderPage::expenseLogs() const {
+  if (!logs_) return {};
+  if (const auto* loaded = std::get_if<PropertyLogLoaded>(&logs_->state())) return loaded->logs;
+  return {};
+}
+
+QWidget* ReminderPage::buildHistoryGroupTile(const std::vector<HistoryRow>& rows) {
+  if (rows.empty() || !loadedLedger_) return nullptr;
+  const ContractModel& contract = rows.front().contract;
+  std::int64_t paid = 0;
+  std::set<std::string> agreementIds;
+  for (const auto& a : loadedLedger_->agreements())
+    if (a.agreementId && a.contractId == contract.contractId) agreementIds.insert(*a.agreementId);
+  for (const auto& p : loadedLedger_->payments())
+    if (p.actualPayedDate && p.agreementId && agreementIds.count(*p.agreementId)) paid += p.paidForCycle.value_or(0);
+  const int duration = contractDurationMonths(contract);
+  const bool ended = contract.contractEndedOn.has_value();
+  QColor accent = theme().primary;
+  if (!ended && duration > 0 && paid >= duration) accent = QColor(0xFB8C00);
+  else if (ended && duration >= 1 && paid >= duration) accent = QColor(0x43A047);
+  else if (ended) accent = QColor(0xE53935);
+  double total = 0;
+  for (const auto& r : rows) total += r.amount;
+  std::vector<PropertyModel> chain = ancestorsOf(contract.propertyId);
+  std::vector<PropertyModel> path(chain.rbegin(), chain.rend());
+  QPointer<ReminderPage> self(this);
+  return new TenantContractTile({.tenant = rows.front().tenant,
+                                 .rows = rows,
+                                 .total = total,
+                                 .accent = accent,
+                                 .path = path,
+                                 .chain = chain,
+                                 .onOpen = [self, contract] { if (self) self->openUnitTabView(contract, 3); },
+                                 .onPath =
+                                     [self](const PropertyModel& node, const std::vector<PropertyModel>& chain) {
+                                       if (self) self->navigateToUnit(node, chain);
+                                     },
+                                 .formatAmount = deps_.formatAmount});
+}
+
+}  // namespace tenvora
