@@ -1,61 +1,35 @@
 #include "features/details/presentation/details/PropertyDetailsPage.h"
 
-#include <QFile>
-#include <QHBoxLayout>
-#include <QImage>
-#include <QLabel>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "core/ui/widgets/PullToRefresh.h"
-#include "core/ui/widgets/ReloadWait.h"
-#include "features/property/presentation/PropertyReloadAnswer.h"
-#include "core/calendar/format/PatternInputFormatter.h"
-#include "core/foundation/AppLog.h"
 #include "core/foundation/EnumNames.h"
 #include "core/foundation/Uuid.h"
 #include "core/l10n/Translate.h"
-#include "core/ui/buttons/CraftedButton.h"
-#include "core/ui/cards/OptionChip.h"
-#include "core/ui/cards/SectionCard.h"
-#include "core/ui/expansion/AppExpansionTile.h"
 #include "core/ui/expansion/FlagNotifier.h"
-#include "core/ui/expansion/TitledValueField.h"
-#include "core/ui/fields/CraftedTextField.h"
-#include "core/ui/fields/FormatterValidator.h"
 #include "core/ui/fields/TextController.h"
 #include "core/ui/images/CraftedThumbnail.h"
 #include "core/ui/messages/ToastView.h"
 #include "core/ui/navigation/NavigationService.h"
 #include "core/ui/navigation/Navigator.h"
-#include "core/ui/text/TextView.h"
 #include "core/ui/text/UiText.h"
-#include "core/ui/theme/Fonts.h"
-#include "core/ui/theme/NeutralColors.h"
-#include "core/ui/theme/ThemeColors.h"
-#include "core/ui/widgets/LoadingAnimation.h"
-#include "core/ui/widgets/WrapLayout.h"
-#include "features/property/domain/UnitOrdering.h"
-#include "features/property/presentation/PropertyBloc.h"
-#include "features/property/presentation/catalogue/BreadcrumbHolder.h"
-#include "features/property/presentation/catalogue/CatalogueFilterHolder.h"
-#include "features/property/presentation/catalogue/CatalogueStateListener.h"
+#include "core/ui/widgets/PullToRefresh.h"
+#include "core/ui/widgets/ReloadWait.h"
 #include "features/details/presentation/details/DetailsLowerTabs.h"
-#include "features/details/presentation/details/OwnerForm.h"
+#include "features/details/presentation/details/PropertyDetailsParts.h"
 #include "features/details/presentation/details/PropertySummaryView.h"
-#include "features/details/presentation/details/UnitIcons.h"
+#include "features/property/presentation/PropertyBloc.h"
+#include "features/property/presentation/PropertyReloadAnswer.h"
+#include "features/property/presentation/catalogue/CatalogueStateListener.h"
 
 namespace tenvora {
-namespace {
-constexpr int kPageLoadingHeight = 140;
-constexpr const char* kOwnersSuffix = "_owners";
 
-void showErrorMessage(QWidget* context, const QString& message) {
-  showToast(context, message, {.icon = icons::error(), .isError = true});
-}
+namespace {
+
+constexpr const char* kOwnersSuffix = "_owners";
 
 }  // namespace
 
@@ -204,42 +178,6 @@ QCoro::Task<> PropertyDetailsPage::refreshAndWait() {
   co_await ReloadWait::untilAnswered(wait);
 }
 
-void PropertyDetailsPage::prefillNames() {
-  if (form_.isEditMode || !form_.parentId || !name_->text().isEmpty() || !isShown()) return;
-  auto b = bloc();
-  if (!b) return;
-  const auto* loaded = std::get_if<PropertiesLoaded>(&b->state());
-  if (!loaded) return;
-  std::string suggestion;
-  if (form_.selectedType == std::optional<std::string>("floor"))
-    suggestion = nextFloorName(loaded->properties, *form_.parentId);
-  else if (form_.selectedType == std::optional<std::string>("room"))
-    suggestion = nextRoomNumber(loaded->properties, *form_.parentId);
-  if (!suggestion.empty()) name_->setText(QString::fromStdString(suggestion));
-}
-
-void PropertyDetailsPage::populate(const PropertyModel& node) {
-  // Another unit, or one just written: what was typed belonged to the old values.
-  if (!form_.currentProperty || form_.currentProperty->propertyId != node.propertyId) edited_.clear();
-  const auto keptImage = form_.newImage;
-  const auto keptRemovals = form_.removedPictureUrls;
-  form_.populateFrom(node);
-  if (edited_.isEdited(section::kPicture.toStdString())) {
-    form_.newImage = keptImage;
-    form_.removedPictureUrls = keptRemovals;
-  }
-  syncing_ = true;
-  // The missing-node placeholder shows under its translated name; fields the user changed keep their text.
-  edited_.fill(section::kName.toStdString(), *name_, form_.name);
-  edited_.fill(section::kAddress.toStdString(), *address_, form_.address);
-  edited_.fill(section::kArea.toStdString(), *area_, form_.area);
-  edited_.fill("bedrooms", *bedrooms_, form_.bedrooms);
-  edited_.fill("bathrooms", *bathrooms_, form_.bathrooms);
-  syncing_ = false;
-  fromInputs();
-  if (edited_.takeNewerData()) showNewerDataKept(this);
-}
-
 void PropertyDetailsPage::listen(const PropertyState& state) {
   const bool ownLoading = std::holds_alternative<PropertyLoading>(state) && stateCarries(state, sourceTag_);
   if (!ownLoading) {
@@ -316,192 +254,6 @@ void PropertyDetailsPage::afterCreate(PropertyModel created) {
   else next();
 }
 
-void PropertyDetailsPage::fromInputs() {
-  form_.name = name_->text();
-  form_.address = address_->text();
-  form_.area = area_->text();
-  form_.bedrooms = bedrooms_->text();
-  form_.bathrooms = bathrooms_->text();
-}
-
-void PropertyDetailsPage::onTyped() {
-  if (syncing_) return;
-  fromInputs();
-  renderCard();
-}
-
-
-
-void PropertyDetailsPage::render() {
-  renderBody();
-  renderCard();
-  renderLowerTabs();
-}
-
-void PropertyDetailsPage::renderBody() {
-  const bool edit = form_.isEditMode;
-  const bool haveNode = form_.currentProperty.has_value();
-  progress_->setVisible(edit && form_.isLoading && !form_.isSaving);
-  // Later, not now: a pull on the message rebuilds the body from within the message's own input event.
-  if (stateView_) {
-    column_->removeWidget(stateView_);
-    stateView_->setObjectName(QString());
-    stateView_->hide();
-    stateView_->deleteLater();
-  }
-  stateView_ = nullptr;
-  if (edit && !haveNode) {
-    scroll_->hide();
-    if (std::holds_alternative<PropertyLoading>(builderState_) && sourceOf(builderState_) == sourceTag_) {
-      stateView_ = new LoadingAnimation(kPageLoadingHeight, this);
-    } else {
-      const auto* failure = std::get_if<PropertyFailure>(&builderState_);
-      const QString text = failure && sourceOf(builderState_) == sourceTag_
-                               ? QString::fromStdString(failure->message)
-                               : uiText("propertyDetailsUnavailableOrPullToRefresh");
-      auto* message = new TextView(text, appFont(14), [] { return material::grey(); }, this);
-      message->setAlignment(Qt::AlignCenter);
-      message->setWordWrap(true);
-      stateView_ = message;
-      pull_->watch(message);
-    }
-    stateView_->setObjectName("detailsStateView");
-    column_->addWidget(stateView_, 1);
-    return;
-  }
-  scroll_->show();
-  if (!card_) {
-    card_ = buildCardWidget();
-    auto* layout = static_cast<QVBoxLayout*>(content_->layout());
-    layout->insertWidget(0, card_);
-    if (layout->count() == 1 || !layout->itemAt(layout->count() - 1)->spacerItem()) layout->addStretch(1);
-  }
-}
-
-
-
-
-
-
-
-void PropertyDetailsPage::renderLowerTabs() {
-  if (!form_.hasLowerTabs()) {
-    if (lower_) {
-      lower_->hide();
-      lower_->deleteLater();
-      lower_ = nullptr;
-    }
-    return;
-  }
-  const bool addEnabled = !form_.isSaving && form_.currentProperty.has_value();
-  if (lower_ && lower_->property("propertyId").toString() == QString::fromStdString(*form_.currentProperty->propertyId)) {
-    lower_->setOwners(form_.owners, addEnabled);
-    return;
-  }
-  delete lower_;
-  lower_ = new DetailsLowerTabs({.propertyId = *form_.currentProperty->propertyId,
-                                 .userId = form_.currentProperty->userId.value_or(""),
-                                 .isRoot = form_.isRootNode(),
-                                 .selected = form_.selectedSectionTab,
-                                 .onSelected = [this](int i) { form_.selectedSectionTab = i; },
-                                 .makeLogBloc = deps_.makeLogBloc,
-                                 .env = deps_.env,
-                                 .owners = form_.owners,
-                                 .addOwnerEnabled = addEnabled,
-                                 .ownerActions = {.add = [this] { addOwnerFlow(); },
-                                                  .edit = [this](const PropertyOwner& o) { editOwner(o); },
-                                                  .remove = [this](const PropertyOwner& o) { deleteOwner(o); }}});
-  lower_->setProperty("propertyId", QString::fromStdString(*form_.currentProperty->propertyId));
-  auto* layout = static_cast<QVBoxLayout*>(content_->layout());
-  layout->insertWidget(1, lower_);
-}
-
-void PropertyDetailsPage::setSectionExpanded(const QString& key, bool open) {
-  if (!isShown()) return;
-  form_.setSectionExpanded(key, open);
-  renderCard();
-}
-
-void PropertyDetailsPage::toggleAllExpanded() {
-  const bool open = form_.toggleAllExpanded(expansion_->value());
-  syncing_ = true;
-  expansion_->set(open);
-  syncing_ = false;
-  renderCard();
-}
-
-void PropertyDetailsPage::toggleShowMore() {
-  const bool open = form_.toggleShowMore(expansion_->value());
-  syncing_ = true;
-  expansion_->set(open);
-  syncing_ = false;
-  renderCard();
-}
-
-void PropertyDetailsPage::selectType(const std::string& type) {
-  if (form_.isEditMode) return;
-  form_.selectType(type);
-  renderCard();
-}
-
-void PropertyDetailsPage::pickPicture() {
-  if (form_.isReadOnly()) return;
-  const std::optional<QString> path = deps_.chooser->chooseImageFile(this);
-  if (!path) return;
-  QFile file(*path);
-  QByteArray bytes;
-  if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
-  // Only a picture becomes newImage; any other file changes nothing.
-  if (bytes.isEmpty() || QImage::fromData(bytes).isNull()) {
-    appLog("Property picture rejected: the chosen file is not an image", LogLevel::info);
-    showErrorMessage(this, translate("notAnImageFile"));
-    return;
-  }
-  form_.pickPicture(bytes.toStdString());
-  edited_.markEdited(section::kPicture.toStdString());
-  renderCard();
-}
-
-void PropertyDetailsPage::cancelPicture() {
-  form_.cancelPicture();
-  edited_.markEdited(section::kPicture.toStdString());
-  renderCard();
-}
-
-void PropertyDetailsPage::deletePicture() {
-  form_.deletePicture();
-  edited_.markEdited(section::kPicture.toStdString());
-  renderCard();
-}
-
-void PropertyDetailsPage::savePropertyForm() {
-  if (form_.isReadOnly()) return;
-  fromInputs();
-  form_.isSaving = true;
-  const DetailsForm::Invalid invalid = form_.validate();
-  if (!invalid.ok()) {
-    form_.isSaving = false;
-    if (invalid.nameError) form_.expandedSections[section::kName] = true;
-    if (invalid.typeError) form_.expandedSections[section::kType] = true;
-    syncing_ = true;
-    expansion_->raise();
-    syncing_ = false;
-    form_.expandedSections[section::kDetails] = true;
-    renderCard();
-    if (invalid.nameError)
-      if (auto* field = section(section::kName))
-        if (auto* edit = qobject_cast<CraftedTextField*>(field->editorView())) edit->validate();
-    if (invalid.typeError && typeError_) typeError_->show();
-    return;
-  }
-  renderCard();
-  auto b = bloc();
-  if (!b) return;
-  auto request = form_.request(sourceTag_);
-  if (auto* create = std::get_if<CreateProperty>(&request)) b->add(std::move(*create));
-  else b->add(std::get<UpdateProperty>(std::move(request)));
-}
-
 void PropertyDetailsPage::navigateToNode(const PropertyModel& node) {
   if (!node.propertyId) return;
   if (!isShown()) return;
@@ -510,40 +262,6 @@ void PropertyDetailsPage::navigateToNode(const PropertyModel& node) {
   NavigationService::instance().goToTab(1);
   Navigator* nav = deps_.navigator ? deps_.navigator : appNavigator();
   if (nav && nav->canPop()) nav->pop();
-}
-
-void PropertyDetailsPage::addOwnerFlow() {
-  if (!form_.currentProperty || !form_.currentProperty->propertyId) return;
-  QPointer<PropertyDetailsPage> self(this);
-  auto flow = [](QPointer<PropertyDetailsPage> page) -> QCoro::Task<> {
-    // Named locals: g++ 12 destroys temporaries inside a co_await expression twice.
-    std::function<std::string()> makeId = [page] { return page ? page->deps_.env.makeId() : newUuid(); };
-    std::optional<PropertyOwner> none;
-    auto owner = co_await showOwnerForm(page, none, makeId);
-    if (!owner || !page || !page->form_.currentProperty) co_return;
-    if (auto b = page->bloc())
-      b->add(AddPropertyOwner{*page->form_.currentProperty->propertyId, *owner, page->ownersTag_});
-  };
-  (void)flow(self);
-}
-
-void PropertyDetailsPage::editOwner(const PropertyOwner& owner) {
-  if (!form_.currentProperty || !form_.currentProperty->propertyId) return;
-  QPointer<PropertyDetailsPage> self(this);
-  auto flow = [](QPointer<PropertyDetailsPage> page, PropertyOwner edited) -> QCoro::Task<> {
-    std::function<std::string()> makeId = [] { return newUuid(); };
-    std::optional<PropertyOwner> current = edited;
-    auto changed = co_await showOwnerForm(page, current, makeId);
-    if (!changed || !page || !page->form_.currentProperty) co_return;
-    if (auto b = page->bloc())
-      b->add(UpdatePropertyOwner{*page->form_.currentProperty->propertyId, *changed, page->ownersTag_});
-  };
-  (void)flow(self, owner);
-}
-
-void PropertyDetailsPage::deleteOwner(const PropertyOwner& owner) {
-  if (!form_.currentProperty || !form_.currentProperty->propertyId) return;
-  if (auto b = bloc()) b->add(RemovePropertyOwner{*form_.currentProperty->propertyId, owner.id, ownersTag_});
 }
 
 }  // namespace tenvora
