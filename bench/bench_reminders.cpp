@@ -205,7 +205,7 @@ int main(int argc, char** argv) {
   const double history = best([&] { historyRows = computeHistoryRows(request).size(); });
   std::printf("contracts=%d payments=%zu due_entries=%zu history_rows=%zu select_s=%.4f screen_s=%.4f "
               "after_payment_s=%.4f select600_s=%.5f history600_s=%.5f\n",
-              kContracts, ledger.payments.size(), occupancy.leases.size(), historyRows, select, screen, afterPayment,
+              kContracts, ledger.payments.size(), occupancy.leases().size(), historyRows, select, screen, afterPayment,
               select600, history);
   if (sink == 42) std::printf(" ");
   std::printf("ratio_screen_vs_select=%.2f ratio_after_payment_vs_select=%.2f ratio_history600_vs_select=%.2f\n",

@@ -72,14 +72,14 @@ class LeaseFeed {
     if (ledger_) {
       if (const auto* loaded = std::get_if<LedgerLoaded>(&ledger_()->state()); loaded && loaded->data) {
         f->ledgerLoaded = true;
-        for (const auto& u : loaded->occupancy.leases)
+        for (const auto& u : loaded->occupancy.leases())
           if (u.contract.propertyId) f->unitLeases.emplace(*u.contract.propertyId, leaseOf(u.asLeaseRecord()));
-        for (const auto& [id, tenants] : loaded->occupancy.tenantsByProperty) {
+        for (const auto& [id, tenants] : loaded->occupancy.tenantsByProperty()) {
           if (!id) continue;
           auto& list = f->tenantsByNode[*id];
           for (const auto& t : tenants) list.push_back(tenantOf(t));
         }
-        for (const auto& [id, p] : loaded->occupancy.propertiesById) f->ledgerParents[id] = p.parentId;
+        for (const auto& [id, p] : loaded->occupancy.propertiesById()) f->ledgerParents[id] = p.parentId;
         for (const auto& c : loaded->contracts()) {
           Contract stored;
           stored.contractId = c.contractId;

@@ -29,6 +29,7 @@ void LedgerBloc::userChanged() {
   // Another account's units must not carry over into this one's occupancy.
   if (now != userId_) {
     properties_.clear();
+    ++propertiesVersion_;
     held_.reset();
     unplaced_ = true;
   }
@@ -55,6 +56,7 @@ QCoro::Task<> LedgerBloc::onEvent(LedgerEvent event) {
     co_await this->fetch(std::move(event), propertyId);
   } else if (auto* update = std::get_if<UpdateLedgerProperties>(&event)) {
     properties_ = update->properties;
+    ++propertiesVersion_;
     if (const auto* loaded = std::get_if<LedgerLoaded>(&state())) {
       const auto& d = *loaded->data;
       LedgerLoaded next{loaded->propertyId, loaded->data,
@@ -106,7 +108,10 @@ QCoro::Task<bool> LedgerBloc::patch(LedgerEvent event, std::uint64_t ticket) {
   mergeInto(written_.agreements, keys->agreements);
   mergeInto(written_.tenants, keys->tenants);
   auto data = std::make_shared<const LedgerData>(patchLedger(*held_, *keys, rows.value()));
-  auto occupancy = computeUnitOccupancy(data->agreements, data->contracts, data->payments, properties_, data->tenants);
+  auto occupancy =
+      heldProperties_ == propertiesVersion_
+          ? updateUnitOccupancy(heldOccupancy_, *held_, *data, *keys, properties_)
+          : computeUnitOccupancy(data->agreements, data->contracts, data->payments, properties_, data->tenants);
   emitLoaded(event, LedgerLoaded{std::nullopt, std::move(data), std::move(occupancy), ++revisions_, heldRevision_,
                                  keys->contracts, keys->agreements},
              ticket);
@@ -120,6 +125,8 @@ void LedgerBloc::emitLoaded(const LedgerEvent& event, LedgerLoaded next, std::ui
   if (const auto* loaded = std::get_if<LedgerLoaded>(&state()); loaded && !loaded->propertyId) {
     held_ = loaded->data;
     heldRevision_ = loaded->revision;
+    heldOccupancy_ = loaded->occupancy;
+    heldProperties_ = propertiesVersion_;
   }
 }
 

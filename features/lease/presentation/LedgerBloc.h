@@ -93,6 +93,10 @@ class LedgerBloc final : public Bloc<LedgerEvent, LedgerState> {
   // is read again at each patch, so a patch may repeat); a change that names no ids asks for a full read.
   std::shared_ptr<const LedgerData> held_;
   std::uint64_t heldRevision_ = 0;
+  // The held ledger's occupancy and the property list it was worked out over: a patch redoes only its units.
+  UnitOccupancy heldOccupancy_;
+  std::uint64_t heldProperties_ = 0;
+  std::uint64_t propertiesVersion_ = 0;
   ChangedIds written_;
   bool unplaced_ = false;
   // Loads are numbered as they start; an older one never replaces a newer.

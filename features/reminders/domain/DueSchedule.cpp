@@ -73,9 +73,9 @@ DueSchedule DueSchedule::build(const UnitOccupancy& occupancy, const std::vector
   for (const auto& p : payments)
     if (p.agreementId && p.actualPayedDate) paidByAgreement[*p.agreementId] += monthsCovered(p);
   std::vector<Made> made;
-  made.reserve(occupancy.leases.size());
-  for (std::size_t i = 0; i < occupancy.leases.size(); ++i) {
-    const UnitLease& lease = occupancy.leases[i];
+  made.reserve(occupancy.leases().size());
+  for (std::size_t i = 0; i < occupancy.leases().size(); ++i) {
+    const UnitLease& lease = occupancy.leases()[i];
     std::int64_t paid = 0;
     if (lease.agreement.agreementId)
       if (auto it = paidByAgreement.find(*lease.agreement.agreementId); it != paidByAgreement.end()) paid = it->second;
@@ -92,7 +92,7 @@ DueSchedule DueSchedule::build(const UnitOccupancy& occupancy, const std::vector
 
 bool DueSchedule::canUpdate(const UnitOccupancy& next) const {
   if (ethiopianCalendarEnabled() != ethiopian_) return false;
-  for (const auto& lease : next.leases)
+  for (const auto& lease : next.leases())
     if (!lease.contract.contractId) return false;
   return true;
 }
@@ -106,12 +106,12 @@ bool DueSchedule::update(const UnitOccupancy& next, const std::vector<PaymentMod
     if (entries_[i].contract.contractId) held.emplace(*entries_[i].contract.contractId, i);
 
   // The leases computed again, and the months paid of their agreements in one pass.
-  std::vector<bool> fresh(next.leases.size(), false);
+  std::vector<bool> fresh(next.leases().size(), false);
   std::set<std::string> agreements;
-  for (std::size_t i = 0; i < next.leases.size(); ++i) {
-    const std::string& id = *next.leases[i].contract.contractId;
+  for (std::size_t i = 0; i < next.leases().size(); ++i) {
+    const std::string& id = *next.leases()[i].contract.contractId;
     fresh[i] = contracts.count(id) || (!held.count(id) && !done_.count(id));
-    if (fresh[i] && next.leases[i].agreement.agreementId) agreements.insert(*next.leases[i].agreement.agreementId);
+    if (fresh[i] && next.leases()[i].agreement.agreementId) agreements.insert(*next.leases()[i].agreement.agreementId);
   }
   std::unordered_map<std::string, std::int64_t> paidByAgreement;
   if (!agreements.empty())
@@ -120,11 +120,11 @@ bool DueSchedule::update(const UnitOccupancy& next, const std::vector<PaymentMod
         paidByAgreement[*p.agreementId] += monthsCovered(p);
 
   std::vector<Made> made;
-  made.reserve(next.leases.size());
+  made.reserve(next.leases().size());
   std::vector<bool> kept(entries_.size(), false);
   std::unordered_set<std::string> done;
-  for (std::size_t i = 0; i < next.leases.size(); ++i) {
-    const UnitLease& lease = next.leases[i];
+  for (std::size_t i = 0; i < next.leases().size(); ++i) {
+    const UnitLease& lease = next.leases()[i];
     const std::string& id = *lease.contract.contractId;
     if (!fresh[i]) {
       if (auto it = held.find(id); it != held.end()) {

@@ -213,7 +213,7 @@ TEST_P(IncrementalFiguresInCalendars, ARandomRunOfWritesEqualsAFullBuildAtEveryS
     }
     const LedgerData before = *loaded().data;
     std::vector<const UnitLease*> running;
-    for (const auto& lease : loaded().occupancy.leases) running.push_back(&lease);
+    for (const auto& lease : loaded().occupancy.leases()) running.push_back(&lease);
     const int op = pick(10);
     SCOPED_TRACE("operation " + std::to_string(op));
     bool leaseWrite = true;
@@ -287,6 +287,10 @@ TEST_P(IncrementalFiguresInCalendars, ARandomRunOfWritesEqualsAFullBuildAtEveryS
       EXPECT_NE(l.patchedFrom, 0u) << "a write of this application is patched in";
       EXPECT_EQ(*l.data, fullRead()) << "the patched ledger is the one a full read gives";
     }
+    const LedgerData full = fullRead();
+    EXPECT_EQ(l.occupancy, computeUnitOccupancy(full.agreements, full.contracts, full.payments, properties,
+                                                full.tenants))
+        << "the units' leases are those of a full build";
     const bool patched = figures.update(l) || figures.holds(l);
     patchedSteps += patched;
     if (step == 30) {

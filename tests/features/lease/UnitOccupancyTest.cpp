@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "features/lease/domain/UnitOccupancy.h"
 
 namespace tenvora {
@@ -83,13 +85,75 @@ TEST(UnitOccupancy, LatestPaymentTenantAndOrder) {
   EXPECT_EQ(occupancy.leaseOf("r2")->asLeaseRecord().contract.contractId, "c2");
   EXPECT_EQ(occupancy.tenantsOn(std::string("r1")).size(), 1u);
   EXPECT_EQ(occupancy.tenantsOn(std::nullopt).front().tenantId, "t3");
-  EXPECT_EQ(occupancy.propertiesById.size(), 2u);  // the property without id is skipped
+  EXPECT_EQ(occupancy.propertiesById().size(), 2u);  // the property without id is skipped
 }
 
 TEST(UnitOccupancy, NoPropertiesNoLeases) {
   const auto occupancy = computeUnitOccupancy({agreement("a1", "c1")}, {contract("c1", "r1", "t1")}, {}, {}, {});
   EXPECT_TRUE(unitLeasesOf(occupancy).empty());
-  EXPECT_TRUE(occupancy.propertiesById.empty());
+  EXPECT_TRUE(occupancy.propertiesById().empty());
+}
+
+TEST(UnitOccupancy, AnUpdateRedoesTheUnitsItsRowsReachAndEqualsAFullBuild) {
+  auto tenant = [](const std::string& id, std::optional<std::string> unitId, const std::string& name) {
+    TenantModel t;
+    t.tenantId = id;
+    t.propertyId = std::move(unitId);
+    t.tenantFirstName = name;
+    return t;
+  };
+  LedgerData before;
+  before.contracts = {contract("c1", "r1", "t1"), contract("c2", "r2", "t2"), contract("c3", "r3", "t3"),
+                      contract("c4", "r4", "t4"), contract("c1b", "r1", "t5")};
+  before.agreements = {agreement("a1", "c1"), agreement("a2", "c2"), agreement("a3", "c3"), agreement("a4", "c4"),
+                       agreement("a1b", "c1b")};
+  before.payments = {payment("p1", "a1", DateTime::utc(2026, 2, 1)), payment("p2", "a2", DateTime::utc(2026, 2, 1))};
+  before.tenants = {tenant("t1", "r1", "Abebe"), tenant("t2", "r2", "Sara"), tenant("t3", "r3", "Hana"),
+                    tenant("t4", "r4", "Dawit"), tenant("t5", std::nullopt, "Yonas")};
+  // r2 is listed twice: its lease keeps the first place and the later entry's values.
+  PropertyModel again = unit("r2");
+  again.propertyName = "Room 2 again";
+  const std::vector<PropertyModel> units{unit("r1"), unit("r2"), unit("r3"), unit("r4"), unit("r5"), again};
+
+  struct Case {
+    const char* what;
+    LedgerKeys keys;
+    std::function<void(LedgerData&)> write;
+  };
+  const std::vector<Case> cases{
+      {"a newer payment becomes the latest", {{"c1"}, {}, {}},
+       [](LedgerData& d) { d.payments.push_back(payment("p9", "a1", DateTime::utc(2026, 6, 1))); }},
+      {"an older payment leaves the latest as it is", {{"c1"}, {}, {}},
+       [](LedgerData& d) { d.payments.push_back(payment("p9", "a1", DateTime::utc(2025, 6, 1))); }},
+      {"a payment of an agreement named alone", {{}, {"a2"}, {}},
+       [](LedgerData& d) { d.payments.push_back(payment("p9", "a2", DateTime::utc(2026, 6, 1))); }},
+      {"the running contract ends: the next open one on the unit runs", {{"c1"}, {}, {}},
+       [](LedgerData& d) { d.contracts[0].contractEndedOn = DateTime::utc(2026, 3, 1); }},
+      {"a contract moves to a free unit", {{"c2"}, {}, {}}, [](LedgerData& d) { d.contracts[1].propertyId = "r5"; }},
+      {"an agreement deleted: the unit has no lease", {{"c3"}, {}, {}},
+       [](LedgerData& d) { d.agreements.erase(d.agreements.begin() + 2); }},
+      {"a new lease on a free unit", {{"c5"}, {}, {}},
+       [](LedgerData& d) {
+         d.contracts.push_back(contract("c5", "r5", "t5"));
+         d.agreements.push_back(agreement("a5", "c5"));
+       }},
+      {"a tenant renamed", {{}, {}, {"t4"}}, [](LedgerData& d) { d.tenants[3].tenantFirstName = "Dawit K."; }},
+      {"a tenant moved off its unit", {{}, {}, {"t3"}}, [](LedgerData& d) { d.tenants[2].propertyId.reset(); }},
+      {"a tenant row gone", {{}, {}, {"t2"}}, [](LedgerData& d) { d.tenants.erase(d.tenants.begin() + 1); }},
+  };
+  const UnitOccupancy held =
+      computeUnitOccupancy(before.agreements, before.contracts, before.payments, units, before.tenants);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LedgerData after = before;
+    c.write(after);
+    const UnitOccupancy updated = updateUnitOccupancy(held, before, after, c.keys, units);
+    EXPECT_EQ(updated, computeUnitOccupancy(after.agreements, after.contracts, after.payments, units, after.tenants));
+    ASSERT_TRUE(updated.leaseOf("r4"));
+    if (c.keys.tenants.count("t4") == 0) {
+      EXPECT_EQ(updated.leaseOf("r4"), held.leaseOf("r4")) << "left as it was";
+    }
+  }
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ class RemindersTab : public test::ReminderApp {
   bool ledgerReady() {
     auto ledger = app->providers().get<LedgerBloc>();
     const auto* loaded = std::get_if<LedgerLoaded>(&ledger->state());
-    return loaded && loaded->occupancy.leases.size() == 4;
+    return loaded && loaded->occupancy.leases().size() == 4;
   }
   // Payments of one agreement in the ledger the page holds.
   std::vector<PaymentModel> paymentsOf(const std::string& agreementId) {

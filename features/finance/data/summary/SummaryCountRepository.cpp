@@ -1,7 +1,5 @@
 #include "features/finance/data/summary/SummaryCountRepository.h"
 
-#include <QString>
-
 #include <unordered_map>
 #include <unordered_set>
 
@@ -25,8 +23,6 @@ Failure totalsFailure(const std::string& error) {
   appLog("Error in getTotalAssetCounts: " + error, LogLevel::error);
   return Failure::server("Failed to get total asset counts: " + error);
 }
-
-std::string lower(const std::string& s) { return QString::fromStdString(s).toLower().toStdString(); }
 
 }  // namespace
 
@@ -83,12 +79,14 @@ QCoro::Task<Result<SummaryCountTotalModel>> SummaryCountTotalsRepository::getTot
   std::unordered_set<std::string> ids;
   for (const auto& p : visible.value()) {
     if (p.propertyId) ids.insert(*p.propertyId);
-    if (!p.propertyType) continue;
-    const std::string t = lower(*p.propertyType);
-    if (t == "site") ++model.totalSites;
-    else if (t == "building") ++model.totalBuildings;
-    else if (t == "floor") ++model.totalFloors;
-    else if (t == "room") ++model.totalRooms;
+    const auto type = p.propertyType ? enumByNameIgnoreCase<PropertyType>(*p.propertyType) : std::nullopt;
+    if (!type) continue;
+    switch (*type) {
+      case PropertyType::site: ++model.totalSites; break;
+      case PropertyType::building: ++model.totalBuildings; break;
+      case PropertyType::floor: ++model.totalFloors; break;
+      case PropertyType::room: ++model.totalRooms; break;
+    }
   }
   if (!ids.empty()) {
     auto leases = activeContracts(*data_, *owner, ids);
