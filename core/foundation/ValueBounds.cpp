@@ -179,6 +179,9 @@ std::optional<Json> parseBackendJson(std::string_view text) {
 
 std::optional<Json> decodeBoundedJson(std::string_view text, std::string_view what, bool* dropped) {
   if (dropped) *dropped = false;
+  // The empty values most stored rows hold, without the parser.
+  if (text == "[]") return Json::array();
+  if (text == "null") return Json(nullptr);
   auto drop = [&](const std::string& why) -> std::optional<Json> {
     appLog("⚠️ Dropped " + std::string(what) + ": " + why, LogLevel::warning);
     if (dropped) *dropped = true;

@@ -199,6 +199,10 @@ std::vector<Migration> build() {
   m.push_back(migration(20261216040000, Builder{}
                                             .index("PropertyLog", {"log_type", "resolved_at"})
                                             .index("Contract", {"user_id", "contract_ended_on"})));
+  // A ledger patch reads a few contracts' agreements and those agreements' payments.
+  m.push_back(migration(20261217010000, Builder{}
+                                            .index("Agreement", {"contract_id"})
+                                            .index("Payment", {"agreement_id"})));
   return m;
 }
 

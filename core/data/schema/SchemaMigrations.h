@@ -9,6 +9,6 @@ namespace tenvora {
 // The schema history of the local database, in version order: 33 migrations.
 const std::vector<Migration>& schemaMigrations();
 
-inline constexpr std::int64_t kNewestSchemaVersion = 20261216040000;
+inline constexpr std::int64_t kNewestSchemaVersion = 20261217010000;
 
 }  // namespace tenvora

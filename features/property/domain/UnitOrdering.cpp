@@ -33,10 +33,21 @@ std::string lowerType(const PropertyModel& node) {
   return node.propertyType ? utf8(qt(*node.propertyType).toLower()) : std::string();
 }
 
+// Whether the type reads `lowered` once lower-cased; plain ASCII is compared as it stands, with no detour
+// through QString.
+bool typeIs(const PropertyModel& node, std::string_view lowered) {
+  if (!node.propertyType) return lowered.empty();
+  const std::string& type = *node.propertyType;
+  if (std::any_of(type.begin(), type.end(), [](unsigned char c) { return c >= 0x80; })) return lowerType(node) == lowered;
+  return std::equal(type.begin(), type.end(), lowered.begin(), lowered.end(), [](unsigned char a, unsigned char b) {
+    return (a >= 'A' && a <= 'Z' ? a + ('a' - 'A') : a) == b;
+  });
+}
+
 }  // namespace
 
-bool isFloorNode(const PropertyModel& node) { return lowerType(node) == "floor"; }
-bool isRoomNode(const PropertyModel& node) { return lowerType(node) == "room"; }
+bool isFloorNode(const PropertyModel& node) { return typeIs(node, "floor"); }
+bool isRoomNode(const PropertyModel& node) { return typeIs(node, "room"); }
 
 std::string FloorInfo::toString() const {
   return "FloorInfo(order: " + std::to_string(order) + ", name: " + name + ", ground: " + (ground ? "true" : "false") +
@@ -188,6 +199,13 @@ std::vector<std::size_t> UnitOrdering::unitOrder(const std::vector<PropertyModel
 
 std::vector<PropertyModel> UnitOrdering::sortUnits(const std::vector<PropertyModel>& nodes) {
   return pickUnits(nodes, unitOrder(nodes));
+}
+
+std::vector<PropertyModel> UnitOrdering::sortUnits(std::vector<PropertyModel>&& nodes) {
+  std::vector<PropertyModel> out;
+  out.reserve(nodes.size());
+  for (const std::size_t i : unitOrder(nodes)) out.push_back(std::move(nodes[i]));
+  return out;
 }
 
 std::string ordinalFloorName(WideInt n) {

@@ -44,6 +44,8 @@ struct UnitOrdering {
   static std::vector<PropertyModel> sortFloorsByLevel(const std::vector<PropertyModel>& floors);
   static std::vector<PropertyModel> sortRoomsByNumber(const std::vector<PropertyModel>& rooms);
   static std::vector<PropertyModel> sortUnits(const std::vector<PropertyModel>& nodes);
+  // The same order, the nodes moved rather than copied.
+  static std::vector<PropertyModel> sortUnits(std::vector<PropertyModel>&& nodes);
   // The positions of `nodes` in the order sortUnits puts them; on a sub-list in list order the order is the same.
   static std::vector<std::size_t> unitOrder(const std::vector<PropertyModel>& nodes);
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -111,12 +112,15 @@ RoomOccupancyCounts classifyRooms(const std::vector<PropertyModel>& properties, 
   const auto& tenants = ledger.data ? ledger.tenants() : kNoTenants;
   const auto& contracts = ledger.data ? ledger.contracts() : kNoContracts;
   // One pass each: the first tenant assigned to a unit, and the tenants holding an open contract on it.
-  std::unordered_map<std::string, const TenantModel*> firstTenant;
+  // Keyed by views of the ledger's own strings: nothing is copied.
+  std::unordered_map<std::string_view, const TenantModel*> firstTenant;
+  firstTenant.reserve(tenants.size());
   for (const auto& t : tenants)
     if (t.propertyId) firstTenant.emplace(*t.propertyId, &t);
-  std::unordered_map<std::string, std::unordered_set<std::string>> openHolders;
+  std::unordered_map<std::string_view, std::vector<std::string_view>> openHolders;
+  openHolders.reserve(contracts.size());
   for (const auto& c : contracts)
-    if (c.isOpen() && c.propertyId && c.tenantId) openHolders[*c.propertyId].insert(*c.tenantId);
+    if (c.isOpen() && c.propertyId && c.tenantId) openHolders[*c.propertyId].push_back(*c.tenantId);
 
   RoomOccupancyCounts out;
   int listedRooms = 0;
@@ -131,7 +135,8 @@ RoomOccupancyCounts classifyRooms(const std::vector<PropertyModel>& properties, 
       continue;
     }
     const auto& id = tenant->second->tenantId;
-    if (id && holders != openHolders.end() && holders->second.count(*id)) {
+    if (id && holders != openHolders.end() &&
+        std::find(holders->second.begin(), holders->second.end(), *id) != holders->second.end()) {
       ++out.leased;
     } else {
       ++out.pending;

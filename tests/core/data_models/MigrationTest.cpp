@@ -64,9 +64,9 @@ std::vector<std::string> schemaText(sqlite::Database& db) {
   return out;
 }
 
-TEST(Migrations, ThirtyFiveInAscendingOrderEndingAtTheNewest) {
+TEST(Migrations, ThirtySixInAscendingOrderEndingAtTheNewest) {
   const auto& all = schemaMigrations();
-  ASSERT_EQ(all.size(), 35u);
+  ASSERT_EQ(all.size(), 36u);
   EXPECT_EQ(all.front().version, 20250530215038);
   EXPECT_EQ(all.back().version, kNewestSchemaVersion);
   for (size_t i = 1; i < all.size(); ++i) EXPECT_LT(all[i - 1].version, all[i].version);
@@ -80,8 +80,8 @@ TEST(Migrations, FreshDatabaseEndsAtTheNewestSchema) {
   auto db = sqlite::Database::open(":memory:");
   auto applied = applyMigrations(*db, schemaMigrations());
   ASSERT_TRUE(applied) << applied.failure().message;
-  EXPECT_EQ(applied.value().size(), 35u);
-  EXPECT_EQ(recordedVersions(*db).size(), 35u);
+  EXPECT_EQ(applied.value().size(), 36u);
+  EXPECT_EQ(recordedVersions(*db).size(), 36u);
   EXPECT_EQ(currentSchemaVersion(*db), kNewestSchemaVersion);
 
   std::vector<std::string> expectedTables{"MigrationVersions"};
@@ -94,7 +94,8 @@ TEST(Migrations, FreshDatabaseEndsAtTheNewestSchema) {
   for (const char* name : {"index_UserPropertyAccess_on_id", "index_PropertyLog_on_property_id",
                            "index_PropertyLog_on_log_type", "index_PropertyLog_on_resolved_at",
                            "index_Property_on_user_id", "index_Property_on_parent_id",
-                           "index_PropertyLog_on_log_type_resolved_at", "index_Contract_on_user_id_contract_ended_on"})
+                           "index_PropertyLog_on_log_type_resolved_at", "index_Contract_on_user_id_contract_ended_on",
+                           "index_Agreement_on_contract_id", "index_Payment_on_agreement_id"})
     EXPECT_TRUE(db->queryOne("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?", {std::string(name)}))
         << name;
   EXPECT_TRUE(db->query("SELECT * FROM SummaryCount").empty());
@@ -103,7 +104,7 @@ TEST(Migrations, FreshDatabaseEndsAtTheNewestSchema) {
   auto again = applyMigrations(*db, schemaMigrations());
   ASSERT_TRUE(again);
   EXPECT_TRUE(again.value().empty());
-  EXPECT_EQ(recordedVersions(*db).size(), 35u);
+  EXPECT_EQ(recordedVersions(*db).size(), 36u);
 }
 
 TEST(Migrations, OlderDatabaseGetsExactlyTheMissingOnesAndKeepsItsRows) {
@@ -123,7 +124,7 @@ TEST(Migrations, OlderDatabaseGetsExactlyTheMissingOnesAndKeepsItsRows) {
   ASSERT_TRUE(applied) << applied.failure().message;
   EXPECT_EQ(applied.value(), (std::vector<std::int64_t>{20251218171926, 20260106213152, 20260125122748,
                                                         20260125154045, 20260128102534, 20261216010000,
-                                                        20261216040000}));
+                                                        20261216040000, 20261217010000}));
   for (const auto& [table, columns] : kNewestSchema) EXPECT_EQ(describeColumns(*db, table), columns) << table;
 
   auto contract = db->queryOne("SELECT * FROM Contract");
@@ -171,7 +172,7 @@ TEST(Migrations, AFailedMigrationLeavesTheDatabaseAsBefore) {
   // Nothing of it stayed behind, so the real history still applies on the next start.
   auto applied = applyMigrations(*db, schemaMigrations());
   ASSERT_TRUE(applied) << applied.failure().message;
-  EXPECT_EQ(applied.value().size(), 32u);
+  EXPECT_EQ(applied.value().size(), 33u);
   EXPECT_EQ(db->queryOne("SELECT tenant_first_name FROM Tenant")->text("tenant_first_name"), "Almaz");
 }
 
@@ -195,7 +196,7 @@ std::vector<std::string> schemaShape(sqlite::Database& db) {
 }
 
 TEST(Migrations, ANewDatabaseGetsInOneStepWhatTheStepByStepRunLeaves) {
-  for (size_t n : {2u, 4u, 8u, 17u, 20u, 28u, 35u}) {
+  for (size_t n : {2u, 4u, 8u, 17u, 20u, 28u, 36u}) {
     auto folded = sqlite::Database::open(":memory:");
     ASSERT_TRUE(applyMigrations(*folded, firstMigrations(n)));
     // One migration first: the rest then replay one by one on a database that is no longer new.
@@ -251,7 +252,7 @@ TEST(LocalDatabase, OpensTenvoraDbInTheProductFolderAtTheNewestSchema) {
   db.value().reset();
   auto reopened = openLocalDatabase();
   ASSERT_TRUE(reopened);
-  EXPECT_EQ(recordedVersions(*reopened.value()).size(), 35u);
+  EXPECT_EQ(recordedVersions(*reopened.value()).size(), 36u);
 }
 
 }  // namespace
