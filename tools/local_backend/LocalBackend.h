@@ -66,6 +66,9 @@ class LocalBackend {
   // The demo landlord. With a data folder its password is made once and kept there (owner-only), so every
   // start answers the same one; in memory a new one each call.
   Account seedDemo(const std::string& email = "demo@tenvora.local");
+  // For trying the application at scale: fills an account that has no units yet with a large portfolio (10 sites
+  // of 20 buildings of 10 floors, rooms up to 20,000 nodes, 5,000 leases with 10 payments each, 50,000 expenses).
+  void seedLargePortfolio(const std::string& userId);
   // Signs with a new secret from now on, as a hosted key rotation does: issued access tokens stop
   // working, refresh tokens go on.
   void replaceSigningSecret();

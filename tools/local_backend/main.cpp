@@ -7,11 +7,12 @@
 
 #include "tools/local_backend/LocalBackend.h"
 
-// tenvora-local-backend [--port N] [--data DIR] [--seed-demo]
+// tenvora-local-backend [--port N] [--data DIR] [--seed-demo [--large-portfolio]]
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   tenvora::local::LocalBackendOptions options;
   bool seedDemo = false;
+  bool largePortfolio = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--port" && i + 1 < argc) {
@@ -25,8 +26,10 @@ int main(int argc, char** argv) {
       options.dataDir = QString::fromLocal8Bit(argv[++i]);
     } else if (arg == "--seed-demo") {
       seedDemo = true;
+    } else if (arg == "--large-portfolio") {
+      largePortfolio = true;
     } else {
-      std::fprintf(stderr, "usage: tenvora-local-backend [--port N] [--data DIR] [--seed-demo]\n");
+      std::fprintf(stderr, "usage: tenvora-local-backend [--port N] [--data DIR] [--seed-demo [--large-portfolio]]\n");
       return 2;
     }
   }
@@ -41,6 +44,7 @@ int main(int argc, char** argv) {
     // With --data the password is made once and kept there owner-only; without, a new one each start.
     try {
       const auto demo = backend.seedDemo();
+      if (largePortfolio) backend.seedLargePortfolio(demo.userId);
       std::printf("demo email: %s\n", demo.email.c_str());
       std::printf("demo password: %s\n", demo.password.c_str());
     } catch (const std::exception& e) {
