@@ -55,6 +55,9 @@ QCoro::Task<> LedgerBloc::onEvent(LedgerEvent event) {
     const auto propertyId = fetch->propertyId;
     co_await this->fetch(std::move(event), propertyId);
   } else if (auto* update = std::get_if<UpdateLedgerProperties>(&event)) {
+    // Pages hand the list on after every reload of it: the same list leaves the occupancy, and the patch
+    // after the next write, as they are.
+    if (update->properties == properties_) co_return;
     properties_ = update->properties;
     ++propertiesVersion_;
     if (const auto* loaded = std::get_if<LedgerLoaded>(&state())) {

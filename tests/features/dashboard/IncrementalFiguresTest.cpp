@@ -310,6 +310,25 @@ TEST_P(IncrementalFiguresInCalendars, ARandomRunOfWritesEqualsAFullBuildAtEveryS
 
 INSTANTIATE_TEST_SUITE_P(Calendars, IncrementalFiguresInCalendars, ::testing::Values(false, true));
 
+TEST_F(IncrementalFiguresTest, APaymentLeavesTheOtherUnitsLeasesAsTheyWere) {
+  const UnitLease* other = loaded().occupancy.leaseOf(roomId(2));
+  const UnitLease* paid = loaded().occupancy.leaseOf(roomId(1));
+  ASSERT_TRUE(other && paid);
+  ledger->add(UpdateLedgerProperties{properties});  // as a page does after the units reload
+  PaymentModel p;
+  p.actualPayedDate = DateTime::local(2026, 2, 1);
+  p.paidAmount = 1111.75;
+  p.paidForCycle = 1;
+  send(RecordPaymentEvent{paid->contract, paid->agreement, p, *paid->contract.contractId});
+  fetch();
+  const LedgerData full = fullRead();
+  EXPECT_NE(loaded().patchedFrom, 0u);
+  EXPECT_EQ(loaded().occupancy,
+            computeUnitOccupancy(full.agreements, full.contracts, full.payments, properties, full.tenants));
+  EXPECT_EQ(loaded().occupancy.leaseOf(roomId(2)), other) << "an untouched unit's lease is the one held";
+  EXPECT_EQ(loaded().occupancy.leaseOf(roomId(1))->payment.paidAmount, 1111.75);
+}
+
 TEST_F(IncrementalFiguresTest, ChangesItCannotPlaceOrThatFailedAreReadWhole) {
   struct Case {
     const char* what;
