@@ -71,9 +71,14 @@ bool NotificationService::scheduleReminder(std::int32_t id, const QString& title
     return false;
   }
   QJsonObject payload{{"viewType", QString::fromStdString(viewType)}};
+  const bool replaced = pending_.count(id) > 0;
   pending_[id] = Pending{id, title, body, time, QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact))};
   console_("Scheduled notification: " + title + " at " + QString::fromStdString(time.toIso8601()));
-  arm();
+  // Thousands are scheduled in a row: a new one only moves the timer sooner; a replaced one may have been the
+  // soonest, so all are looked at again.
+  const std::int64_t at = time.millisecondsSinceEpoch();
+  if (replaced || !timer_.isActive()) arm();
+  else if (at < armedAt_) startTimer(at);
   return true;
 }
 
@@ -136,7 +141,12 @@ void NotificationService::arm() {
   if (pending_.empty()) return;
   std::int64_t soonest = std::numeric_limits<std::int64_t>::max();
   for (const auto& [id, p] : pending_) soonest = std::min(soonest, p.at.millisecondsSinceEpoch());
-  const std::int64_t wait = std::max<std::int64_t>(0, soonest - clock_->now().millisecondsSinceEpoch());
+  startTimer(soonest);
+}
+
+void NotificationService::startTimer(std::int64_t at) {
+  armedAt_ = at;
+  const std::int64_t wait = std::max<std::int64_t>(0, at - clock_->now().millisecondsSinceEpoch());
   timer_.start(static_cast<int>(std::min<std::int64_t>(wait, std::numeric_limits<int>::max())));
 }
 

@@ -46,12 +46,17 @@ class NotificationService {
   bool showReminderNow(std::int32_t id, const QString& title, const QString& body);
 
   std::vector<Pending> pending() const;
+  // When the timer shows the next reminder (epoch milliseconds), or none when it is stopped.
+  std::optional<std::int64_t> armedFor() const {
+    return timer_.isActive() ? std::optional<std::int64_t>(armedAt_) : std::nullopt;
+  }
   // Shows every reminder whose time has come by the clock; the timers call it.
   void fireDue();
   const QString& localZone() const { return zone_; }
 
  private:
   void arm();
+  void startTimer(std::int64_t at);
 
   std::shared_ptr<Notifier> notifier_;
   std::shared_ptr<Clock> clock_;
@@ -62,6 +67,7 @@ class NotificationService {
   std::map<std::int32_t, Pending> pending_;
   std::set<std::int32_t> shown_;  // closed again by cancelAll
   QTimer timer_;
+  std::int64_t armedAt_ = 0;  // the soonest pending time the timer waits for, in epoch milliseconds
 };
 
 // A stable non-negative id for a contract's reminder, with room for the second one at + 10000.

@@ -117,6 +117,19 @@ TEST(RentReminders, DecidesByCalendarDaysFromThePaidMonths) {
   EXPECT_EQ(r.notifier->shown.size(), 4u);
 }
 
+TEST(RentReminders, TheTimerWaitsForTheSoonestAlsoWhenOneIsReplaced) {
+  Reminders r(DateTime::local(2026, 3, 10, 6, 0));
+  auto ms = [](int hour) { return DateTime::local(2026, 3, 10, hour, 0).millisecondsSinceEpoch(); };
+  ASSERT_TRUE(r.service->scheduleReminder(1, "a", "a", DateTime::local(2026, 3, 10, 12, 0), "overdue"));
+  ASSERT_TRUE(r.service->scheduleReminder(2, "b", "b", DateTime::local(2026, 3, 10, 8, 0), "overdue"));
+  ASSERT_TRUE(r.service->scheduleReminder(3, "c", "c", DateTime::local(2026, 3, 10, 10, 0), "overdue"));
+  EXPECT_EQ(r.service->armedFor(), ms(8));
+  ASSERT_TRUE(r.service->scheduleReminder(2, "b", "b", DateTime::local(2026, 3, 10, 20, 0), "overdue"));
+  EXPECT_EQ(r.service->armedFor(), ms(10)) << "the soonest moved later";
+  r.service->cancelAll();
+  EXPECT_EQ(r.service->armedFor(), std::nullopt);
+}
+
 TEST(RentReminders, LateRunsSkipPastTimesAndCountOnlyWhatWasScheduled) {
   Reminders r(DateTime::local(2026, 3, 10, 10, 0));
   const auto ledger =
