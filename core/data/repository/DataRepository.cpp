@@ -93,16 +93,18 @@ VoidResult DataRepository::initialize() {
     const std::string localPath = pathIn(folder_, kLocalFileName);
     const std::string queuePath = pathIn(folder_, OfflineRequestQueue::kFileName.data());
     if (auto ok = notNewer(localPath); !ok) return ok;
-    {
-      // Migrated on a connection of its own: the write connection's main database is the queue file.
-      // Under WAL each migration stays one atomic commit without a sync of its own: a power cut can
-      // only lose the last migrations with their version rows, and those run again at the next start.
-      auto local = sqlite::Database::open(localPath, {.wal = true, .synchronousFull = false, .foreignKeys = true});
-      if (config_.migrateLocal) config_.migrateLocal(*local);
-      else if (auto migrated = applyMigrations(*local, schemaMigrations()); !migrated)
-        throw std::runtime_error(migrated.failure().message);
-    }
+    // Migrated on a connection of its own: the write connection's main database is the queue file.
+    // Under WAL each migration stays one atomic commit without a sync of its own: a power cut can
+    // only lose the last migrations with their version rows, and those run again at the next start.
+    auto local = sqlite::Database::open(localPath, {.wal = true, .synchronousFull = false, .foreignKeys = true});
+    if (config_.migrateLocal) config_.migrateLocal(*local);
+    else if (auto migrated = applyMigrations(*local, schemaMigrations()); !migrated)
+      throw std::runtime_error(migrated.failure().message);
+    // Closed only once the write connection holds the file too: closed before, it would be the file's
+    // last connection and fold the log into the file (two syncs) just to have the log made again. The
+    // write connection's first full commit to the file syncs the migrations' frames with its own.
     store_ = WriteStore::open(queuePath, localPath, config_.clock);
+    local.reset();
     queueClient_ = std::make_shared<OfflineQueueClient>(store_->queue(), conditional_,
                                                         OfflineQueueClient::defaultIgnoredPaths(),
                                                         config_.currentUserId);

@@ -115,8 +115,9 @@ std::unique_ptr<Database> Database::open(const std::string& path, const OpenOpti
   std::unique_ptr<Database> out(new Database(db, path));
   sqlite3_busy_timeout(db, options.busyTimeoutMs);
   if (options.readOnly) return out;
-  if (options.wal && path != ":memory:") out->exec("PRAGMA journal_mode=WAL");
+  // Before the journal mode: switching a new file to WAL is its first write, and it commits as this says.
   out->exec(options.synchronousFull ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+  if (options.wal && path != ":memory:") out->exec("PRAGMA journal_mode=WAL");
   out->exec(options.foreignKeys ? "PRAGMA foreign_keys=ON" : "PRAGMA foreign_keys=OFF");
   return out;
 }
