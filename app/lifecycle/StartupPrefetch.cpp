@@ -2,7 +2,11 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QThreadPool>
 #include <QtGlobal>
+
+#include <chrono>
+#include <memory>
 
 #include "core/ui/theme/Fonts.h"
 
@@ -31,6 +35,31 @@ void prefetchFonts() {
   QFontMetrics(appFont(14)).horizontalAdvance(QStringLiteral("Tenvora 2026"));
 }
 
+// The raster painter splits every large fill and image draw over the global thread pool; the pool
+// makes its threads when the first frame is painted, and the main thread waits for them there.
+// Each task holds its thread until all have started (so that the pool makes every one of them), or
+// for a moment at most when other work holds some of the threads.
+void prefetchPaintThreads() {
+  QThreadPool* pool = QThreadPool::globalInstance();
+  const int count = pool->maxThreadCount();
+  if (count <= 1) return;
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int started = 0;
+  };
+  const auto gate = std::make_shared<Gate>();
+  constexpr auto kAtMost = std::chrono::milliseconds(100);
+  for (int i = 0; i < count; ++i) {
+    pool->start([gate, count, kAtMost] {
+      std::unique_lock lock(gate->mutex);
+      ++gate->started;
+      gate->changed.notify_all();
+      gate->changed.wait_for(lock, kAtMost, [&] { return gate->started >= count; });
+    });
+  }
+}
+
 }  // namespace
 
 StartupPrefetch::StartupPrefetch() : thread_([this] { run(); }) {}
@@ -55,7 +84,9 @@ void StartupPrefetch::run() {
   released_.wait(lock, [this] { return decided_; });
   const bool loadFonts = loadFonts_;
   lock.unlock();
-  if (loadFonts) prefetchFonts();
+  if (!loadFonts) return;
+  prefetchPaintThreads();
+  prefetchFonts();
 }
 
 void StartupPrefetch::join() {

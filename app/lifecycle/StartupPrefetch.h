@@ -7,9 +7,10 @@ namespace tenvora {
 
 // Loads, on a thread of its own while the main thread builds the application, what the first
 // frame waits for later: the font configuration, the keychain's secret-service library (the
-// stored session is read through it) and, once the application object exists, the bundled fonts
-// with the font database they join. Each is thread-safe to load and is only looked up again where
-// it is used, so a failed load changes nothing. Joined when it goes out of scope.
+// stored session is read through it) and, once the application object exists, the painter's
+// helper threads and the bundled fonts with the font database they join. Each is thread-safe to
+// load and is only looked up again where it is used, so a failed load changes nothing. Joined when
+// it goes out of scope.
 class StartupPrefetch {
  public:
   StartupPrefetch();

@@ -214,11 +214,13 @@ bool CraftedTextField::overlayHintShown() const { return !o_.suffixText.isEmpty(
 
 void CraftedTextField::applyStyle() {
   const QColor color = o_.textColor.value_or(withOpacity(theme().onSurface, 0.8));
-  edit_->setStyleSheet(QStringLiteral("QLineEdit { color: %1; font-size: %2px; font-weight: %3; padding: 0px; }"
-                                      "QLineEdit:focus { padding: 0px; }")
-                           .arg(css(color))
-                           .arg(o_.fontSize)
-                           .arg(o_.fontWeight));
+  const QString sheet = QStringLiteral("QLineEdit { color: %1; font-size: %2px; font-weight: %3; padding: 0px; }"
+                                       "QLineEdit:focus { padding: 0px; }")
+                            .arg(css(color))
+                            .arg(o_.fontSize)
+                            .arg(o_.fontWeight);
+  // A new sheet polishes the field again; a focus change keeps it as it is.
+  if (edit_->styleSheet() != sheet) edit_->setStyleSheet(sheet);
   QFont f = appFont(o_.fontSize, o_.fontWeight);
   edit_->setFont(f);
   // Without a unit the hint is the field's own placeholder; the label stands in while unfocused.
