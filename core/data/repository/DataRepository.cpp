@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include <future>
+
 #include "core/backend/http/NetworkHttpClient.h"
 #include "core/data/queue/BackendTables.h"
 #include "core/data/schema/LocalStoreCheck.h"
@@ -93,6 +95,8 @@ VoidResult DataRepository::initialize() {
     const std::string localPath = pathIn(folder_, kLocalFileName);
     const std::string queuePath = pathIn(folder_, OfflineRequestQueue::kFileName.data());
     if (auto ok = notNewer(localPath); !ok) return ok;
+    // The queue file opens meanwhile: a new one is switched to WAL first, a few syncs of its own.
+    auto queueOpened = std::async(std::launch::async, [&queuePath] { return sqlite::Database::open(queuePath); });
     // Migrated on a connection of its own: the write connection's main database is the queue file.
     // Under WAL each migration stays one atomic commit without a sync of its own: a power cut can
     // only lose the last migrations with their version rows, and those run again at the next start.
@@ -103,7 +107,7 @@ VoidResult DataRepository::initialize() {
     // Closed only once the write connection holds the file too: closed before, it would be the file's
     // last connection and fold the log into the file (two syncs) just to have the log made again. The
     // write connection's first full commit to the file syncs the migrations' frames with its own.
-    store_ = WriteStore::open(queuePath, localPath, config_.clock);
+    store_ = WriteStore::open(queueOpened.get(), localPath, config_.clock);
     local.reset();
     queueClient_ = std::make_shared<OfflineQueueClient>(store_->queue(), conditional_,
                                                         OfflineQueueClient::defaultIgnoredPaths(),

@@ -11,7 +11,11 @@ WriteStore::WriteStore(std::unique_ptr<sqlite::Database> db, std::shared_ptr<Clo
 
 std::unique_ptr<WriteStore> WriteStore::open(const std::string& queuePath, const std::string& localPath,
                                              std::shared_ptr<Clock> clock) {
-  auto db = sqlite::Database::open(queuePath);
+  return open(sqlite::Database::open(queuePath), localPath, std::move(clock));
+}
+
+std::unique_ptr<WriteStore> WriteStore::open(std::unique_ptr<sqlite::Database> db, const std::string& localPath,
+                                             std::shared_ptr<Clock> clock) {
   db->execute("ATTACH DATABASE ? AS local", {localPath});
   // Both files: WAL and synchronous=FULL, so a confirmed write survives a crash and a power cut.
   db->exec("PRAGMA local.journal_mode=WAL; PRAGMA local.synchronous=FULL");

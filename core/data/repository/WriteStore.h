@@ -27,6 +27,9 @@ class WriteStore {
   // Both files must exist or be creatable; the local schema is migrated elsewhere before this opens.
   static std::unique_ptr<WriteStore> open(const std::string& queuePath, const std::string& localPath,
                                           std::shared_ptr<Clock> clock = systemClock());
+  // The same over a queue file already opened (sqlite::Database::open with its defaults).
+  static std::unique_ptr<WriteStore> open(std::unique_ptr<sqlite::Database> queueDb, const std::string& localPath,
+                                          std::shared_ptr<Clock> clock = systemClock());
 
   sqlite::Database& db() { return *db_; }
   const std::shared_ptr<OfflineRequestQueue>& queue() const { return queue_; }
