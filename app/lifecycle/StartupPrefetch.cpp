@@ -30,9 +30,10 @@ void prefetchLibraries() {
 void prefetchFonts() {
   loadAppFonts();
   // Both kept database-wide: the families every lookup searches, and the fallback families of
-  // the application's font (the engines themselves stay with the thread that made them).
+  // the application's font for both of its scripts, Latin and Ethiopic (the sign-in page's language
+  // switch is labelled in Amharic); the engines themselves stay with the thread that made them.
   QFontDatabase::families();
-  QFontMetrics(appFont(14)).horizontalAdvance(QStringLiteral("Tenvora 2026"));
+  QFontMetrics(appFont(14)).horizontalAdvance(QStringLiteral("Tenvora 2026 አማ"));
 }
 
 // The raster painter splits every large fill and image draw over the global thread pool; the pool
