@@ -59,10 +59,13 @@ OfflineRequestQueue::OfflineRequestQueue(sqlite::Database& db, std::shared_ptr<C
 void OfflineRequestQueue::ensureTable() {
   // One commit for the whole set-up: each statement on its own would sync the file once.
   auto tx = db_.transaction();
+  // A new file gets every column at once; an older one gains the later columns below. Each ALTER makes
+  // SQLite read its whole schema again.
   db_.exec(
       "CREATE TABLE IF NOT EXISTS HttpJobs (id INTEGER PRIMARY KEY AUTOINCREMENT, attempts INTEGER DEFAULT 1, "
       "body TEXT, encoding TEXT, headers TEXT, locked INTEGER DEFAULT 0, request_method TEXT, "
-      "updated_at INTEGER DEFAULT 0, url TEXT, created_at INTEGER DEFAULT 0)");
+      "updated_at INTEGER DEFAULT 0, url TEXT, created_at INTEGER DEFAULT 0, user_id TEXT, request_hash INTEGER, "
+      "write_token INTEGER)");
   const auto columns = db_.columnsOf("HttpJobs");
   auto has = [&](const char* c) { return std::find(columns.begin(), columns.end(), c) != columns.end(); };
   if (!has("created_at")) db_.exec("ALTER TABLE HttpJobs ADD COLUMN created_at INTEGER DEFAULT 0");
