@@ -24,8 +24,9 @@ class ReminderRefresh : public QObject {
   ReminderRefresh(std::shared_ptr<ReminderRepositoryImpl> repository, std::shared_ptr<UserSession> session,
                   std::shared_ptr<Clock> clock)
       : repository_(std::move(repository)), session_(std::move(session)), clock_(std::move(clock)) {
-    changes_ = DataChangeNotifier::instance().stream([this](const DataType& type) {
-      if (type == DataType::lease || type == DataType::tenant) reschedule();
+    changes_ = DataChangeNotifier::instance().changes([this](const DataChange& change) {
+      if (change.paymentsOnly) rescheduleContracts(change.ids);
+      else if (change.type == DataType::lease || change.type == DataType::tenant) reschedule();
     });
     midnight_.setSingleShot(true);
     QObject::connect(&midnight_, &QTimer::timeout, this, [this] {
@@ -41,6 +42,12 @@ class ReminderRefresh : public QObject {
     [](std::shared_ptr<ReminderRepositoryImpl> repository) -> QCoro::Task<> {
       (void)co_await repository->scheduleReminders(false);
     }(repository_);
+  }
+  void rescheduleContracts(ChangedIds ids) {
+    if (!session_ || !session_->user()) return;
+    [](std::shared_ptr<ReminderRepositoryImpl> repository, ChangedIds ids) -> QCoro::Task<> {
+      (void)co_await repository->rescheduleContracts(std::move(ids));
+    }(repository_, std::move(ids));
   }
   void armMidnight() {
     const DateTime now = clock_->now();
@@ -85,7 +92,12 @@ void registerNotificationsModule(ServiceRegistry& registry, std::shared_ptr<Cloc
         if (!read) return read.failure();
         return read.value().notificationsEnabled;
       },
-      clock, console);
+      clock, console,
+      [r](LedgerKeys keys) -> QCoro::Task<Result<LedgerData>> {
+        auto leases = r->get<LeaseRepository>();
+        if (!leases) co_return Failure::cache("no lease repository");
+        co_return co_await leases->getLedgerRows(std::move(keys));
+      });
   registry.registerSingleton<ReminderRepositoryImpl>(repository);
   registry.registerSingleton<ReminderControls>(std::make_shared<ReminderControls>(ReminderControls{
       .schedule = [repository]() -> QCoro::Task<> { (void)co_await repository->scheduleReminders(false); },

@@ -27,6 +27,9 @@ struct ChangedIds {
 struct DataChange {
   DataType type = DataType::property;
   ChangedIds ids;
+  // Only payments were written: the units, their contracts, agreements and tenants, and so every count of
+  // them, are as they were. The ids name the contracts and agreements the payments belong to.
+  bool paymentsOnly = false;
   bool operator==(const DataChange&) const = default;
 };
 
@@ -35,6 +38,7 @@ class DataChangeNotifier {
  public:
   static DataChangeNotifier& instance();
   void notify(DataType type, ChangedIds ids = {}) { channel_.publish(DataChange{type, std::move(ids)}); }
+  void notify(DataChange change) { channel_.publish(std::move(change)); }
   [[nodiscard]] Subscription stream(std::function<void(const DataType&)> listener) {
     return channel_.subscribe([listener = std::move(listener)](const DataChange& c) { listener(c.type); });
   }

@@ -27,6 +27,17 @@ std::unordered_set<std::string> idsOf(const std::vector<Model>& list, Id id) {
   return out;
 }
 
+// Each agreement's latest payment by paid date (an undated one last; of equal dates the first the store gives).
+template <class Ids>
+std::unordered_map<std::string, Payment> latestOf(std::vector<Payment> payments, const Ids& agreementIds) {
+  std::stable_sort(payments.begin(), payments.end(),
+                   [](const Payment& a, const Payment& b) { return when(a.actualPayedDate) > when(b.actualPayedDate); });
+  std::unordered_map<std::string, Payment> latest;
+  for (auto& p : payments)
+    if (p.agreementId && agreementIds.count(*p.agreementId)) latest.emplace(*p.agreementId, std::move(p));
+  return latest;
+}
+
 }  // namespace
 
 std::vector<std::string> extractIdsFromJson(const std::string& body) {
@@ -78,6 +89,26 @@ QCoro::Task<Result<std::vector<LeaseRecord>>> LeaseRepositoryImpl::getLeases(boo
   co_return co_await guarded(doGetLeases(sync));
 }
 
+QCoro::Task<Result<std::vector<LeaseRecord>>> LeaseRepositoryImpl::withLatestPayments(std::vector<LeaseRecord> held,
+                                                                                     std::set<std::string> agreementIds) {
+  co_return co_await guarded(doWithLatestPayments(std::move(held), std::move(agreementIds)));
+}
+
+QCoro::Task<std::vector<LeaseRecord>> LeaseRepositoryImpl::doWithLatestPayments(std::vector<LeaseRecord> held,
+                                                                               std::set<std::string> agreementIds) {
+  requireUser();
+  if (agreementIds.empty()) co_return held;
+  std::vector<sqlite::Value> ids(agreementIds.begin(), agreementIds.end());
+  const auto latest = latestOf(unwrap(data_->get<Payment>({Condition::in("agreementId", std::move(ids))})), agreementIds);
+  for (auto& record : held) {
+    const auto& id = record.agreement.agreementId;
+    if (!id || !agreementIds.count(*id)) continue;
+    const auto p = latest.find(*id);
+    record.payment = p != latest.end() ? PaymentModel::fromStoredRecord(p->second) : emptyPayment();
+  }
+  co_return held;
+}
+
 QCoro::Task<std::vector<LeaseRecord>> LeaseRepositoryImpl::doGetLeases(bool sync) {
   const Actor actor = requireUser();
   if (sync) co_return co_await robustFetch(actor.ownerId);
@@ -112,13 +143,7 @@ std::vector<LeaseRecord> LeaseRepositoryImpl::fetchLocalLeases() {
   for (const auto& [_, a] : agreementByContract)
     if (a.agreementId) agreementIds.insert(*a.agreementId);
   std::unordered_map<std::string, Payment> latestByAgreement;
-  if (!agreementIds.empty()) {
-    auto payments = unwrap(data_->get<Payment>());
-    std::stable_sort(payments.begin(), payments.end(),
-                     [](const Payment& a, const Payment& b) { return when(a.actualPayedDate) > when(b.actualPayedDate); });
-    for (auto& p : payments)
-      if (p.agreementId && agreementIds.count(*p.agreementId)) latestByAgreement.emplace(*p.agreementId, std::move(p));
-  }
+  if (!agreementIds.empty()) latestByAgreement = latestOf(unwrap(data_->get<Payment>()), agreementIds);
   std::unordered_map<std::string, Tenant> tenantById;
   if (!tenantIds.empty())
     for (auto& t : unwrap(data_->get<Tenant>()))

@@ -76,6 +76,8 @@ class LeaseRepositoryImpl final : public LeaseRepository {
                                          std::optional<std::string> oldTenantId) override;
 
   QCoro::Task<Result<std::vector<LeaseRecord>>> getLeases(bool sync) override;
+  QCoro::Task<Result<std::vector<LeaseRecord>>> withLatestPayments(std::vector<LeaseRecord> held,
+                                                                   std::set<std::string> agreementIds) override;
   QCoro::Task<Result<LedgerData>> getLedgerData(std::optional<std::string> propertyId) override;
   QCoro::Task<Result<LedgerData>> getLedgerRows(LedgerKeys keys) override;
   QCoro::Task<Result<std::vector<TenantModel>>> getAvailableTenants() override;
@@ -131,6 +133,8 @@ class LeaseRepositoryImpl final : public LeaseRepository {
 
   // ----- fetch -----
   std::vector<LeaseRecord> fetchLocalLeases();
+  QCoro::Task<std::vector<LeaseRecord>> doWithLatestPayments(std::vector<LeaseRecord> held,
+                                                             std::set<std::string> agreementIds);
   QCoro::Task<std::vector<LeaseRecord>> robustFetch(std::string ownerId);
   void cancelStaleDeletes(const std::set<std::string>& pending, const LedgerData& remote);
   // The local copy of the record's own storage object, the URL when it cannot be kept, none for a reference that

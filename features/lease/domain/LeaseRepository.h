@@ -2,6 +2,7 @@
 #include <QCoroTask>
 
 #include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,6 +57,14 @@ class LeaseRepository {
 
   // Open leases from the local store; with sync, refreshed from the backend first.
   virtual QCoro::Task<Result<std::vector<LeaseRecord>>> getLeases(bool sync) = 0;
+  // `held`, a list the local read made, with the latest payment of these agreements read again, as the local
+  // read would give it now; a repository that cannot fails, and the caller reads the whole list.
+  virtual QCoro::Task<Result<std::vector<LeaseRecord>>> withLatestPayments(std::vector<LeaseRecord> held,
+                                                                           std::set<std::string> agreementIds) {
+    (void)held;
+    (void)agreementIds;
+    co_return Failure::cache("The leases are only read whole here.");
+  }
   virtual QCoro::Task<Result<LedgerData>> getLedgerData(std::optional<std::string> propertyId) = 0;
   // The rows of `keys` of the whole portfolio's ledger, ordered as getLedgerData orders them; a repository that
   // cannot read in part fails, and the caller reads the whole ledger.

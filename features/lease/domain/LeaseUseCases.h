@@ -48,6 +48,10 @@ class TerminateContractUseCase {
 class GetLeasesUseCase {
   TENVORA_LEASE_USE_CASE_BASE(GetLeasesUseCase)
   QCoro::Task<Result<std::vector<LeaseRecord>>> operator()(bool sync = false) { return repository_->getLeases(sync); }
+  QCoro::Task<Result<std::vector<LeaseRecord>>> operator()(std::vector<LeaseRecord> held,
+                                                           std::set<std::string> paidAgreements) {
+    return repository_->withLatestPayments(std::move(held), std::move(paidAgreements));
+  }
 };
 
 class RecordPaymentUseCase {

@@ -64,7 +64,50 @@ std::vector<T> merged(const std::vector<T>& held, const std::vector<T>& fresh, I
   return out;
 }
 
+// Whether the rows of `held` that `owned` claims are, by id, exactly `fresh`.
+template <class T, class Id, class Owned>
+bool sameRows(const std::vector<T>& held, const std::vector<T>& fresh, Id idOf, Owned owned) {
+  std::unordered_map<std::string, const T*> byId;
+  for (const auto& r : fresh) {
+    if (!idOf(r) || !byId.emplace(*idOf(r), &r).second) return false;
+  }
+  std::size_t matched = 0;
+  for (const auto& r : held) {
+    if (!owned(r)) continue;
+    if (!idOf(r)) return false;
+    const auto it = byId.find(*idOf(r));
+    if (it == byId.end() || !(*it->second == r)) return false;
+    ++matched;
+  }
+  return matched == byId.size();
+}
+
+// The agreements and tenants a patch with `rows` covers beyond its keys.
+std::pair<std::set<std::string>, std::set<std::string>> coveredBy(const LedgerKeys& keys, const LedgerData& rows) {
+  std::set<std::string> agreements = keys.agreements;
+  for (const auto& a : rows.agreements)
+    if (a.agreementId) agreements.insert(*a.agreementId);
+  std::set<std::string> tenants = keys.tenants;
+  for (const auto& c : rows.contracts)
+    if (c.tenantId) tenants.insert(*c.tenantId);
+  return {std::move(agreements), std::move(tenants)};
+}
+
 }  // namespace
+
+bool ledgerHolds(const LedgerData& held, const LedgerKeys& keys, const LedgerData& rows) {
+  const auto covered = coveredBy(keys, rows);
+  const auto& agreements = covered.first;
+  const auto& tenants = covered.second;
+  return sameRows(held.contracts, rows.contracts, [](const ContractModel& c) -> const auto& { return c.contractId; },
+                  [&](const ContractModel& c) { return in(keys.contracts, c.contractId); }) &&
+         sameRows(held.agreements, rows.agreements, [](const AgreementModel& a) -> const auto& { return a.agreementId; },
+                  [&](const AgreementModel& a) { return in(keys.contracts, a.contractId) || in(agreements, a.agreementId); }) &&
+         sameRows(held.payments, rows.payments, [](const PaymentModel& p) -> const auto& { return p.paymentId; },
+                  [&](const PaymentModel& p) { return in(agreements, p.agreementId); }) &&
+         sameRows(held.tenants, rows.tenants, [](const TenantModel& t) -> const auto& { return t.tenantId; },
+                  [&](const TenantModel& t) { return in(tenants, t.tenantId); });
+}
 
 void sortLedgerRows(std::vector<ContractModel>& contracts, std::vector<PaymentModel>& payments) {
   sortByKey(contracts, startKey);
@@ -103,12 +146,9 @@ std::optional<LedgerKeys> ledgerKeysOf(const LedgerData& held, const ChangedIds&
 }
 
 LedgerData patchLedger(const LedgerData& held, const LedgerKeys& keys, const LedgerData& rows) {
-  std::set<std::string> agreements = keys.agreements;
-  for (const auto& a : rows.agreements)
-    if (a.agreementId) agreements.insert(*a.agreementId);
-  std::set<std::string> tenants = keys.tenants;
-  for (const auto& c : rows.contracts)
-    if (c.tenantId) tenants.insert(*c.tenantId);
+  const auto covered = coveredBy(keys, rows);
+  const auto& agreements = covered.first;
+  const auto& tenants = covered.second;
 
   const std::optional<std::int64_t (*)(const ContractModel&)> byStart = startKey;
   const std::optional<std::int64_t (*)(const PaymentModel&)> byPaid = paidKey;

@@ -26,6 +26,9 @@ std::optional<LedgerKeys> ledgerKeysOf(const LedgerData& held, const ChangedIds&
 // full read puts it.
 LedgerData patchLedger(const LedgerData& held, const LedgerKeys& keys, const LedgerData& rows);
 
+// Whether `held` has exactly `rows` as the rows of `keys` (a patch with them would change nothing).
+bool ledgerHolds(const LedgerData& held, const LedgerKeys& keys, const LedgerData& rows);
+
 // The orders of the full read: contracts by start date, latest first; payments by paid date, earliest first (an
 // undated one first); a tie keeps the store's order.
 void sortLedgerRows(std::vector<ContractModel>& contracts, std::vector<PaymentModel>& payments);

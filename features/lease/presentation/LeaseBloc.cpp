@@ -55,6 +55,12 @@ ChangedIds changedIdsOf(const LeaseEvent& event, const LeaseState& state) {
              event);
   return ids;
 }
+
+bool writesPaymentsOnly(const LeaseEvent& event) {
+  return std::holds_alternative<RecordPaymentEvent>(event) || std::holds_alternative<BulkRecordPaymentsEvent>(event) ||
+         std::holds_alternative<DeletePaymentEvent>(event) || std::holds_alternative<UpdatePaymentTermsEvent>(event) ||
+         std::holds_alternative<UpdatePaymentDateEvent>(event);
+}
 }  // namespace
 
 LeaseAction leaseActionOf(const LeaseEvent& event) {
@@ -87,7 +93,19 @@ LeaseBloc::LeaseBloc(std::shared_ptr<UserSession> session, LeaseUseCases useCase
       session_(std::move(session)),
       useCases_(std::move(useCases)),
       clock_(clock ? std::move(clock) : systemClock()),
-      notifier_(notifier) {}
+      notifier_(notifier) {
+  changes_ = notifier_.changes([this](const DataChange& change) { onDataChange(change); });
+}
+
+void LeaseBloc::onDataChange(const DataChange& change) {
+  if (change.type == DataType::log) return;
+  // A payment deleted or changed names only itself: which agreement's latest it was is not known here.
+  if (change.paymentsOnly && !change.ids.agreements.empty() && change.ids.payments.empty()) {
+    paidSince_.insert(change.ids.agreements.begin(), change.ids.agreements.end());
+    return;
+  }
+  heldStale_ = true;
+}
 
 std::vector<LeaseRecord> LeaseBloc::currentLeases() const {
   if (const auto* loaded = std::get_if<LeasesLoaded>(&state())) return loaded->leases;
@@ -105,13 +123,47 @@ QCoro::Task<> LeaseBloc::onEvent(LeaseEvent event) {
   }
 }
 
+QCoro::Task<> LeaseBloc::getLeases(const LeaseEvent& event, const GetLeasesEvent& e) {
+  const auto user = session_ && session_->user() ? std::optional<std::string>(session_->user()->userId) : std::nullopt;
+  // Only after payments of this holder's own: with nothing known to have changed, the list is read whole.
+  if (!e.sync && held_ && !heldStale_ && !paidSince_.empty() && heldFor_ == user) {
+    // What is paid from now on is taken in by the next read, whether this one saw it or not.
+    auto paid = std::exchange(paidSince_, {});
+    auto r = co_await (*useCases_.getLeases)(*held_, std::move(paid));
+    if (r && !heldStale_ && heldFor_ == user) {
+      held_ = r.value();
+      succeed(event, {}, LeasesLoaded{std::move(r).value()});
+      co_return;
+    }
+  }
+  if (!e.sync) {
+    heldStale_ = false;
+    paidSince_.clear();
+    heldFor_ = user;
+  }
+  auto r = co_await (*useCases_.getLeases)(e.sync);
+  if (!r) {
+    if (!e.sync) heldStale_ = true;
+    fail(event, r.failure().message, LeaseAction::getLease);
+    co_return;
+  }
+  // A list from the backend is read locally once more before it is held.
+  if (e.sync) heldStale_ = true;
+  else held_ = r.value();
+  succeed(event, e.sync ? std::vector<DataType>{DataType::lease} : std::vector<DataType>{}, LeasesLoaded{std::move(r).value()});
+}
+
 void LeaseBloc::fail(const LeaseEvent& event, std::string message, LeaseAction action) {
+  if (!isRead(event)) heldStale_ = true;  // a write that failed part-way may have left something
   emitFor(event, LeaseError{std::move(message), action});
 }
 
 void LeaseBloc::succeed(const LeaseEvent& event, std::vector<DataType> published, LeaseState state) {
   const ChangedIds ids = changedIdsOf(event, state);
-  for (DataType type : published) notifier_.notify(type, ids);
+  const bool paymentsOnly = !ids.empty() && writesPaymentsOnly(event);
+  // The held list follows this holder's own writes at once, a notification or not.
+  if (!isRead(event)) onDataChange(DataChange{DataType::lease, ids, paymentsOnly});
+  for (DataType type : published) notifier_.notify(DataChange{type, ids, paymentsOnly});
   emitFor(event, std::move(state));
 }
 
@@ -154,9 +206,7 @@ QCoro::Task<> LeaseBloc::handle(const LeaseEvent& event) {
     done(r, {DataType::lease, DataType::tenant},
          LeaseSuccess{OperationType::update, action, ended, e->agreement, PaymentModel{}, {}});
   } else if (const auto* e = std::get_if<GetLeasesEvent>(&event)) {
-    auto r = co_await (*useCases_.getLeases)(e->sync);
-    if (!r) fail(event, r.failure().message, action);
-    else succeed(event, e->sync ? lease : std::vector<DataType>{}, LeasesLoaded{std::move(r).value()});
+    co_await getLeases(event, *e);
   } else if (const auto* e = std::get_if<RecordPaymentEvent>(&event)) {
     auto r = co_await (*useCases_.recordPayment)(e->contract, e->agreement, e->payment);
     const LeaseSuccess outcome{OperationType::update, action};

@@ -1,5 +1,9 @@
 #pragma once
 #include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "core/data/repository/AsyncLock.h"
 #include "core/foundation/Bloc.h"
@@ -33,12 +37,22 @@ class LeaseBloc final : public Bloc<LeaseEvent, LeaseState> {
   void succeed(const LeaseEvent& event, std::vector<DataType> published, LeaseState state);
   QCoro::Task<> createLease(const LeaseEvent& event, const CreateLeaseEvent& e);
   QCoro::Task<> createTenant(const LeaseEvent& event, const CreateTenantEvent& e);
+  QCoro::Task<> getLeases(const LeaseEvent& event, const GetLeasesEvent& e);
+  void onDataChange(const DataChange& change);
 
   std::shared_ptr<UserSession> session_;
   LeaseUseCases useCases_;
   std::shared_ptr<Clock> clock_;
   DataChangeNotifier& notifier_;
   AsyncLock writes_;
+  // The last list the local read gave, and the agreements paid since: only payments written since, the next
+  // local read takes their latest payments into it instead of reading every lease again. Any other change
+  // (or none read yet, or another user) reads the whole list.
+  std::optional<std::vector<LeaseRecord>> held_;
+  std::optional<std::string> heldFor_;
+  std::set<std::string> paidSince_;
+  bool heldStale_ = true;
+  Subscription changes_;
 };
 
 // The action an event's loading and result states carry.

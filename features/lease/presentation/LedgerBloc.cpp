@@ -31,6 +31,7 @@ void LedgerBloc::userChanged() {
     properties_.clear();
     ++propertiesVersion_;
     held_.reset();
+    heldLoad_.reset();
     unplaced_ = true;
   }
   userId_ = now;
@@ -110,6 +111,12 @@ QCoro::Task<bool> LedgerBloc::patch(LedgerEvent event, std::uint64_t ticket) {
   mergeInto(written_.contracts, keys->contracts);
   mergeInto(written_.agreements, keys->agreements);
   mergeInto(written_.tenants, keys->tenants);
+  // Read again as they are held (a second fetch after one write): the held load stands, and with it every
+  // figure made of it.
+  if (heldLoad_ && heldProperties_ == propertiesVersion_ && ledgerHolds(*held_, *keys, rows.value())) {
+    emitLoaded(event, *heldLoad_, ticket);
+    co_return true;
+  }
   auto data = std::make_shared<const LedgerData>(patchLedger(*held_, *keys, rows.value()));
   auto occupancy =
       heldProperties_ == propertiesVersion_
@@ -128,6 +135,7 @@ void LedgerBloc::emitLoaded(const LedgerEvent& event, LedgerLoaded next, std::ui
   if (const auto* loaded = std::get_if<LedgerLoaded>(&state()); loaded && !loaded->propertyId) {
     held_ = loaded->data;
     heldRevision_ = loaded->revision;
+    heldLoad_ = *loaded;
     heldOccupancy_ = loaded->occupancy;
     heldProperties_ = propertiesVersion_;
   }

@@ -93,6 +93,7 @@ class LedgerBloc final : public Bloc<LedgerEvent, LedgerState> {
   // is read again at each patch, so a patch may repeat); a change that names no ids asks for a full read.
   std::shared_ptr<const LedgerData> held_;
   std::uint64_t heldRevision_ = 0;
+  std::optional<LedgerLoaded> heldLoad_;
   // The held ledger's occupancy and the property list it was worked out over: a patch redoes only its units.
   UnitOccupancy heldOccupancy_;
   std::uint64_t heldProperties_ = 0;

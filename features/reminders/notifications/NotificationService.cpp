@@ -63,6 +63,14 @@ void NotificationService::cancelAll() {
   console_("Cancelled all notifications");
 }
 
+void NotificationService::cancel(std::int32_t id) {
+  if (!initialized_) return;
+  const bool pending = pending_.erase(id) > 0;
+  const bool shown = shown_.erase(id) > 0;
+  if (pending || shown) notifier_->close(id);
+  if (pending) arm();  // it may have been the soonest
+}
+
 bool NotificationService::scheduleReminder(std::int32_t id, const QString& title, const QString& body,
                                            const DateTime& time, const std::string& viewType) {
   if (!initialized_) return false;

@@ -39,6 +39,8 @@ class NotificationService {
   bool initialize();
   bool initialized() const { return initialized_; }
   void cancelAll();
+  // This reminder, pending or shown, goes; the others stay as they are.
+  void cancel(std::int32_t id);
   // False when nothing was scheduled (not initialised, or the time has passed).
   bool scheduleReminder(std::int32_t id, const QString& title, const QString& body, const DateTime& time,
                         const std::string& viewType);

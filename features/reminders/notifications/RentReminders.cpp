@@ -77,9 +77,10 @@ int buildRentReminders(const LedgerData& ledger, bool immediate, NotificationSer
 
 ReminderRepositoryImpl::ReminderRepositoryImpl(std::shared_ptr<NotificationService> service, LedgerSource ledger,
                                                NotificationsEnabled enabled, std::shared_ptr<Clock> clock,
-                                               ConsoleLine console)
+                                               ConsoleLine console, LedgerRowsSource rows)
     : service_(std::move(service)),
       ledger_(std::move(ledger)),
+      rows_(std::move(rows)),
       enabled_(std::move(enabled)),
       clock_(std::move(clock)),
       console_(std::move(console)) {}
@@ -92,6 +93,25 @@ VoidResult ReminderRepositoryImpl::initialize() {
 VoidResult ReminderRepositoryImpl::cancelAll() {
   service_->cancelAll();
   return {};
+}
+
+QCoro::Task<VoidResult> ReminderRepositoryImpl::rescheduleContracts(ChangedIds ids) {
+  if (!rows_ || ids.contracts.empty()) co_return co_await scheduleReminders(false);
+  if (enabled_) {
+    const Result<bool> on = enabled_();
+    if (on && !on.value()) co_return VoidResult{};
+  }
+  // A named local: g++ 12 destroys a braced temporary of a co_await expression twice.
+  LedgerKeys keys{ids.contracts, std::move(ids.agreements), std::move(ids.tenants)};
+  const Result<LedgerData> rows = co_await rows_(std::move(keys));
+  if (!rows) co_return co_await scheduleReminders(false);
+  for (const auto& contractId : ids.contracts) {
+    const std::int32_t id = reminderIdFor(contractId);
+    service_->cancel(id);
+    service_->cancel(id + 10000);  // the evening one of an overdue payment
+  }
+  buildRentReminders(rows.value(), false, *service_, *clock_, console_);
+  co_return VoidResult{};
 }
 
 QCoro::Task<VoidResult> ReminderRepositoryImpl::scheduleReminders(bool immediate) {

@@ -81,7 +81,13 @@ class HeldReads final : public LeaseRepository {
     co_return co_await inner_->reassignTenant(p, n, o);
   }
   QCoro::Task<Result<std::vector<LeaseRecord>>> getLeases(bool sync) override {
+    ++wholeLeaseReads;
     co_return co_await inner_->getLeases(sync);
+  }
+  QCoro::Task<Result<std::vector<LeaseRecord>>> withLatestPayments(std::vector<LeaseRecord> h,
+                                                                   std::set<std::string> ids) override {
+    ++patchedLeaseReads;
+    co_return co_await inner_->withLatestPayments(std::move(h), std::move(ids));
   }
   QCoro::Task<Result<std::vector<TenantModel>>> getAvailableTenants() override {
     co_return co_await inner_->getAvailableTenants();
@@ -92,6 +98,8 @@ class HeldReads final : public LeaseRepository {
 
   bool hold = false;
   std::vector<QTimer*> gates;
+  int wholeLeaseReads = 0;
+  int patchedLeaseReads = 0;
 
  private:
   std::shared_ptr<LeaseRepository> inner_;
@@ -282,6 +290,11 @@ TEST_P(IncrementalFiguresInCalendars, ARandomRunOfWritesEqualsAFullBuildAtEveryS
       figures.updateLogs(ids.logs, current.value());
     }
     fetch();
+    // The open-lease list as the pages read it after a write: a payment's latest taken into the held list.
+    leases->add(GetLeasesEvent{});
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<LeasesLoaded>(leases->state()); }));
+    EXPECT_EQ(std::get<LeasesLoaded>(leases->state()).leases, runTask(repo->getLeases(false)).value())
+        << "the lease list is the one a full read gives";
     const LedgerLoaded& l = loaded();
     if (leaseWrite) {
       EXPECT_NE(l.patchedFrom, 0u) << "a write of this application is patched in";
@@ -306,6 +319,7 @@ TEST_P(IncrementalFiguresInCalendars, ARandomRunOfWritesEqualsAFullBuildAtEveryS
     if (HasFailure()) return;
   }
   EXPECT_GT(patchedSteps, 35) << "the figures followed the writes, not a build each time";
+  EXPECT_GT(held->patchedLeaseReads, 10) << "a payment takes its latest into the held lease list";
 }
 
 INSTANTIATE_TEST_SUITE_P(Calendars, IncrementalFiguresInCalendars, ::testing::Values(false, true));
@@ -334,23 +348,51 @@ TEST_F(IncrementalFiguresTest, ChangesItCannotPlaceOrThatFailedAreReadWhole) {
     const char* what;
     DataType type;
     ChangedIds ids;
-    bool patched;
+    bool newLoad;
   } cases[] = {
-      {"a sync: no ids", DataType::lease, {}, false},
-      {"a property change", DataType::property, {{"c1"}, {}, {}, {}, {}}, false},
-      {"a payment the ledger never held", DataType::lease, {{}, {}, {"ghost"}, {}, {}}, false},
-      // Notified, then rolled back: the store has nothing new, and the patch shows just that.
-      {"a write undone after its notification", DataType::lease, {{"c1"}, {"a1"}, {}, {}, {}}, true},
+      {"a sync: no ids", DataType::lease, {}, true},
+      {"a property change", DataType::property, {{"c1"}, {}, {}, {}, {}}, true},
+      {"a payment the ledger never held", DataType::lease, {{}, {}, {"ghost"}, {}, {}}, true},
+      // Notified, then rolled back: the store has nothing new for it, and the load held stands.
+      {"a write undone after its notification", DataType::lease, {{"c1"}, {"a1"}, {}, {}, {}}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::uint64_t before = loaded().revision;
     notifier.notify(c.type, c.ids);
     fetch();
-    EXPECT_GT(loaded().revision, before);
-    EXPECT_EQ(loaded().patchedFrom != 0, c.patched);
+    EXPECT_EQ(loaded().revision > before, c.newLoad);
+    if (c.newLoad) {
+      EXPECT_EQ(loaded().patchedFrom, 0u) << "read whole";
+    }
     EXPECT_EQ(*loaded().data, fullRead());
   }
+}
+
+TEST_F(IncrementalFiguresTest, FetchesAfterOneWriteHandOutOneLoad) {
+  // As after a payment: the page that heard the notification fetches, then the one that saw the success resets
+  // the ledger and fetches again. The second answer is the first load, so figures made of it stand.
+  ASSERT_TRUE(loaded().occupancy.leaseOf(roomId(3)));
+  const UnitLease paid = *loaded().occupancy.leaseOf(roomId(3));  // a copy: the next load replaces the held one
+  PaymentModel p;
+  p.actualPayedDate = DateTime::local(2026, 2, 1);
+  p.paidAmount = 900.5;
+  p.paidForCycle = 1;
+  send(RecordPaymentEvent{paid.contract, paid.agreement, p, *paid.contract.contractId});
+  fetch();
+  const LedgerLoaded first = loaded();
+  ASSERT_NE(first.patchedFrom, 0u);
+  ledger->add(ResetLedgerEvent{});
+  fetch();
+  EXPECT_EQ(loaded().revision, first.revision);
+  EXPECT_EQ(loaded().data, first.data);
+  EXPECT_EQ(*loaded().data, fullRead());
+  // A write after it is patched onto that load.
+  p.paidAmount = 901.5;
+  send(RecordPaymentEvent{paid.contract, paid.agreement, p, *paid.contract.contractId});
+  fetch();
+  EXPECT_EQ(loaded().patchedFrom, first.revision);
+  EXPECT_EQ(*loaded().data, fullRead());
 }
 
 TEST_F(IncrementalFiguresTest, AChangeWhileAFullReadRunsIsReadWholeAndTheNewerLoadWins) {

@@ -22,8 +22,10 @@ SummaryBloc::SummaryBloc(std::shared_ptr<EventBus> bus, std::shared_ptr<GetPrope
                          std::shared_ptr<UserSession> session)
     : Bloc(SummaryCountsLoaded{}), useCase_(std::move(useCase)), session_(std::move(session)) {
   // The holder lives in a shared pointer from its first event on; the listeners reach it through a weak one.
-  dataChanges_ = DataChangeNotifier::instance().stream([this](const DataType& kind) {
+  dataChanges_ = DataChangeNotifier::instance().changes([this](const DataChange& change) {
+    const DataType kind = change.type;
     if (kind != DataType::property && kind != DataType::lease) return;
+    if (change.paymentsOnly) return;  // no count holds a payment
     if (isClosed()) return;
     if (!signedIn()) {
       consoleLine("SummaryBloc: User not logged in, skipping refresh.");

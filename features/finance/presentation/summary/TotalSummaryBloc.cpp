@@ -15,9 +15,10 @@ std::optional<int> loadedTotalRooms(const TotalSummaryState& state) {
 
 TotalSummaryBloc::TotalSummaryBloc(std::shared_ptr<GetTotalAssetCountsUseCase> useCase, std::shared_ptr<EventBus> bus)
     : Bloc(TotalSummaryInitial{}), useCase_(std::move(useCase)) {
-  dataChanges_ = DataChangeNotifier::instance().stream([this](const DataType& kind) {
+  dataChanges_ = DataChangeNotifier::instance().changes([this](const DataChange& change) {
     if (isClosed() || !lastType_) return;
-    if (kind != DataType::property && kind != DataType::lease) return;
+    if (change.type != DataType::property && change.type != DataType::lease) return;
+    if (change.paymentsOnly) return;  // no total holds a payment
     consoleLine("TotalSummaryBloc detected a data change. Refreshing total counts.");
     add(LoadTotalCounts{*lastType_});
   });

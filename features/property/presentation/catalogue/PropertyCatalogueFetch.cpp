@@ -140,6 +140,10 @@ QCoro::Task<> PropertyCataloguePage::requestDeleteProperty(PropertyModel node, b
 }
 
 void PropertyCataloguePage::refreshCards() {
+  if (!isVisible()) {
+    cardsPending_ = true;
+    return;
+  }
   for (QWidget* p : pager_->pages())
     if (auto* list = qobject_cast<PropertyListView*>(p)) list->refreshCards(leaseFacts_, logFigures_);
   // The search results show the same cards.

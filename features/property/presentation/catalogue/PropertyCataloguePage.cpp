@@ -110,6 +110,11 @@ PropertyCataloguePage::PropertyCataloguePage(CatalogueDeps deps, QWidget* parent
   if (d_.neighbours.onLeaseFactsChanged)
     subscriptions_.push_back(d_.neighbours.onLeaseFactsChanged([self] {
       if (!self) return;
+      // A hidden page takes the facts when it shows: made at each lease change, they would go unseen.
+      if (!self->isVisible()) {
+        self->factsPending_ = true;
+        return;
+      }
       self->leaseFacts_ = self->d_.neighbours.leaseFacts ? self->d_.neighbours.leaseFacts() : nullptr;
       self->refreshCards();
     }));
@@ -121,12 +126,15 @@ PropertyCataloguePage::PropertyCataloguePage(CatalogueDeps deps, QWidget* parent
       auto bloc = d_.propertyBloc ? d_.propertyBloc() : nullptr;
       listener_->onLeasesSettled(bloc && std::holds_alternative<PropertyLoading>(bloc->state()));
     }));
-  subscriptions_.push_back(DataChangeNotifier::instance().stream([this](const DataType& type) {
+  subscriptions_.push_back(DataChangeNotifier::instance().changes([this](const DataChange& change) {
+    const DataType type = change.type;
     if (type == DataType::log) {
       reloadLogFigures();
       refreshCards();
     }
     if (type == DataType::lease) fetchLedger();
+    // The units and their counts are as they were: the ledger's patch carries the payment to the cards.
+    if (change.paymentsOnly) return;
     if (type == DataType::property || type == DataType::lease || type == DataType::tenant) refreshAll();
   }));
   if (d_.session) {
@@ -319,6 +327,12 @@ void PropertyCataloguePage::resizeEvent(QResizeEvent* e) {
 void PropertyCataloguePage::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (ledgerPending_) fetchLedger();
+  if (std::exchange(factsPending_, false)) {
+    leaseFacts_ = d_.neighbours.leaseFacts ? d_.neighbours.leaseFacts() : nullptr;
+    cardsPending_ = true;
+  }
+  if (std::exchange(searchPending_, false)) recomputeSearchResults();
+  if (std::exchange(cardsPending_, false)) refreshCards();
   if (tourPending_) maybeStartCatalogueTour();
   maybeFirstFetch();
   if (QWidget* route = routeOf(this)) appRouteObserver().subscribe(this, route);

@@ -140,6 +140,10 @@ class PropertyCataloguePage : public QWidget, public RouteAware {
   std::optional<std::string> lastUserId_;
   std::optional<bool> lastNarrow_;
   bool ledgerPending_ = false;
+  // Lease and ledger changes while the page is hidden: its cards and search results are made again when it shows.
+  bool factsPending_ = false;
+  bool cardsPending_ = false;
+  bool searchPending_ = false;
   // Set while the per-unit tab view opened from here is up: whether a search or filter was on then.
   std::optional<bool> tabViewFilterActive_;
   std::pair<bool, bool> shownModes_{false, false};  // unresolved-expenses mode, search

@@ -10,6 +10,10 @@
 namespace tenvora {
 
 void PropertyCataloguePage::recomputeSearchResults() {
+  if (!isVisible()) {
+    searchPending_ = true;
+    return;
+  }
   const auto& f = d_.filters->state();
   if (f.unresolvedExpensesMode) return;
   const std::string query = searchQueryOf(searchController_.text().toStdString());

@@ -120,8 +120,9 @@ PropertyListView::PropertyListView(PropertyListInputs inputs, QWidget* parent) :
     reloadExpenses();
     // Resolving or changing data reloads the affected nodes.
     std::weak_ptr<bool> alive = alive_;
-    subscriptions_.push_back(DataChangeNotifier::instance().stream([this, alive](const DataType& type) {
-      if (alive.expired()) return;
+    subscriptions_.push_back(DataChangeNotifier::instance().changes([this, alive](const DataChange& change) {
+      if (alive.expired() || change.paymentsOnly) return;
+      const DataType type = change.type;
       if (type == DataType::property || type == DataType::lease || type == DataType::log) reloadExpenses();
     }));
     return;

@@ -262,6 +262,10 @@ void ReminderPage::onLedgerState(const LedgerState& state) {
   if (const auto* loaded = std::get_if<LedgerLoaded>(&state)) {
     // One unit's ledger stands in only while nothing is held.
     if (loaded->propertyId && loadedLedger_) return;
+    // The load already shown, handed out again after a reset: nothing in it changed.
+    if (loadedLedger_ && !loadedLedger_->propertyId && loaded->revision == loadedLedger_->revision &&
+        loaded->data == loadedLedger_->data)
+      return;
     // A patch of the held ledger redoes only the contracts it read again.
     const bool patched = loadedLedger_ && !loaded->propertyId && !loadedLedger_->propertyId &&
                          loaded->patchedFrom != 0 && loaded->patchedFrom == loadedLedger_->revision &&
