@@ -218,6 +218,51 @@ TEST(CatalogueCardsApp, LevelsShowCardsRibbonsBadgesAndTheUnresolvedList) {
   EXPECT_TRUE(w.app.waitFor([&] { return !filters->state().unresolvedExpensesMode; }));
 }
 
+// A hidden catalogue leaves its cards as they are while leases change and shows the leases of now when it shows.
+TEST(CatalogueCardsApp, ALeaseEndedWhileTheCatalogueIsHiddenShowsOnceItShows) {
+  CardsWorld w;
+  ASSERT_TRUE(w.app.start());
+  w.app.passSplash();
+  ASSERT_TRUE(w.app.signInAsLandlord());
+  Seed seed(*w.app.registry().get<DataRepository>(), w.app.landlord().userId);
+  NavigationService::instance().goToTab(1);
+  ASSERT_TRUE(w.app.waitFor([&] { return w.page() && w.page()->hasLoaded(); }));
+  DataChangeNotifier::instance().notify(DataType::property);
+  ASSERT_TRUE(w.app.waitFor([&] { return w.page()->allProperties().size() == 6 && !w.page()->isRefreshing(); }));
+  ASSERT_TRUE(w.open(0, "Sunrise"));
+  ASSERT_TRUE(w.open(1, "Block A"));
+  const auto ribbon = [&] {
+    auto* level = w.page()->levelPage(2);
+    auto* floor = level ? level->cardOf("Ground Floor") : nullptr;
+    return floor ? std::optional(floor->ribbon()) : std::nullopt;
+  };
+  ASSERT_TRUE(w.app.waitFor([&] { return ribbon() == OccupancyRibbon::rented; }, 8000));
+
+  auto leases = w.app.providers().get<LeaseBloc>();
+  leases->add(GetLeasesEvent{});
+  ASSERT_TRUE(w.app.waitFor([&] { return std::holds_alternative<LeasesLoaded>(leases->state()); }));
+  const auto open = std::get<LeasesLoaded>(leases->state()).leases;
+  ASSERT_EQ(open.size(), 1u);
+  NavigationService::instance().goToTab(0);
+  ASSERT_TRUE(w.app.settle());
+  ASSERT_FALSE(w.page() && w.page()->isVisible());
+  PropertyCataloguePage* hidden = nullptr;
+  for (auto* page : w.app.root().findChildren<PropertyCataloguePage*>()) hidden = page;
+  ASSERT_NE(hidden, nullptr);
+  leases->add(TerminateLeaseEvent{open.front().contract, open.front().agreement, PaymentModel{}});
+  ASSERT_TRUE(w.app.waitFor([&] {
+    const auto* done = std::get_if<LeaseSuccess>(&leases->state());
+    return done && done->action == LeaseAction::terminateLease;
+  }));
+  ASSERT_TRUE(w.app.settle());
+  auto* floor = hidden->levelPage(2) ? hidden->levelPage(2)->cardOf("Ground Floor") : nullptr;
+  ASSERT_NE(floor, nullptr);
+  EXPECT_EQ(floor->ribbon(), OccupancyRibbon::rented) << "nothing is made for a page that is not shown";
+
+  NavigationService::instance().goToTab(1);
+  EXPECT_TRUE(w.app.waitFor([&] { return ribbon() == OccupancyRibbon::vacant; }, 8000));
+}
+
 // While the leases load from the backend, a card's lease entry reads "Loading..." and neither a click nor
 // Return on it opens the lease tab; the other entries still work.
 TEST(CatalogueCardsApp, WhileLeasesLoadTheLeaseEntryRefusesClickAndKey) {

@@ -188,6 +188,64 @@ TEST(RentReminders, RepositoryFollowsTheSwitchAndCancelsBeforeScheduling) {
   EXPECT_TRUE(r.service->pending().empty());  // cancelled first
 }
 
+TEST(RentReminders, APaymentDecidesItsContractAgainAndLeavesTheOthersReminders) {
+  Reminders r(DateTime::local(2026, 3, 10, 8, 0));
+  auto ledger = ledgerOf({{"over", DateTime::local(2026, 2, 28), {}}, {"soon", DateTime::local(2026, 3, 12), {}},
+                          {"last", DateTime::local(2026, 3, 11), {}}});
+  bool rowsFail = false;
+  int wholeReads = 0;
+  ReminderRepositoryImpl repo(
+      r.service,
+      [&]() -> QCoro::Task<Result<LedgerData>> {
+        ++wholeReads;
+        LedgerData copy = ledger;  // never the test's own: a returned capture may be moved from
+        co_return copy;
+      },
+      [] { return Result<bool>(true); }, r.clock, [&](const QString& l) { r.lines << l; },
+      [&](LedgerKeys keys) -> QCoro::Task<Result<LedgerData>> {
+        if (rowsFail) co_return Failure::cache("unreadable");
+        LedgerData rows;
+        for (const auto& c : ledger.contracts)
+          if (keys.contracts.count(*c.contractId)) rows.contracts.push_back(c);
+        for (const auto& a : ledger.agreements)
+          if (keys.contracts.count(*a.contractId)) rows.agreements.push_back(a);
+        for (const auto& p : ledger.payments)
+          if (keys.agreements.count(*p.agreementId)) rows.payments.push_back(p);
+        for (const auto& t : ledger.tenants)
+          if (keys.tenants.count(*t.tenantId)) rows.tenants.push_back(t);
+        co_return rows;
+      });
+  ASSERT_TRUE(runTask(repo.scheduleReminders(false)));
+  ASSERT_EQ(r.service->pending().size(), 4u);
+  ASSERT_TRUE(r.service->showReminderNow(reminderIdFor("soon"), "Payment Due Soon", "shown earlier"));
+
+  // "over" is paid a month: due on 28 March now, so nothing; "soon" keeps its reminder and its shown one.
+  PaymentModel paid;
+  paid.agreementId = "a-over";
+  paid.actualPayedDate = DateTime::local(2026, 3, 10);
+  paid.paidForCycle = 1;
+  ledger.payments.push_back(paid);
+  ChangedIds ids;
+  ids.contracts = {"over"};
+  ids.agreements = {"a-over"};
+  ids.tenants = {"t-over"};
+  r.notifier->closed.clear();
+  ASSERT_TRUE(runTask(repo.rescheduleContracts(ids)));
+  EXPECT_EQ(wholeReads, 1);
+  const auto partial = r.service->pending();
+  EXPECT_EQ(partial.size(), 2u);
+  EXPECT_EQ(r.notifier->closed, (std::vector<std::int32_t>{reminderIdFor("over"), reminderIdFor("over") + 10000}));
+  Reminders fresh(DateTime::local(2026, 3, 10, 8, 0));
+  EXPECT_EQ(fresh.run(ledger, false), 2);
+  EXPECT_EQ(partial, fresh.service->pending()) << "as a whole run decides them";
+
+  // Rows that cannot be read alone: the whole ledger decides.
+  rowsFail = true;
+  ASSERT_TRUE(runTask(repo.rescheduleContracts(ids)));
+  EXPECT_EQ(wholeReads, 2);
+  EXPECT_EQ(r.service->pending(), fresh.service->pending());
+}
+
 TEST(NotificationEventHandler, LoginSchedulesLogoutCancelsAndAFailureIsSaid) {
   auto bus = std::make_shared<EventBus>();
   QStringList lines;

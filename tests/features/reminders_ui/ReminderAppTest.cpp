@@ -22,7 +22,11 @@
 #include "core/ui/search/AppSearchField.h"
 #include "core/ui/text/TextView.h"
 #include "features/finance/presentation/tax/TaxCalculationScreen.h"
+#include "features/lease/presentation/LeaseBloc.h"
 #include "features/lease/presentation/LedgerBloc.h"
+#include "features/property/presentation/PropertyBloc.h"
+#include "features/reminders/notifications/NotificationService.h"
+#include "features/settings/presentation/SettingsBloc.h"
 #include "features/payments/presentation/PaymentAdjustmentSheet.h"
 #include "features/payments/presentation/PaymentConfirmationBody.h"
 #include "features/payments/presentation/PaymentDateDialog.h"
@@ -162,6 +166,57 @@ TEST_F(RemindersTab, APaymentFromACutCycleGoesThroughDateAdjustmentAndConfirmati
   EXPECT_EQ(last.actualPayedDate->day(), 20);
   // After the reload the list shows the new ledger, not an empty one.
   ASSERT_TRUE(app->waitFor([&] { return p->processingContracts().empty() && !p->shownEntries().empty(); }));
+}
+
+TEST_F(RemindersTab, APaymentReachesWhatHoldsPaymentsAndLeavesTheUnitsAlone) {
+  // The catalogue built once and hidden behind the reminders page, as after a walk through the tabs.
+  NavigationService::instance().switchTab(app->currentPage(), NavigationService::kCatalogueTab);
+  ASSERT_TRUE(app->settle());
+  ReminderPage* p = openRemindersTab();
+  ASSERT_NE(p, nullptr);
+  ASSERT_TRUE(ledgerReady());
+  auto service = app->registry().get<NotificationService>();
+  ASSERT_TRUE(service->initialize());
+  app->clock().set(DateTime::local(2026, 1, 15, 8, 0));  // before the day's reminders show
+  test::runTask(app->registry().get<ReminderControls>()->schedule());
+  ASSERT_EQ(service->pending().size(), 4u);
+  const auto leases = app->providers().get<LeaseBloc>();
+  leases->add(GetLeasesEvent{});
+  ASSERT_TRUE(app->waitFor([&] { return std::holds_alternative<LeasesLoaded>(leases->state()); }));
+  int unitReads = 0, leaseReads = 0;
+  auto units = app->providers().get<PropertyBloc>()->listen([&](const PropertyState& s) {
+    unitReads += std::holds_alternative<PropertyLoading>(s);
+  });
+  auto leaseWatch = leases->listen([&](const LeaseState& s) { leaseReads += std::holds_alternative<LeasesLoaded>(s); });
+
+  click(p->header()->chip(ReminderViewType::overdue));
+  ASSERT_EQ(shownTenants(p), (Names{"Kebede"}));
+  const DueEntry kebede = p->shownEntries().front();
+  PaymentModel paid;
+  paid.actualPayedDate = app->clock().now();
+  paid.paidAmount = kebede.amount;
+  paid.paidForCycle = kebede.agreement.paymentCycle;
+  leases->add(RecordPaymentEvent{kebede.contract, kebede.agreement, paid, *kebede.contract.contractId});
+  ASSERT_TRUE(app->waitFor([&] { return p->shownEntries().empty(); })) << "paid up: no longer overdue";
+  ASSERT_TRUE(app->settle());
+  EXPECT_EQ(unitReads, 0) << "a payment changes no unit";
+  ASSERT_GE(leaseReads, 1);
+  EXPECT_EQ(std::get<LeasesLoaded>(leases->state()).leases,
+            test::runTask(app->registry().get<LeaseRepository>()->getLeases(false)).value())
+      << "the lease list takes the payment in as a full read would";
+
+  // The paid contract's reminders were decided again, the others left: all as a whole new run decides them.
+  const auto afterPayment = service->pending();
+  test::runTask(app->registry().get<ReminderControls>()->schedule());
+  EXPECT_EQ(afterPayment, service->pending());
+
+  // The hidden catalogue shows the ledger of now once it shows.
+  NavigationService::instance().switchTab(app->currentPage(), NavigationService::kCatalogueTab);
+  ASSERT_TRUE(app->settle());
+  auto ledger = app->providers().get<LedgerBloc>();
+  const auto* loaded = std::get_if<LedgerLoaded>(&ledger->state());
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->payments().size(), 6u);
 }
 
 TEST_F(RemindersTab, ASecondRecordingWithinTwoSecondsOnlyWarns) {
