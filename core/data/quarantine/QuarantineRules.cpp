@@ -12,7 +12,7 @@
 
 namespace tenvora {
 namespace {
-QUrl toUrl(std::string_view s) { return QUrl(QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())), QUrl::StrictMode); }
+QUrl strictUrl(std::string_view s) { return QUrl(QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())), QUrl::StrictMode); }
 
 std::string lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -49,8 +49,8 @@ std::optional<std::string> quarantineRowRefusal(const QueueRow& row, std::string
     return "its encoding is unknown";
   if (auto reason = headersRefusal(row.headers)) return reason;
 
-  const QUrl url = toUrl(row.url);
-  const QUrl backend = toUrl(backendUrl);
+  const QUrl url = strictUrl(row.url);
+  const QUrl backend = strictUrl(backendUrl);
   if (!url.isValid() || !backend.isValid() || backend.scheme().isEmpty())
     return "its URL \"" + row.url + "\" does not parse";
   if (url.scheme() != backend.scheme() || url.host() != backend.host() || url.port() != backend.port() ||

@@ -13,17 +13,14 @@
 #include "core/ui/fields/TextController.h"
 #include "core/ui/routes/ModalRoute.h"
 #include "core/ui/text/TextView.h"
+#include "core/ui/theme/CssColor.h"
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/ThemeColors.h"
 #include "core/ui/text/TextRefresh.h"
 
 namespace tenvora {
 namespace {
-constexpr qreal kLineHeight = 1.4;
-
-QString css(const QColor& c) {
-  return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 3);
-}
+constexpr qreal kMessageLineHeight = 1.4;
 }  // namespace
 
 SendMessageDialog::SendMessageDialog(Options options, QWidget* parent) : QWidget(parent), o_(std::move(options)) {
@@ -37,12 +34,12 @@ SendMessageDialog::SendMessageDialog(Options options, QWidget* parent) : QWidget
   applyOnTextRefresh(editor_, [this] { editor_->setPlaceholderText(o_.hint.text()); });
   editor_->setTabChangesFocus(true);
   editor_->setFont(appFont(14));
-  const int lineHeight = int(QFontMetrics(appFont(14)).height() * kLineHeight);
+  const int lineHeight = int(QFontMetrics(appFont(14)).height() * kMessageLineHeight);
   editor_->setFixedHeight(lineHeight * std::max(1, o_.maxLines) + 24);
   auto applyStyle = [this] {
     editor_->setStyleSheet(QStringLiteral("QPlainTextEdit { border-radius: 24px; border: 1px solid %1; background: %2;"
                                           " padding: 8px 12px; }")
-                               .arg(css(withOpacity(theme().primary, 0.3)), css(theme().fieldFill)));
+                               .arg(cssRgba(withOpacity(theme().primary, 0.3)), cssRgba(theme().fieldFill)));
   };
   applyStyle();
   connect(&UiTheme::instance(), &UiTheme::changed, editor_, applyStyle);

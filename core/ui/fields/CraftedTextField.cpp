@@ -11,6 +11,7 @@
 #include "core/ui/fields/TextController.h"
 #include "core/ui/text/TextRefresh.h"
 #include "core/ui/text/TextView.h"
+#include "core/ui/theme/CssColor.h"
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/ThemeColors.h"
 #include "core/ui/widgets/SmallSpinner.h"
@@ -23,10 +24,6 @@ constexpr int kSuffixBox = 40;
 constexpr int kSpinnerPadding = 13;
 constexpr qreal kOverlayTextSize = 14;
 constexpr qreal kLineHeight = 1.2;
-
-QString css(const QColor& c) {
-  return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 3);
-}
 }  // namespace
 
 // Draws the unit and, while the field is empty, its own hint; takes no pointer input.
@@ -216,7 +213,7 @@ void CraftedTextField::applyStyle() {
   const QColor color = o_.textColor.value_or(withOpacity(theme().onSurface, 0.8));
   const QString sheet = QStringLiteral("QLineEdit { color: %1; font-size: %2px; font-weight: %3; padding: 0px; }"
                                        "QLineEdit:focus { padding: 0px; }")
-                            .arg(css(color))
+                            .arg(cssRgba(color))
                             .arg(o_.fontSize)
                             .arg(o_.fontWeight);
   // A new sheet polishes the field again; a focus change keeps it as it is.
