@@ -1,4 +1,3 @@
-#include <QGraphicsOpacityEffect>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -338,8 +337,7 @@ TEST_F(RemindersTab, TheListFadesInOnEachViewOrPeriodChangeAndTheTopButtonFloats
   ASSERT_NE(p, nullptr);
   QVariantAnimation* fade = p->listFade();
   ASSERT_EQ(fade->duration(), 300);
-  auto* effect = qobject_cast<QGraphicsOpacityEffect*>(p->dueList()->graphicsEffect());
-  ASSERT_NE(effect, nullptr);
+  DueCardDelegate* cards = p->dueDelegate();
   const std::function<void()> changes[] = {[p] { p->changeViewType(ReminderViewType::overdue); },
                                            [p] { p->changeViewType(ReminderViewType::monthly); },
                                            [p] { p->stepPeriod(1); }};
@@ -348,11 +346,11 @@ TEST_F(RemindersTab, TheListFadesInOnEachViewOrPeriodChangeAndTheTopButtonFloats
     change();
     ASSERT_EQ(fade->state(), QAbstractAnimation::Running);
     fade->setCurrentTime(150);
-    EXPECT_TRUE(effect->isEnabled());
-    EXPECT_GT(effect->opacity(), 0.0);
-    EXPECT_LT(effect->opacity(), 0.5) << "the curve starts slowly";
+    EXPECT_GT(cards->opacity(), 0.0);
+    EXPECT_LT(cards->opacity(), 0.5) << "the curve starts slowly";
     fade->setCurrentTime(300);
-    EXPECT_FALSE(effect->isEnabled()) << "a shown list carries no effect";
+    EXPECT_DOUBLE_EQ(cards->opacity(), 1.0);
+    EXPECT_EQ(p->dueList()->graphicsEffect(), nullptr) << "no picture of the whole list at each step";
   }
 
   // The chosen chip eases into its colours and the row centres it; the search box grows to its height.

@@ -159,6 +159,7 @@ void DueCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
   const DueEntry& e = item.entry;
   const QRect card = cardRect(option.rect);
   p->save();
+  p->setOpacity(opacity_);
   p->setRenderHint(QPainter::Antialiasing);
   p->setPen(QPen(theme().outlineVariant, 1));
   p->setBrush(cardSurfaceColor());
@@ -295,14 +296,14 @@ void DueCardDelegate::paintRecordButton(QPainter* p, const QRect& button, const 
   p->drawRoundedRect(button, 12, 12);
   p->setFont(appFont(13, 600));
   if (t < 1.0) {
-    p->setOpacity(1.0 - t);
+    p->setOpacity(opacity_ * (1.0 - t));
     p->setPen(from.text);
     p->drawText(button, Qt::AlignCenter, from.label);
   }
-  p->setOpacity(t);
+  p->setOpacity(opacity_ * t);
   p->setPen(now.text);
   p->drawText(button, Qt::AlignCenter, now.label);
-  p->setOpacity(1.0);
+  p->setOpacity(opacity_);
 }
 
 QVariantAnimation* DueCardDelegate::labelFade(const std::string& contractId) const {

@@ -68,6 +68,10 @@ class DueCardDelegate : public QStyledItemDelegate {
   // Where an action sits inside an item rectangle; empty when the card has no such control.
   QRect actionRect(const QRect& itemRect, int row, DueCardAction action, int trailIndex = 0) const;
   void setTileSize(QSize size) { tile_ = size; }
+  // The whole list's fade: each card is drawn at this opacity. Only the cards on screen are drawn, where an
+  // effect on the list would picture every card of a long list at each step.
+  void setOpacity(qreal opacity) { opacity_ = opacity; }
+  qreal opacity() const { return opacity_; }
   // Called on every step of a button's cross-fade (the list repaints).
   void setRepaint(std::function<void()> repaint) { repaint_ = std::move(repaint); }
   // The record button's cross-fade of a contract's card, once its label changed; none before.
@@ -92,6 +96,7 @@ class DueCardDelegate : public QStyledItemDelegate {
   std::shared_ptr<Clock> clock_;
   ActionHandler onAction_;
   QSize tile_;
+  qreal opacity_ = 1.0;
   std::function<void()> repaint_;
   mutable std::map<std::string, ButtonLook> shownButtons_;
   mutable std::map<std::string, ButtonFade> buttonFades_;

@@ -1,6 +1,5 @@
 #include "features/reminders/presentation/page/ReminderPage.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QListView>
 #include <QPointer>
 #include <QResizeEvent>
@@ -152,18 +151,14 @@ ReminderPage::ReminderPage(ReminderPageDeps deps, Args args, QWidget* parent)
   list_->viewport()->setAutoFillBackground(false);
   list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
   contentColumn->addWidget(list_);
-  listOpacity_ = new QGraphicsOpacityEffect(list_);
-  listOpacity_->setEnabled(false);
-  list_->setGraphicsEffect(listOpacity_);
   listFade_ = new QVariantAnimation(this);
   listFade_->setDuration(kListFadeMs);
   listFade_->setStartValue(0.0);
   listFade_->setEndValue(1.0);
   listFade_->setEasingCurve(cubicCurve(0.42, 0.0, 1.0, 1.0));
   connect(listFade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-    // Fully shown needs no effect: it would only cost a picture of the list per paint.
-    listOpacity_->setEnabled(v.toReal() < 1.0);
-    listOpacity_->setOpacity(v.toReal());
+    delegate_->setOpacity(v.toReal());
+    list_->viewport()->update();
   });
   empty_ = new TextView(content);
   empty_->setObjectName("reminderEmptyState");

@@ -20,7 +20,6 @@
 #include "features/reminders/domain/ReminderViews.h"
 #include "features/reminders/presentation/page/ReminderPageDeps.h"
 
-class QGraphicsOpacityEffect;
 class QListView;
 class QVariantAnimation;
 class QScrollArea;
@@ -168,7 +167,6 @@ class ReminderPage : public QWidget {
   TextView* empty_ = nullptr;
   ScrollToTopFloat* scrollTop_ = nullptr;
   QVariantAnimation* listFade_ = nullptr;
-  QGraphicsOpacityEffect* listOpacity_ = nullptr;
   bool fadePending_ = true;  // the first list shown fades in too
   int amountGeneration_ = 0;
   bool shownOnce_ = false;
