@@ -7,7 +7,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "app/providers/AppProviders.h"
+#include "bench/BareSelect.h"
 #include "app/registry/ServiceRegistry.h"
 #include "core/data/repository/DataRepository.h"
 #include "core/data/schema/LocalDatabase.h"
@@ -76,22 +76,11 @@ Settled settle(const QElapsedTimer& since, double cpuSince) {
   }
 }
 
-// The bare operation: every column of every row of the six tables the figures read, from the application's
-// own database on a connection of its own.
+// The bare operation, on the application's own database.
 double bareSelectMs(const QString& databasePath) {
   QElapsedTimer clock;
   clock.start();
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(databasePath.toStdString().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  for (const char* table : {"Property", "Tenant", "Contract", "Agreement", "Payment", "PropertyLog"}) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, (std::string("SELECT * FROM ") + table).c_str(), -1, &st, nullptr);
-    volatile long sink = 0;
-    while (sqlite3_step(st) == SQLITE_ROW)
-      for (int c = 0; c < sqlite3_column_count(st); ++c) sink = sink + sqlite3_column_bytes(st, c);
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(db);
+  bench::bareSelect(databasePath.toStdString());
   return double(clock.nsecsElapsed()) / 1e6;
 }
 

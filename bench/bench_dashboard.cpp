@@ -6,12 +6,12 @@
 // same refresh by a full re-read (the whole ledger read again, then every figure).
 #include <QApplication>
 #include <QTemporaryDir>
-#include <sqlite3.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "bench/BareSelect.h"
 #include "bench/BenchLedgerHolder.h"
 #include "bench/PropertyBenchData.h"
 #include "core/calendar/CalendarMode.h"
@@ -51,21 +51,6 @@ class FixedClock final : public Clock {
 };
 
 std::string id(const char* prefix, int n) { return prefix + std::to_string(n); }
-
-// Every column of every row of the six tables, stepped on a connection of its own.
-void bareSelect(const std::string& file) {
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  for (const char* table : {"Property", "Tenant", "Contract", "Agreement", "Payment", "PropertyLog"}) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, (std::string("SELECT * FROM ") + table).c_str(), -1, &st, nullptr);
-    volatile long sink = 0;
-    while (sqlite3_step(st) == SQLITE_ROW)
-      for (int c = 0; c < sqlite3_column_count(st); ++c) sink = sink + sqlite3_column_bytes(st, c);
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(db);
-}
 
 struct Ledger {
   std::vector<PropertyModel> properties;

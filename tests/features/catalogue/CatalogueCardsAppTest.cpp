@@ -120,6 +120,17 @@ struct CardsWorld {
     };
     return o;
   }
+  // Signed in as the landlord with the seeded portfolio read onto the catalogue tab.
+  bool showSeededCatalogue() {
+    if (!app.start()) return false;
+    app.passSplash();
+    if (!app.signInAsLandlord()) return false;
+    Seed(*app.registry().get<DataRepository>(), app.landlord().userId);
+    NavigationService::instance().goToTab(1);
+    if (!app.waitFor([&] { return page() && page()->hasLoaded(); })) return false;
+    DataChangeNotifier::instance().notify(DataType::property);  // the seeded rows
+    return app.waitFor([&] { return page()->allProperties().size() == 6 && !page()->isRefreshing(); });
+  }
   PropertyCataloguePage* page() const { return app.find<PropertyCataloguePage>(); }
   bool open(int level, const std::string& name) {
     if (!page()->levelPage(level) || !page()->levelPage(level)->open(name)) return false;
@@ -142,15 +153,8 @@ struct CardsWorld {
 
 TEST(CatalogueCardsApp, LevelsShowCardsRibbonsBadgesAndTheUnresolvedList) {
   CardsWorld w;
-  ASSERT_TRUE(w.app.start());
-  w.app.passSplash();
-  ASSERT_TRUE(w.app.signInAsLandlord());
+  ASSERT_TRUE(w.showSeededCatalogue());
   auto data = w.app.registry().get<DataRepository>();
-  Seed seed(*data, w.app.landlord().userId);
-  NavigationService::instance().goToTab(1);
-  ASSERT_TRUE(w.app.waitFor([&] { return w.page() && w.page()->hasLoaded(); }));
-  DataChangeNotifier::instance().notify(DataType::property);  // the seeded rows
-  ASSERT_TRUE(w.app.waitFor([&] { return w.page()->allProperties().size() == 6; }));
 
   // Root: one site card, no header; its footer is the type button.
   PropertyCard* site = w.card(0, "Sunrise");
@@ -221,14 +225,7 @@ TEST(CatalogueCardsApp, LevelsShowCardsRibbonsBadgesAndTheUnresolvedList) {
 // A hidden catalogue leaves its cards as they are while leases change and shows the leases of now when it shows.
 TEST(CatalogueCardsApp, ALeaseEndedWhileTheCatalogueIsHiddenShowsOnceItShows) {
   CardsWorld w;
-  ASSERT_TRUE(w.app.start());
-  w.app.passSplash();
-  ASSERT_TRUE(w.app.signInAsLandlord());
-  Seed seed(*w.app.registry().get<DataRepository>(), w.app.landlord().userId);
-  NavigationService::instance().goToTab(1);
-  ASSERT_TRUE(w.app.waitFor([&] { return w.page() && w.page()->hasLoaded(); }));
-  DataChangeNotifier::instance().notify(DataType::property);
-  ASSERT_TRUE(w.app.waitFor([&] { return w.page()->allProperties().size() == 6 && !w.page()->isRefreshing(); }));
+  ASSERT_TRUE(w.showSeededCatalogue());
   ASSERT_TRUE(w.open(0, "Sunrise"));
   ASSERT_TRUE(w.open(1, "Block A"));
   const auto ribbon = [&] {
@@ -267,14 +264,7 @@ TEST(CatalogueCardsApp, ALeaseEndedWhileTheCatalogueIsHiddenShowsOnceItShows) {
 // Return on it opens the lease tab; the other entries still work.
 TEST(CatalogueCardsApp, WhileLeasesLoadTheLeaseEntryRefusesClickAndKey) {
   CardsWorld w;
-  ASSERT_TRUE(w.app.start());
-  w.app.passSplash();
-  ASSERT_TRUE(w.app.signInAsLandlord());
-  Seed seed(*w.app.registry().get<DataRepository>(), w.app.landlord().userId);
-  NavigationService::instance().goToTab(1);
-  ASSERT_TRUE(w.app.waitFor([&] { return w.page() && w.page()->hasLoaded(); }));
-  DataChangeNotifier::instance().notify(DataType::property);
-  ASSERT_TRUE(w.app.waitFor([&] { return w.page()->allProperties().size() == 6 && !w.page()->isRefreshing(); }));
+  ASSERT_TRUE(w.showSeededCatalogue());
   auto leases = w.app.providers().get<LeaseBloc>();
   ASSERT_TRUE(w.app.waitFor([&] { return std::holds_alternative<LeasesLoaded>(leases->state()); }));
   test::drainEvents();
@@ -315,15 +305,7 @@ TEST(CatalogueCardsApp, WhileLeasesLoadTheLeaseEntryRefusesClickAndKey) {
 
 TEST(CatalogueCardsApp, RendersOfLevelsARestrictedCardAndTheUnresolvedList) {
   CardsWorld w;
-  ASSERT_TRUE(w.app.start());
-  w.app.passSplash();
-  ASSERT_TRUE(w.app.signInAsLandlord());
-  auto data = w.app.registry().get<DataRepository>();
-  Seed seed(*data, w.app.landlord().userId);
-  NavigationService::instance().goToTab(1);
-  ASSERT_TRUE(w.app.waitFor([&] { return w.page() && w.page()->hasLoaded(); }));
-  DataChangeNotifier::instance().notify(DataType::property);
-  ASSERT_TRUE(w.app.waitFor([&] { return w.page()->allProperties().size() == 6; }));
+  ASSERT_TRUE(w.showSeededCatalogue());
   w.page()->resize(720, 760);
   const auto shoot = [&](const QString& name) { test::renderCatalogueLooks(name, [&] { return w.page(); }); };
   ASSERT_NE(w.card(0, "Sunrise"), nullptr);
@@ -443,15 +425,7 @@ TEST(CatalogueCardsApp, TaskChipsAndTheSearchHintKeepTheirTextsAtBothWidths) {
 // count chips stay as they were.
 TEST(CatalogueCardsApp, OfflineANewRoomKeepsTheOtherCardsBadgesAndCounts) {
   CardsWorld w;
-  ASSERT_TRUE(w.app.start());
-  w.app.passSplash();
-  ASSERT_TRUE(w.app.signInAsLandlord());
-  auto data = w.app.registry().get<DataRepository>();
-  Seed seed(*data, w.app.landlord().userId);
-  NavigationService::instance().goToTab(1);
-  ASSERT_TRUE(w.app.waitFor([&] { return w.page() && w.page()->hasLoaded(); }));
-  DataChangeNotifier::instance().notify(DataType::property);
-  ASSERT_TRUE(w.app.waitFor([&] { return w.page()->allProperties().size() == 6; }));
+  ASSERT_TRUE(w.showSeededCatalogue());
   ASSERT_TRUE(w.open(0, "Sunrise"));
   ASSERT_TRUE(w.open(1, "Block A"));
   const auto floorShown = [&] {

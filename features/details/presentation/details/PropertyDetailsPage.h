@@ -101,6 +101,7 @@ class PropertyDetailsPage : public QWidget {
   void render();
   void renderBody();
   void renderCard();
+  void showExpansion(bool open);
   void renderSections();
   void renderLowerTabs();
   QWidget* buildCardWidget();

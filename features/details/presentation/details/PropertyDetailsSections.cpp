@@ -105,16 +105,12 @@ void PropertyDetailsPage::setSectionExpanded(const QString& key, bool open) {
   renderCard();
 }
 
-void PropertyDetailsPage::toggleAllExpanded() {
-  const bool open = form_.toggleAllExpanded(expansion_->value());
-  syncing_ = true;
-  expansion_->set(open);
-  syncing_ = false;
-  renderCard();
-}
+void PropertyDetailsPage::toggleAllExpanded() { showExpansion(form_.toggleAllExpanded(expansion_->value())); }
 
-void PropertyDetailsPage::toggleShowMore() {
-  const bool open = form_.toggleShowMore(expansion_->value());
+void PropertyDetailsPage::toggleShowMore() { showExpansion(form_.toggleShowMore(expansion_->value())); }
+
+// The shared expansion follows the form without echoing back into it.
+void PropertyDetailsPage::showExpansion(bool open) {
   syncing_ = true;
   expansion_->set(open);
   syncing_ = false;
