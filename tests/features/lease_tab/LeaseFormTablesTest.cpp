@@ -44,6 +44,14 @@ TEST(LeasePeriodInput, ReportsWhatTheFormStores) {
       {"14 months and 10 days count as 15 months, the picked end date kept",
        [](LeasePeriodState& s) { s.pickEndDate(addMonths(kStart, 14).addDays(10)); s.chooseByDuration(kStart); },
        {15, addMonths(kStart, 14).addDays(10), true}, 1, 3},
+      {"a moved start keeps a chosen year and ends it a year later",
+       [](LeasePeriodState& s) { s.selectYears(1, kStart); s.moveStart(kStart.addDays(10)); },
+       {12, addMonths(kStart.addDays(10), 12), true}, 1, 0},
+      {"a moved start keeps a picked end date after it",
+       [](LeasePeriodState& s) { s.pickEndDate(kStart.addDays(400)); s.moveStart(kStart.addDays(30)); },
+       {std::nullopt, kStart.addDays(400), false}, 0, 0},
+      {"a start moved past the picked end date drops it",
+       [](LeasePeriodState& s) { s.pickEndDate(kStart.addDays(40)); s.moveStart(kStart.addDays(100)); }, none(false), 0, 0},
   };
   for (const auto& c : cases) {
     LeasePeriodState s = LeasePeriodState::fromInputs(kStart, std::nullopt, true);

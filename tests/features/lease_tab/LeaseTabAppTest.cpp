@@ -128,6 +128,50 @@ TEST_F(LeaseTabApp, CreatesALeaseForATenantsUnitThenSavesAnEdit) {
   EXPECT_EQ(contracts().size(), 1u);
 }
 
+// The field, the picker and the saved contract tell one length after the start date moved.
+struct MovedStartCase {
+  const char* what;
+  std::function<void(LeasePeriodPicker&, const DateTime& start)> choose;
+  int movedDays;
+  int years;                                          // shown by the picker afterwards
+  std::function<DateTime(const DateTime& start)> end;  // the saved end, from the first start
+};
+const MovedStartCase kMovedStartCases[] = {
+    {"ByDurationOneYear", [](LeasePeriodPicker& p, const DateTime&) { p.chooseByDuration(); p.selectYears(1); }, 10, 1,
+     [](const DateTime& start) { return addMonths(start.addDays(10), 12); }},
+    {"ByDateAnEndAfterTheNewStart", [](LeasePeriodPicker& p, const DateTime& start) { p.onEndDatePicked(start.addDays(400)); },
+     30, 0, [](const DateTime& start) { return start.addDays(400); }},
+};
+
+class LeaseTabMovedStart : public LeaseTabApp, public ::testing::WithParamInterface<MovedStartCase> {};
+
+TEST_P(LeaseTabMovedStart, TheFieldThePickerAndTheSavedContractKeepTheChosenLength) {
+  const MovedStartCase& c = GetParam();
+  keepTenant();
+  LeaseTab* tab = open();
+  ASSERT_NE(tab, nullptr);
+  const DateTime start = *tab->startDate();
+  c.choose(*tab->periodPicker(), start);
+  test::drainEvents();
+  const QString chosen = tab->field(kDurationKey)->shownValue();
+  tab->setStartDate(start.addDays(c.movedDays));
+  test::drainEvents();
+  EXPECT_EQ(tab->periodPicker()->state().years, c.years);
+  EXPECT_EQ(tab->field(kDurationKey)->shownValue(), chosen);
+  EXPECT_EQ(tab->periodPicker()->state().report().endDate, std::optional<DateTime>(c.end(start)));
+  tab->cycleText().setText("1");
+  tab->rentText().setText("1,000");
+  click(tab->primaryButton());
+  ASSERT_TRUE(app.waitFor([&] { return !contracts().empty(); }));
+  const Contract saved = contracts().front();
+  ASSERT_TRUE(saved.contractEndDate);
+  EXPECT_EQ(ContractModel::fromStoredRecord(saved, start).contractEndDate->toIso8601().substr(0, 10),
+            c.end(start).toIso8601().substr(0, 10));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LeaseTabMovedStart, ::testing::ValuesIn(kMovedStartCases),
+                         [](const auto& info) { return std::string(info.param.what); });
+
 TEST_F(LeaseTabApp, RefusesAnIncompleteFormAndAnImpossibleLengthWithoutSending) {
   keepTenant();
   LeaseTab* tab = open();

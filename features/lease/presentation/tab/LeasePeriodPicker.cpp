@@ -87,17 +87,23 @@ LeasePeriodPicker::LeasePeriodPicker(Inputs inputs, OnChanged onChanged, std::sh
 
 void LeasePeriodPicker::setInputs(Inputs inputs) {
   if (inputs == inputs_) return;
+  const bool sameEndAndMode =
+      inputs.endDate == inputs_.endDate && inputs.isDurationPreferred == state_.durationMode;
   // The form taking over the mode this picker just reported is no new input: re-syncing on it would reset the
   // selectors the user has just set.
-  const bool echo = inputs.startDate == inputs_.startDate && inputs.endDate == inputs_.endDate &&
-                    inputs.isDurationPreferred == state_.durationMode;
+  const bool echo = sameEndAndMode && inputs.startDate == inputs_.startDate;
+  // Only the start moved: the length the user chose stays; a re-sync would read it from the stored end date.
+  const bool startMoved = sameEndAndMode && !echo;
   inputs_ = std::move(inputs);
   if (echo) return;
   QPointer<LeasePeriodPicker> self(this);
-  QTimer::singleShot(0, this, [self] {
+  QTimer::singleShot(0, this, [self, startMoved] {
     if (!self) return;
-    self->state_ = LeasePeriodState::fromInputs(self->inputs_.startDate, self->inputs_.endDate,
-                                                self->inputs_.isDurationPreferred);
+    if (startMoved)
+      self->state_.moveStart(self->inputs_.startDate);
+    else
+      self->state_ = LeasePeriodState::fromInputs(self->inputs_.startDate, self->inputs_.endDate,
+                                                  self->inputs_.isDurationPreferred);
     // The earliest selectable end date is fixed when the picker is made.
     if (!(self->pickerStart_ == self->inputs_.startDate)) self->buildDatePicker();
     self->refresh();

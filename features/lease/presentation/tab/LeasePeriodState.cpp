@@ -73,6 +73,17 @@ void LeasePeriodState::pickEndDate(std::optional<DateTime> date) {
   }
 }
 
+void LeasePeriodState::moveStart(const DateTime& startDate) {
+  if (durationMode) {
+    if (totalMonths() >= 1) endDate = addMonths(startDate, totalMonths());
+    return;
+  }
+  if (endDate && wallBefore(*endDate, startDate)) {
+    endDate.reset();
+    endDateChosen = false;
+  }
+}
+
 void LeasePeriodState::applyMonths(const DateTime& startDate) {
   const int total = totalMonths();
   if (total < 1) {

@@ -37,6 +37,9 @@ struct LeasePeriodState {
   void selectYears(std::optional<int> value, const DateTime& startDate);
   void selectMonths(std::optional<int> value, const DateTime& startDate);
   void pickEndDate(std::optional<DateTime> date);
+  // The form's start date moved: a duration keeps its length and ends that many months after the new start;
+  // a held end date before the new start is dropped, as the form drops its own.
+  void moveStart(const DateTime& startDate);
 
   bool operator==(const LeasePeriodState&) const = default;
 
