@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QTest>
 
 #include "core/l10n/Translate.h"
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/cards/InfoChip.h"
 #include "core/ui/expansion/FlagNotifier.h"
+#include "core/ui/expansion/TitledValueField.h"
 #include "core/ui/fields/TextController.h"
 #include "core/ui/messages/ToastView.h"
 #include "core/ui/routes/ModalRoute.h"
@@ -24,6 +26,7 @@
 #include "app/providers/AppProviders.h"
 #include "features/property/presentation/catalogue/widgets/PropertyTypeOption.h"
 #include "tests/support/AppHarness.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/ShownToasts.h"
 #include "tools/local_backend/LocalBackendHarness.h"
 
@@ -328,4 +331,47 @@ TEST_F(DetailsApp, ATypeTileTapChoosesTheTypeAndOnlyTheFormMarksIt) {
   QTest::mouseClick(tile("floor"), Qt::LeftButton);
   ASSERT_TRUE(app.waitFor([&] { return tile("floor") && tile("floor")->isSelected(); }));
   EXPECT_FALSE(tile("building")->isSelected());
+}
+
+// Return in an input of the open form saves as Save does; until then the summary above tells what is stored,
+// not what is typed.
+TEST_F(DetailsApp, ReturnInTheOpenFormSavesAndTheSummaryShowsOnlyWhatIsSaved) {
+  const std::string site = seed("Bole Site", "site");
+  const std::string building = seed("Block A", "building", site);
+  PropertyTabView* view = open(ExtraMap{{"propertyId", building}, {"propertyType", PropertyType::building}});
+  PropertyDetailsPage* page = assetOf(view);
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(waitLoaded(page));
+  QTest::mouseClick(page->actionButton(), Qt::LeftButton);  // "editDetails" opens the form
+  ASSERT_TRUE(page->detailsExpansion()->value());
+  struct Case {
+    QString section;
+    TextController* input;
+    QString typed;
+    std::function<QString(const PropertySummaryView::Inputs&)> summary;
+    std::function<bool(const PropertyModel&)> stored;
+    QString shownOnceSaved;
+  };
+  const Case cases[] = {
+      {section::kArea, page->areaInput(), "45", [](const auto& in) { return in.areaText; },
+       [](const PropertyModel& p) { return p.propertyArea == std::optional<double>(45); }, "45.0"},
+      {section::kName, page->nameInput(), "Block B", [](const auto& in) { return in.nameText; },
+       [](const PropertyModel& p) { return p.propertyName == "Block B"; }, "Block B"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.section.toStdString());
+    const QString before = c.summary(page->summary()->inputs());
+    c.input->setText(c.typed);
+    test::drainEvents();
+    EXPECT_EQ(c.summary(page->summary()->inputs()), before) << "typed, not saved";
+    EXPECT_FALSE(c.stored(*stored(building)));
+    ASSERT_NE(page->section(c.section), nullptr);
+    QLineEdit* edit = page->section(c.section)->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_TRUE(app.waitFor([&] { return stored(building) && c.stored(*stored(building)); }));
+    ASSERT_TRUE(app.waitFor([&] { return c.summary(page->summary()->inputs()) == c.shownOnceSaved; }))
+        << c.summary(page->summary()->inputs()).toStdString();
+  }
 }

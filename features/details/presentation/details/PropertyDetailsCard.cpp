@@ -17,6 +17,7 @@
 #include "core/ui/fields/FormatterValidator.h"
 #include "core/ui/fields/TextController.h"
 #include "core/ui/images/CraftedThumbnail.h"
+#include "core/ui/keyboard/DefaultAction.h"
 #include "core/ui/text/TextView.h"
 #include "core/ui/text/UiText.h"
 #include "core/ui/theme/Fonts.h"
@@ -76,6 +77,8 @@ QWidget* PropertyDetailsPage::buildCardWidget() {
   action_->setObjectName("detailsAction");
   summary_ = new PropertySummaryView({});
   sectionsBox_ = new QWidget;
+  // Return in an input of the open form saves, as the button does.
+  setDefaultAction(sectionsBox_, action_);
   auto* sectionsColumn = new QVBoxLayout(sectionsBox_);
   sectionsColumn->setContentsMargins(0, 0, 0, 0);
   sectionsColumn->setSpacing(2);
@@ -100,9 +103,11 @@ void PropertyDetailsPage::renderCard() {
   PropertySummaryView::Inputs s;
   if (form_.isEditMode) s.property = form_.currentProperty;
   s.loaded = loaded_.get();
-  s.nameText = orNotSet(name_->text());
-  s.addressText = orNotSet(address_->text());
-  s.areaText = orNotSet(area_->text());
+  // A stored node's summary tells what is saved: the inputs may hold typing that no save has taken yet.
+  const PropertyModel* saved = form_.isEditMode && form_.currentProperty ? &*form_.currentProperty : nullptr;
+  s.nameText = orNotSet(saved ? QString::fromStdString(saved->propertyName) : name_->text());
+  s.addressText = orNotSet(saved ? QString::fromStdString(saved->propertyAddress.value_or("")) : address_->text());
+  s.areaText = orNotSet(saved ? areaInputText(saved->propertyArea) : area_->text());
   s.typeText = typeKeyOf(form_.nodeType());
   s.condition = form_.condition;
   if (form_.isEditMode && !form_.storedPictures().empty()) s.picture = QString::fromStdString(form_.storedPictures().front());

@@ -191,6 +191,7 @@ void PropertyDetailsPage::listen(const PropertyState& state) {
     } else if (success->operation == OperationType::update && success->updatedProperty) {
       showToast(this, operationSnackText(OperationType::update), {});
       edited_.clear();
+      form_.currentProperty = *success->updatedProperty;  // what is stored now
       populate(*success->updatedProperty);
     }
     return;

@@ -23,7 +23,7 @@ class PropertySummaryView : public QWidget {
   struct Inputs {
     std::optional<PropertyModel> property;
     const LoadedProperties* loaded = nullptr;  // the page's; outlives the card
-    QString nameText, addressText, areaText;   // typed texts, or the translation of "notSet"
+    QString nameText, addressText, areaText;   // texts, or the translation of "notSet"
     QString typeText;
     std::optional<AssetCondition> condition;
     std::optional<QString> picture;
@@ -36,6 +36,7 @@ class PropertySummaryView : public QWidget {
   void setInputs(Inputs inputs);
 
   static constexpr int kPictureHeight = 250;
+  const Inputs& inputs() const { return in_; }
   QVariantAnimation* pressAnimation() const { return press_; }
   CraftedThumbnail* thumbnail() const { return thumbnail_; }
   QWidget* chipRow() const { return chips_; }
