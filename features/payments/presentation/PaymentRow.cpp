@@ -100,7 +100,7 @@ void PaymentRow::build() {
     }
   } else {
     row->addWidget(greyItalic(formatAppDate(o_.dueDate, 3), Qt::AlignHCenter, this));
-    amountView_ = greyItalic("...", Qt::AlignRight, this);
+    amountView_ = greyItalic("...", Qt::AlignHCenter, this);  // under its header, as the paid rows
     amountView_->setObjectName("amountCell");
     row->addWidget(amountView_);
     auto* cycles = greyItalic(QString::number(o_.payment.paidForCycle.value_or(0)), Qt::AlignHCenter, this);

@@ -1,4 +1,5 @@
 // Where the payments tables put their cells and how the collection cards lay out their contract groups.
+#include <QLabel>
 #include <QLayout>
 #include <gtest/gtest.h>
 
@@ -24,6 +25,16 @@ std::vector<std::pair<int, int>> cellSpans(QWidget* row, QWidget* table) {
     spans.push_back({left, left + cell->width()});
   }
   return spans;
+}
+
+// The middle of the text a label draws, across, in the table's coordinates.
+int textMiddle(const QLabel* label, const QWidget* table) {
+  const QRect r = label->contentsRect();
+  const int w = std::min(r.width(), label->fontMetrics().horizontalAdvance(label->text()));
+  int left = r.left();
+  if (label->alignment() & Qt::AlignHCenter) left += (r.width() - w) / 2;
+  else if (label->alignment() & Qt::AlignRight) left = r.right() + 1 - w;
+  return label->mapTo(table, QPoint(left + w / 2, 0)).x();
 }
 
 TEST_F(LayoutBands, EveryCellOfPaidAndExpectedRowsStandsInItsHeadersColumn) {
@@ -66,6 +77,23 @@ TEST_F(LayoutBands, EveryCellOfPaidAndExpectedRowsStandsInItsHeadersColumn) {
         EXPECT_GE(cells[i].first, columns[i].first) << "column " << i;
         EXPECT_LE(cells[i].second, columns[i].second) << "column " << i;
       }
+      // What a row draws stands under its header's text, paid or expected: figures, dates and chips centred.
+      const char* kind = row->isPaid() ? "paid" : "expected";
+      for (size_t i = 0; i < 3; ++i) {
+        QWidget* cell = row->layout()->itemAt(int(i))->widget();
+        QList<QLabel*> labels = cell->findChildren<QLabel*>();
+        if (auto* own = qobject_cast<QLabel*>(cell)) labels.prepend(own);
+        int drawn = 0;
+        for (QLabel* label : labels) {
+          if (!label->isVisibleTo(table) || label->text().trimmed().isEmpty()) continue;
+          ++drawn;
+          const int middle = (columns[i].first + columns[i].second) / 2;
+          EXPECT_NEAR(textMiddle(label, table), middle, 3) << kind << " column " << i << " " << label->text().toStdString();
+        }
+        EXPECT_GE(drawn, 1) << kind << " column " << i;
+      }
+      const QWidget* chip = row->statusChip();
+      EXPECT_NEAR(chip->mapTo(table, QPoint(chip->width() / 2, 0)).x(), (columns[3].first + columns[3].second) / 2, 2) << kind;
     }
     delete table;
   }
