@@ -5,6 +5,9 @@
 #include <QListView>
 #include <QPlainTextEdit>
 
+#include <algorithm>
+#include <set>
+
 #include "app/providers/AppProviders.h"
 #include "app/root/RootApp.h"
 #include "core/calendar/format/BottomPadding.h"
@@ -36,6 +39,9 @@
 #include "tests/features/reminders_ui/ReminderAppFixture.h"
 #include "tests/support/FakeClock.h"
 #include "tools/local_backend/LocalBackendHarness.h"
+#include "tests/support/RenderToPng.h"
+#include "app/theme/AppTheme.h"
+#include "core/ui/theme/NeutralColors.h"
 
 using namespace tenvora;
 
@@ -394,6 +400,113 @@ TEST_F(RemindersTab, TheListFadesInOnEachViewOrPeriodChangeAndTheTopButtonFloats
   test::drainEvents();
   EXPECT_EQ(bar->value(), 0);
   EXPECT_EQ(p->scrollToTop()->button(), nullptr);
+  app->resize({1000, 900});
+}
+
+// Enough cards for the page to scroll: the bar narrows the viewport, and the grid is laid out again for it, every
+// card whole below the fixed-height list, the section centred at 1,200 from there on.
+TEST_F(RemindersTab, TheDueGridKeepsEveryCardWholeWithTheScrollBarAndCentresFromTwelveHundred) {
+  auto repo = app->registry().get<DataRepository>();
+  constexpr int kExtra = 11;
+  for (int i = 0; i < kExtra; ++i) {
+    const std::string n = std::to_string(i);
+    Property room;
+    room.propertyId = "x" + n;
+    room.parentId = "floor";
+    room.userId = owner;
+    room.propertyName = "X" + n;
+    room.propertyType = PropertyType::room;
+    ASSERT_TRUE(repo->upsertLocalOnly(room).ok());
+    Tenant t;
+    t.tenantId = "t-x" + n;
+    t.userId = owner;
+    t.tenantFirstName = "Tenant" + n;
+    t.propertyId = room.propertyId;
+    ASSERT_TRUE(repo->upsertLocalOnly(t).ok());
+    Contract c;
+    c.contractId = "cx" + n;
+    c.userId = owner;
+    c.tenantId = t.tenantId;
+    c.propertyId = room.propertyId;
+    c.propertyType = PropertyType::room;
+    c.contractStartDate = DateTime::local(2025, 12, 20);
+    c.isDurationPreferred = false;
+    c.contractEndDate = DateTime::local(2026, 12, 20);
+    ASSERT_TRUE(repo->upsertLocalOnly(c).ok());
+    Agreement a;
+    a.agreementId = "a-x" + n;
+    a.contractId = c.contractId;
+    a.paymentCycle = 1;
+    a.rentPrice = 4000;
+    a.userId = owner;
+    a.propertyId = room.propertyId;
+    ASSERT_TRUE(repo->upsertLocalOnly(a).ok());
+    Payment p;
+    p.paymentId = "p-x" + n;
+    p.agreementId = a.agreementId;
+    p.actualPayedDate = DateTime::local(2025, 12, 20);
+    p.paidAmount = 4000;
+    p.paidForCycle = 1;
+    p.userId = owner;
+    p.propertyId = room.propertyId;
+    ASSERT_TRUE(repo->upsertLocalOnly(p).ok());
+  }
+  NavigationService::instance().switchTab(app->currentPage(), NavigationService::kRemindersTab);
+  ASSERT_TRUE(app->waitFor([this] { return page() && page()->hasLedger() && page()->shownEntries().size() == 4 + kExtra; }));
+  ReminderPage* p = page();
+  QListView* list = p->dueList();
+  const int entries = int(p->shownEntries().size());
+  struct Case {
+    int window;
+    bool centred;  // the section is 1,200 wide in the middle
+  };
+  for (const Case c : {Case{1000, false}, Case{1400, true}, Case{1800, true}}) {
+    SCOPED_TRACE(c.window);
+    app->resize({c.window, 900});
+    test::drainEvents();
+    test::settleAnimations(p);
+    QWidget* viewport = p->scrollArea()->viewport();
+    ASSERT_TRUE(p->scrollArea()->verticalScrollBar()->isVisible()) << "the case needs the bar";
+    // Every card whole inside the list, in three columns; waited for, since the list lays its items out late.
+    const auto cards = [&] {
+      std::vector<QRect> out;
+      for (int row = 0; row < entries; ++row) out.push_back(list->visualRect(list->model()->index(row, 0)));
+      return out;
+    };
+    const auto whole = [&] {
+      const auto rects = cards();
+      return std::all_of(rects.begin(), rects.end(),
+                         [&](const QRect& r) { return !r.isEmpty() && list->viewport()->rect().contains(r); });
+    };
+    EXPECT_TRUE(app->waitFor(whole));
+    std::set<int> columns;
+    for (const QRect& r : cards()) columns.insert(r.left());
+    EXPECT_EQ(columns.size(), 3u);
+    // The list lies wholly in the content, its last row included.
+    const QRect onViewport(list->mapTo(viewport, QPoint(0, 0)), list->size());
+    EXPECT_GE(onViewport.left(), 12);
+    EXPECT_LE(onViewport.right() + 1, viewport->width() - 12);
+    if (c.centred) {
+      EXPECT_EQ(list->width(), 1200);
+      EXPECT_NEAR(onViewport.left(), viewport->width() - (onViewport.right() + 1), 1);
+    } else {
+      EXPECT_EQ(list->width(), viewport->width() - 24);
+    }
+  }
+  // The grid as a landlord sees it at 1,400, in every look.
+  app->resize({1400, 900});
+  for (AppLocale locale : {AppLocale::en, AppLocale::am}) {
+    test::runTask(LocaleController::instance().switchLocale(locale));
+    for (bool light : {true, false}) {
+      applyTheme(*qApp, light);
+      test::drainEvents();
+      test::settleAnimations(p);
+      test::renderToPng(p, QStringLiteral("reminders_grid_1400_%1_%2").arg(locale == AppLocale::en ? "en" : "am", light ? "light" : "dark"),
+                        pageBackgroundColor(), 1.0);
+    }
+  }
+  test::runTask(LocaleController::instance().switchLocale(AppLocale::en));
+  applyTheme(*qApp, true);
   app->resize({1000, 900});
 }
 

@@ -150,7 +150,7 @@ ReminderPage::ReminderPage(ReminderPageDeps deps, Args args, QWidget* parent)
   list_->setMouseTracking(true);
   list_->viewport()->setAutoFillBackground(false);
   list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-  contentColumn->addWidget(list_);
+  contentColumn->addWidget(list_, 0, Qt::AlignHCenter);
   listFade_ = new QVariantAnimation(this);
   listFade_->setDuration(kListFadeMs);
   listFade_->setStartValue(0.0);
@@ -170,6 +170,8 @@ ReminderPage::ReminderPage(ReminderPageDeps deps, Args args, QWidget* parent)
   contentColumn->addSpacing(120);
   contentColumn->addStretch(1);
   scroll_->setWidget(content);
+  // The vertical bar comes and goes with the list's height and narrows the viewport without resizing the page.
+  scroll_->viewport()->installEventFilter(this);
   stack_->addWidget(scroll_);
   scrollTop_ = new ScrollToTopFloat(scroll_->verticalScrollBar(), this, deps_.clock, [this](QSize size) {
     const int fromBottom = int(bottomBarPadding(window() ? window()->width() : width(), 0)) + kScrollTopInset;
@@ -337,6 +339,14 @@ void ReminderPage::resizeEvent(QResizeEvent* event) {
   appBar_->setShowMenuButton(showsDrawerButton());
   layoutDueList();
   scrollTop_->place();
+}
+
+bool ReminderPage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == scroll_->viewport() && event->type() == QEvent::Resize) {
+    const auto* resize = static_cast<QResizeEvent*>(event);
+    if (resize->size().width() != resize->oldSize().width()) layoutDueList();
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 bool ReminderPage::showsDrawerButton() const {

@@ -102,6 +102,7 @@ class ReminderPage : public QWidget {
  protected:
   void resizeEvent(QResizeEvent*) override;
   void showEvent(QShowEvent*) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void onLedgerState(const LedgerState& state);

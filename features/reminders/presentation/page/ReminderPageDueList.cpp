@@ -6,6 +6,9 @@
 #include <QStackedWidget>
 #include <QUrl>
 
+#include <algorithm>
+
+#include "core/calendar/format/WidthClasses.h"
 #include "core/l10n/Translate.h"
 #include "core/ui/dialogs/AppDialog.h"
 #include "core/ui/dialogs/SendMessageDialog.h"
@@ -101,7 +104,11 @@ void ReminderPage::showEmptyState() {
 }
 
 void ReminderPage::layoutDueList() {
-  const int width = std::max(1, scroll_->viewport()->width() - 24);
+  // The due section is centred at the content width of the window's class; the grid is laid out for the
+  // viewport as it is now, scroll bar included, and again whenever that width changes.
+  const int maxWidth = int(responsiveContentMaxWidth(window() ? window()->width() : width()));
+  const int width = std::clamp(scroll_->viewport()->width() - 24, 1, maxWidth);
+  list_->setFixedWidth(width);
   const int count = model_->rowCount();
   if (width > kDueGridFrom) {
     const int columns = std::max(1, (width + 8) / (kDueTileMaxWidth + 8) + ((width + 8) % (kDueTileMaxWidth + 8) ? 1 : 0));
