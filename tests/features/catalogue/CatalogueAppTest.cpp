@@ -4,6 +4,9 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QWheelEvent>
 #include <QTest>
 
 #include "app/home/HomeShell.h"
@@ -34,6 +37,7 @@
 #include "features/property/presentation/catalogue/PropertyCataloguePage.h"
 #include "features/property/presentation/catalogue/PropertyCreateForm.h"
 #include "features/property/presentation/catalogue/PropertyEmptyState.h"
+#include "features/property/presentation/catalogue/widgets/CountSlider.h"
 #include "core/ui/widgets/LazyGrid.h"
 #include "core/ui/widgets/PullToRefresh.h"
 #include "features/sync/presentation/SyncBloc.h"
@@ -541,6 +545,114 @@ TEST(CatalogueApp, CounterPressesKeepTheFocusTheNamesAndTheCreateButtonInView) {
   }
   test::runTask(LocaleController::instance().switchLocale(AppLocale::en));
   applyTheme(*qApp, true);
+  closeTopRoute(form);
+  ASSERT_TRUE(w.app.waitFor([] { return ModalRoute::topmost() == nullptr; }));
+}
+
+// The rooms-per-floor knob and its count are one value whatever moves the knob, and the wheel over a knob
+// without the focus scrolls the sheet.
+TEST(CatalogueApp, TheRoomsSliderAndItsCountAreOneValueAndTheWheelScrollsTheSheetUntilTheKnobHasTheFocus) {
+  CatalogueWorld w;
+  ASSERT_TRUE(w.app.start());
+  w.app.passSplash();
+  ASSERT_TRUE(w.app.signInAsLandlord());
+  ASSERT_TRUE(w.openCatalogue());
+  w.app.root().resize(420, 640);
+  PropertyCreateForm* form = openBulkForm(w);
+  ASSERT_NE(form, nullptr);
+  test::settleAnimations(form->window());
+  QScrollArea* scroll = nullptr;
+  for (QWidget* p = form->parentWidget(); p && !scroll; p = p->parentWidget()) scroll = qobject_cast<QScrollArea*>(p);
+  ASSERT_NE(scroll, nullptr);
+  // The counter the last rebuild left on screen (the replaced one waits for its deletion).
+  const auto counter = [&]() -> QWidget* {
+    for (auto* box : form->findChildren<QWidget*>("counter_roomsPerFloor"))
+      if (box->isVisible()) return box;
+    return nullptr;
+  };
+  const auto slider = [&] { return counter() ? counter()->findChild<CountSlider*>("slider") : nullptr; };
+  const auto caption = [&] { return counter() ? counter()->findChild<TextView*>("caption")->text() : QString(); };
+  const auto shownCount = [&] { return caption().section(": ", 1).toInt(); };
+  // Answers whether the knob took the turn; one it leaves goes on to the sheet's scroll area (for a turn of the
+  // window system's: Qt hands on only those, so the test sends the leftover itself).
+  const auto wheel = [&](QWidget* target, int steps) {
+    const QPoint at = target->rect().center();
+    QWheelEvent event(at, target->mapToGlobal(at), {}, QPoint(0, 120 * steps), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+    if (!event.isAccepted()) {
+      const QPoint onViewport = target->mapTo(scroll->viewport(), at);
+      QWheelEvent onward(onViewport, target->mapToGlobal(at), {}, QPoint(0, 120 * steps), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(scroll->viewport(), &onward);
+    }
+    test::drainEvents();
+    return event.isAccepted();
+  };
+  QApplication::setActiveWindow(form->window());  // the focus below is the knob's own
+  ASSERT_NE(slider(), nullptr);
+  scroll->ensureWidgetVisible(slider());
+  test::drainEvents();
+
+  // Not focused: the wheel scrolls the sheet and the count stays.
+  const int before = form->model().counts().roomsPerFloor;
+  QScrollBar* bar = scroll->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0) << "the sheet must scroll at this size";
+  const int scrolled = bar->value();
+  EXPECT_FALSE(wheel(slider(), bar->value() == bar->maximum() ? 1 : -1));
+  EXPECT_NE(bar->value(), scrolled);
+  EXPECT_EQ(form->model().counts().roomsPerFloor, before);
+  EXPECT_EQ(slider()->value(), before);
+  scroll->ensureWidgetVisible(slider());
+  test::drainEvents();
+
+  struct Case {
+    const char* what;
+    std::function<void(CountSlider*)> move;
+  };
+  const Case cases[] = {
+      {"wheel with the focus", [&](CountSlider* s) { EXPECT_TRUE(wheel(s, 1)); }},
+      {"right arrow", [](CountSlider* s) { QTest::keyClick(s, Qt::Key_Right); }},
+      {"left arrow", [](CountSlider* s) { QTest::keyClick(s, Qt::Key_Left); }},
+      {"end key", [](CountSlider* s) { QTest::keyClick(s, Qt::Key_End); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(slider(), nullptr);
+    slider()->setFocus(Qt::OtherFocusReason);
+    const int was = slider()->value();
+    c.move(slider());
+    test::drainEvents();
+    ASSERT_NE(slider(), nullptr);
+    EXPECT_NE(slider()->value(), was);
+    EXPECT_TRUE(slider()->hasFocus()) << "the rebuilt counter keeps the focus";
+    EXPECT_EQ(form->model().counts().roomsPerFloor, slider()->value());
+    EXPECT_EQ(shownCount(), slider()->value());
+  }
+
+  // A drag: the caption and the saved count follow each step while the knob is held, and stay once let go.
+  CountSlider* held = slider();
+  QStyleOptionSlider option;
+  option.initFrom(held);
+  option.minimum = held->minimum();
+  option.maximum = held->maximum();
+  option.sliderPosition = held->value();
+  option.orientation = Qt::Horizontal;
+  held->setValue(held->minimum());
+  test::drainEvents();
+  held = slider();
+  option.sliderPosition = held->value();
+  const QRect handle = held->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, held);
+  QTest::mousePress(held, Qt::LeftButton, {}, handle.center());
+  QTest::mouseMove(held, QPoint(held->width() / 2, handle.center().y()));
+  ASSERT_TRUE(held->isSliderDown());
+  const int dragged = held->value();
+  EXPECT_GT(dragged, held->minimum());
+  EXPECT_EQ(form->model().counts().roomsPerFloor, dragged);
+  EXPECT_EQ(shownCount(), dragged);
+  QTest::mouseRelease(held, Qt::LeftButton, {}, QPoint(held->width() / 2, handle.center().y()));
+  test::drainEvents();
+  EXPECT_EQ(form->model().counts().roomsPerFloor, dragged);
+  EXPECT_EQ(slider()->value(), dragged);
+  EXPECT_EQ(shownCount(), dragged);
   closeTopRoute(form);
   ASSERT_TRUE(w.app.waitFor([] { return ModalRoute::topmost() == nullptr; }));
 }

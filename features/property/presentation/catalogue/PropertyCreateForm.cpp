@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSlider>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -29,6 +28,7 @@
 #include "core/ui/theme/ThemeColors.h"
 #include "features/property/domain/UnitOrdering.h"
 #include "features/property/presentation/PropertyBloc.h"
+#include "features/property/presentation/catalogue/widgets/CountSlider.h"
 #include "features/property/presentation/catalogue/widgets/PropertyTypeIcon.h"
 
 namespace tenvora {
@@ -49,17 +49,22 @@ TextView* text(UiString s, int size = 14, int weight = 400) {
   return v;
 }
 
-// "Caption: value", − and + buttons, and a slider over min..max.
-QWidget* counter(const QString& captionKey, int value, int min, int max, std::function<void(int)> set, bool cutSlider = false) {
+QString countCaption(const QString& captionKey, int value) { return translate(captionKey) + ": " + QString::number(value); }
+
+// "Caption: value", − and + buttons, and a slider over min..max. set(value, whole): whole redraws the rows,
+// otherwise only the caption has changed with the value (a drag step).
+QWidget* counter(const QString& captionKey, int value, int min, int max, std::function<void(int, bool)> set) {
   auto* box = new QWidget;
   box->setObjectName("counter_" + captionKey);
   auto* col = new QVBoxLayout(box);
   col->setContentsMargins(16, 4, 16, 4);
   auto* row = new QHBoxLayout;
-  row->addWidget(text([captionKey, value] { return translate(captionKey) + ": " + QString::number(value); }, 14, 600), 1);
-  auto* minus = new CraftedButton({.label = "−", .onPressed = [set, value] { set(value - 1); }, .disabled = value <= min,
+  TextView* caption = text([captionKey, value] { return countCaption(captionKey, value); }, 14, 600);
+  caption->setObjectName("caption");
+  row->addWidget(caption, 1);
+  auto* minus = new CraftedButton({.label = "−", .onPressed = [set, value] { set(value - 1, true); }, .disabled = value <= min,
                                    .tooltip = UiString("decrease")});
-  auto* plus = new CraftedButton({.label = "+", .onPressed = [set, value] { set(value + 1); }, .disabled = value >= max,
+  auto* plus = new CraftedButton({.label = "+", .onPressed = [set, value] { set(value + 1, true); }, .disabled = value >= max,
                                   .tooltip = UiString("increase")});
   minus->setObjectName("decrease");
   plus->setObjectName("increase");
@@ -67,11 +72,15 @@ QWidget* counter(const QString& captionKey, int value, int min, int max, std::fu
   row->addWidget(minus);
   row->addWidget(plus);
   col->addLayout(row);
-  auto* slider = new QSlider(Qt::Horizontal);
-  slider->setRange(min, max);
-  slider->setValue(std::clamp(value, min, max));
-  (void)cutSlider;
-  QObject::connect(slider, &QSlider::sliderReleased, slider, [slider, set] { set(slider->value()); });
+  QPointer<TextView> shown(caption);
+  auto* slider = new CountSlider(
+      min, max, value,
+      [set, shown, captionKey](int v) {
+        if (shown) shown->setUiText([captionKey, v] { return countCaption(captionKey, v); });
+        set(v, false);
+      },
+      [set](int v) { set(v, true); });
+  slider->setObjectName("slider");
   col->addWidget(slider);
   return box;
 }
@@ -290,22 +299,22 @@ void PropertyCreateForm::fillRows() {
     delete item;
   }
   if (model_.level() == PropertyType::floor) {
-    layout->addWidget(counter("roomsPerFloor", model_.floorRooms(), 1, 50, [this](int v) {
+    layout->addWidget(counter("roomsPerFloor", model_.floorRooms(), 1, 50, [this](int v, bool whole) {
       model_.setFloorRooms(v);
-      refresh();
+      whole ? refresh() : rebuildSummary();
     }));
     return;
   }
   const LevelCounts& c = model_.counts();
   auto* floorsBody = new QWidget;
   auto* fl = new QVBoxLayout(floorsBody);
-  fl->addWidget(counter("floors", c.floors, 1, LevelCounts::kMaxFloors, [this](int v) {
+  fl->addWidget(counter("floors", c.floors, 1, LevelCounts::kMaxFloors, [this](int v, bool whole) {
     model_.setFloors(v);
-    refresh();
+    whole ? refresh() : rebuildSummary();
   }));
-  fl->addWidget(counter("basements", c.basements, 0, LevelCounts::kMaxBasements, [this](int v) {
+  fl->addWidget(counter("basements", c.basements, 0, LevelCounts::kMaxBasements, [this](int v, bool whole) {
     model_.setBasements(v);
-    refresh();
+    whole ? refresh() : rebuildSummary();
   }));
   layout->addWidget(new SectionCard({.title = UiString("floorsAndBasements"), .body = {floorsBody}}));
 
@@ -321,9 +330,9 @@ void PropertyCreateForm::fillRows() {
   modes->setObjectName("roomMode");
   rl->addWidget(modes);
   if (c.equal) {
-    rl->addWidget(counter("roomsPerFloor", c.roomsPerFloor, 1, LevelCounts::kMaxRoomsPerFloor, [this](int v) {
+    rl->addWidget(counter("roomsPerFloor", c.roomsPerFloor, 1, LevelCounts::kMaxRoomsPerFloor, [this](int v, bool whole) {
       model_.setRoomsPerFloor(v);
-      refresh();
+      whole ? refresh() : rebuildSummary();
     }));
   } else {
     const auto rows = model_.rows();
@@ -334,7 +343,8 @@ void PropertyCreateForm::fillRows() {
       auto* r = new QHBoxLayout(rowBox);
       r->setContentsMargins(16, 2, 16, 2);
       r->addWidget(new IconView(icons::room(), 20, [] { return propertyTypeColor(PropertyType::room); }));
-      auto* name = text(localizedFloorName(rows[std::size_t(i)].floorName) + "  (" + QString::number(count) + ")", 14, 600);
+      const QString floorName = localizedFloorName(rows[std::size_t(i)].floorName);
+      auto* name = text(floorName + "  (" + QString::number(count) + ")", 14, 600);
       name->setObjectName("rowName");
       r->addWidget(name, 1);
       auto* minus = new CraftedButton({.label = "−", .onPressed = [this, i, count] { model_.setRowCount(i, count - 1); refresh(); },
@@ -348,14 +358,19 @@ void PropertyCreateForm::fillRows() {
       r->addWidget(plus);
       rl->addWidget(rowBox);
       // 1..50 in whole steps, cut rather than rounded; a count above 50 set by the buttons shows the slider full.
-      auto* slider = new QSlider(Qt::Horizontal);
+      QPointer<TextView> shownName(name);
+      auto* slider = new CountSlider(
+          1, 50, int(std::clamp<std::int64_t>(count, 1, 50)),
+          [this, i, shownName, floorName](int v) {
+            if (shownName) shownName->setPlainText(floorName + "  (" + QString::number(v) + ")");
+            model_.setRowCount(i, v);
+            rebuildSummary();
+          },
+          [this, i](int v) {
+            model_.setRowCount(i, v);
+            refresh();
+          });
       slider->setObjectName(QString("rowSlider_%1").arg(i));
-      slider->setRange(1, 50);
-      slider->setValue(int(std::clamp<std::int64_t>(count, 1, 50)));
-      QObject::connect(slider, &QSlider::sliderReleased, slider, [this, slider, i] {
-        model_.setRowCount(i, slider->value());
-        refresh();
-      });
       auto* sliderRow = new QHBoxLayout;
       sliderRow->setContentsMargins(16, 0, 16, 4);
       sliderRow->addWidget(slider);
