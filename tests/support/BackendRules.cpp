@@ -62,6 +62,10 @@ std::vector<FixtureRow> makeFixture() {
                                {"property_id", nullptr},
                                {"paid_amount", 100.0}});
   }
+  // The building the member passes on the way down: a tenant placed there, and a contract there naming the
+  // other room's tenant.
+  add("tenants", Json{{"tenant_id", "tB"}, {"user_id", "@owner"}, {"property_id", "bA"}, {"tenant_first_name", "T"}});
+  add("lease_contracts", Json{{"contract_id", "cB"}, {"user_id", "@owner"}, {"tenant_id", "tO"}, {"property_id", "bA"}});
   add("user_property_access", Json{{"id", "@member_rA"}, {"user_id", "@member"}, {"property_id", "rA"}});
   add("summary_counts", Json{{"property_id", "rA"}, {"user_id", "@owner"}, {"property_type", "ROOM"}});
   add("summary_counts", Json{{"property_id", "pA2"}, {"user_id", "@owner"}, {"property_type", "SITE"}});
@@ -76,8 +80,7 @@ std::vector<FixtureRow> makeFixture() {
   return f;
 }
 
-// The fixture row of a key; a generated key is the row's place among the table's rows.
-Json fixtureRow(const std::string& table, const std::string& key) {
+Json fixtureRowOf(const std::string& table, const std::string& key) {
   int place = 0;
   for (const auto& r : fixtureRows()) {
     if (r.table != table) continue;
@@ -254,8 +257,8 @@ void memberCases(std::vector<Case>& v) {
   v.push_back(
       readCase(n + "properties down to the grant and those they made", m, "properties", "", {"pA1", "bA", "rA", "mA"}));
   v.push_back(readCase(n + "logs of the grant", m, "property_logs", "", {"lA"}));
-  v.push_back(readCase(n + "tenants", m, "tenants", "", {"tA", "tU"}));
-  v.push_back(readCase(n + "contracts", m, "lease_contracts", "", {"cA", "cU"}));
+  v.push_back(readCase(n + "tenants", m, "tenants", "", {"tA", "tB"}));
+  v.push_back(readCase(n + "contracts", m, "lease_contracts", "", {"cA", "cU", "cB"}));
   v.push_back(readCase(n + "agreements", m, "lease_agreements", "", {"aA", "aU"}));
   v.push_back(readCase(n + "payments", m, "lease_payments", "", {"payA", "payU"}));
   v.push_back(readCase(n + "summary counts", m, "summary_counts", "", {"rA"}));
@@ -339,7 +342,7 @@ void hostileCases(std::vector<Case>& v) {
   const std::string date = "2026-02-01T00:00:00Z";
   const ReadOnly readOnly[] = {
       {"properties", "bA", "property_name", "taken"},    {"properties", "pA1", "property_name", "taken"},
-      {"tenants", "tU", "tenant_first_name", "taken"},   {"lease_contracts", "cU", "property_type", "taken"},
+      {"tenants", "tB", "tenant_first_name", "taken"},   {"lease_contracts", "cU", "property_type", "taken"},
       {"lease_agreements", "aU", "updated_at", date},    {"lease_payments", "payU", "updated_at", date},
       {"lease_agreements", "aA", "updated_at", date}};
   for (const auto& r : readOnly) {
@@ -585,6 +588,7 @@ std::vector<Case> makeCases() {
   hostileCases(v);
   storageCases(v);
   procedureCases(v);
+  referenceCases(v);
   return v;
 }
 
@@ -626,6 +630,8 @@ std::string Answer::text() const {
 
 Answer rows(std::set<std::string> keys) { return {Outcome::rows, std::move(keys), std::nullopt, {}}; }
 Answer outcome(Outcome o, std::string detail) { return {o, {}, std::nullopt, std::move(detail)}; }
+
+Json fixtureRow(const std::string& table, const std::string& key) { return fixtureRowOf(table, key); }
 
 const std::vector<FixtureRow>& fixtureRows() {
   static const std::vector<FixtureRow> rows = makeFixture();

@@ -24,7 +24,8 @@ enum class Op {
   upload,      // a new object
   replace,     // an object, replacing an existing one of that path
   removal,     // one object: the paths removed
-  sessionRead  // one object read with a session: its path when readable
+  sessionRead,  // one object read with a session: its path when readable
+  publicRead    // one object read at the public route, without a key: its path when readable
 };
 enum class Outcome { rows, refused, notPresent, stillReferenced, invalid, unknown, error };
 
@@ -77,6 +78,10 @@ const std::vector<FixtureObject>& fixtureObjects();
 const FixtureObject& formerMembersObject();
 
 const std::vector<Case>& cases();
+// Parts of the table kept in files of their own.
+void referenceCases(std::vector<Case>& v);  // BackendRulesReferences.cpp
+// The fixture row of a key (a generated key: the row's place among the table's rows); empty when none.
+Json fixtureRow(const std::string& table, const std::string& key);
 
 // The account ids of one backend, put in for the "@" names.
 struct Accounts {

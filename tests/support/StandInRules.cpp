@@ -92,7 +92,8 @@ StandInBackend::Reply StandInBackend::send(Actor actor, const std::string& metho
 
 Answer StandInBackend::run(const Case& c) {
   harness_->backend().beginUndoable();
-  const bool storage = c.op == Op::upload || c.op == Op::replace || c.op == Op::removal || c.op == Op::sessionRead;
+  const bool storage = c.op == Op::upload || c.op == Op::replace || c.op == Op::removal || c.op == Op::sessionRead ||
+                       c.op == Op::publicRead;
   Answer a = storage ? storageAnswer(c) : restAnswer(c);
   if (!c.after.empty()) {
     const size_t one = c.after.find('/'), two = c.after.rfind('/');
@@ -182,6 +183,13 @@ Answer StandInBackend::storageAnswer(const Case& c) {
     case Op::sessionRead: {
       const Reply r = send(c.actor, "GET", object, {}, {});
       return r.status == 200 ? rows({c.path}) : rows({});
+    }
+    case Op::publicRead: {
+      // As a browser asks for a URL: no key, no token.
+      const std::string request = "GET /storage/v1/object/public/" + encode(c.target) + "/" + encode(c.path, "/") +
+                                  " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+      const auto [status, body] = rawHttpExchange(harness_->backend().port(), request);
+      return status == 200 ? rows({c.path}) : rows({});
     }
     default:
       return outcome(Outcome::error, "not a storage operation");

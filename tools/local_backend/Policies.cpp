@@ -62,7 +62,7 @@ const MemberReadRule& memberReadRule(const std::string& table) {
        "the visible nodes (granted in \"user_property_access\", and their ancestors), and the nodes they created "
        "(\"created_by\" is the caller)"},
       {"property_logs", MemberReach::grantedProperty, "rows of a granted \"property_id\""},
-      {"tenants", MemberReach::tenant, "rows of a visible node, and the tenants of the contracts they read"},
+      {"tenants", MemberReach::tenant, "rows of a visible node, and the tenants of the contracts on their granted nodes"},
       {"lease_contracts", MemberReach::contract, "rows without \"property_id\" or of a visible node"},
       {"lease_agreements", MemberReach::agreement,
        "rows of a visible node, and the agreements of the contracts they read"},
@@ -169,6 +169,11 @@ const std::vector<std::string>& storageBuckets() {
   return buckets;
 }
 
+bool isPublicBucket(const std::string& bucket) {
+  // Tenants' identity documents and signed contracts are read only by who may read their record.
+  return bucket == "property-files";
+}
+
 const std::vector<StorageFolder>& storageFolders() {
   static const std::vector<StorageFolder> folders = {
       {"properties", "properties"}, {"tenants", "tenants"}, {"contracts", "lease_contracts"}};
@@ -183,7 +188,10 @@ const StorageFolder* findStorageFolder(const std::string& folder) {
 
 const std::vector<std::string>& storageRules() {
   static const std::vector<std::string> rules = {
-      "Public read: anyone, without a key, reads an object at \"/storage/v1/object/public/<bucket>/<path>\".",
+      "Public read: anyone, without a key, reads an object of a public bucket at "
+      "\"/storage/v1/object/public/<bucket>/<path>\"; that route answers \"Object not found\" for every object of "
+      "the other buckets, which a session reads (below). Stored URLs keep the public form whatever the bucket: "
+      "clients read an object of a bucket that is not public at the session route of the same bucket and path.",
       "Upload (\"POST\", with or without \"x-upsert\"), overwrite (\"PUT\") and removal of an object under a "
       "record's folder, with a raw body or multipart form data alike: only a caller whose owner owns every object "
       "already in that folder of the bucket, and who may change the record (the update rule of its table) once it "
@@ -207,6 +215,15 @@ const std::vector<std::string>& storageRules() {
   return rules;
 }
 
+std::string readableReferencesRule() {
+  std::string columns;
+  for (const auto& t : backendTables())
+    for (const auto& fk : t.foreignKeys) columns += (columns.empty() ? "" : ", ") + quoted(t.name) + "." + quoted(fk.column);
+  return "A write names in a reference column (" + columns +
+         ") only a row the caller may read (the read rule of its table), or one the same request made before it; "
+         "else 403 (42501) and nothing changes.";
+}
+
 std::string policiesMarkdown() {
   std::string md;
   md += "# Rules of the backend stand-in\n\n";
@@ -225,6 +242,7 @@ std::string policiesMarkdown() {
         "nothing; a read or change of rows the caller may not read sees none of them.\n";
   md += "- A column with a foreign key names a row of the caller's owner or is empty: another owner's row is "
         "answered as a missing one (409, 23503, \"is not present\"), so the answer tells nothing about what exists.\n";
+  md += "- " + readableReferencesRule() + "\n";
   md += "- A caller whose \"users\" row has \"is_blocked\" true writes nothing (403, 42501; a delete or removal "
         "removes nothing) and every server function refuses them (403); they still read, and sign out.\n";
   md += "- Sign-out (\"/auth/v1/logout\") ends the session: its refresh token and its access token are refused from "
@@ -277,7 +295,10 @@ std::string policiesMarkdown() {
   md += "\n## Storage\n\n";
   std::string buckets;
   for (const auto& b : storageBuckets()) buckets += (buckets.empty() ? "" : ", ") + quoted(b);
-  md += "- Buckets: " + buckets + ", all public.\n";
+  std::string open;
+  for (const auto& b : storageBuckets())
+    if (isPublicBucket(b)) open += (open.empty() ? "" : ", ") + quoted(b);
+  md += "- Buckets: " + buckets + "; public: " + open + ".\n";
   for (const auto& f : storageFolders()) {
     const TableDef* t = findTable(f.table);
     md += "- Record folder \"" + f.folder + "/<id>/\" (in every bucket): the " + quoted(f.table) + " row whose " +

@@ -58,6 +58,8 @@ const FunctionRule* findRule(const std::vector<FunctionRule>& rules, const std::
 
 // Storage: the buckets, and the folders whose objects belong to a record.
 const std::vector<std::string>& storageBuckets();
+// Whether anyone reads the bucket's objects at the public route.
+bool isPublicBucket(const std::string& bucket);
 struct StorageFolder {
   std::string folder;  // first path segment: "<folder>/<record id>/..."
   std::string table;   // the record's table; the id is its key
@@ -65,6 +67,9 @@ struct StorageFolder {
 const std::vector<StorageFolder>& storageFolders();
 const StorageFolder* findStorageFolder(const std::string& folder);
 const std::vector<std::string>& storageRules();
+
+// The rule that a write names only rows its caller may read, over the schema's reference columns.
+std::string readableReferencesRule();
 
 // The text of POLICIES.md.
 std::string policiesMarkdown();

@@ -297,11 +297,13 @@ std::string reachSql(MemberReach reach, const Caller& caller, std::vector<Value>
              contracts + ")";
     }
     case MemberReach::tenant: {
+      // Through contracts on granted nodes only: a contract on a node the member merely passes on the way down
+      // (or on one whose grant was withdrawn) opens none of its tenant.
       const std::string own = "\"property_id\" IN " + visibleNodes();
       v.push_back(caller.ownerId);
-      const std::string contracts = readContracts();
-      return own + " OR \"tenant_id\" IN (SELECT tenant_id FROM lease_contracts WHERE user_id = ? AND contract_id IN " +
-             contracts + ")";
+      const std::string onGrants = granted();
+      return own + " OR \"tenant_id\" IN (SELECT tenant_id FROM lease_contracts WHERE user_id = ? AND property_id IN " +
+             onGrants + ")";
     }
     case MemberReach::ownerRows: return {};
   }
@@ -514,6 +516,22 @@ void RestService::checkForeignKeys(const TableDef& t, const Caller& caller, cons
                      "insert or update on table \"" + t.name + "\" violates foreign key constraint \"" + t.name + "_" +
                          fk.column + "_fkey\"",
                      "Key (" + fk.column + ")=(" + value + ") is not present in table \"" + fk.parentTable + "\".", ""};
+  }
+  checkReadableReferences(t, caller, row);
+}
+
+void RestService::checkReadableReferences(const TableDef& t, const Caller& caller, const Json& row) const {
+  // Naming a row is no way to read it: a contract naming a tenant would open the tenant to its writer. A row
+  // made earlier in the same request is already stored here, and read by the same rule.
+  for (const auto& ref : t.foreignKeys) {
+    auto it = row.find(ref.column);
+    if (it == row.end() || it->is_null()) continue;
+    const TableDef* parent = findTable(ref.parentTable);
+    if (!parent) throw rlsError(caller, t.name);
+    Where w = scope(*parent, caller);
+    w.add(quoteId(ref.parentColumn) + " = ?", {it->is_string() ? it->get<std::string>() : it->dump()});
+    if (!db_.queryOne("SELECT 1 FROM " + quoteId(parent->name) + " WHERE " + w.sql + " LIMIT 1", w.params))
+      throw rlsError(caller, t.name);
   }
 }
 

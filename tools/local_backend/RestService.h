@@ -60,7 +60,9 @@ class RestService {
   void refuseFixedChange(const TableDef& t, const Json& row, const Json& old) const;
   // A property's parent: not the node itself or below it, and a node a member may write.
   void checkTreePlace(const Caller& caller, const Json& row) const;
+  // References name rows of the caller's owner (else 23503), then rows the caller may read (else 42501).
   void checkForeignKeys(const TableDef& t, const Caller& caller, const Json& row) const;
+  void checkReadableReferences(const TableDef& t, const Caller& caller, const Json& row) const;
   void checkNoChildren(const TableDef& t, const Json& old) const;
   std::vector<std::int64_t> visibleRowIds(const TableDef& t, const Caller& caller, const Params& params);
   Json rowById(const TableDef& t, std::int64_t rowid);

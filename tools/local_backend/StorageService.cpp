@@ -121,7 +121,8 @@ ServerResponse StorageService::handle(const ServerRequest& request, const Caller
 
   if (read) {
     if (!validPath(path)) return storageError(400, "InvalidKey", "Invalid key: " + path);
-    if (!publicRead && !mayUse(bucket, path, caller, ObjectUse::read)) return storageError(404, "not_found", "Object not found");
+    if (publicRead ? !isPublicBucket(bucket) : !mayUse(bucket, path, caller, ObjectUse::read))
+      return storageError(404, "not_found", "Object not found");
     auto row = db_.queryOne("SELECT content_type, data FROM storage_objects WHERE bucket = ? AND path = ?", {bucket, path});
     if (!row) return storageError(404, "not_found", "Object not found");
     const auto& data = (*row)["data"];

@@ -1,5 +1,6 @@
 #include "core/backend/storage/ObjectPath.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace tenvora {
@@ -46,6 +47,18 @@ std::optional<std::string> decodeSafeSegment(std::string_view encoded) {
   }
   if (!safeSegment(out)) return std::nullopt;
   return out;
+}
+
+std::optional<std::vector<std::string>> decodeSafeSegments(std::string_view encodedPath) {
+  std::vector<std::string> segments;
+  for (std::size_t start = 0; start <= encodedPath.size();) {
+    const std::size_t end = std::min(encodedPath.find('/', start), encodedPath.size());
+    auto segment = decodeSafeSegment(encodedPath.substr(start, end - start));
+    if (!segment) return std::nullopt;
+    segments.push_back(std::move(*segment));
+    start = end + 1;
+  }
+  return segments;
 }
 
 }  // namespace tenvora

@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tenvora {
 
@@ -12,5 +13,7 @@ bool isSafeObjectPath(std::string_view path);
 // The decoded text of one percent-encoded URL path segment, when it is a safe object path segment (a "%2F"
 // that would split it, a "%5C", "%2E%2E" or an empty segment are not).
 std::optional<std::string> decodeSafeSegment(std::string_view encoded);
+// The decoded segments of a percent-encoded "/"-separated path, when every one is safe (decodeSafeSegment).
+std::optional<std::vector<std::string>> decodeSafeSegments(std::string_view encodedPath);
 
 }  // namespace tenvora

@@ -50,6 +50,19 @@ std::string StorageClient::publicUrl(const std::string& bucket, const std::strin
   return config_.storageUrl() + "/object/public/" + percentEncode(bucket) + "/" + encodeObjectPath(path);
 }
 
+std::optional<StorageClient::ObjectRef> StorageClient::objectOfUrl(std::string_view url) const {
+  const std::string prefix = config_.storageUrl() + "/object/";
+  if (url.size() <= prefix.size() || url.substr(0, prefix.size()) != prefix) return std::nullopt;
+  std::string_view rest = url.substr(prefix.size());
+  if (rest.find_first_of("?#\\") != std::string_view::npos) return std::nullopt;
+  if (rest.starts_with("public/")) rest.remove_prefix(7);
+  const auto segments = decodeSafeSegments(rest);
+  if (!segments || segments->size() < 2) return std::nullopt;
+  ObjectRef ref{segments->front(), {}};
+  for (std::size_t k = 1; k < segments->size(); ++k) ref.path += (k > 1 ? "/" : "") + (*segments)[k];
+  return ref;
+}
+
 QCoro::Task<BackendResult<std::string>> StorageClient::upload(std::string bucket, std::string path, std::string bytes,
                                                               UploadOptions options) {
   if (!isSafeObjectPath(path)) co_return unsafePath(bucket, path);

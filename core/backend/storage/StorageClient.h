@@ -1,6 +1,8 @@
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/backend/BackendResult.h"
@@ -34,6 +36,13 @@ class StorageClient {
                                           std::chrono::milliseconds timeout = kDefaultBackendTimeout);
   // storage URL + "/object/public/" + bucket + "/" + path, each path segment percent-encoded.
   std::string publicUrl(const std::string& bucket, const std::string& path) const;
+  // The object a URL of this storage names at the public or the session route: stored URLs keep the public
+  // form, and an object of a bucket that is not public is read at the session route of the same bucket and path.
+  // None for any other address, a query or fragment, or an unsafe path.
+  struct ObjectRef {
+    std::string bucket, path;
+  };
+  std::optional<ObjectRef> objectOfUrl(std::string_view url) const;
 
  private:
   HttpRequest request(std::string method, std::string url, std::chrono::milliseconds timeout) const;

@@ -78,14 +78,9 @@ std::optional<OwnStorageObject> ownStorageObject(std::string_view url, FileField
   if (url.size() <= prefix.size() || url.substr(0, prefix.size()) != prefix) return std::nullopt;
   std::string_view rest = url.substr(prefix.size());
   if (rest.find_first_of("?#\\") != std::string_view::npos) return std::nullopt;
-  std::vector<std::string> segments;
-  for (std::size_t start = 0; start <= rest.size();) {
-    const std::size_t end = std::min(rest.find('/', start), rest.size());
-    auto segment = decodeSafeSegment(rest.substr(start, end - start));
-    if (!segment) return std::nullopt;
-    segments.push_back(std::move(*segment));
-    start = end + 1;
-  }
+  const auto decoded = decodeSafeSegments(rest);
+  if (!decoded) return std::nullopt;
+  const std::vector<std::string>& segments = *decoded;
   if (segments.size() < 3 || segments[1] != recordId) return std::nullopt;
   const QString name = QString::fromStdString(segments.back());
   if (!isPlainFileName(name)) return std::nullopt;

@@ -1,6 +1,7 @@
 // Runs the shared rule table on the stand-in and on PostgreSQL (TENVORA_PG_CONNINFO, see scripts/test-backend),
 // then checks what only the database holds. Ends with "N passed, M failed".
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -9,6 +10,7 @@
 #include "tests/backend/postgres/PostgresBackend.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/StandInRules.h"
+#include "tools/local_backend/Policies.h"
 #include "tools/local_backend/Schema.h"
 
 using namespace tenvora;
@@ -60,9 +62,13 @@ std::vector<std::pair<std::string, std::function<std::string()>>> databaseChecks
                ? std::string()
                : "published: " + (r.values.empty() ? r.message : r.values[0]);
   });
-  checks.emplace_back("storage: the three buckets, public", [&pg] {
+  checks.emplace_back("storage: the buckets of the stand-in, public as there", [&pg] {
     const auto r = pg.exec("select string_agg(id || '=' || public::text, ',' order by id) from storage.buckets");
-    const std::string want = "contract-files=true,property-files=true,tenant-files=true";
+    std::vector<std::string> buckets = local::storageBuckets();
+    std::sort(buckets.begin(), buckets.end());
+    std::string want;
+    for (const auto& b : buckets)
+      want += (want.empty() ? "" : ",") + b + "=" + (local::isPublicBucket(b) ? "true" : "false");
     return r.ok && r.values == std::vector<std::string>{want}
                ? std::string()
                : "buckets: " + (r.values.empty() ? r.message : r.values[0]);

@@ -197,6 +197,14 @@ Answer PostgresBackend::statement(const Case& c) {
     case Op::sessionRead:
       r = exec("select name from storage.objects where bucket_id = $1 and name = $2", {c.target, c.path});
       return r.ok ? keys(r) : failure(r);
+    // The storage service answers the public route with its own rights, for a public bucket only.
+    case Op::publicRead:
+      exec("reset role");
+      r = exec(
+          "select o.name from storage.objects o join storage.buckets b on b.id = o.bucket_id"
+          " where b.public and o.bucket_id = $1 and o.name = $2",
+          {c.target, c.path});
+      return r.ok ? keys(r) : failure(r);
   }
   return outcome(Outcome::error, "unknown operation");
 }

@@ -59,3 +59,23 @@ TEST_F(Loopback, StorageRefusesBadBucketsPathsAndAnonymousWrites) {
   ASSERT_FALSE(offline.ok());
   EXPECT_TRUE(offline.error().isNetwork());
 }
+
+TEST_F(Loopback, AStoredUrlNamesItsObjectAtEitherRouteAndNothingElse) {
+  auto& storage = client->storage();
+  const std::string base = harness->config().url + "/storage/v1/object/";
+  const std::string stored = storage.publicUrl("tenant-files", "tenants/t1/id/front door.jpg");
+  const auto object = storage.objectOfUrl(stored);
+  ASSERT_TRUE(object);
+  EXPECT_EQ(object->bucket, "tenant-files");
+  EXPECT_EQ(object->path, "tenants/t1/id/front door.jpg");
+  const auto session = storage.objectOfUrl(base + "contract-files/contracts/c1/doc/d.pdf");
+  ASSERT_TRUE(session);
+  EXPECT_EQ(session->bucket, "contract-files");
+  EXPECT_EQ(session->path, "contracts/c1/doc/d.pdf");
+  for (const std::string& other :
+       {std::string("https://elsewhere.example/storage/v1/object/public/tenant-files/tenants/t1/id/a.jpg"),
+        base + "public/tenant-files/tenants/t1/id/a.jpg?token=x", base + "public/tenant-files/tenants/../x.jpg",
+        base + "public/tenant-files/tenants%2F..%2Fx.jpg", base + "public/tenant-files", base + "public/tenant-files/",
+        std::string("/home/u/Tenvora/Pictures/Tenant Files/t1/a.jpg")})
+    EXPECT_FALSE(storage.objectOfUrl(other)) << other;
+}

@@ -105,6 +105,26 @@ TEST_F(ThumbnailTest, WebPicturesComeOverHttpsOnlyAndFailuresShowTheFallback) {
   EXPECT_EQ(http->requests.size(), 4u);
 }
 
+TEST_F(ThumbnailTest, AddressesOnlyTheSessionReadsGoThroughItAndAreNeverKept) {
+  std::vector<QString> read;
+  std::string answer = pngBytes().toStdString();
+  NetworkImages::instance().setSessionReads(
+      {[](const QString& url) { return url.contains("/tenant-files/"); },
+       [&read, &answer](QString url) -> QCoro::Task<Result<std::string>> {
+         read.push_back(url);
+         co_return std::string(answer);  // a copy: the task's promise moves from what it is given
+       }});
+  // The loopback stand-in's plain http too: the session decides, not the scheme.
+  const QString doc = "http://127.0.0.1:5/storage/v1/object/public/tenant-files/tenants/t/id/a.jpg";
+  EXPECT_EQ(shownFor(doc), Shown::picture);
+  EXPECT_EQ(shownFor(doc), Shown::picture);
+  EXPECT_EQ(read.size(), 2u);  // read again each time: the next account may not read it
+  answer = "not a picture";
+  EXPECT_EQ(shownFor(doc), Shown::fallback);
+  EXPECT_TRUE(http->requests.empty());
+  NetworkImages::instance().setSessionReads({});
+}
+
 TEST_F(ThumbnailTest, WhatIsShownInsteadOfAPicture) {
   writeFile(pictures + "/photo.png", pngBytes());
   CraftedThumbnail withIcon({.path = pictures + "/photo.png", .icon = new QLabel("i")});

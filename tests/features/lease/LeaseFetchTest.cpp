@@ -48,6 +48,12 @@ TEST_F(LeaseFetch, ReplacesRowsDownloadsOnceCollectsStaleFilesAndPurgesWhatIsGon
   const std::string docUrl = upload("contract-files", "contracts/c-1/doc/lease.pdf", "%PDF lease");
   harness->backend().adminUpdate("tenants", "t-1", Json{{"tenant_picture_url", pictureUrl}});
   harness->backend().adminUpdate("lease_contracts", "c-1", Json{{"government_contract_url", docUrl}});
+  // Kept in the public form, which these buckets no longer answer: the fetch reads them with the session.
+  for (const std::string& url : {pictureUrl, docUrl}) {
+    HttpRequest publicRead;
+    publicRead.url = url;
+    EXPECT_EQ(runTask(harness->http()->send(publicRead)).status, 400) << url;  // "Object not found"
+  }
   // Local only: a contract the backend no longer has, with its children; an agreement whose contract is gone;
   // a payment recorded offline; a stale copy in the contract's download folder.
   keep(contract("c-gone", "room-1", std::nullopt));

@@ -87,7 +87,8 @@ TEST_F(TwoAccounts, StoredObjectsFollowTheirRecord) {
     EXPECT_EQ(still.value(), "A's");
     HttpRequest pub;
     pub.url = mine.publicUrl(bucket, path);
-    EXPECT_EQ(runTask(harness->http()->send(pub)).body, "A's");  // public reads stay open
+    // Property pictures stay open to anyone; tenants' files and contract documents only to a session.
+    EXPECT_EQ(runTask(harness->http()->send(pub)).body == "A's", bucket == "property-files");
   }
   // Outside the record folders nobody writes, the owner included.
   for (const std::string path : {"x.jpg", "properties/x.jpg", "misc/pA1/x.jpg"})
