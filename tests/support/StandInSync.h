@@ -1,6 +1,9 @@
 #pragma once
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -8,6 +11,7 @@
 #include "core/data/repository/DataRepository.h"
 #include "core/data/sync/BackendSyncRemote.h"
 #include "core/data/sync/SyncRun.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/FakeClock.h"
 
 namespace tenvora::test {
@@ -40,5 +44,38 @@ inline std::vector<unsigned> scheduleSeeds(std::vector<unsigned> fixed) {
   }
   return fixed;
 }
+
+// One random schedule over a few records: edits (each gives a record a new name, kept in `expected`), syncs, and
+// refreshes during whose downloads up to two edits or syncs run. `refresh` gets the hook to run at each download.
+struct Schedule {
+  std::vector<std::string> records;
+  std::function<QCoro::Task<>(std::string id, std::string name)> edit;
+  std::function<QCoro::Task<>()> sync;
+  std::function<void(std::function<QCoro::Task<>()> atDownload)> refresh;
+  std::map<std::string, std::string> expected;
+
+  void run(unsigned seed, int steps) {
+    std::mt19937 random(seed);
+    int edits = 0;
+    auto editOne = [&]() -> QCoro::Task<> {
+      const std::string id = records[random() % records.size()];
+      expected[id] = "Name" + std::to_string(++edits);
+      co_await edit(id, expected[id]);
+    };
+    auto atDownload = [&]() -> QCoro::Task<> {
+      for (unsigned n = random() % 3; n > 0; --n) {
+        if (random() % 2) co_await editOne();
+        else co_await sync();
+      }
+    };
+    for (int step = 0; step < steps; ++step) {
+      switch (random() % 3) {
+        case 0: runTask(editOne()); break;
+        case 1: runTask(sync()); break;
+        default: refresh(atDownload);
+      }
+    }
+  }
+};
 
 }  // namespace tenvora::test

@@ -1,5 +1,3 @@
-#include <random>
-
 #include "tests/features/lease/LeaseFixture.h"
 #include "tests/support/StandInSync.h"
 
@@ -25,6 +23,14 @@ class LeaseRefreshRace : public LeaseFixture {
     EXPECT_TRUE(runTask(client->storage().upload("contract-files", path, "%PDF")).ok());
     harness->backend().adminUpdate("lease_contracts", contractId,
                                    Json{{"government_contract_url", client->storage().publicUrl("contract-files", path)}});
+  }
+  // A tenant renamed here whose refresh is about to start: its contract's new document makes it download.
+  void renamedBeforeARefresh(const std::string& t, const std::string& c) {
+    tenantEverywhere(t, "Abebe");
+    decoy(c);
+    refresh();
+    runTask(edit(t, "Kebede"));
+    newDocument(c);
   }
   // A tenant on the backend and here, with a picture in storage.
   void tenantEverywhere(const std::string& id, const std::string& name) {
@@ -77,11 +83,7 @@ TEST_F(LeaseRefreshRace, AnEditTheSyncSendsDuringTheDownloadsHoldsWhetherTheSync
   for (const bool syncFails : {false, true}) {
     SCOPED_TRACE(syncFails ? "the sync fails" : "the sync succeeds");
     const std::string t = newUuid(), c = newUuid();
-    tenantEverywhere(t, "Abebe");
-    decoy(c);
-    refresh();
-    runTask(edit(t, "Kebede"));
-    newDocument(c);
+    renamedBeforeARefresh(t, c);
     remote->duringDownload = [&]() -> QCoro::Task<> {
       remote->duringDownload = nullptr;
       if (syncFails) {
@@ -115,11 +117,7 @@ TEST_F(LeaseRefreshRace, AnEditTheSyncSendsDuringTheDownloadsHoldsWhetherTheSync
 
 TEST_F(LeaseRefreshRace, ASignOutDuringTheDownloadsWritesNothingAndLosesNothing) {
   const std::string t = newUuid(), c = newUuid();
-  tenantEverywhere(t, "Abebe");
-  decoy(c);
-  refresh();
-  runTask(edit(t, "Kebede"));
-  newDocument(c);
+  renamedBeforeARefresh(t, c);
   onBackend(tenant(newUuid()));
   const auto contractBefore = local<Contract>();
   remote->duringDownload = [&]() -> QCoro::Task<> {
@@ -141,44 +139,28 @@ TEST_F(LeaseRefreshRace, ASignOutDuringTheDownloadsWritesNothingAndLosesNothing)
 TEST_F(LeaseRefreshRace, NoScheduleOfEditsRefreshesAndSyncsUndoesAnEdit) {
   for (const unsigned seed : scheduleSeeds({1, 2, 3})) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 random(seed);
-    std::vector<std::string> tenants;
-    std::map<std::string, std::string> expected;
+    Schedule schedule;
     for (int k = 0; k < 3; ++k) {
-      tenants.push_back(newUuid());
-      tenantEverywhere(tenants.back(), "Name0");
-      expected[tenants.back()] = "Name0";
+      schedule.records.push_back(newUuid());
+      tenantEverywhere(schedule.records.back(), "Name0");
+      schedule.expected[schedule.records.back()] = "Name0";
     }
     const std::vector<std::string> decoys{newUuid(), newUuid()};
     for (const auto& d : decoys) decoy(d);
-    int edits = 0;
-    auto editOne = [&]() -> QCoro::Task<> {
-      const std::string& t = tenants[random() % tenants.size()];
-      expected[t] = "Name" + std::to_string(++edits);
-      co_await edit(t, expected[t]);
+    schedule.edit = [this](std::string id, std::string name) { return edit(std::move(id), std::move(name)); };
+    schedule.sync = [this] { return sync(); };
+    schedule.refresh = [&](std::function<QCoro::Task<>()> atDownload) {
+      for (const auto& d : decoys) newDocument(d);
+      remote->duringDownload = std::move(atDownload);
+      refresh();
+      remote->duringDownload = nullptr;
     };
-    auto duringRefresh = [&]() -> QCoro::Task<> {
-      for (unsigned n = random() % 3; n > 0; --n) {
-        if (random() % 2) co_await editOne();
-        else co_await sync();
-      }
-    };
-    for (int step = 0; step < 8; ++step) {
-      switch (random() % 3) {
-        case 0: runTask(editOne()); break;
-        case 1: runTask(sync()); break;
-        default:
-          for (const auto& d : decoys) newDocument(d);
-          remote->duringDownload = duringRefresh;
-          refresh();
-          remote->duringDownload = nullptr;
-      }
-    }
+    schedule.run(seed, 8);
     runTask(sync());
     refresh();
-    for (const auto& t : tenants) {
-      EXPECT_EQ(localName(t), expected[t]) << t;
-      EXPECT_EQ(backendTenant(t)["tenant_first_name"], expected[t]) << t;
+    for (const auto& [t, name] : schedule.expected) {
+      EXPECT_EQ(localName(t), name) << t;
+      EXPECT_EQ(backendTenant(t)["tenant_first_name"], name) << t;
     }
     EXPECT_TRUE(queued().empty());
     EXPECT_TRUE(objectsKept());

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <random>
 
 #include "core/foundation/Uuid.h"
 #include "tests/features/property/PropertyStandIn.h"
@@ -130,47 +129,31 @@ TEST_F(PropertyRefreshRace, ARenameTheSyncSendsDuringTheDownloadsHoldsWhetherThe
 // Random interleavings of renames, refreshes (each downloading a picture, with renames and syncs at the
 // download) and syncs over three nodes: after each schedule every rename is on the backend and here.
 TEST_F(PropertyRefreshRace, NoScheduleOfEditsRefreshesAndSyncsUndoesAnEdit) {
-  for (const unsigned schedule : scheduleSeeds({1, 2, 3})) {
-    SCOPED_TRACE("seed " + std::to_string(schedule));
-    std::mt19937 random(schedule);
-    std::vector<std::string> nodes;
-    std::map<std::string, std::string> expected;
+  for (const unsigned seed : scheduleSeeds({1, 2, 3})) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Schedule schedule;
     for (int k = 0; k < 3; ++k) {
-      nodes.push_back(newUuid());
-      seed(row(nodes.back(), "Name0", "site"));
-      expected[nodes.back()] = "Name0";
+      schedule.records.push_back(newUuid());
+      PropertyStandIn::seed(row(schedule.records.back(), "Name0", "site"));
+      schedule.expected[schedule.records.back()] = "Name0";
     }
     const std::string decoy = newUuid();
-    seed(row(decoy, "Decoy", "site"));
+    PropertyStandIn::seed(row(decoy, "Decoy", "site"));
     refresh();
-    int edits = 0;
-    auto renameOne = [&]() -> QCoro::Task<> {
-      const std::string& n = nodes[random() % nodes.size()];
-      expected[n] = "Name" + std::to_string(++edits);
-      co_await rename(n, expected[n]);
+    schedule.edit = [this](std::string id, std::string name) { return rename(std::move(id), std::move(name)); };
+    schedule.sync = [this] { return sync(); };
+    schedule.refresh = [&](std::function<QCoro::Task<>()> atDownload) {
+      newPicture(decoy);
+      hooked->duringDownload = std::move(atDownload);
+      refresh();
+      hooked->duringDownload = nullptr;
     };
-    auto duringRefresh = [&]() -> QCoro::Task<> {
-      for (unsigned n = random() % 3; n > 0; --n) {
-        if (random() % 2) co_await renameOne();
-        else co_await sync();
-      }
-    };
-    for (int step = 0; step < 8; ++step) {
-      switch (random() % 3) {
-        case 0: runTask(renameOne()); break;
-        case 1: runTask(sync()); break;
-        default:
-          newPicture(decoy);
-          hooked->duringDownload = duringRefresh;
-          refresh();
-          hooked->duringDownload = nullptr;
-      }
-    }
+    schedule.run(seed, 8);
     runTask(sync());
     refresh();
-    for (const auto& n : nodes) {
-      EXPECT_EQ(localName(n), expected[n]) << n;
-      EXPECT_EQ(backendNode(n)["property_name"], expected[n]) << n;
+    for (const auto& [n, name] : schedule.expected) {
+      EXPECT_EQ(localName(n), name) << n;
+      EXPECT_EQ(backendNode(n)["property_name"], name) << n;
     }
     EXPECT_EQ(data->queue().count(), 0);
   }
