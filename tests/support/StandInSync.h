@@ -13,6 +13,7 @@
 #include "core/data/sync/SyncRun.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeClock.h"
+#include "tools/local_backend/LocalBackendHarness.h"
 
 namespace tenvora::test {
 
@@ -30,6 +31,18 @@ inline QCoro::Task<SyncResult> syncToStandIn(std::shared_ptr<DataRepository> dat
   config.jitter = [] { return 0; };
   SyncRun run(config);
   co_return co_await run.sync({});
+}
+
+// Every `method` request under `path` answered 503 until the faults are cleared: a sync whose writes all fail.
+inline local::FaultRule unavailable(std::string path, std::string method) {
+  local::FaultRule rule;
+  rule.pathPrefix = std::move(path);
+  rule.method = std::move(method);
+  rule.action = local::FaultRule::Action::respond;
+  rule.status = 503;
+  rule.body = R"({"code":"","message":"Service Unavailable","details":null,"hint":null})";
+  rule.remaining = 1000;
+  return rule;
 }
 
 // The seeds of a randomized schedule test: the fixed list, or 1..N with TENVORA_SCHEDULE_SEEDS=N.

@@ -96,16 +96,7 @@ TEST_F(PropertyRefreshRace, ARenameTheSyncSendsDuringTheDownloadsHoldsWhetherThe
     newPicture(decoy);
     hooked->duringDownload = [&]() -> QCoro::Task<> {
       hooked->duringDownload = nullptr;
-      if (syncFails) {
-        local::FaultRule rule;
-        rule.pathPrefix = "/rest/v1/properties";
-        rule.method = "POST";
-        rule.action = local::FaultRule::Action::respond;
-        rule.status = 503;
-        rule.body = R"({"code":"","message":"Service Unavailable","details":null,"hint":null})";
-        rule.remaining = 1000;
-        harness.backend().addFault(rule);
-      }
+      if (syncFails) harness.backend().addFault(unavailable("/rest/v1/properties", "POST"));
       co_await sync(!syncFails);
       harness.backend().clearFaults();
     };
