@@ -246,7 +246,8 @@ QCoro::Task<std::vector<LeaseRecord>> LeaseRepositoryImpl::robustFetch(std::stri
   // From here to the commit nothing suspends: a write made meanwhile cannot slip between scan, writes and purge.
   const auto pending = pendingOperationIds();
   if (!pending || !window.settle()) {
-    if (!pending) appLog("⚠️ Pending requests unknown: fetched rows not written and nothing purged", LogLevel::warning);
+    if (!pending)
+      appLog("⚠️ Pending requests unknown: fetched rows not written and nothing purged", LogLevel::warning);
     co_return fetchLocalLeases();
   }
   std::vector<LocalFileOf> filesToDelete;

@@ -47,7 +47,8 @@ QCoro::Task<Result<LedgerData>> fetchRows(RestClient& rest, std::string ownerId,
   LedgerData data;
   auto contractRows = co_await readAll(rest, RestQuery("lease_contracts").eq("user_id", ownerId), "contract_id", t);
   if (!contractRows) co_return contractRows.failure();
-  auto contracts = readRowsKeepingUnreadable<ContractModel>(contractRows.value(), "lease_contracts", "contract_id", data.unreadableIds);
+  auto contracts = readRowsKeepingUnreadable<ContractModel>(contractRows.value(), "lease_contracts", "contract_id",
+                                                            data.unreadableIds);
   if (!contracts) co_return contracts.failure();
   data.contracts = std::move(contracts).value();
   // Open contracts first, then by end, earliest first.
@@ -63,7 +64,8 @@ QCoro::Task<Result<LedgerData>> fetchRows(RestClient& rest, std::string ownerId,
   if (!contractIds.empty()) {
     auto rows = co_await readIn(rest, "lease_agreements", "contract_id", contractIds, "agreement_id", t);
     if (!rows) co_return rows.failure();
-    auto agreements = readRowsKeepingUnreadable<AgreementModel>(rows.value(), "lease_agreements", "agreement_id", data.unreadableIds);
+    auto agreements =
+        readRowsKeepingUnreadable<AgreementModel>(rows.value(), "lease_agreements", "agreement_id", data.unreadableIds);
     if (!agreements) co_return agreements.failure();
     data.agreements = std::move(agreements).value();
   }
@@ -75,7 +77,8 @@ QCoro::Task<Result<LedgerData>> fetchRows(RestClient& rest, std::string ownerId,
   if (!agreementIds.empty()) {
     auto rows = co_await readIn(rest, "lease_payments", "agreement_id", agreementIds, "payment_id", t);
     if (!rows) co_return rows.failure();
-    auto payments = readRowsKeepingUnreadable<PaymentModel>(rows.value(), "lease_payments", "payment_id", data.unreadableIds);
+    auto payments =
+        readRowsKeepingUnreadable<PaymentModel>(rows.value(), "lease_payments", "payment_id", data.unreadableIds);
     if (!payments) co_return payments.failure();
     data.payments = std::move(payments).value();
     // Undated payments first, then earliest first.

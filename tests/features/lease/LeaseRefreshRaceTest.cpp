@@ -21,8 +21,8 @@ class LeaseRefreshRace : public LeaseFixture {
   void newDocument(const std::string& contractId) {
     const std::string path = "contracts/" + contractId + "/doc/d" + std::to_string(++documents) + ".pdf";
     EXPECT_TRUE(runTask(client->storage().upload("contract-files", path, "%PDF")).ok());
-    harness->backend().adminUpdate("lease_contracts", contractId,
-                                   Json{{"government_contract_url", client->storage().publicUrl("contract-files", path)}});
+    const std::string url = client->storage().publicUrl("contract-files", path);
+    harness->backend().adminUpdate("lease_contracts", contractId, Json{{"government_contract_url", url}});
   }
   // A tenant renamed here whose refresh is about to start: its contract's new document makes it download.
   void renamedBeforeARefresh(const std::string& t, const std::string& c) {

@@ -55,8 +55,8 @@ class PropertyRefreshRace : public PropertyStandIn {
   void newPicture(const std::string& id) {
     const std::string path = "properties/" + id + "/p" + std::to_string(++pictures) + ".jpg";
     EXPECT_TRUE(runTask(client->storage().upload("property-files", path, "JPEG")).ok());
-    harness.backend().adminUpdate(
-        "properties", id, Json{{"property_picture_urls", Json::array({client->storage().publicUrl("property-files", path)})}});
+    const std::string url = client->storage().publicUrl("property-files", path);
+    harness.backend().adminUpdate("properties", id, Json{{"property_picture_urls", Json::array({url})}});
   }
   QCoro::Task<> rename(std::string id, std::optional<std::string> name, std::optional<std::string> address = {}) {
     const auto rows = data->get<Property>({Condition::eq("propertyId", id)}).value();
