@@ -35,7 +35,7 @@ namespace {
 
 class NoRemote final : public PropertyRemoteDataSource {
  public:
-  QCoro::Task<Result<std::vector<PropertyModel>>> fetchPropertiesByOwner(std::string) override { co_return offline(); }
+  QCoro::Task<Result<OwnerNodes>> fetchPropertiesByOwner(std::string) override { co_return offline(); }
   QCoro::Task<Result<std::vector<std::string>>> fetchAccessiblePropertyIds(std::string) override { co_return offline(); }
   QCoro::Task<Result<std::vector<Json>>> fetchPropertyLogs(std::vector<std::string>) override { co_return offline(); }
   QCoro::Task<Result<std::string>> downloadPropertyFile(std::string) override { co_return offline(); }

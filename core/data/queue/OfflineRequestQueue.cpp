@@ -117,6 +117,7 @@ OfflineRequestQueue::Recorded OfflineRequestQueue::record(const HttpRequest& req
     if (groupKey)
       db_.execute("INSERT OR REPLACE INTO HttpJobGroups (job_id, group_key) VALUES (?, ?)", {id, *groupKey});
   };
+  noteInJournals(request.url, body);
   QueueRow probe;
   probe.body = body;
   probe.encoding = encoding;
@@ -138,6 +139,24 @@ OfflineRequestQueue::Recorded OfflineRequestQueue::record(const HttpRequest& req
   const std::int64_t id = db_.lastInsertRowId();
   joinGroup(id);
   return {id, true};
+}
+
+std::shared_ptr<RecordJournal> OfflineRequestQueue::openJournal() {
+  std::erase_if(journals_, [](const auto& j) { return j.expired(); });
+  auto journal = std::make_shared<RecordJournal>();
+  journals_.push_back(journal);
+  return journal;
+}
+
+void OfflineRequestQueue::noteInJournals(std::string_view url, const std::optional<std::string>& body) {
+  // Noted before the write commits: a write that then rolls back only keeps a refresh from one record.
+  std::optional<std::vector<RecordKey>> keys;
+  for (const auto& weak : journals_) {
+    auto journal = weak.lock();
+    if (!journal) continue;
+    if (!keys) keys = recordsOfQueuedRequest(url, body);
+    journal->note(*keys);
+  }
 }
 
 std::optional<std::string> OfflineRequestQueue::groupOf(std::int64_t id) {
@@ -212,6 +231,7 @@ void OfflineRequestQueue::setLocked(std::int64_t id, bool locked) {
 }
 
 std::int64_t OfflineRequestQueue::insertRow(const QueueRow& row) {
+  noteInJournals(row.url, row.body);
   db_.execute(
       "INSERT INTO HttpJobs (attempts, body, encoding, headers, locked, request_method, updated_at, url, created_at, "
       "user_id, request_hash) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",

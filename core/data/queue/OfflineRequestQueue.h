@@ -9,6 +9,7 @@
 
 #include "core/backend/http/HttpClient.h"
 #include "core/data/queue/QueueRow.h"
+#include "core/data/queue/QueuedRecords.h"
 #include "core/data/sqlite/Sqlite.h"
 #include "core/foundation/Clock.h"
 
@@ -74,7 +75,13 @@ class OfflineRequestQueue {
 
   sqlite::Database& database() { return db_; }
 
+  // A journal of the records every request recorded or inserted from now on writes, kept while it lives (a
+  // refresh's window between its backend read and its local write).
+  std::shared_ptr<RecordJournal> openJournal();
+
  private:
+  void noteInJournals(std::string_view url, const std::optional<std::string>& body);
+
   std::int64_t nowMs() const { return clock_->nowUtc().millisecondsSinceEpoch(); }
   void backfillHashes();
   std::optional<std::int64_t> findIdentical(const QueueRow& row, std::int64_t hash);
@@ -82,6 +89,7 @@ class OfflineRequestQueue {
   sqlite::Database& db_;
   std::shared_ptr<Clock> clock_;
   bool running_ = false;
+  std::vector<std::weak_ptr<RecordJournal>> journals_;
 };
 
 // The identity used to find an identical queued request quickly.

@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include <future>
+#include <unordered_set>
 
 #include "core/backend/http/NetworkHttpClient.h"
 #include "core/data/queue/BackendTables.h"
@@ -10,6 +11,7 @@
 #include "core/data/schema/MigrationRunner.h"
 #include "core/data/schema/SchemaMigrations.h"
 #include "core/data/queue/CancelPendingDeletes.h"
+#include "core/data/queue/QueueUrls.h"
 #include "core/backend/rest/RestRequests.h"
 #include "core/data/repository/RecordFiles.h"
 #include "core/data/repository/RemoteTables.h"
@@ -290,6 +292,28 @@ int DataRepository::cancelPendingDeletes(const std::string& modelType, const std
     return tenvora::cancelPendingDeletes(*store_->queue(), config_.backendUrl, *table, keyColumn, ids);
   } catch (const std::exception& e) {
     appLog(std::string("Error in DataRepository.cancelPendingDeletes: ") + e.what(), LogLevel::error);
+    return 0;
+  }
+}
+
+int DataRepository::cancelDeletesOfRevived(const std::string& modelType, const std::string& keyColumn,
+                                           const std::vector<std::string>& ids) {
+  const auto table = remoteTableFor(modelType);
+  if (!table || !store_ || ids.empty()) return 0;
+  try {
+    std::unordered_set<std::string> asked(ids.begin(), ids.end());
+    std::vector<std::string> revived;
+    for (const auto& row : store_->queue()->queueRows()) {
+      if (row.requestMethod != "DELETE" || tableFromRestUrl(row.url) != table) continue;
+      const auto id = eqFilterValue(row.url, keyColumn);
+      if (!id || !asked.erase(*id)) continue;
+      const auto local = checkExistsLocally(*table, *id);
+      if (local && local.value()) revived.push_back(*id);
+    }
+    if (revived.empty()) return 0;
+    return tenvora::cancelPendingDeletes(*store_->queue(), config_.backendUrl, *table, keyColumn, revived);
+  } catch (const std::exception& e) {
+    appLog(std::string("Error in DataRepository.cancelDeletesOfRevived: ") + e.what(), LogLevel::error);
     return 0;
   }
 }

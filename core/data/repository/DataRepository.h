@@ -149,6 +149,10 @@ class DataRepository {
   std::vector<QueueRow> queueRowsOfSignedInUser();
   // Removes queued deletes of `modelType` records (by name, "Property") whose ids the backend just returned.
   int cancelPendingDeletes(const std::string& modelType, const std::string& keyColumn, const std::vector<std::string>& ids);
+  // The same for the records among `ids` that have a local row again (written anew after their delete was
+  // queued): a record deleted here and not written since stays deleted until the sync sends its delete.
+  int cancelDeletesOfRevived(const std::string& modelType, const std::string& keyColumn,
+                             const std::vector<std::string>& ids);
 
   // ----- accounts: called by the sign-in and sign-out paths -----
   // Under the lock: sets the previous account's queue aside when another one signs in, gives rows without

@@ -14,6 +14,17 @@ using namespace lease_detail;
 
 namespace {
 
+const std::string kContracts = "lease_contracts", kAgreements = "lease_agreements", kPayments = "lease_payments",
+                  kTenants = "tenants";
+
+// The backend table of a record kind as the purge's log lines name it.
+const std::string& tableOfKind(std::string_view kind) {
+  if (kind == "payment") return kPayments;
+  if (kind == "agreement") return kAgreements;
+  if (kind == "contract") return kContracts;
+  return kTenants;
+}
+
 bool isHexIdChar(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || c == '-'; }
 
 std::int64_t when(const std::optional<DateTime>& d) { return d ? d->microsecondsSinceEpoch() : INT64_MIN; }
@@ -166,34 +177,23 @@ std::vector<LeaseRecord> LeaseRepositoryImpl::fetchLocalLeases() {
   return records;
 }
 
-void LeaseRepositoryImpl::cancelStaleDeletes(const std::set<std::string>& pending, const LedgerData& remote) {
-  // Only a record that has a local row again (it was written anew after its delete was queued) loses its queued
-  // delete; a record deleted here stays deleted until the sync sends the delete.
-  auto cancel = [&](const char* modelType, const char* table, const char* key, std::vector<std::string> ids) {
-    std::vector<std::string> revived;
-    for (auto& id : ids) {
-      if (!pending.count(id)) continue;
-      auto local = data_->checkExistsLocally(table, id);
-      if (local && local.value()) revived.push_back(std::move(id));
-    }
-    if (!revived.empty()) data_->cancelPendingDeletes(modelType, key, revived);
+void LeaseRepositoryImpl::cancelStaleDeletes(const LedgerData& remote) {
+  auto cancel = [&](const char* modelType, const char* key, const auto& rows, auto id) {
+    std::vector<std::string> ids;
+    for (const auto& r : rows)
+      if (const auto& v = id(r)) ids.push_back(*v);
+    data_->cancelDeletesOfRevived(modelType, key, ids);
   };
-  std::vector<std::string> ids;
-  for (const auto& c : remote.contracts) if (c.contractId) ids.push_back(*c.contractId);
-  cancel("Contract", "lease_contracts", "contract_id", std::move(ids));
-  ids = {};
-  for (const auto& a : remote.agreements) if (a.agreementId) ids.push_back(*a.agreementId);
-  cancel("Agreement", "lease_agreements", "agreement_id", std::move(ids));
-  ids = {};
-  for (const auto& p : remote.payments) if (p.paymentId) ids.push_back(*p.paymentId);
-  cancel("Payment", "lease_payments", "payment_id", std::move(ids));
-  ids = {};
-  for (const auto& t : remote.tenants) if (t.tenantId) ids.push_back(*t.tenantId);
-  cancel("Tenant", "tenants", "tenant_id", std::move(ids));
+  cancel("Contract", "contract_id", remote.contracts, [](const ContractModel& c) { return c.contractId; });
+  cancel("Agreement", "agreement_id", remote.agreements, [](const AgreementModel& a) { return a.agreementId; });
+  cancel("Payment", "payment_id", remote.payments, [](const PaymentModel& p) { return p.paymentId; });
+  cancel("Tenant", "tenant_id", remote.tenants, [](const TenantModel& t) { return t.tenantId; });
 }
 
 QCoro::Task<std::vector<LeaseRecord>> LeaseRepositoryImpl::robustFetch(std::string ownerId) {
   appLog("🔄 Starting robust fetch with cascade detection...", LogLevel::info);
+  // Opened before the read: a record pending at any moment from here to the write keeps its local state.
+  RefreshWindow window(*data_);
   LedgerData remote = unwrap(co_await remote_->fetchLeaseData(ownerId));
   const Actor actor = requireUser();
   if (!actor.user.isLandlord()) {
@@ -201,10 +201,10 @@ QCoro::Task<std::vector<LeaseRecord>> LeaseRepositoryImpl::robustFetch(std::stri
     const auto visible = unwrap(co_await std::move(visibleTask));
     if (visible.empty()) {
       const auto pending = pendingOperationIds();
-      if (!pending) {
+      if (!pending || !window.settle()) {
         appLog("⚠️ Pending requests unknown: local lease data kept", LogLevel::warning);
       } else {
-        purgeAllLocalLeaseData(ownerId, *pending);
+        purgeAllLocalLeaseData(ownerId, *pending, window);
       }
       co_return std::vector<LeaseRecord>{};
     }
@@ -219,25 +219,24 @@ QCoro::Task<std::vector<LeaseRecord>> LeaseRepositoryImpl::robustFetch(std::stri
     std::erase_if(remote.tenants, [&](const TenantModel& t) { return !t.tenantId || !keptTenants.count(*t.tenantId); });
   }
 
-  // Records with a queued request keep their local state: neither written, downloaded nor collected.
-  const auto pendingBefore = pendingOperationIds();
-  if (pendingBefore) cancelStaleDeletes(*pendingBefore, remote);
-  auto isPending = [](const std::optional<std::set<std::string>>& pending, const std::optional<std::string>& id) {
-    return !pending || (id && pending->count(*id));
-  };
+  cancelStaleDeletes(remote);
+  // A touched record keeps its local state: neither downloaded nor collected. The check before a collection
+  // comes after the record's downloads, so an edit made while they ran keeps the files it names.
   for (auto& t : remote.tenants) {
-    if (!t.tenantId || isPending(pendingBefore, t.tenantId)) continue;
+    if (window.touched(kTenants, t.tenantId)) continue;
     t.tenantPictureUrl = co_await downloadFile(t.tenantPictureUrl, *t.tenantId, FileField::tenantPicture);
     t.tenantIdUrl = co_await downloadFile(t.tenantIdUrl, *t.tenantId, FileField::tenantIdDocument);
+    if (window.touched(kTenants, t.tenantId)) continue;
     std::vector<QString> kept;
     for (const auto& ref : {t.tenantPictureUrl, t.tenantIdUrl})
       if (ref && !ref->starts_with("http")) kept.push_back(QString::fromStdString(*ref));
     collectStaleFiles(kept, *t.tenantId, FileField::tenantPicture);
   }
   for (auto& c : remote.contracts) {
-    if (!c.contractId || isPending(pendingBefore, c.contractId)) continue;
+    if (window.touched(kContracts, c.contractId)) continue;
     c.governmentContractUrl =
         co_await downloadFile(c.governmentContractUrl, *c.contractId, FileField::contractDocument);
+    if (window.touched(kContracts, c.contractId)) continue;
     std::vector<QString> kept;
     if (c.governmentContractUrl && !c.governmentContractUrl->starts_with("http"))
       kept.push_back(QString::fromStdString(*c.governmentContractUrl));
@@ -246,8 +245,9 @@ QCoro::Task<std::vector<LeaseRecord>> LeaseRepositoryImpl::robustFetch(std::stri
 
   // From here to the commit nothing suspends: a write made meanwhile cannot slip between scan, writes and purge.
   const auto pending = pendingOperationIds();
-  if (!pending) {
-    appLog("⚠️ Pending requests unknown: fetched rows not written and nothing purged", LogLevel::warning);
+  if (!pending || !window.settle()) {
+    if (!pending)
+      appLog("⚠️ Pending requests unknown: fetched rows not written and nothing purged", LogLevel::warning);
     co_return fetchLocalLeases();
   }
   std::vector<LocalFileOf> filesToDelete;
@@ -255,14 +255,14 @@ QCoro::Task<std::vector<LeaseRecord>> LeaseRepositoryImpl::robustFetch(std::stri
   {
     auto tx = data_->database().transaction();
     for (const auto& c : remote.contracts)
-      if (!isPending(pending, c.contractId)) unwrap(data_->upsertLocalOnly(c.toStoredAsIs()));
+      if (!window.touched(kContracts, c.contractId)) unwrap(data_->upsertLocalOnly(c.toStoredAsIs()));
     for (const auto& t : remote.tenants)
-      if (!isPending(pending, t.tenantId)) unwrap(data_->upsertLocalOnly(t.toStoredAsIs()));
+      if (!window.touched(kTenants, t.tenantId)) unwrap(data_->upsertLocalOnly(t.toStoredAsIs()));
     for (const auto& a : remote.agreements)
-      if (!isPending(pending, a.agreementId)) unwrap(data_->upsertLocalOnly(a.toStoredAsIs()));
+      if (!window.touched(kAgreements, a.agreementId)) unwrap(data_->upsertLocalOnly(a.toStoredAsIs()));
     for (const auto& p : remote.payments)
-      if (!isPending(pending, p.paymentId)) unwrap(data_->upsertLocalOnly(p.toStoredAsIs()));
-    filesToDelete = cascadingPurge(remote, ownerId, *pending, removed);
+      if (!window.touched(kPayments, p.paymentId)) unwrap(data_->upsertLocalOnly(p.toStoredAsIs()));
+    filesToDelete = cascadingPurge(remote, ownerId, *pending, window, removed);
     tx.commit();
   }
   for (const auto& f : filesToDelete) deleteLocalFiles(f.field, f.recordId, {f.path});
@@ -272,7 +272,8 @@ QCoro::Task<std::vector<LeaseRecord>> LeaseRepositoryImpl::robustFetch(std::stri
 }
 
 std::vector<LocalFileOf> LeaseRepositoryImpl::cascadingPurge(const LedgerData& remote, const std::string& ownerId,
-                                                             const std::set<std::string>& pending, int& removed) {
+                                                             const std::set<std::string>& pending,
+                                                             const RefreshWindow& window, int& removed) {
   appLog("🗑️ Starting cascading purge analysis...", LogLevel::info);
   const auto byOwner = Condition::eq("userId", ownerId);
   const auto contracts = unwrap(data_->get<Contract>({byOwner}));
@@ -330,7 +331,7 @@ std::vector<LocalFileOf> LeaseRepositoryImpl::cascadingPurge(const LedgerData& r
   }
 
   auto spare = [&](const char* kind, const std::string& id) {
-    if (!pending.count(id)) return false;
+    if (!pending.count(id) && !window.touched(tableOfKind(kind), id)) return false;
     appLog(std::string("⏭️ Skipping ") + kind + " " + id + " (has pending sync)", LogLevel::debug);
     return true;
   };
@@ -359,20 +360,21 @@ std::vector<LocalFileOf> LeaseRepositoryImpl::cascadingPurge(const LedgerData& r
   return files;
 }
 
-void LeaseRepositoryImpl::purgeAllLocalLeaseData(const std::string& ownerId, const std::set<std::string>& pending) {
+void LeaseRepositoryImpl::purgeAllLocalLeaseData(const std::string& ownerId, const std::set<std::string>& pending,
+                                                 const RefreshWindow& window) {
   const auto byOwner = Condition::eq("userId", ownerId);
   auto tx = data_->database().transaction();
-  auto purge = [&](auto rows, auto id) {
+  auto purge = [&](auto rows, const std::string& table, auto id) {
     for (const auto& r : rows) {
       const auto& key = id(r);
-      if (key && pending.count(*key)) continue;
+      if (key && (pending.count(*key) || window.touched(table, key))) continue;
       unwrap(data_->deleteLocalOnly(r));
     }
   };
-  purge(unwrap(data_->get<Payment>({byOwner})), [](const Payment& p) { return p.paymentId; });
-  purge(unwrap(data_->get<Agreement>({byOwner})), [](const Agreement& a) { return a.agreementId; });
-  purge(unwrap(data_->get<Contract>({byOwner})), [](const Contract& c) { return c.contractId; });
-  purge(unwrap(data_->get<Tenant>({byOwner})), [](const Tenant& t) { return t.tenantId; });
+  purge(unwrap(data_->get<Payment>({byOwner})), kPayments, [](const Payment& p) { return p.paymentId; });
+  purge(unwrap(data_->get<Agreement>({byOwner})), kAgreements, [](const Agreement& a) { return a.agreementId; });
+  purge(unwrap(data_->get<Contract>({byOwner})), kContracts, [](const Contract& c) { return c.contractId; });
+  purge(unwrap(data_->get<Tenant>({byOwner})), kTenants, [](const Tenant& t) { return t.tenantId; });
   tx.commit();
   appLog("Purged all local lease data for team of " + ownerId + " as user has no remote access.", LogLevel::info);
 }

@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "core/backend/BackendClient.h"
-#include "core/data/models/RowFields.h"
+#include "core/data/models/UnreadableRows.h"
 #include "core/data/sync/InListChunks.h"
 #include "core/foundation/AppLog.h"
 #include "features/lease/data/LeaseRemoteDataSource.h"
@@ -39,32 +39,6 @@ QCoro::Task<Result<std::vector<Json>>> readIn(RestClient& rest, std::string tabl
   co_return rows;
 }
 
-// The rows that read. One that does not, but whose key does, is another user's bad value: it is left out (its
-// local copy is kept) instead of failing everybody's fetch. A row without a readable key fails the read, so that
-// no purge ever takes records for gone that the backend only failed to describe.
-template <class Model>
-Result<std::vector<Model>> readModels(const std::vector<Json>& rows, const char* table, const char* key,
-                                      std::set<std::string>& unreadable) {
-  std::vector<Model> out;
-  out.reserve(rows.size());
-  for (const auto& row : rows) {
-    auto model = Model::fromJson(row);
-    if (model) {
-      out.push_back(std::move(model).value());
-      continue;
-    }
-    const Json* id = row.is_object() ? rowField(row, key) : nullptr;
-    if (!id || !id->is_string() || id->get_ref<const std::string&>().empty() ||
-        id->get_ref<const std::string&>().size() > 64)
-      return model.failure();
-    appLog(std::string("⚠️ Skipped an unreadable ") + table + " row " + id->get<std::string>() + ": " +
-               model.failure().message,
-           LogLevel::warning);
-    unreadable.insert(id->get<std::string>());
-  }
-  return out;
-}
-
 std::int64_t orderKey(const std::optional<DateTime>& d, std::int64_t absent) {
   return d ? d->microsecondsSinceEpoch() : absent;
 }
@@ -73,7 +47,8 @@ QCoro::Task<Result<LedgerData>> fetchRows(RestClient& rest, std::string ownerId,
   LedgerData data;
   auto contractRows = co_await readAll(rest, RestQuery("lease_contracts").eq("user_id", ownerId), "contract_id", t);
   if (!contractRows) co_return contractRows.failure();
-  auto contracts = readModels<ContractModel>(contractRows.value(), "lease_contracts", "contract_id", data.unreadableIds);
+  auto contracts = readRowsKeepingUnreadable<ContractModel>(contractRows.value(), "lease_contracts", "contract_id",
+                                                            data.unreadableIds);
   if (!contracts) co_return contracts.failure();
   data.contracts = std::move(contracts).value();
   // Open contracts first, then by end, earliest first.
@@ -89,7 +64,8 @@ QCoro::Task<Result<LedgerData>> fetchRows(RestClient& rest, std::string ownerId,
   if (!contractIds.empty()) {
     auto rows = co_await readIn(rest, "lease_agreements", "contract_id", contractIds, "agreement_id", t);
     if (!rows) co_return rows.failure();
-    auto agreements = readModels<AgreementModel>(rows.value(), "lease_agreements", "agreement_id", data.unreadableIds);
+    auto agreements =
+        readRowsKeepingUnreadable<AgreementModel>(rows.value(), "lease_agreements", "agreement_id", data.unreadableIds);
     if (!agreements) co_return agreements.failure();
     data.agreements = std::move(agreements).value();
   }
@@ -101,7 +77,8 @@ QCoro::Task<Result<LedgerData>> fetchRows(RestClient& rest, std::string ownerId,
   if (!agreementIds.empty()) {
     auto rows = co_await readIn(rest, "lease_payments", "agreement_id", agreementIds, "payment_id", t);
     if (!rows) co_return rows.failure();
-    auto payments = readModels<PaymentModel>(rows.value(), "lease_payments", "payment_id", data.unreadableIds);
+    auto payments =
+        readRowsKeepingUnreadable<PaymentModel>(rows.value(), "lease_payments", "payment_id", data.unreadableIds);
     if (!payments) co_return payments.failure();
     data.payments = std::move(payments).value();
     // Undated payments first, then earliest first.
@@ -112,7 +89,7 @@ QCoro::Task<Result<LedgerData>> fetchRows(RestClient& rest, std::string ownerId,
 
   auto tenantRows = co_await readAll(rest, RestQuery("tenants").eq("user_id", ownerId), "tenant_id", t);
   if (!tenantRows) co_return tenantRows.failure();
-  auto tenants = readModels<TenantModel>(tenantRows.value(), "tenants", "tenant_id", data.unreadableIds);
+  auto tenants = readRowsKeepingUnreadable<TenantModel>(tenantRows.value(), "tenants", "tenant_id", data.unreadableIds);
   if (!tenants) co_return tenants.failure();
   data.tenants = std::move(tenants).value();
   co_return data;

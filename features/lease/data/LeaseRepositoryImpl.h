@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/data/repository/DataRepository.h"
+#include "core/data/repository/RefreshWindow.h"
 #include "core/data/sync/FileRefs.h"
 #include "core/foundation/Clock.h"
 #include "features/auth/domain/UserSession.h"
@@ -136,16 +137,19 @@ class LeaseRepositoryImpl final : public LeaseRepository {
   QCoro::Task<std::vector<LeaseRecord>> doWithLatestPayments(std::vector<LeaseRecord> held,
                                                              std::set<std::string> agreementIds);
   QCoro::Task<std::vector<LeaseRecord>> robustFetch(std::string ownerId);
-  void cancelStaleDeletes(const std::set<std::string>& pending, const LedgerData& remote);
+  void cancelStaleDeletes(const LedgerData& remote);
   // The local copy of the record's own storage object, the URL when it cannot be kept, none for a reference that
   // names no object of the record in our storage.
   QCoro::Task<std::optional<std::string>> downloadFile(std::optional<std::string> url, std::string recordId,
                                                        FileField field);
   void collectStaleFiles(const std::vector<QString>& kept, const std::string& recordId, FileField field);
-  // Removes what the backend no longer has, sparing pending ids; returns the files to delete after the commit.
+  // Removes what the backend no longer has, sparing pending ids and records the window saw touched; returns
+  // the files to delete after the commit.
   std::vector<LocalFileOf> cascadingPurge(const LedgerData& remote, const std::string& ownerId,
-                                          const std::set<std::string>& pending, int& removed);
-  void purgeAllLocalLeaseData(const std::string& ownerId, const std::set<std::string>& pending);
+                                          const std::set<std::string>& pending, const RefreshWindow& window,
+                                          int& removed);
+  void purgeAllLocalLeaseData(const std::string& ownerId, const std::set<std::string>& pending,
+                              const RefreshWindow& window);
 
   std::shared_ptr<LeaseRemoteDataSource> remote_;
   std::shared_ptr<UserSession> session_;

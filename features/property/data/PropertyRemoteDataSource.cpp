@@ -1,5 +1,6 @@
 #include "features/property/data/PropertyRemoteDataSource.h"
 
+#include "core/data/models/UnreadableRows.h"
 #include "core/data/sync/InListChunks.h"
 #include "core/data/sync/StorageObjects.h"
 #include "core/foundation/AppLog.h"
@@ -25,20 +26,16 @@ QCoro::Task<Result<std::vector<Json>>> PropertyRemoteDataSourceImpl::readAll(Res
   co_return rows;
 }
 
-QCoro::Task<Result<std::vector<PropertyModel>>> PropertyRemoteDataSourceImpl::fetchPropertiesByOwner(
-    std::string ownerId) {
+QCoro::Task<Result<OwnerNodes>> PropertyRemoteDataSourceImpl::fetchPropertiesByOwner(std::string ownerId) {
   RestQuery query("properties");
   query.eq("user_id", ownerId);
   auto rows = co_await readAll(std::move(query), "property_id");
   if (!rows) co_return rows.failure();
-  std::vector<PropertyModel> nodes;
-  nodes.reserve(rows.value().size());
-  for (const auto& row : rows.value()) {
-    auto node = PropertyModel::fromJson(row);
-    if (!node) co_return node.failure();
-    nodes.push_back(std::move(node.value()));
-  }
-  co_return nodes;
+  OwnerNodes out;
+  auto nodes = readRowsKeepingUnreadable<PropertyModel>(rows.value(), "properties", "property_id", out.unreadableIds);
+  if (!nodes) co_return nodes.failure();
+  out.nodes = std::move(nodes).value();
+  co_return out;
 }
 
 QCoro::Task<Result<std::vector<std::string>>> PropertyRemoteDataSourceImpl::fetchAccessiblePropertyIds(

@@ -2,6 +2,7 @@
 #include <QCoroTask>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,13 +13,20 @@
 
 namespace tenvora {
 
+// The owner's nodes that read, and the ids of the rows that did not (their local copies are kept).
+struct OwnerNodes {
+  std::vector<PropertyModel> nodes;
+  std::set<std::string> unreadableIds;
+};
+
 // The backend reads of the portfolio. Every read pages until the backend answers an empty page, so a server
 // that caps its rows per response never makes a read look complete early.
 class PropertyRemoteDataSource {
  public:
   virtual ~PropertyRemoteDataSource() = default;
-  // Every "properties" row of the owner, each read with PropertyModel::fromJson (one bad row fails the read).
-  virtual QCoro::Task<Result<std::vector<PropertyModel>>> fetchPropertiesByOwner(std::string ownerId) = 0;
+  // Every "properties" row of the owner, each read with PropertyModel::fromJson. A row that does not read is
+  // left out (logged), its key noted in `unreadableIds`; one whose key does not read fails the read.
+  virtual QCoro::Task<Result<OwnerNodes>> fetchPropertiesByOwner(std::string ownerId) = 0;
   // The node ids granted to the user in "user_property_access".
   virtual QCoro::Task<Result<std::vector<std::string>>> fetchAccessiblePropertyIds(std::string userId) = 0;
   // The "property_logs" rows of the nodes, as the backend sent them (read one by one by the caller).
@@ -35,7 +43,7 @@ class PropertyRemoteDataSourceImpl final : public PropertyRemoteDataSource {
 
   explicit PropertyRemoteDataSourceImpl(std::shared_ptr<BackendClient> backend, int pageSize = kPageSize);
 
-  QCoro::Task<Result<std::vector<PropertyModel>>> fetchPropertiesByOwner(std::string ownerId) override;
+  QCoro::Task<Result<OwnerNodes>> fetchPropertiesByOwner(std::string ownerId) override;
   QCoro::Task<Result<std::vector<std::string>>> fetchAccessiblePropertyIds(std::string userId) override;
   QCoro::Task<Result<std::vector<Json>>> fetchPropertyLogs(std::vector<std::string> propertyIds) override;
   QCoro::Task<Result<std::string>> downloadPropertyFile(std::string objectPath) override;

@@ -16,6 +16,8 @@
 namespace tenvora {
 namespace {
 
+const std::string kNodes = "properties", kLogs = "property_logs";
+
 std::vector<sqlite::Value> valuesOf(const std::vector<std::string>& ids) { return {ids.begin(), ids.end()}; }
 
 std::vector<PropertyModel> nodesOf(const std::vector<Property>& rows) {
@@ -142,11 +144,14 @@ std::unordered_set<std::string> PropertyRepositoryImpl::idsInQueuedBodies() {
 
 QCoro::Task<Result<std::vector<PropertyModel>>> PropertyRepositoryImpl::remoteVisible(UserEntity user,
                                                                                       std::string ownerId) {
+  // Opened before the read: a node or log pending at any moment from here to the write keeps its local state.
+  RefreshWindow window(*data_);
   // 1-2: every page of the owner's nodes, narrowed to the grants of an invited user. Nothing local changes
-  // before all of it has arrived.
+  // before all of it has arrived. A row that does not read keeps its local copy and counts as present.
   auto fetched = co_await remote_->fetchPropertiesByOwner(ownerId);
   if (!fetched) co_return fetched.failure();
-  std::vector<PropertyModel> nodes = std::move(fetched).value();
+  std::vector<PropertyModel> nodes = std::move(fetched.value().nodes);
+  std::set<std::string> unreadable = std::move(fetched.value().unreadableIds);
   if (!user.isLandlord()) {
     auto grants = co_await remote_->fetchAccessiblePropertyIds(user.userId);
     if (!grants) co_return grants.failure();
@@ -156,11 +161,18 @@ QCoro::Task<Result<std::vector<PropertyModel>>> PropertyRepositoryImpl::remoteVi
     for (auto& n : nodes)
       if (n.propertyId && visible.count(*n.propertyId)) kept.push_back(std::move(n));
     nodes = std::move(kept);
-    if (nodes.empty()) {
+    // An unreadable row is in scope when it is granted or the parent of a visible node.
+    std::set<std::string> inScope;
+    for (const auto& n : nodes)
+      if (n.parentId && unreadable.count(*n.parentId)) inScope.insert(*n.parentId);
+    for (const auto& id : unreadable)
+      if (granted.count(id)) inScope.insert(id);
+    unreadable = std::move(inScope);
+    if (nodes.empty() && unreadable.empty()) {
       appLog("Remote sync indicates invited user " + user.userId +
                  " has no accessible properties. Purging all locally cached accessible properties for this user.",
              LogLevel::info);
-      co_await purgeInvitedUserCache(user.userId);
+      co_await purgeInvitedUserCache(user.userId, window);
       co_return std::vector<PropertyModel>{};
     }
   }
@@ -168,8 +180,9 @@ QCoro::Task<Result<std::vector<PropertyModel>>> PropertyRepositoryImpl::remoteVi
   for (const auto& n : nodes)
     if (n.propertyId) ids.push_back(*n.propertyId);
 
-  // 4: a delete made here but not yet sent gives way to the backend's copy, with the rest of its cascade.
-  data_->cancelPendingDeletes("Property", "property_id", ids);
+  // 4: a node written anew here after its delete was queued loses that delete; a node deleted here and not
+  // written since stays deleted until the sync sends the delete.
+  data_->cancelDeletesOfRevived("Property", "property_id", ids);
 
   // 5: the logs of the visible nodes; a failure here is only logged.
   std::vector<Json> logRows;
@@ -199,14 +212,16 @@ QCoro::Task<Result<std::vector<PropertyModel>>> PropertyRepositoryImpl::remoteVi
     }
   }
 
-  // 6: pictures, one after another.
+  // 6: pictures, one after another. A touched node keeps its files: neither downloaded nor swept; the check
+  // before the sweep comes after the node's downloads, so a picture added while they ran stays.
   for (auto& node : nodes) {
-    if (!node.propertyId) continue;
+    if (window.touched(kNodes, node.propertyId)) continue;
     std::vector<std::string> kept;
     for (const auto& entry : node.propertyPictureUrls.value_or(std::vector<std::string>{})) {
       auto cached = co_await downloadPropertyImage(entry, *node.propertyId);
       if (cached) kept.push_back(std::move(*cached));
     }
+    if (window.touched(kNodes, node.propertyId)) continue;
     // Files the local row still names survive too: a picture added here and not yet uploaded.
     std::vector<std::string> keep = kept;
     if (auto it = localById.find(*node.propertyId); it != localById.end() && it->second.propertyPictureUrls)
@@ -217,9 +232,14 @@ QCoro::Task<Result<std::vector<PropertyModel>>> PropertyRepositoryImpl::remoteVi
 
   // 7-8: every local write of the refresh in one transaction.
   const auto queuedIds = idsInQueuedBodies();
+  auto keepsLocal = [&](const std::string& id) {
+    return queuedIds.count(id) > 0 || unreadable.count(id) > 0 || window.touched(kNodes, id);
+  };
   std::vector<PropertyModel> result;
   result.reserve(nodes.size());
+  bool settled = false;
   auto written = data_->localOnlyBatch([&]() -> VoidResult {
+    if (!(settled = window.settle())) return {};
     int saved = 0;
     for (const auto& row : logRows) {
       auto log = PropertyLogModel::fromJson(row, *clock_);
@@ -227,6 +247,7 @@ QCoro::Task<Result<std::vector<PropertyModel>>> PropertyRepositoryImpl::remoteVi
         appLog("⚠️ Failed to save Property Log: " + log.failure().message, LogLevel::warning);
         continue;
       }
+      if (window.touched(kLogs, log.value().logId)) continue;
       auto stored = data_->upsertLocalOnly(log.value().toStoredRecord(*clock_));
       if (!stored) {
         appLog("⚠️ Failed to save Property Log: " + stored.failure().message, LogLevel::warning);
@@ -235,9 +256,12 @@ QCoro::Task<Result<std::vector<PropertyModel>>> PropertyRepositoryImpl::remoteVi
       ++saved;
     }
     if (!logRows.empty()) appLog("✅ Successfully synced " + std::to_string(saved) + " Property Logs", LogLevel::info);
+    std::set<std::string> remoteIds = unreadable;
     for (const auto& node : nodes) {
+      if (node.propertyId) remoteIds.insert(*node.propertyId);
+      if (window.touched(kNodes, node.propertyId)) continue;  // listed from the store below
       const Property* local = nullptr;
-      if (localRead && node.propertyId)
+      if (localRead)
         if (auto it = localById.find(*node.propertyId); it != localById.end()) local = &it->second;
       if (local && local->updatedAt && node.updatedAt && local->updatedAt->isAfter(*node.updatedAt)) {
         appLog("🛡️ UI Protection: Returning local version of " + node.propertyName +
@@ -250,19 +274,21 @@ QCoro::Task<Result<std::vector<PropertyModel>>> PropertyRepositoryImpl::remoteVi
       if (!stored) return stored.failure();
       result.push_back(node);
     }
-    auto purged = purgeDeletedOnRemote(ownerId, nodes, queuedIds);
+    auto purged = purgeDeletedOnRemote(ownerId, remoteIds, keepsLocal);
     if (!purged) return purged.failure();
     return {};
   });
   if (!written) co_return written.failure();
-  appendUnsentLocalNodes(user, ownerId, queuedIds, result);
+  if (!settled) co_return Failure::server("The refresh was interrupted: nothing it read was written");
+  appendKeptLocalNodes(user, ownerId, keepsLocal, result);
   co_return UnitOrdering::sortUnits(result);
 }
 
-void PropertyRepositoryImpl::appendUnsentLocalNodes(const UserEntity& user, const std::string& ownerId,
-                                                    const std::unordered_set<std::string>& queuedIds,
-                                                    std::vector<PropertyModel>& result) {
-  // A node made here whose upsert is still queued is unknown to the backend, not gone from it.
+void PropertyRepositoryImpl::appendKeptLocalNodes(const UserEntity& user, const std::string& ownerId,
+                                                  const std::function<bool(const std::string&)>& kept,
+                                                  std::vector<PropertyModel>& result) {
+  // A node made here whose upsert is still queued is unknown to the backend, not gone from it; a node that
+  // kept its local state (touched, or its backend row unreadable) is listed as stored.
   std::unordered_set<std::string> listed;
   for (const auto& n : result)
     if (n.propertyId) listed.insert(*n.propertyId);
@@ -272,28 +298,25 @@ void PropertyRepositoryImpl::appendUnsentLocalNodes(const UserEntity& user, cons
     return;
   }
   for (auto& n : local.value())
-    if (n.propertyId && !listed.count(*n.propertyId) && queuedIds.count(*n.propertyId)) result.push_back(std::move(n));
+    if (n.propertyId && !listed.count(*n.propertyId) && kept(*n.propertyId)) result.push_back(std::move(n));
 }
 
 Result<int> PropertyRepositoryImpl::purgeDeletedOnRemote(const std::string& ownerId,
-                                                         const std::vector<PropertyModel>& remoteNodes,
-                                                         const std::unordered_set<std::string>& queuedIds) {
+                                                         const std::set<std::string>& remoteIds,
+                                                         const std::function<bool(const std::string&)>& spared) {
   auto local = data_->get<Property>({Condition::eq("userId", ownerId)});
   if (!local) return local.failure();
-  if (remoteNodes.empty() && !local.value().empty()) {
+  if (remoteIds.empty() && !local.value().empty()) {
     appLog("Remote fetch for properties returned empty, but local data exists. Aborting purge to prevent data loss.",
            LogLevel::warning);
     return 0;
   }
-  std::unordered_set<std::string> remoteIds;
-  for (const auto& n : remoteNodes)
-    if (n.propertyId) remoteIds.insert(*n.propertyId);
   int purged = 0;
   std::unordered_set<std::string> done;
   for (const auto& row : local.value()) {
     if (!row.propertyId || remoteIds.count(*row.propertyId) || !done.insert(*row.propertyId).second) continue;
     const std::string& id = *row.propertyId;
-    if (queuedIds.count(id)) {
+    if (spared(id)) {
       appLog("Skipping purge of property " + id + " because it has pending sync operations.", LogLevel::info);
       continue;
     }
@@ -305,7 +328,7 @@ Result<int> PropertyRepositoryImpl::purgeDeletedOnRemote(const std::string& owne
   return purged;
 }
 
-QCoro::Task<> PropertyRepositoryImpl::purgeInvitedUserCache(std::string userId) {
+QCoro::Task<> PropertyRepositoryImpl::purgeInvitedUserCache(std::string userId, const RefreshWindow& window) {
   auto grants = data_->get<UserPropertyAccess>({Condition::eq("userId", userId)});
   if (!grants || grants.value().empty()) {
     appLog("No local UserPropertyAccess rows for invited user " + userId + " — nothing to purge locally.",
@@ -320,7 +343,7 @@ QCoro::Task<> PropertyRepositoryImpl::purgeInvitedUserCache(std::string userId) 
   const auto queuedIds = idsInQueuedBodies();
   std::set<std::string> deleted;
   for (const auto& id : ids) {
-    if (queuedIds.count(id)) {
+    if (queuedIds.count(id) || window.touched(kNodes, id)) {
       appLog("Skipping purge of property " + id + " for invited user " + userId +
                  " because it has pending sync operations.",
              LogLevel::info);

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "core/data/repository/DataRepository.h"
+#include "core/data/repository/RefreshWindow.h"
 #include "core/foundation/Clock.h"
 #include "features/auth/domain/UserSession.h"
 #include "features/property/data/ImageCompression.h"
@@ -58,12 +59,13 @@ class PropertyRepositoryImpl final : public PropertyRepository {
   QCoro::Task<std::vector<std::string>> storeImagesLocally(std::vector<ImageBytes> images, std::string propertyId);
   // Ids named by queued request bodies (every text value, and each UUID inside one).
   std::unordered_set<std::string> idsInQueuedBodies();
-  // Adds the local nodes of the caller's scope that the queue still has to send and `result` lacks.
-  void appendUnsentLocalNodes(const UserEntity& user, const std::string& ownerId,
-                              const std::unordered_set<std::string>& queuedIds, std::vector<PropertyModel>& result);
-  Result<int> purgeDeletedOnRemote(const std::string& ownerId, const std::vector<PropertyModel>& remoteNodes,
-                                   const std::unordered_set<std::string>& queuedIds);
-  QCoro::Task<> purgeInvitedUserCache(std::string userId);
+  // Adds the local nodes of the caller's scope that `result` lacks and that keep their local state.
+  void appendKeptLocalNodes(const UserEntity& user, const std::string& ownerId,
+                            const std::function<bool(const std::string&)>& kept, std::vector<PropertyModel>& result);
+  // Removes the owner's local nodes that `remoteIds` lacks, unless `spared`.
+  Result<int> purgeDeletedOnRemote(const std::string& ownerId, const std::set<std::string>& remoteIds,
+                                   const std::function<bool(const std::string&)>& spared);
+  QCoro::Task<> purgeInvitedUserCache(std::string userId, const RefreshWindow& window);
   using OwnerChange = std::function<void(std::vector<PropertyOwner>&)>;
   QCoro::Task<Result<PropertyModel>> changeOwners(std::string propertyId, OwnerChange change, std::string operation,
                                                   std::string fixedMessage, std::string logLine);

@@ -55,8 +55,8 @@ Result<PropertyModel> PropertyModel::fromJson(const Json& json) {
     m.bedroomCount = real(json, "bedroom_count");
     m.bathroomCount = real(json, "bathroom_count");
     m.propertyAddress = text(json, "property_address");
-    if (const Json* c = present(json, "property_condition"); c && c->is_string())
-      m.propertyCondition = enumByName<AssetCondition>(c->get<std::string>());
+    // A name that is none of the conditions is no condition; a value that is no text does not read.
+    if (auto c = text(json, "property_condition")) m.propertyCondition = enumByName<AssetCondition>(*c);
     m.parentId = text(json, "parent_id");
     m.propertyType = text(json, "property_type");
     if (const Json* owners = present(json, "owners")) {

@@ -184,7 +184,8 @@ std::vector<UserPropertyAccessModel> AccessGrantRepositoryImpl::localFallback() 
 }
 
 void AccessGrantRepositoryImpl::replaceLocalGrants(const std::string& landlordId,
-                                                   const std::vector<UserPropertyAccessModel>& fetched) {
+                                                   const std::vector<UserPropertyAccessModel>& fetched,
+                                                   RefreshWindow& window) {
   // What the signed-in account changed and has not sent yet wins over the backend's copy.
   std::map<std::string, std::optional<UserPropertyAccess>> pending;  // grant id to the grant, none: revoked
   if (const auto me = data_->currentUserId()) {
@@ -209,15 +210,18 @@ void AccessGrantRepositoryImpl::replaceLocalGrants(const std::string& landlordId
   // The landlord's grants end as the backend's plus the pending ones. Most reads change nothing, so only rows
   // that differ are written: a delete and rewrite of every grant was most of a team read.
   std::map<std::string, UserPropertyAccess> wanted;  // grant id to the grant
+  // A grant pending at any moment since the read began keeps its local row: the read may predate its edit.
+  auto keepsLocal = [&](const std::string& id) { return !pending.count(id) && window.touched(kGrantTable, id); };
   for (const auto& grant : fetched)
-    if (!pending.count(grant.id)) wanted.insert_or_assign(grant.id, grant.toStored());
+    if (!pending.count(grant.id) && !keepsLocal(grant.id)) wanted.insert_or_assign(grant.id, grant.toStored());
   for (const auto& [id, grant] : pending)
     if (grant) wanted.insert_or_assign(id, *grant);
   throwIfGrantWriteFailed(data_->localOnlyBatch([&]() -> VoidResult {
+    if (!window.settle()) return VoidResult{};
     const auto owned = localIdsOfOwnedGrants(*data_, landlordId);
     const auto& table = localModelDictionary().adapter<UserPropertyAccess>().localTable();
     for (const auto& held : grantValueOrThrow(data_->get<UserPropertyAccess>())) {
-      if (!held.primaryKey || !owned.count(*held.primaryKey)) continue;
+      if (!held.primaryKey || !owned.count(*held.primaryKey) || keepsLocal(held.id)) continue;
       const auto want = wanted.find(held.id);
       if (want != wanted.end()) {
         auto same = want->second;
@@ -243,6 +247,7 @@ void AccessGrantRepositoryImpl::replaceLocalGrants(const std::string& landlordId
 QCoro::Task<Result<std::vector<UserPropertyAccessModel>>> AccessGrantRepositoryImpl::fetchTeamGrants(
     std::string landlordId) {
   std::optional<std::vector<UserPropertyAccessModel>> fetched;
+  RefreshWindow window(*data_);
   try {
     fetched = co_await remote_->fetchTeamGrants(landlordId);
   } catch (...) {
@@ -256,7 +261,7 @@ QCoro::Task<Result<std::vector<UserPropertyAccessModel>>> AccessGrantRepositoryI
     });
   }
   co_return grantGuarded([&]() -> Result<std::vector<UserPropertyAccessModel>> {
-    replaceLocalGrants(landlordId, *fetched);
+    replaceLocalGrants(landlordId, *fetched, window);
     return visibleTo(std::move(*fetched));
   });
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "core/data/repository/RefreshWindow.h"
 #include "core/foundation/Clock.h"
 #include "core/foundation/DateTime.h"
 #include "features/team/data/AccessGrantRemoteDataSource.h"
@@ -41,7 +42,8 @@ class AccessGrantRepositoryImpl final : public AccessGrantRepository {
   bool isRepeat(const std::string& kind, const std::string& userId, const std::string& propertyId);
   std::vector<UserPropertyAccessModel> visibleTo(std::vector<UserPropertyAccessModel> grants) const;
   std::vector<UserPropertyAccessModel> localFallback() const;
-  void replaceLocalGrants(const std::string& landlordId, const std::vector<UserPropertyAccessModel>& fetched);
+  void replaceLocalGrants(const std::string& landlordId, const std::vector<UserPropertyAccessModel>& fetched,
+                          RefreshWindow& window);
 
   std::shared_ptr<AccessGrantRemoteDataSource> remote_;
   std::shared_ptr<DataRepository> data_;

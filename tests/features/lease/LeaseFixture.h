@@ -50,7 +50,8 @@ class LeaseLog {
   std::shared_ptr<RecordingCrashReporter> reporter_;
 };
 
-// Runs a hook between the remote read and the rest of a fetch: what a user does while the fetch waits.
+// Runs hooks between the remote read and the rest of a fetch and at each download: what a user and the sync do
+// while the fetch waits.
 class HookedRemote final : public LeaseRemoteDataSource {
  public:
   explicit HookedRemote(std::shared_ptr<LeaseRemoteDataSource> inner) : inner_(std::move(inner)) {}
@@ -65,10 +66,15 @@ class HookedRemote final : public LeaseRemoteDataSource {
   }
   QCoro::Task<Result<std::string>> downloadFile(std::string bucket, std::string path) override {
     ++downloads;
+    if (duringDownload) {
+      auto hook = duringDownload;  // the hook may replace itself
+      co_await hook();
+    }
     co_return co_await inner_->downloadFile(std::move(bucket), std::move(path));
   }
   std::string storageEndpoint() const override { return inner_->storageEndpoint(); }
   std::function<QCoro::Task<>()> afterRead;
+  std::function<QCoro::Task<>()> duringDownload;  // runs at every download, before it
   int downloads = 0;
 
  private:

@@ -17,7 +17,7 @@ namespace {
 // Local store only: the backend is never reached in these flows.
 class NoRemote final : public PropertyRemoteDataSource {
  public:
-  QCoro::Task<Result<std::vector<PropertyModel>>> fetchPropertiesByOwner(std::string) override {
+  QCoro::Task<Result<OwnerNodes>> fetchPropertiesByOwner(std::string) override {
     co_return Failure::network("offline");
   }
   QCoro::Task<Result<std::vector<std::string>>> fetchAccessiblePropertyIds(std::string) override {

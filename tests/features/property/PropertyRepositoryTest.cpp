@@ -92,7 +92,7 @@ TEST_F(PropertyRefresh, PurgesFollowTheBackendButNeverOnAPartialRead) {
   EXPECT_EQ(localIds(), before);
 }
 
-TEST_F(PropertyRefresh, ALocalEditNewerThanTheBackendWinsUntilTheBackendCatchesUp) {
+TEST_F(PropertyRefresh, AnUnsentEditHoldsAgainstAnyBackendCopyAndASentRowFollowsTheNewerSide) {
   seedTree();
   refresh();  // stamps every row with T
   clock->advance(std::chrono::minutes(5));
@@ -100,11 +100,22 @@ TEST_F(PropertyRefresh, ALocalEditNewerThanTheBackendWinsUntilTheBackendCatchesU
   PropertyModel edited = PropertyModel::fromStoredRecord(local);
   edited.propertyName = "Sunrise Park";
   ASSERT_TRUE(runTask(repository->updateProperty(edited)).ok());
-  clock->advance(std::chrono::minutes(5));
+  // Even a later backend copy never replaces an edit the queue still has to send.
+  harness.backend().adminUpdate("properties", S,
+                                Json{{"property_name", "Sunrise East"},
+                                     {"updated_at", clock->now().add(std::chrono::hours(1)).toIso8601()}});
   auto nodes = refresh();
   auto site = *std::find_if(nodes.begin(), nodes.end(), [](const auto& n) { return n.propertyId == S; });
-  EXPECT_EQ(site.propertyName, "Sunrise Park");  // the backend's row is older
+  EXPECT_EQ(site.propertyName, "Sunrise Park");
+  EXPECT_EQ(queued("POST"), 1);
 
+  // Without a queued edit the newer side wins: a local row newer than the backend's stays, an older one follows.
+  ASSERT_TRUE(data->clearQueue().ok());
+  clock->advance(std::chrono::hours(2));
+  ASSERT_TRUE(data->upsertLocalOnly(edited.toStoredRecord(*clock)).ok());
+  nodes = refresh();
+  site = *std::find_if(nodes.begin(), nodes.end(), [](const auto& n) { return n.propertyId == S; });
+  EXPECT_EQ(site.propertyName, "Sunrise Park");
   harness.backend().adminUpdate("properties", S,
                                 Json{{"property_name", "Sunrise East"}, {"updated_at", clock->now().toIso8601()}});
   nodes = refresh();
@@ -112,17 +123,26 @@ TEST_F(PropertyRefresh, ALocalEditNewerThanTheBackendWinsUntilTheBackendCatchesU
   EXPECT_EQ(site.propertyName, "Sunrise East");
 }
 
-TEST_F(PropertyRefresh, ANodeDeletedHereComesBackWithItsWholeCascade) {
+TEST_F(PropertyRefresh, ANodeDeletedHereStaysDeletedUntilTheSyncSendsTheDelete) {
   seedTree();
   refresh();
   ASSERT_TRUE(runTask(repository->deleteProperty(B)).ok());
   EXPECT_EQ(localIds(), (std::vector<std::string>{S}));
   EXPECT_EQ(queued("DELETE"), 4);  // room log, room, floor, building: one row each
 
+  EXPECT_EQ(idsOf(refresh()), (std::vector<std::string>{S}));
+  EXPECT_EQ(localIds(), (std::vector<std::string>{S}));
+  EXPECT_EQ(queued("DELETE"), 4);
+
+  // Written anew here, the node loses its delete and the cascade's; what was pending during this refresh is
+  // read again by the next one.
+  ASSERT_TRUE(data->upsertLocalOnly(sampleProperty(owner.userId, B, S)).ok());
+  refresh();
+  EXPECT_EQ(queued("DELETE"), 0);
   refresh();
   EXPECT_EQ(localIds().size(), 4u);
   EXPECT_EQ(data->get<PropertyLog>().value().size(), 1u);
-  EXPECT_EQ(queued("DELETE"), 0);  // the next sync deletes none of them
+  EXPECT_EQ(queued("DELETE"), 0);
 }
 
 TEST_F(PropertyRefresh, AFailingLogPullOrDownloadIsOnlyLogged) {

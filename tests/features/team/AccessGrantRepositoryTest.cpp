@@ -19,9 +19,11 @@ class ScriptedGrants final : public AccessGrantRemoteDataSource {
  public:
   QCoro::Task<std::vector<UserPropertyAccessModel>> fetchTeamGrants(std::string) override {
     if (offline) throw std::runtime_error("connection refused");
+    if (duringRead) duringRead();
     co_return rows;
   }
   std::vector<UserPropertyAccessModel> rows;
+  std::function<void()> duringRead;  // what happens while the answer is on its way
   bool offline = false;
 };
 
@@ -159,6 +161,24 @@ TEST_F(AccessGrants, ATeamReadReplacesTheLandlordsGrantsButKeepsWhatIsNotSentYet
   const auto own = runTask(repo->fetchTeamGrants(kLandlord));
   for (const auto& g : own.value()) seen.push_back(g.id);
   EXPECT_EQ(seen, std::vector<std::string>{kMember + "_" + kP1});
+}
+
+TEST_F(AccessGrants, AGrantAndARevokeSentWhileTheTeamReadIsOnItsWayHoldOverTheOlderAnswer) {
+  makeRepo();
+  ASSERT_TRUE(data->upsertLocalOnly(UserPropertyAccess::make(kMember, kP2)).ok());
+  ASSERT_TRUE(grant(kMember, kP1).ok());
+  ASSERT_TRUE(revoke(kMember, kP2).ok());
+  // The answer predates both; the sync sends them (their queue rows go) before it arrives.
+  remote->rows = {UserPropertyAccessModel{kMember + "_" + kP2, kMember, kP2, std::nullopt}};
+  remote->duringRead = [this] { ASSERT_TRUE(data->clearQueue().ok()); };
+  ASSERT_TRUE(runTask(repo->fetchTeamGrants(kLandlord)).ok());
+  EXPECT_EQ(localIds(), std::vector<std::string>{kMember + "_" + kP1});
+
+  // The next read, with nothing pending, follows the backend.
+  remote->duringRead = nullptr;
+  remote->rows = {UserPropertyAccessModel{kMember + "_" + kP1, kMember, kP1, std::nullopt}};
+  ASSERT_TRUE(runTask(repo->fetchTeamGrants(kLandlord)).ok());
+  EXPECT_EQ(localIds(), std::vector<std::string>{kMember + "_" + kP1});
 }
 
 }  // namespace
