@@ -337,7 +337,8 @@ void LocalBackend::reset() {
   db_->exec("PRAGMA foreign_keys = OFF");
   for (const auto& t : backendTables()) db_->exec("DELETE FROM \"" + t.name + "\"");
   db_->exec(
-      "DELETE FROM auth_users; DELETE FROM auth_sessions; DELETE FROM auth_refresh_tokens; DELETE FROM storage_objects;");
+      "DELETE FROM auth_users; DELETE FROM auth_sessions; DELETE FROM auth_refresh_tokens; DELETE FROM storage_objects;"
+      "DELETE FROM auth_signin_failures; DELETE FROM auth_signin_locks; DELETE FROM signup_contests;");
   AccountCodes::clearTables(*db_);
   db_->exec("PRAGMA foreign_keys = ON");
   mail_.clear();
