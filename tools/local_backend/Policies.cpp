@@ -319,7 +319,7 @@ std::string policiesMarkdown() {
   md += "- A deleted row is judged as it was before the delete; the change carries its key alone (\"old_record\").\n";
   md += "- When the caller's token expires and no valid token replaced it, the channel ends: a \"system\" message with "
         "status \"error\" and \"Token has expired <n> seconds ago\", then \"phx_close\".\n";
-  md += "- When the caller's session ends (sign-out, a password reset, a removed member), its channels end at once "
+  md += "- When the caller's session ends (sign-out, a password reset or change, a removed member), its channels end at once "
         "the same way, with \"Token has been revoked\".\n";
   return md;
 }
