@@ -589,6 +589,7 @@ std::vector<Case> makeCases() {
   storageCases(v);
   procedureCases(v);
   referenceCases(v);
+  pendingAccountCases(v);
   return v;
 }
 

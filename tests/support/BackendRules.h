@@ -82,6 +82,8 @@ const std::vector<Case>& cases();
 void referenceCases(std::vector<Case>& v);  // BackendRulesReferences.cpp
 // The fixture row of a key (a generated key: the row's place among the table's rows); empty when none.
 Json fixtureRow(const std::string& table, const std::string& key);
+// The cases of accounts without a "users" row yet (BackendRulesAccounts.cpp).
+void pendingAccountCases(std::vector<Case>& v);
 
 // The account ids of one backend, put in for the "@" names.
 struct Accounts {

@@ -1,6 +1,7 @@
 #include "tools/local_backend/AuthService.h"
 
 #include "core/foundation/Uuid.h"
+#include "tools/local_backend/AccountCodes.h"
 #include "tools/local_backend/RequestJson.h"
 #include "tools/local_backend/RestService.h"
 #include "tools/local_backend/Tokens.h"
@@ -25,6 +26,12 @@ std::string textField(const Json& body, const char* key) {
 ServerResponse notText(const std::string& key) {
   return authError(400, "bad_json", "Could not read the request body: \"" + key + "\" must be a text");
 }
+ServerResponse invalidCredentials() { return authError(400, "invalid_credentials", "Invalid login credentials"); }
+// What a password is hashed with when there is no account, or no password, to check it against.
+const std::string& dummySalt() {
+  static const std::string salt = randomToken(16);
+  return salt;
+}
 }  // namespace
 
 AuthService::AuthService(sqlite::Database& db, std::shared_ptr<Clock> clock, std::string jwtSecret,
@@ -39,7 +46,10 @@ void AuthService::createTables(sqlite::Database& db) {
       "CREATE TABLE IF NOT EXISTS auth_sessions (id TEXT PRIMARY KEY, user_id TEXT NOT NULL, revoked INTEGER DEFAULT 0,"
       " created_at INTEGER);"
       "CREATE TABLE IF NOT EXISTS auth_refresh_tokens (token_hash TEXT PRIMARY KEY, session_id TEXT NOT NULL,"
-      " user_id TEXT NOT NULL, revoked INTEGER DEFAULT 0, created_at INTEGER);");
+      " user_id TEXT NOT NULL, revoked INTEGER DEFAULT 0, created_at INTEGER);"
+      "CREATE TABLE IF NOT EXISTS auth_signin_failures (email TEXT NOT NULL, at INTEGER NOT NULL);"
+      "CREATE INDEX IF NOT EXISTS auth_signin_failures_by_address ON auth_signin_failures (email, at);"
+      "CREATE TABLE IF NOT EXISTS auth_signin_locks (email TEXT PRIMARY KEY, until INTEGER NOT NULL);");
 }
 
 std::int64_t AuthService::now() const { return clock_->nowUtc().millisecondsSinceEpoch() / 1000; }
@@ -79,8 +89,10 @@ bool AuthService::hasPassword(const std::string& userId) const {
 
 bool AuthService::checkPassword(const std::string& userId, const std::string& password) const {
   auto row = db_.queryOne("SELECT password_hash, password_salt FROM auth_users WHERE id = ?", {userId});
-  if (!row || !row->text("password_hash")) return false;
-  return constantTimeEqual(passwordHash(password, row->text("password_salt").value_or("")), *row->text("password_hash"));
+  const auto stored = row ? row->text("password_hash") : std::nullopt;
+  // Hashed either way, so the time of a refusal tells nothing about the account.
+  const std::string hash = passwordHash(password, stored ? row->text("password_salt").value_or("") : dummySalt());
+  return stored && constantTimeEqual(hash, *stored);
 }
 
 void AuthService::setPassword(const std::string& userId, const std::string& password) {
@@ -93,6 +105,15 @@ void AuthService::confirmEmail(const std::string& userId) {
   db_.execute("UPDATE auth_users SET email_confirmed_at = COALESCE(email_confirmed_at, ?) WHERE id = ?", {now(), userId});
 }
 
+void AuthService::mergeUserMetadata(const std::string& userId, const Json& fields) {
+  auto row = db_.queryOne("SELECT user_metadata FROM auth_users WHERE id = ?", {userId});
+  if (!row) return;
+  Json meta = Json::parse(row->text("user_metadata").value_or("{}"), nullptr, false);
+  if (!meta.is_object()) meta = Json::object();
+  for (auto it = fields.begin(); it != fields.end(); ++it) meta[it.key()] = *it;
+  db_.execute("UPDATE auth_users SET user_metadata = ? WHERE id = ?", {meta.dump(), userId});
+}
+
 void AuthService::changeEmail(const std::string& userId, const std::string& email) {
   db_.execute("UPDATE auth_users SET email = ? WHERE id = ?", {email, userId});
 }
@@ -102,9 +123,25 @@ void AuthService::deleteAccount(const std::string& userId) {
   db_.execute("DELETE FROM auth_users WHERE id = ?", {userId});
 }
 
-void AuthService::revokeSessions(const std::string& userId) {
-  db_.execute("UPDATE auth_sessions SET revoked = 1 WHERE user_id = ?", {userId});
-  db_.execute("UPDATE auth_refresh_tokens SET revoked = 1 WHERE user_id = ?", {userId});
+void AuthService::revokeSessions(const std::string& userId, const std::string& exceptSession) {
+  db_.execute("UPDATE auth_sessions SET revoked = 1 WHERE user_id = ? AND id IS NOT ?", {userId, exceptSession});
+  db_.execute("UPDATE auth_refresh_tokens SET revoked = 1 WHERE user_id = ? AND session_id IS NOT ?",
+              {userId, exceptSession});
+}
+
+bool AuthService::signInLocked(const std::string& address) const {
+  return db_.queryOne("SELECT 1 FROM auth_signin_locks WHERE email = ? AND until > ?", {address, now()}).has_value();
+}
+
+void AuthService::countFailedSignIn(const std::string& address) {
+  const std::int64_t t = now();
+  db_.execute("DELETE FROM auth_signin_failures WHERE email = ? AND at <= ?", {address, t - kFailedSignInWindow.count()});
+  db_.execute("INSERT INTO auth_signin_failures (email, at) VALUES (?, ?)", {address, t});
+  auto row = db_.queryOne("SELECT COUNT(*) AS n FROM auth_signin_failures WHERE email = ?", {address});
+  if (row && row->integer("n").value_or(0) < kFailedSignInsPerWindow) return;
+  // The count starts afresh when the lock ends.
+  db_.execute("DELETE FROM auth_signin_failures WHERE email = ?", {address});
+  db_.execute("INSERT OR REPLACE INTO auth_signin_locks (email, until) VALUES (?, ?)", {address, t + kSignInLock.count()});
 }
 
 bool AuthService::sessionLive(const std::string& sessionId) const {
@@ -161,8 +198,15 @@ ServerResponse AuthService::passwordGrant(const Json& body) {
   const std::string email = textField(body, "email");
   const std::string password = textField(body, "password");
   if (email.empty() || password.empty()) return authError(400, "validation_failed", "missing email or password");
+  const std::string address = AccountCodes::addressKey(email);
+  // Locked: the usual refusal, right password or not, and no hash spent on it.
+  if (signInLocked(address)) return invalidCredentials();
   const auto id = userIdByEmail(email);
-  if (!id || !checkPassword(*id, password)) return authError(400, "invalid_credentials", "Invalid login credentials");
+  if (!checkPassword(id.value_or(std::string()), password)) {
+    countFailedSignIn(address);
+    return invalidCredentials();
+  }
+  db_.execute("DELETE FROM auth_signin_failures WHERE email = ?", {address});
   if (!isConfirmed(*id)) return authError(400, "email_not_confirmed", "Email not confirmed");
   return ServerResponse::json(200, issueSession(*id).dump());
 }
@@ -252,6 +296,8 @@ ServerResponse AuthService::handle(const ServerRequest& request, const std::stri
         const std::string pw = textField(body, "password");
         if (pw.size() < 6) return authError(422, "weak_password", "Password should be at least 6 characters.");
         setPassword(*uid, pw);
+        // As a reset does: whoever held the old password keeps no session.
+        revokeSessions(*uid, sid);
       }
       return ServerResponse::json(200, userJson(*uid).dump());
     }

@@ -14,6 +14,12 @@ namespace tenvora::local {
 // Accounts, password sign-in, signed tokens with expiry, refresh-token rotation and sign-out.
 class AuthService {
  public:
+  // Password guessing is bounded per address (trimmed, any letter case), whoever asks: this many failed
+  // sign-ins within the window lock password sign-in of the address for the lock's length.
+  static constexpr int kFailedSignInsPerWindow = 10;
+  static constexpr std::chrono::seconds kFailedSignInWindow{15 * 60};
+  static constexpr std::chrono::seconds kSignInLock{15 * 60};
+
   AuthService(sqlite::Database& db, std::shared_ptr<Clock> clock, std::string jwtSecret,
               std::chrono::seconds accessTokenLifetime);
 
@@ -33,12 +39,16 @@ class AuthService {
   std::optional<std::string> emailOf(const std::string& userId) const;
   bool isConfirmed(const std::string& userId) const;
   bool hasPassword(const std::string& userId) const;
+  // Hashes as long for an account without a password, or none, as for one with it.
   bool checkPassword(const std::string& userId, const std::string& password) const;
   void setPassword(const std::string& userId, const std::string& password);
   void confirmEmail(const std::string& userId);
+  // Sets these members of the account's user metadata, keeping the others.
+  void mergeUserMetadata(const std::string& userId, const Json& fields);
   void changeEmail(const std::string& userId, const std::string& email);
   void deleteAccount(const std::string& userId);
-  void revokeSessions(const std::string& userId);
+  // Ends the account's sessions, all but the one given.
+  void revokeSessions(const std::string& userId, const std::string& exceptSession = {});
   // Whether the session exists and was not ended (signed out, a reset, a reused refresh token).
   bool sessionLive(const std::string& sessionId) const;
   // A new session: the token endpoint's answer.
@@ -50,6 +60,8 @@ class AuthService {
   ServerResponse refreshGrant(const Json& body);
   std::string accessToken(const std::string& userId, const std::string& sessionId) const;
   std::int64_t now() const;
+  bool signInLocked(const std::string& address) const;
+  void countFailedSignIn(const std::string& address);
   // The user id of a valid bearer of a live session, or the auth error to answer.
   std::optional<std::string> sessionUser(const ServerRequest& request, std::string* sessionId, ServerResponse* error) const;
 

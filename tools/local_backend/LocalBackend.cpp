@@ -176,8 +176,10 @@ ServerResponse LocalBackend::dispatch(const ServerRequest& request) {
   if (key != anonKey_) return ServerResponse::json(401, R"({"message":"Invalid API key","hint":"Double check your Supabase `anon` or `service_role` API key."})");
   if (path.rfind("/auth/v1/", 0) == 0) {
     ServerResponse answer = auth_->handle(request, path.substr(8));
-    // A session ended by sign-out closes its realtime channels now, not at the next check.
-    if (path == "/auth/v1/logout" && answer.status == 204) realtime_->expireTokens();
+    // Sessions ended by a sign-out or a password change close their realtime channels now, not at the next check.
+    if ((path == "/auth/v1/logout" && answer.status == 204) ||
+        (path == "/auth/v1/user" && request.method == "PUT" && answer.status == 200))
+      realtime_->expireTokens();
     return answer;
   }
   Caller caller;
@@ -337,7 +339,8 @@ void LocalBackend::reset() {
   db_->exec("PRAGMA foreign_keys = OFF");
   for (const auto& t : backendTables()) db_->exec("DELETE FROM \"" + t.name + "\"");
   db_->exec(
-      "DELETE FROM auth_users; DELETE FROM auth_sessions; DELETE FROM auth_refresh_tokens; DELETE FROM storage_objects;");
+      "DELETE FROM auth_users; DELETE FROM auth_sessions; DELETE FROM auth_refresh_tokens; DELETE FROM storage_objects;"
+      "DELETE FROM auth_signin_failures; DELETE FROM auth_signin_locks; DELETE FROM signup_contests;");
   AccountCodes::clearTables(*db_);
   db_->exec("PRAGMA foreign_keys = ON");
   mail_.clear();

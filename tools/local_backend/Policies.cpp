@@ -3,6 +3,7 @@
 #include <map>
 
 #include "tools/local_backend/AccountCodes.h"
+#include "tools/local_backend/AuthService.h"
 #include "tools/local_backend/RequestJson.h"
 
 namespace tenvora::local {
@@ -99,16 +100,22 @@ const std::vector<FunctionRule>& functionRules() {
   static const std::vector<FunctionRule> rules = {
       {"signup-with-otp", Callers::anyone, "",
        "makes an unconfirmed landlord account and mails a code, or renews the code of an unconfirmed account that "
-       "was not invited; a confirmed, invited or otherwise taken address is refused (400)"},
+       "was not invited, whose password and names stay as they are (another password marks the sign-up contested); "
+       "answers the caller's own fields; a confirmed, invited or otherwise taken address is refused (400)"},
       {"verify-email-otp", Callers::anyone, "",
        "confirms the account when a live sign-up code of that address matches, or takes a live reset code; answers "
-       "the code's proof (\"verification_token\")"},
+       "the code's proof (\"verification_token\"); with a sign-up code of a landlord's account, the \"password\", "
+       "\"firstName\", \"lastName\", \"phone\" and \"countryCode\" sent with it are the ones that hold (a "
+       "\"password\" under 6 characters is refused (400) and spends no code), and a contested sign-up confirmed "
+       "without a \"password\" keeps none (a reset sets it)"},
       {"resend-verification-code", Callers::anyone, "",
        "mails a new sign-up code to an unconfirmed or passwordless account, or a reset code to a confirmed one; "
        "answers alike for every address"},
       {"check-user-status", Callers::anyone, "",
        "answers the status of an address; mails a sign-up code when the account still needs its e-mail verified; "
-       "names the account only to a request with a live proof of that address (\"verificationToken\")"},
+       "names the account only to a request with a live proof of that address (\"verificationToken\"); without "
+       "that proof, an invited account that has no password answers \"NEEDS_EMAIL_VERIFICATION\" and is mailed a "
+       "sign-up code, whose proof then names it (\"INVITED_NEEDS_PASSWORD\" with \"user\")"},
       {"set-password", Callers::anyone, "",
        "only the first password of an invited account, by that account's invitation session or with a live proof "
        "of its sign-up code (\"verificationToken\"), which it spends"},
@@ -147,6 +154,23 @@ const std::vector<std::string>& codeRules() {
           std::to_string(C::kSignupProofLifetime.count() / 60) + " minutes after a sign-up code and " +
           std::to_string(C::kResetProofLifetime.count() / 60) + " after a reset code.",
       "A user's e-mail change codes are their own: another user's request for the same address ends none of them.",
+  };
+  return rules;
+}
+
+const std::vector<std::string>& signInRules() {
+  using A = AuthService;
+  static const std::vector<std::string> rules = {
+      "Per address (without blanks around it, in any letter case), whoever asks and whether or not an account has "
+      "it: " + std::to_string(A::kFailedSignInsPerWindow) + " failed password sign-ins within " +
+          std::to_string(A::kFailedSignInWindow.count() / 60) + " minutes lock password sign-in of the address for " +
+          std::to_string(A::kSignInLock.count() / 60) +
+          " minutes; until then every sign-in, with the right password too, answers the usual 400 "
+          "\"Invalid login credentials\". A successful sign-in starts the count afresh.",
+      "A wrong password takes as long for an address without an account, or an account without a password, as "
+      "for one with it.",
+      "A password change (\"PUT\" \"/auth/v1/user\" with \"password\") ends every other session of the "
+      "account, as a reset does; the session that changed it stays.",
   };
   return rules;
 }
@@ -289,6 +313,8 @@ std::string policiesMarkdown() {
     md += "- " + quoted(f.name) + ": " + callersText(f.callers) + "; " + f.rule + ".\n";
   md += "\n## E-mailed codes\n\n";
   for (const auto& r : codeRules()) md += "- " + r + "\n";
+  md += "\n## Password sign-in (\"/auth/v1/token?grant_type=password\")\n\n";
+  for (const auto& r : signInRules()) md += "- " + r + "\n";
   md += "\n## Remote procedures (\"/rest/v1/rpc/<name>\")\n\n";
   for (const auto& f : procedureRules())
     md += "- " + quoted(f.name) + ": " + callersText(f.callers) + "; " + f.rule + ".\n";
@@ -314,7 +340,7 @@ std::string policiesMarkdown() {
   md += "- A deleted row is judged as it was before the delete; the change carries its key alone (\"old_record\").\n";
   md += "- When the caller's token expires and no valid token replaced it, the channel ends: a \"system\" message with "
         "status \"error\" and \"Token has expired <n> seconds ago\", then \"phx_close\".\n";
-  md += "- When the caller's session ends (sign-out, a password reset, a removed member), its channels end at once "
+  md += "- When the caller's session ends (sign-out, a password reset or change, a removed member), its channels end at once "
         "the same way, with \"Token has been revoked\".\n";
   return md;
 }

@@ -54,6 +54,8 @@ const std::vector<FunctionRule>& functionRules();
 const std::vector<FunctionRule>& procedureRules();
 // The rules of e-mailed codes and of the proofs of verified ones.
 const std::vector<std::string>& codeRules();
+// The rules of password sign-in and of password changes.
+const std::vector<std::string>& signInRules();
 const FunctionRule* findRule(const std::vector<FunctionRule>& rules, const std::string& name);
 
 // Storage: the buckets, and the folders whose objects belong to a record.

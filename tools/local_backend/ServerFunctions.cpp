@@ -16,6 +16,11 @@ std::string bodyText(const Json& b, const char* key) {
   auto it = b.find(key);
   return it != b.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
+// Whether the body holds a text under the key (null counts as absent).
+bool sent(const Json& b, const char* key) {
+  auto it = b.find(key);
+  return it != b.end() && it->is_string();
+}
 // An address as typed, without the blanks around it; lookups ignore the letter case.
 std::string bodyAddress(const Json& b, const char* key) {
   std::string s = bodyText(b, key);
@@ -33,6 +38,14 @@ Json ok(std::string message) {
   j["message"] = std::move(message);
   return j;
 }
+// The names of a sign-up as the account's metadata; with onlySent, just the fields the body holds.
+Json signupNames(const Json& b, bool onlySent = false) {
+  Json meta = Json::object();
+  for (const auto& [key, field] : std::vector<std::pair<const char*, const char*>>{
+           {"firstName", "first_name"}, {"lastName", "last_name"}, {"phone", "phone"}})
+    if (!onlySent || sent(b, key)) meta[field] = bodyText(b, key);
+  return meta;
+}
 // The purpose of a user's e-mail change codes: one per user, so that nobody ends another's pending change.
 std::string emailChangePurpose(const std::string& userId) { return "email_change:" + userId; }
 }  // namespace
@@ -47,7 +60,11 @@ ServerFunctions::ServerFunctions(sqlite::Database& db, AuthService& auth, std::s
       onCommit_(std::move(onCommit)),
       inviteLinkBase_(std::move(inviteLinkBase)) {}
 
-void ServerFunctions::createTables(sqlite::Database& db) { AccountCodes::createTables(db); }
+void ServerFunctions::createTables(sqlite::Database& db) {
+  AccountCodes::createTables(db);
+  // Pending sign-ups that a second sign-up named with another password.
+  db.exec("CREATE TABLE IF NOT EXISTS signup_contests (user_id TEXT PRIMARY KEY)");
+}
 
 Json ServerFunctions::usersRow(const std::string& userId) const {
   auto row = db_.queryOne("SELECT * FROM users WHERE user_id = ?", {userId});
@@ -102,11 +119,6 @@ ServerResponse ServerFunctions::signup(const Json& b) {
   const std::string email = bodyAddress(b, "email"), password = bodyText(b, "password");
   if (!plausibleEmail(email)) return functionError(400, "A valid email is required.");
   if (password.size() < 6) return functionError(400, "Password should be at least 6 characters.");
-  Json meta;
-  meta["first_name"] = bodyText(b, "firstName");
-  meta["last_name"] = bodyText(b, "lastName");
-  meta["phone"] = bodyText(b, "phone");
-  std::string id;
   const auto existing = auth_.userIdByEmail(email);
   if (existing) {
     if (auth_.isConfirmed(*existing)) return functionError(400, "User already registered");
@@ -115,19 +127,24 @@ ServerResponse ServerFunctions::signup(const Json& b) {
   }
   // Another account's row may hold the address; it is refused like a registered one, never a failed insert.
   if (addressTaken(email, existing.value_or(std::string()))) return functionError(400, "User already registered");
+  std::string id;
   if (existing) {
+    // A sign-up that is still waiting for its code keeps its password and names: whoever calls again only has
+    // the code mailed anew. Another password marks it contested, so that a verification without one confirms
+    // neither.
     id = *existing;
-    auth_.setPassword(id, password);
+    if (!auth_.checkPassword(id, password))
+      db_.execute("INSERT OR IGNORE INTO signup_contests (user_id) VALUES (?)", {id});
   } else {
-    id = auth_.createAccount(email, password, false, false, meta);
+    id = auth_.createAccount(email, password, false, false, signupNames(b));
+    db_.execute(
+        "INSERT INTO users (user_id, first_name, last_name, phone, email, country_code, is_blocked, created_at)"
+        " VALUES (?, ?, ?, ?, ?, ?, 0, ?)",
+        {id, bodyText(b, "firstName"), bodyText(b, "lastName"), bodyText(b, "phone"), email,
+         bodyText(b, "countryCode"), clock_->nowUtc().toIso8601()});
   }
-  db_.execute(
-      "INSERT INTO users (user_id, first_name, last_name, phone, email, country_code, is_blocked, created_at)"
-      " VALUES (?, ?, ?, ?, ?, ?, 0, ?) ON CONFLICT(user_id) DO UPDATE SET first_name = excluded.first_name,"
-      " last_name = excluded.last_name, phone = excluded.phone, country_code = excluded.country_code",
-      {id, bodyText(b, "firstName"), bodyText(b, "lastName"), bodyText(b, "phone"), email, bodyText(b, "countryCode"),
-       clock_->nowUtc().toIso8601()});
   mailCode(email, "signup", "Confirm your email", id);
+  // The caller's own fields, never what the pending account holds.
   Json user;
   user["id"] = id;
   user["email"] = email;
@@ -140,14 +157,46 @@ ServerResponse ServerFunctions::signup(const Json& b) {
   return ServerResponse::json(200, answer.dump());
 }
 
+void ServerFunctions::confirmSignup(const std::string& userId, const Json& b) {
+  const bool contested = db_.queryOne("SELECT 1 FROM signup_contests WHERE user_id = ?", {userId}).has_value();
+  db_.execute("DELETE FROM signup_contests WHERE user_id = ?", {userId});
+  const Json row = usersRow(userId);
+  const bool invited = row.is_object() && row.value("created_by", Json()).is_string();
+  // An invitee's first password goes through "set-password"; what the code's holder sends applies to a
+  // landlord's own sign-up only, and only before its address is confirmed.
+  if (invited || auth_.isConfirmed(userId)) {
+    auth_.confirmEmail(userId);
+    return;
+  }
+  if (sent(b, "password")) {
+    auth_.setPassword(userId, bodyText(b, "password"));
+  } else if (contested) {
+    // Nobody can tell whose password the account holds: none holds, and the owner of the address sets one
+    // through a reset.
+    db_.execute("UPDATE auth_users SET password_hash = NULL WHERE id = ?", {userId});
+  }
+  const Json names = signupNames(b, true);
+  if (!names.empty()) {
+    auth_.mergeUserMetadata(userId, names);
+    for (const auto& [key, column] : std::vector<std::pair<const char*, const char*>>{
+             {"firstName", "first_name"}, {"lastName", "last_name"}, {"phone", "phone"}, {"countryCode", "country_code"}})
+      if (sent(b, key))
+        db_.execute(std::string("UPDATE users SET ") + column + " = ? WHERE user_id = ?", {bodyText(b, key), userId});
+  }
+  auth_.confirmEmail(userId);
+}
+
 ServerResponse ServerFunctions::verifyEmailOtp(const Json& b) {
   const std::string email = bodyAddress(b, "email"), code = bodyText(b, "code");
+  // Checked before the code, so that a password that would be refused spends no code.
+  if (sent(b, "password") && bodyText(b, "password").size() < 6)
+    return functionError(400, "Password should be at least 6 characters.");
   const auto id = auth_.userIdByEmail(email);
   // An address without an account is guessed at and counted like any other.
   const auto verified = id ? codes_.verify(email, {"signup", "password_reset"}, code, *id) : codes_.verify(email, {}, code);
   if (verified.check == AccountCodes::Check::locked) return functionError(429, kTooManyCodes);
   if (verified.check != AccountCodes::Check::matched || !id) return functionError(400, kInvalidCode);
-  if (verified.purpose == "signup") auth_.confirmEmail(*id);
+  if (verified.purpose == "signup") confirmSignup(*id, b);
   const Json row = usersRow(*id);
   Json user;
   user["id"] = *id;

@@ -34,6 +34,8 @@ class ServerFunctions {
  private:
   ServerResponse signup(const Json& b);
   ServerResponse verifyEmailOtp(const Json& b);
+  // Confirms the account of a matched sign-up code, with the password and names sent with it.
+  void confirmSignup(const std::string& userId, const Json& b);
   ServerResponse resend(const Json& b);
   ServerResponse checkUserStatus(const Json& b);
   ServerResponse setPassword(const Json& b, const Caller& caller);

@@ -80,6 +80,8 @@ QCoro::Task<UserModel> AccountRemoteDataSourceImpl::signUpWithOtp(std::string em
   user.email = textAt(replyUser, "email").value_or(email);
   user.countryCode = textAt(replyUser, "country_code").value_or(countryCode);
   valueOrThrow(co_await store_->saveUserData(user.toJsonText()));
+  pendingSignUp_.keep(email, Json{{"password", password}, {"firstName", firstName}, {"lastName", lastName},
+                                  {"phone", phone}, {"countryCode", countryCode}});
   consoleLine("Signup process complete. OTP sent to email. Returning UserModel.");
   co_return user;
 }
@@ -87,6 +89,8 @@ QCoro::Task<UserModel> AccountRemoteDataSourceImpl::signUpWithOtp(std::string em
 QCoro::Task<UserModel> AccountRemoteDataSourceImpl::verifyEmailOtp(std::string email, std::string code) {
   consoleLine("Starting email OTP verification for: " + email);
   Json request = Json{{"email", email}, {"code", code}};
+  const Json signUp = pendingSignUp_.forAddress(email);
+  request.update(signUp);
   const Json reply = co_await call("verify-email-otp", std::move(request), "Verification failed");
   const bool verified = fieldOf(reply, "verified") == Json(true);
   const Json replyUser = fieldOf(reply, "user");
@@ -102,6 +106,7 @@ QCoro::Task<UserModel> AccountRemoteDataSourceImpl::verifyEmailOtp(std::string e
   user.email = *address;
   if (const auto token = textAt(reply, "verification_token")) proof_.keep(email, user.userId, *token);
   else proof_.forget();
+  if (!signUp.empty()) pendingSignUp_.forget();
   consoleLine("Email verification successful");
   co_return user;
 }

@@ -5,6 +5,7 @@
 #include "core/backend/BackendClient.h"
 #include "features/auth/data/AccountRemoteDataSource.h"
 #include "features/auth/data/AuthLocalDataSource.h"
+#include "features/auth/data/PendingSignUp.h"
 #include "features/auth/data/VerificationProof.h"
 
 namespace tenvora {
@@ -12,7 +13,8 @@ namespace tenvora {
 // Each account step is one server function: a JSON object of texts in, the status and the decoded
 // body out. A status other than the accepted one is an error carrying the body's "error" text or
 // the function's fallback text; it is never taken for success. The proof a verified code earns is kept in
-// memory and sent with the status check of that address and the password step that spends it.
+// memory and sent with the status check of that address and the password step that spends it; the password
+// and names of a sign-up are kept likewise and sent with the code of that address.
 class AccountRemoteDataSourceImpl final : public AccountRemoteDataSource {
  public:
   AccountRemoteDataSourceImpl(std::shared_ptr<BackendClient> client, std::shared_ptr<AuthLocalDataSource> store);
@@ -41,6 +43,7 @@ class AccountRemoteDataSourceImpl final : public AccountRemoteDataSource {
   std::shared_ptr<BackendClient> client_;
   std::shared_ptr<AuthLocalDataSource> store_;
   VerificationProof proof_;
+  PendingSignUp pendingSignUp_;
 };
 
 }  // namespace tenvora

@@ -4,6 +4,9 @@
 
 namespace tenvora {
 
+// An address as the backend counts it: without blanks around it, in lower case.
+std::string accountAddressKey(const std::string& email);
+
 // The backend's single-use proof of the last verified code ("verification_token"), for the status check and
 // the password step that follow it. It lives in memory only: never stored, never logged, and forgotten once
 // spent or replaced.

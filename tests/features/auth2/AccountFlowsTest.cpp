@@ -58,6 +58,32 @@ TEST_F(AccountFlows, SignUpCodeResendAndFirstSignIn) {
   EXPECT_EQ(s.session->user()->userId, sent->user.userId);
 }
 
+TEST_F(AccountFlows, TheCodeCarriesTheSignUpsOwnPasswordPastAStrangersSignUp) {
+  bloc->add(SignUpRequested{"Abebe", "Kebede", "+251911000000", "abebe@example.com", "secret1", "ET"});
+  ASSERT_TRUE(s.waitFor<SignUpOtpSent>());
+  // Before the code is typed, a stranger signs the same address up with a password and names of their own.
+  auto stranger = s.harness.makeClient();
+  const auto raced = runTask(stranger->invokeFunction(
+      "signup-with-otp", Json{{"email", "ABEBE@example.com"}, {"password", "strange1"}, {"firstName", "Eve"}}));
+  ASSERT_TRUE(raced.ok() && raced.value().status == 200);
+
+  const std::string code = s.codeFor("abebe@example.com");
+  bloc->add(SignUpOtpSubmitted{"abebe@example.com", code});
+  ASSERT_TRUE(s.waitFor<AuthEmailVerified>()) << describeValue(s.states->back());
+  EXPECT_EQ(s.http->lastFunctionBody("verify-email-otp").dump(),
+            Json({{"email", "abebe@example.com"}, {"code", code}, {"password", "secret1"}, {"firstName", "Abebe"},
+                  {"lastName", "Kebede"}, {"phone", "+251911000000"}, {"countryCode", "ET"}})
+                .dump());
+  signIn("abebe@example.com", "secret1", false);
+  EXPECT_EQ(s.session->user()->firstName, "Abebe");
+  EXPECT_FALSE(runTask(s.harness.makeClient()->signInWithPassword("abebe@example.com", "strange1")).ok());
+  // They went with that code alone: a later code of the address carries none.
+  s.clock->advance(std::chrono::minutes(2));
+  ASSERT_TRUE(runTask(s.accounts->forgotPassword("abebe@example.com")).ok());
+  ASSERT_TRUE(runTask(s.accounts->verifyEmailOtp("abebe@example.com", s.codeFor("abebe@example.com"))).ok());
+  EXPECT_FALSE(s.http->lastFunctionBody("verify-email-otp").contains("password"));
+}
+
 TEST_F(AccountFlows, AWrongSignUpCodeIsAVerificationFailure) {
   bloc->add(SignUpRequested{"Abebe", "Kebede", "", "abebe@example.com", "secret1", "ET"});
   ASSERT_TRUE(s.waitFor<SignUpOtpSent>());

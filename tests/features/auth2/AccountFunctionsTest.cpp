@@ -34,8 +34,11 @@ TEST_F(AccountFunctions, SignUpSendsItsBodyStoresTheUserAndTheCodeChecksIt) {
   EXPECT_EQ(messageOf(wrong), "Exception: Invalid or expired verification code");
   const auto verified = runTask(repo().verifyEmailOtp("abebe@example.com", s.codeFor("abebe@example.com")));
   ASSERT_TRUE(verified.ok()) << verified.failure().message;
+  // The code goes with the sign-up's own password and names, which then hold whoever signed up again.
   EXPECT_EQ(s.http->lastFunctionBody("verify-email-otp").dump(),
-            Json({{"email", "abebe@example.com"}, {"code", s.codeFor("abebe@example.com")}}).dump());
+            Json({{"email", "abebe@example.com"}, {"code", s.codeFor("abebe@example.com")}, {"password", "secret1"},
+                  {"firstName", "Abebe"}, {"lastName", "Kebede"}, {"phone", "+251911000000"}, {"countryCode", "ET"}})
+                .dump());
   EXPECT_EQ(verified.value()->userId, user.userId);
   EXPECT_EQ(verified.value()->phone, "+251911000000");
 

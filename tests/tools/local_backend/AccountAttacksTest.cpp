@@ -1,11 +1,16 @@
 // The account server functions against a stranger with the anonymous key and a victim's address: every attack
 // is refused and changes nothing, and the owners' own roads still work end to end.
+#include <QElapsedTimer>
+
+#include <algorithm>
 #include <functional>
 
 #include "tests/tools/local_backend/StandIn.h"
+#include "tools/local_backend/AuthService.h"
 
 using namespace tenvora;
 using namespace tenvora::test;
+using AuthLimits = tenvora::local::AuthService;
 
 // Outside an anonymous namespace: the test classes derived from it have linkage.
 class AccountAttacks : public StandIn {
@@ -129,6 +134,8 @@ TEST_F(AccountAttacks, EveryAttackIsRefusedAndChangesNothing) {
     EXPECT_FALSE(signsIn("staff@example.com", "taken-over"));
     EXPECT_FALSE(signsIn(owner.email, "taken-over"));
   }
+  // The checks above tried a wrong password of the invitee's often enough to lock its sign-in for a while.
+  clock->advance(AuthLimits::kSignInLock);
   // The invitee's own proof still works after all of that, once.
   EXPECT_EQ(fn("set-password", {{"userId", memberId}, {"password", "staffpass"}, {"verificationToken", inviteeProof}})
                 .status,
@@ -319,7 +326,10 @@ TEST_F(AccountAttacks, TheOwnersRoadsStillWork) {
   // An invitee by code: the status names them to the holder of the proof, who sets the first password.
   const std::string memberId = invite("staff@example.com");
   nextMinute();
+  // Without a proof, an invitee without a password is told to verify the address, and a code goes to it.
+  const std::size_t mailedBefore = mails();
   EXPECT_EQ(fn("check-user-status", {{"email", "staff@example.com"}}).body["status"], "NEEDS_EMAIL_VERIFICATION");
+  EXPECT_EQ(mails(), mailedBefore + 1);
   const std::string staffProof = verify("staff@example.com");
   const Reply status = fn("check-user-status", {{"email", "staff@example.com"}, {"verificationToken", staffProof}});
   EXPECT_EQ(status.body["status"], "INVITED_NEEDS_PASSWORD");
@@ -356,4 +366,166 @@ TEST_F(AccountAttacks, TheOwnersRoadsStillWork) {
   EXPECT_EQ(changed.status, 200);
   EXPECT_EQ(changed.body["user"]["email"], "moved@example.com");
   EXPECT_TRUE(signsIn("moved@example.com", "another1"));
+}
+
+TEST_F(AccountAttacks, APendingSignUpBelongsToWhoeverVerifiesIt) {
+  // Sign-ups of one address in turn, then the code's holder verifies, with or without the fields of theirs.
+  struct SignUp {
+    std::string address, password, firstName;
+  };
+  struct Road {
+    std::string name;
+    std::vector<SignUp> signUps;
+    Json sentWithCode;
+    std::string holds;  // the password that signs in afterwards; empty: none does
+    std::string firstName;
+  };
+  const SignUp own{"case@example.com", "ownerpw1", "Sara"};
+  const SignUp stranger{" CASE@Example.com", "strange1", "Eve"};
+  const Json fields = {{"password", "ownerpw1"}, {"firstName", "Sara"}, {"lastName", "T"}, {"phone", "+2519"},
+                       {"countryCode", "ET"}};
+  const std::vector<Road> roads = {
+      {"the owner's fields after a stranger's sign-up", {own, stranger}, fields, "ownerpw1", "Sara"},
+      {"the owner's fields after a stranger signed up first", {stranger, own}, fields, "ownerpw1", "Sara"},
+      {"the owner's fields after repeated sign-ups", {own, stranger, stranger, stranger}, fields, "ownerpw1", "Sara"},
+      {"no fields, nobody raced", {own}, Json::object(), "ownerpw1", "Sara"},
+      {"no fields, the same password twice", {own, own}, Json::object(), "ownerpw1", "Sara"},
+      {"no fields after a stranger's sign-up", {own, stranger}, Json::object(), "", "Sara"},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.name);
+    harness->backend().reset();
+    for (const auto& s : road.signUps) {
+      const Reply r = fn("signup-with-otp", {{"email", s.address}, {"password", s.password}, {"firstName", s.firstName}});
+      ASSERT_EQ(r.status, 200) << r.error();
+      // Each caller hears its own fields back, never what the pending account holds.
+      EXPECT_EQ(r.body["user"]["first_name"], s.firstName);
+      clock->advance(std::chrono::seconds(1));
+    }
+    Json body = road.sentWithCode;
+    body["email"] = "case@example.com";
+    // The code went to the address as the first sign-up typed it.
+    body["code"] = code(road.signUps.front().address == own.address ? "case@example.com" : "CASE@Example.com");
+    const Reply verified = fn("verify-email-otp", body);
+    ASSERT_EQ(verified.status, 200) << verified.error();
+    EXPECT_EQ(verified.body["user"]["first_name"], road.firstName);
+    EXPECT_EQ(rows("users")[0].value("first_name", ""), road.firstName);
+    EXPECT_FALSE(signsIn("case@example.com", "strange1"));
+    EXPECT_EQ(signsIn("case@example.com", "ownerpw1"), !road.holds.empty());
+  }
+  // Where no password held, the owner of the address sets one through a reset.
+  ASSERT_EQ(fn("forgot-password", {{"email", "case@example.com"}}).status, 200);
+  const std::string proof = verify("case@example.com");
+  EXPECT_EQ(
+      fn("reset-password", {{"email", "case@example.com"}, {"newPassword", "ownerpw2"}, {"verificationToken", proof}})
+          .status,
+      200);
+  EXPECT_TRUE(signsIn("case@example.com", "ownerpw2"));
+}
+
+TEST_F(AccountAttacks, APasswordSentWithTheCodeIsCheckedFirst) {
+  ASSERT_EQ(fn("signup-with-otp", {{"email", "new@example.com"}, {"password", "secret12"}}).status, 200);
+  const std::string sentCode = code("new@example.com");
+  const Reply tooShort = fn("verify-email-otp", {{"email", "new@example.com"}, {"code", sentCode}, {"password", "abc"}});
+  EXPECT_EQ(tooShort.status, 400);
+  EXPECT_EQ(tooShort.error(), "Password should be at least 6 characters.");
+  // The code was not spent; an invitee's first password is not set this way.
+  EXPECT_EQ(fn("verify-email-otp", {{"email", "new@example.com"}, {"code", sentCode}, {"password", "chosen12"}}).status,
+            200);
+  EXPECT_TRUE(signsIn("new@example.com", "chosen12"));
+  const std::string memberId = invite("staff@example.com");
+  EXPECT_EQ(fn("verify-email-otp", {{"email", "staff@example.com"}, {"code", code("staff@example.com")},
+                                    {"password", "taken-over"}})
+                .status,
+            200);
+  EXPECT_FALSE(signsIn("staff@example.com", "taken-over"));
+  ASSERT_FALSE(memberId.empty());
+}
+
+TEST_F(AccountAttacks, PasswordGuessingIsBoundedPerAddress) {
+  const auto signInReply = [&](const std::string& email, const std::string& password) {
+    const HttpResponse r = raw("POST", "/auth/v1/token?grant_type=password",
+                               Json{{"email", email}, {"password", password}}.dump());
+    return std::make_pair(r.status, r.body);
+  };
+  const auto refusal = signInReply(owner.email, "wrong-pw");
+  ASSERT_EQ(refusal.first, 400);
+  // Ten failures within the window, from several callers and address variants, lock the address.
+  const std::vector<std::string> variants = {"OWNER@EXAMPLE.COM", "  owner@example.com ", owner.email};
+  for (int i = 1; i < AuthLimits::kFailedSignInsPerWindow; ++i) {
+    clock->advance(std::chrono::seconds(30));
+    EXPECT_EQ(signInReply(variants[static_cast<std::size_t>(i) % variants.size()], "guess" + std::to_string(i)),
+              refusal);
+  }
+  const Json before = rows("users");
+  // Locked: the right password answers the usual refusal, also to sign-ins sent side by side.
+  EXPECT_EQ(signInReply(owner.email, owner.password), refusal);
+  std::vector<QCoro::Task<BackendResult<AuthSession>>> parallel;
+  std::vector<std::shared_ptr<BackendClient>> callers;
+  for (int i = 0; i < 4; ++i) {
+    callers.push_back(harness->makeClient());
+    parallel.push_back(callers.back()->signInWithPassword(owner.email, owner.password));
+  }
+  for (auto& task : parallel) EXPECT_FALSE(runTask(std::move(task)).ok());
+  EXPECT_EQ(rows("users"), before);
+  // The session the owner already holds is not touched.
+  EXPECT_EQ(raw("GET", "/rest/v1/users?select=user_id", {}, *client->accessToken()).status, 200);
+  // Another address is not locked; a missing one locks alike, so the lock tells nothing about who has an account.
+  const auto other = harness->landlord("other@example.com");
+  EXPECT_TRUE(signsIn(other.email, other.password));
+  for (int i = 0; i < AuthLimits::kFailedSignInsPerWindow; ++i) (void)signInReply("nobody@example.com", "guess");
+  EXPECT_EQ(signInReply("nobody@example.com", "guess").second, refusal.second);
+  // The lock ends; the count then starts afresh and a success clears it.
+  clock->advance(AuthLimits::kSignInLock);
+  EXPECT_TRUE(signsIn(owner.email, owner.password));
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 1; i < AuthLimits::kFailedSignInsPerWindow; ++i) (void)signInReply(owner.email, "guess");
+    EXPECT_TRUE(signsIn(owner.email, owner.password));
+  }
+  // Failures older than the window do not count.
+  for (int i = 1; i < AuthLimits::kFailedSignInsPerWindow; ++i) (void)signInReply(owner.email, "guess");
+  clock->advance(AuthLimits::kFailedSignInWindow);
+  (void)signInReply(owner.email, "guess");
+  EXPECT_TRUE(signsIn(owner.email, owner.password));
+}
+
+TEST_F(AccountAttacks, AWrongPasswordTakesAsLongWithoutAnAccount) {
+  const std::string memberId = invite("staff@example.com");  // an account without a password
+  const auto median = [&](const std::string& email) {
+    std::vector<qint64> times;
+    for (int i = 0; i < 3; ++i) {
+      QElapsedTimer t;
+      t.start();
+      EXPECT_EQ(raw("POST", "/auth/v1/token?grant_type=password",
+                    Json{{"email", email}, {"password", "guess-" + std::to_string(i)}}.dump())
+                    .status,
+                400);
+      times.push_back(t.nsecsElapsed());
+    }
+    std::sort(times.begin(), times.end());
+    return static_cast<double>(times[1]);
+  };
+  const double real = median(owner.email);
+  // Without the dummy hash the other two answered in about a hundredth of the time.
+  EXPECT_GT(median("nobody@example.com") / real, 0.3);
+  EXPECT_GT(median("staff@example.com") / real, 0.3);
+  ASSERT_FALSE(memberId.empty());
+}
+
+TEST_F(AccountAttacks, APasswordChangeEndsTheAccountsOtherSessions) {
+  auto other = signIn(owner);
+  auto changer = signIn(owner);
+  const std::string otherToken = *other->accessToken();
+  const HttpResponse changed =
+      raw("PUT", "/auth/v1/user", Json{{"password", "changed-pw"}}.dump(), *changer->accessToken());
+  ASSERT_EQ(changed.status, 200);
+  // Whoever held the old password and a session of it keeps neither.
+  EXPECT_EQ(raw("GET", "/rest/v1/users?select=user_id", {}, otherToken).status, 401);
+  EXPECT_FALSE(runTask(other->refreshSession()).ok());
+  EXPECT_EQ(raw("GET", "/rest/v1/users?select=user_id", {}, *client->accessToken()).status, 401);
+  // The session that changed it stays, and the new password signs in.
+  EXPECT_EQ(raw("GET", "/rest/v1/users?select=user_id", {}, *changer->accessToken()).status, 200);
+  EXPECT_TRUE(runTask(changer->refreshSession()).ok());
+  EXPECT_TRUE(signsIn(owner.email, "changed-pw"));
+  EXPECT_FALSE(signsIn(owner.email, owner.password));
 }

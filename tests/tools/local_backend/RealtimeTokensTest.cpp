@@ -84,25 +84,33 @@ TEST_F(RealtimeOverTime, ADeletedRowReachesItsReadersAsItsKey) {
 
 TEST_F(RealtimeOverTime, SignOutEndsTheSessionsTokensAndChannels) {
   for (const bool v2 : {false, true}) {
-    SCOPED_TRACE(v2 ? "2.0.0" : "1.0.0");
-    client = signIn(owner);
-    const std::string access = *client->accessToken();
-    RawSocket socket(harness->config(), v2 ? "2.0.0" : "1.0.0");
-    ASSERT_EQ(join(socket, v2, access), "ok");
-    const std::string refresh = client->currentSession()->refreshToken;
-    ASSERT_TRUE(runTask(client->signOut()).ok());
-    // At once, not when the token would have expired.
-    const Frame system = frameOf(socket.next(), v2);
-    EXPECT_EQ(system.event, "system");
-    EXPECT_EQ(system.payload.value("status", ""), "error");
-    EXPECT_EQ(system.payload.value("message", ""), "Token has been revoked");
-    EXPECT_EQ(frameOf(socket.next(), v2).event, "phx_close");
-    EXPECT_EQ(raw("GET", "/rest/v1/properties?select=property_id", {}, access).status, 401);
-    EXPECT_EQ(raw("POST", "/auth/v1/token?grant_type=refresh_token", Json{{"refresh_token", refresh}}.dump()).status,
-              400);
-    // A row change after the sign-out reaches nobody on that channel.
-    auto other = signIn(owner);
-    ASSERT_TRUE(runTask(other->rest().upsert(RestQuery("properties"), property(v2 ? "o2" : "o1", owner.userId))).ok());
-    EXPECT_EQ(nextBeforeHeartbeat(socket, v2).ref, "hb");
+    // Signed out, or the password changed from another session (to the same text: a change all the same).
+    for (const bool passwordChange : {false, true}) {
+      SCOPED_TRACE(std::string(v2 ? "2.0.0" : "1.0.0") + (passwordChange ? ", password change" : ", sign-out"));
+      client = signIn(owner);
+      auto other = signIn(owner);
+      const std::string access = *client->accessToken();
+      RawSocket socket(harness->config(), v2 ? "2.0.0" : "1.0.0");
+      ASSERT_EQ(join(socket, v2, access), "ok");
+      const std::string refresh = client->currentSession()->refreshToken;
+      if (passwordChange)
+        ASSERT_EQ(raw("PUT", "/auth/v1/user", Json{{"password", owner.password}}.dump(), *other->accessToken()).status,
+                  200);
+      else
+        ASSERT_TRUE(runTask(client->signOut()).ok());
+      // At once, not when the token would have expired.
+      const Frame system = frameOf(socket.next(), v2);
+      EXPECT_EQ(system.event, "system");
+      EXPECT_EQ(system.payload.value("status", ""), "error");
+      EXPECT_EQ(system.payload.value("message", ""), "Token has been revoked");
+      EXPECT_EQ(frameOf(socket.next(), v2).event, "phx_close");
+      EXPECT_EQ(raw("GET", "/rest/v1/properties?select=property_id", {}, access).status, 401);
+      EXPECT_EQ(raw("POST", "/auth/v1/token?grant_type=refresh_token", Json{{"refresh_token", refresh}}.dump()).status,
+                400);
+      // A row change afterwards reaches nobody on that channel.
+      const std::string id = std::string(v2 ? "o2" : "o1") + (passwordChange ? "c" : "");
+      ASSERT_TRUE(runTask(other->rest().upsert(RestQuery("properties"), property(id, owner.userId))).ok());
+      EXPECT_EQ(nextBeforeHeartbeat(socket, v2).ref, "hb");
+    }
   }
 }
