@@ -27,6 +27,7 @@
 #include "features/lease/domain/rent/RentMath.h"
 #include "features/property/data/PropertyRemoteDataSource.h"
 #include "features/property/data/PropertyRepositoryImpl.h"
+#include "tests/support/EveryPropertyVisible.h"
 
 using namespace tenvora;
 using namespace tenvora::bench;
@@ -183,7 +184,7 @@ int main(int argc, char** argv) {
                                                              PropertyRepositoryImpl::Options{clock, {}, {}});
   SummaryCountRepository counts(data, session, properties);
   SummaryCountTotalsRepository totals(data, session, properties);
-  DashboardCalculator calc(data, clock);
+  DashboardCalculator calc(data, test::everyPropertyVisible(data), clock);
   Ledger ledger = readLedger(*data);
 
   // The application's ledger holder over the lease repository, told of writes through its own channel.
