@@ -11,10 +11,19 @@
 #include "core/data/models/ModelDictionary.h"
 #include "core/data/repository/DataRepository.h"
 #include "core/foundation/Uuid.h"
+#include "features/auth/domain/UserSession.h"
 
 namespace tenvora::bench {
 
 inline constexpr const char* kOwner = "0b5c9a2e-1f3d-4c6b-9a8e-7d2f1c3b4a5e";
+
+// The portfolio's landlord signed in, as the application reads it.
+inline std::shared_ptr<UserSession> benchLandlordSession() {
+  UserModel user;
+  user.userId = kOwner;
+  user.role = UserRole::landlord;
+  return std::make_shared<UserSession>(user);
+}
 
 template <class T>
 T finish(QCoro::Task<T>&& task) {

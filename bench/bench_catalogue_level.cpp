@@ -15,6 +15,7 @@
 #include "features/property/presentation/catalogue/PropertyListView.h"
 #include "core/ui/widgets/LazyGrid.h"
 #include "features/property/presentation/catalogue/widgets/PropertyCard.h"
+#include "features/property/data/LocalVisibleProperties.h"
 
 using namespace tenvora;
 using namespace tenvora::bench;
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
   writeLogs(*repo, rows, 50000);
   std::vector<PropertyModel> nodes;
   for (const auto& r : rows) nodes.push_back(PropertyModel::fromStoredRecord(r));
-  PropertyLocalQueries queries(repo);
+  PropertyLocalQueries queries(repo, std::make_shared<LocalVisibleProperties>(repo, benchLandlordSession()));
   auto& db = repo->database();
   sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, countStatement, nullptr);
 

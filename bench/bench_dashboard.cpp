@@ -16,6 +16,7 @@
 #include "bench/PropertyBenchData.h"
 #include "core/calendar/CalendarMode.h"
 #include "core/data/repository/DataRepository.h"
+#include "features/property/data/LocalVisibleProperties.h"
 #include "features/auth/domain/UserSession.h"
 #include "features/finance/data/summary/SummaryCountRepository.h"
 #include "features/finance/presentation/dashboard/ChartSeries.h"
@@ -183,7 +184,7 @@ int main(int argc, char** argv) {
                                                              PropertyRepositoryImpl::Options{clock, {}, {}});
   SummaryCountRepository counts(data, session, properties);
   SummaryCountTotalsRepository totals(data, session, properties);
-  DashboardCalculator calc(data, clock);
+  DashboardCalculator calc(data, std::make_shared<LocalVisibleProperties>(data, session), clock);
   Ledger ledger = readLedger(*data);
 
   // The application's ledger holder over the lease repository, told of writes through its own channel.

@@ -8,6 +8,7 @@
 #include "bench/PropertyBenchData.h"
 #include "features/property/data/PropertyLocalQueries.h"
 #include "features/property/domain/HierarchyWalks.h"
+#include "features/property/data/LocalVisibleProperties.h"
 
 using namespace tenvora;
 using namespace tenvora::bench;
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
   writeLogs(*repo, rows, 50000);
   std::vector<PropertyModel> nodes;
   for (const auto& r : rows) nodes.push_back(PropertyModel::fromStoredRecord(r));
-  PropertyLocalQueries queries(repo);
+  PropertyLocalQueries queries(repo, std::make_shared<LocalVisibleProperties>(repo, benchLandlordSession()));
   auto& db = repo->database();
   constexpr int kRuns = 5;
 

@@ -5,6 +5,7 @@
 #include "features/finance/presentation/summary/SummaryBloc.h"
 #include "features/finance/presentation/summary/TotalSummaryBloc.h"
 #include "features/lease/presentation/LedgerBloc.h"
+#include "features/property/domain/VisibleProperties.h"
 #include "features/property/presentation/PropertyBloc.h"
 #include "features/settings/data/ExchangeRateService.h"
 #include "features/settings/domain/CurrencyDisplayService.h"
@@ -19,6 +20,7 @@ DashboardDeps dashboardDepsOf(AppProviders& providers) {
   deps.ledgerBloc = providers.lazy<LedgerBloc>();
   deps.totalSummaryBloc = providers.lazy<TotalSummaryBloc>();
   deps.data = registry->get<DataRepository>();
+  deps.visible = registry->get<VisibleProperties>();
   deps.clock = registry->isRegistered<Clock>() ? registry->get<Clock>() : systemClock();
   deps.formatAmount = [registry](double amount) -> QCoro::Task<QString> {
     auto display = registry->get<CurrencyDisplayService>();

@@ -8,6 +8,7 @@
 #include "features/property/data/PropertyRemoteDataSource.h"
 #include "features/property/data/PropertyRepositoryImpl.h"
 #include "features/property/presentation/PropertyBloc.h"
+#include "features/property/data/LocalVisibleProperties.h"
 #include "features/property/data/PropertyLocalQueries.h"
 #include "features/property/data/PropertyLogRepositoryImpl.h"
 #include "features/property/presentation/PropertyLogBloc.h"
@@ -36,7 +37,9 @@ QCoro::Task<> registerPropertyModule(ServiceRegistry& registry, std::shared_ptr<
                          std::make_shared<RemovePropertyOwnerUseCase>(properties),
                          std::make_shared<ClearLocalPropertiesUseCase>(properties)},
       std::make_shared<GetCurrentUserUseCase>(r->get<AuthRepository>()), r->get<UserSession>()));
-  r->registerSingleton<PropertyLogRepository>(std::make_shared<PropertyLogRepositoryImpl>(data, clock));
+  r->registerSingleton<VisibleProperties>(std::make_shared<LocalVisibleProperties>(data, r->get<UserSession>()));
+  const std::shared_ptr<const VisibleProperties> visible = r->get<VisibleProperties>();
+  r->registerSingleton<PropertyLogRepository>(std::make_shared<PropertyLogRepositoryImpl>(data, visible, clock));
   r->registerLazySingleton<GetPropertyLogsUseCase>(
       [r] { return std::make_shared<GetPropertyLogsUseCase>(r->get<PropertyLogRepository>()); });
   r->registerLazySingleton<AddPropertyLogUseCase>(
@@ -56,7 +59,7 @@ QCoro::Task<> registerPropertyModule(ServiceRegistry& registry, std::shared_ptr<
                             r->get<ResolvePropertyLogUseCase>(), r->get<ReopenPropertyLogUseCase>()},
         clock);
   });
-  r->registerSingleton<PropertyLocalQueries>(std::make_shared<PropertyLocalQueries>(data));
+  r->registerSingleton<PropertyLocalQueries>(std::make_shared<PropertyLocalQueries>(data, visible));
   // The catalogue's trail and filters, shared by the catalogue and the pages that open a node in it.
   r->registerLazySingleton<BreadcrumbHolder>([] { return std::make_shared<BreadcrumbHolder>(); });
   r->registerLazySingleton<CatalogueFilterHolder>([] { return std::make_shared<CatalogueFilterHolder>(); });

@@ -11,6 +11,7 @@
 #include "core/ui/navigation/Navigator.h"
 #include "core/ui/navigation/RouteArgs.h"
 #include "features/finance/presentation/tax/ShowTaxCalculationSheet.h"
+#include "features/property/domain/VisibleProperties.h"
 #include "features/lease/presentation/LeaseBloc.h"
 #include "features/lease/presentation/LedgerBloc.h"
 #include "features/payments/presentation/ContractCompletion.h"
@@ -71,17 +72,18 @@ ReminderPageDeps reminderPageDeps(AppProviders& providers, std::shared_ptr<Bread
     PeriodExportRequest period{recordsOf(request.ledger, request.properties, request.expenseLogs), request.period,
                                request.viewType == ReminderViewType::yearly ? ReportPeriodKind::yearly
                                                                             : ReportPeriodKind::monthly,
-                               registry->get<DataRepository>()};
+                               registry->get<DataRepository>(), registry->get<VisibleProperties>()};
     showExportReportSheet(context, std::move(period));
   };
   deps.openTaxSheet = [registry](QWidget* context, const LedgerData& ledger, const std::vector<PropertyLogEntity>&,
                                  const DateTime& year) {
     auto repository = registry->get<DataRepository>();
-    if (!repository) return;
+    auto visible = registry->get<VisibleProperties>();
+    if (!repository || !visible) return;
     std::vector<Payment> payments;
     for (const auto& p : ledger.payments) payments.push_back(p.toStoredAsIs());
     QPointer<QWidget> opener(context);
-    openYearlyTaxSheet(context, year, std::move(payments), *repository, [opener, year](const TaxReportData& data) {
+    openYearlyTaxSheet(context, year, std::move(payments), *repository, *visible, [opener, year](const TaxReportData& data) {
       runDetached([](QPointer<QWidget> screen, DateTime year, Json map) -> QCoro::Task<> {
         co_await exportTaxReportPdf(screen, year, std::move(map));
       }(opener, year, data.toJson()));

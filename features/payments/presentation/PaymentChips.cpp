@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QPointer>
 
+#include "core/calendar/DueDay.h"
 #include "core/l10n/Translate.h"
 #include "core/ui/dialogs/AppDialog.h"
 #include "core/ui/icons/UiIcon.h"
@@ -24,12 +25,6 @@ QColor orange() { return QColor(0xFB8C00); }
 QColor red() { return QColor(0xE53935); }
 QColor blue() { return QColor(0x1E88E5); }
 }  // namespace paymentColors
-
-DueChipStatus dueChipStatus(const DateTime& dueDate, const DateTime& now) {
-  if (dueDate < now) return DueChipStatus::overdue;
-  if (dueDate < now.add(std::chrono::hours(24))) return DueChipStatus::dueSoon;
-  return DueChipStatus::due;
-}
 
 namespace {
 constexpr double kChipTint = 0.18;
@@ -62,13 +57,12 @@ void StatusChip::paintEvent(QPaintEvent*) {
 }
 
 StatusChip* dueStatusChip(const DateTime& dueDate, const DateTime& now, QWidget* parent) {
-  switch (dueChipStatus(dueDate, now)) {
-    case DueChipStatus::overdue:
-      return new StatusChip("overdueSingular", paymentColors::red(), parent);
-    case DueChipStatus::dueSoon:
-      return new StatusChip("due", paymentColors::orange(), parent);
-    case DueChipStatus::due:
-      break;
+  // By the due day, as every other surface: due today all day, overdue from the day after.
+  switch (dueStanding(dueDate, now)) {
+    case DueStanding::overdue: return new StatusChip("overdueSingular", paymentColors::red(), parent);
+    case DueStanding::dueToday: return new StatusChip("dueToday", paymentColors::orange(), parent);
+    case DueStanding::dueSoon:
+    case DueStanding::later: break;
   }
   return new StatusChip("due", paymentColors::blue(), parent);
 }

@@ -12,10 +12,6 @@ namespace tenvora {
 
 class TextView;
 
-// The status of an expected payment against now: before now overdue, within 24 hours due soon, else due.
-enum class DueChipStatus { overdue, dueSoon, due };
-DueChipStatus dueChipStatus(const DateTime& dueDate, const DateTime& now);
-
 // A rounded box tinted with its colour, its text (a key) centred in a darker shade of it.
 class StatusChip : public QWidget {
   Q_OBJECT

@@ -32,8 +32,10 @@ Result<std::vector<PropertyLog>> PropertyLocalQueries::openLogs(std::vector<std:
   if (types.size() == 1) query.where.push_back(Condition::eq("logType", types.front()));
   else query.where.push_back(Condition::in("logType", values(types)));
   if (extra) query.where.push_back(std::move(*extra));
+  if (std::find(fields.begin(), fields.end(), "propertyId") == fields.end()) fields.push_back("propertyId");
   query.fields = std::move(fields);
-  return data_->get<PropertyLog>(query);
+  if (!visible_) return Failure::cache("No visible properties");
+  return onVisible(data_->get<PropertyLog>(query), *visible_);
 }
 
 Result<std::vector<PropertyLog>> PropertyLocalQueries::openIssuesAndExpenses() {

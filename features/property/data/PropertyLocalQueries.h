@@ -9,6 +9,7 @@
 #include "core/data/repository/DataRepository.h"
 #include "core/foundation/Result.h"
 #include "features/property/domain/PropertyModel.h"
+#include "features/property/domain/VisibleProperties.h"
 
 namespace tenvora {
 
@@ -31,16 +32,18 @@ struct UnresolvedExpenseSummary {
   bool operator==(const UnresolvedExpenseSummary&) const = default;
 };
 
-// Open issues and unpaid expenses from the local store (never the backend); a log is open while resolvedAt is
-// unset. Each query reads only the columns it needs. A store failure is the answer's failure.
+// Open issues and unpaid expenses of the visible properties in the local store (never the backend); a log is
+// open while resolvedAt is unset. Each query reads only the columns it needs. A store failure is the answer's
+// failure.
 class PropertyLocalQueries {
  public:
-  explicit PropertyLocalQueries(std::shared_ptr<DataRepository> data) : data_(std::move(data)) {}
+  PropertyLocalQueries(std::shared_ptr<DataRepository> data, std::shared_ptr<const VisibleProperties> visible)
+      : data_(std::move(data)), visible_(std::move(visible)) {}
 
   // Nodes with an open issue or expense.
   QCoro::Task<Result<std::unordered_set<std::string>>> unresolvedLogPropertyIds();
   QCoro::Task<Result<std::unordered_set<std::string>>> unresolvedExpensePropertyIds();
-  // Every unpaid expense of the store.
+  // Every unpaid expense of the visible properties.
   QCoro::Task<Result<UnresolvedExpenseTotals>> unresolvedExpenseTotals();
   // The listed nodes with unpaid expenses, by name; count and total over those nodes' expenses only.
   QCoro::Task<Result<UnresolvedExpenseSummary>> unresolvedExpenseProperties(std::vector<PropertyModel> nodes);
@@ -62,6 +65,7 @@ class PropertyLocalQueries {
   Result<std::unordered_set<std::string>> idsOfOpen(std::vector<std::string> types);
 
   std::shared_ptr<DataRepository> data_;
+  std::shared_ptr<const VisibleProperties> visible_;
 };
 
 }  // namespace tenvora

@@ -4,8 +4,10 @@
 
 namespace tenvora {
 
-PropertyLogRepositoryImpl::PropertyLogRepositoryImpl(std::shared_ptr<DataRepository> data, std::shared_ptr<Clock> clock)
-    : data_(std::move(data)), clock_(clock ? std::move(clock) : systemClock()) {}
+PropertyLogRepositoryImpl::PropertyLogRepositoryImpl(std::shared_ptr<DataRepository> data,
+                                                     std::shared_ptr<const VisibleProperties> visible,
+                                                     std::shared_ptr<Clock> clock)
+    : data_(std::move(data)), visible_(std::move(visible)), clock_(clock ? std::move(clock) : systemClock()) {}
 
 Failure PropertyLogRepositoryImpl::guardFailure(const std::string& operation, const std::string& message) const {
   // No stack traces here: the operation stands in for where it failed.
@@ -20,7 +22,8 @@ QCoro::Task<Result<std::vector<PropertyLogModel>>> PropertyLogRepositoryImpl::ge
   if (propertyId) query.where.push_back(Condition::eq("propertyId", *propertyId));
   query.orderBy = "createdAt";
   query.descending = true;
-  auto rows = data_->get<PropertyLog>(query);
+  if (!visible_) co_return guardFailure("getLogs", "No visible properties");
+  auto rows = onVisible(data_->get<PropertyLog>(query), *visible_);
   if (!rows) co_return guardFailure("getLogs", rows.failure().message);
   std::vector<PropertyLogModel> out;
   out.reserve(rows.value().size());

@@ -4,14 +4,16 @@
 #include "core/data/repository/DataRepository.h"
 #include "core/foundation/Clock.h"
 #include "features/property/domain/PropertyLogRepository.h"
+#include "features/property/domain/VisibleProperties.h"
 
 namespace tenvora {
 
-// Logs in the local store, their backend writes queued. Every error is logged "PropertyLogRepo Error: " at
+// Logs in the local store, their backend writes queued; reads answer the visible properties' logs only. Every error is logged "PropertyLogRepo Error: " at
 // error level and answered as a server failure carrying its text.
 class PropertyLogRepositoryImpl final : public PropertyLogRepository {
  public:
-  explicit PropertyLogRepositoryImpl(std::shared_ptr<DataRepository> data, std::shared_ptr<Clock> clock = systemClock());
+  PropertyLogRepositoryImpl(std::shared_ptr<DataRepository> data, std::shared_ptr<const VisibleProperties> visible,
+                            std::shared_ptr<Clock> clock = systemClock());
 
   QCoro::Task<Result<std::vector<PropertyLogModel>>> getLogs(std::optional<LogType> logType,
                                                              std::optional<std::string> propertyId) override;
@@ -28,6 +30,7 @@ class PropertyLogRepositoryImpl final : public PropertyLogRepository {
   QCoro::Task<Result<PropertyLogModel>> changeResolution(const char* operation, std::string logId, bool resolve);
 
   std::shared_ptr<DataRepository> data_;
+  std::shared_ptr<const VisibleProperties> visible_;
   std::shared_ptr<Clock> clock_;
 };
 

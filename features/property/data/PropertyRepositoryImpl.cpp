@@ -9,6 +9,7 @@
 #include "core/data/sync/StorageObjects.h"
 #include "core/foundation/AppLog.h"
 #include "core/foundation/Uuid.h"
+#include "features/property/data/LocalVisibleProperties.h"
 #include "features/property/domain/PropertyLogModel.h"
 #include "features/property/domain/UnitOrdering.h"
 #include "features/property/domain/VisibleSet.h"
@@ -80,37 +81,15 @@ UserPropertyAccess PropertyRepositoryImpl::grantOf(const std::string& userId, co
 
 // ----- local reads -----
 
-Result<std::set<std::string>> PropertyRepositoryImpl::localAccessible(const std::string& userId) {
-  auto grants = data_->get<UserPropertyAccess>({Condition::eq("userId", userId)});
-  if (!grants) return grants.failure();
-  std::set<std::string> granted;
-  for (const auto& g : grants.value())
-    if (!g.propertyId.empty()) granted.insert(g.propertyId);
-  if (granted.empty()) return std::set<std::string>{};
-  RecordQuery all;
-  all.fields = {"propertyId", "parentId", "propertyName"};
-  auto rows = data_->get<Property>(all);
-  if (!rows) return rows.failure();
-  const auto visible = visiblePropertyIds(nodesOf(rows.value()), granted);
-  return std::set<std::string>(visible.begin(), visible.end());
-}
-
 QCoro::Task<Result<std::set<std::string>>> PropertyRepositoryImpl::localAccessiblePropertyIds(std::string userId) {
-  auto ids = localAccessible(userId);
+  auto ids = localGrantedVisible(*data_, userId);
   if (!ids) co_return fail("localAccessiblePropertyIds", ids.failure().message);
   co_return ids;
 }
 
 Result<std::vector<PropertyModel>> PropertyRepositoryImpl::localVisible(const UserEntity& user,
                                                                         const std::string& ownerId) {
-  std::vector<Condition> where{Condition::eq("userId", ownerId)};
-  if (!user.isLandlord()) {
-    auto visible = localAccessible(user.userId);
-    if (!visible) return visible.failure();
-    if (visible.value().empty()) return std::vector<PropertyModel>{};
-    where.push_back(Condition::in("propertyId", {visible.value().begin(), visible.value().end()}));
-  }
-  auto rows = data_->get<Property>(where);
+  auto rows = localVisibleRows(*data_, user, ownerId);
   if (!rows) return rows.failure();
   return UnitOrdering::sortUnits(nodesOf(rows.value()));
 }

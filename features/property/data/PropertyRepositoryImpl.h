@@ -53,7 +53,6 @@ class PropertyRepositoryImpl final : public PropertyRepository {
                const std::optional<std::string>& fixed = std::nullopt) const;
   Result<std::string> ownerIdOf(const UserEntity& user) const;
   Result<std::vector<PropertyModel>> localVisible(const UserEntity& user, const std::string& ownerId);
-  Result<std::set<std::string>> localAccessible(const std::string& userId);
   QCoro::Task<Result<std::vector<PropertyModel>>> remoteVisible(UserEntity user, std::string ownerId);
   QCoro::Task<std::optional<std::string>> downloadPropertyImage(std::string entry, std::string propertyId);
   QCoro::Task<std::vector<std::string>> storeImagesLocally(std::vector<ImageBytes> images, std::string propertyId);

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "core/calendar/DateArithmetic.h"
+#include "core/calendar/DueDay.h"
 #include "core/data/repository/DataRepository.h"
 #include "core/foundation/ExactSum.h"
 #include "features/lease/domain/rent/RentMath.h"
@@ -14,8 +15,9 @@
 
 namespace tenvora {
 
-DashboardCalculator::DashboardCalculator(std::shared_ptr<DataRepository> data, std::shared_ptr<Clock> clock)
-    : data_(std::move(data)), clock_(clock ? std::move(clock) : systemClock()) {}
+DashboardCalculator::DashboardCalculator(std::shared_ptr<DataRepository> data,
+                                         std::shared_ptr<const VisibleProperties> visible, std::shared_ptr<Clock> clock)
+    : data_(std::move(data)), visible_(std::move(visible)), clock_(clock ? std::move(clock) : systemClock()) {}
 
 std::vector<DueEntry> DashboardCalculator::buildDueEntries(const DurationOf& durationOf, const UnitOccupancy& occupancy,
                                                            const std::vector<PaymentModel>& payments) {
@@ -53,21 +55,21 @@ std::vector<DueEntry> DashboardCalculator::dueEntriesInMonth(const std::vector<D
 }
 
 bool DashboardCalculator::isDueSoon(const DueEntry& entry, const DateTime& today) {
-  const int days = wholeDaysBetween(today, entry.dueDate);
-  return days >= 1 && days <= 3;
+  return dueStanding(entry.dueDate, today) == DueStanding::dueSoon;
 }
 
 bool DashboardCalculator::isDueToday(const DueEntry& entry, const DateTime& today) {
-  return wholeDaysBetween(today, entry.dueDate) == 0;
+  return dueStanding(entry.dueDate, today) == DueStanding::dueToday;
 }
 
 bool DashboardCalculator::isOverdue(const DueEntry& entry, const DateTime& today) {
-  return wholeDaysBetween(today, entry.dueDate) < 0;
+  return dueStanding(entry.dueDate, today) == DueStanding::overdue;
 }
 
 Result<ExpenseLogs> DashboardCalculator::readExpenseLogs() const {
   if (!data_) return Failure::cache("No data repository");
-  auto logs = data_->get<PropertyLog>({Condition::eq("logType", std::string("expense"))});
+  if (!visible_) return Failure::cache("No visible properties");
+  auto logs = onVisible(data_->get<PropertyLog>({Condition::eq("logType", std::string("expense"))}), *visible_);
   if (!logs.ok()) return logs.failure();
   ExpenseLogs out;
   for (auto& log : logs.value()) (log.resolvedAt ? out.resolved : out.unresolved).push_back(std::move(log));
@@ -169,9 +171,12 @@ DashboardTotals DashboardCalculator::computeDashboardTotals(const std::vector<Pr
   t.expensesThisMonth = expenses.value();
   const DateTime today = clock_->now();
   for (const auto& e : dueEntries) {
-    if (isOverdue(e, today)) ++t.overdueCount;
-    else if (isDueToday(e, today)) ++t.dueTodayCount;
-    else if (isDueSoon(e, today)) ++t.dueSoonCount;
+    switch (dueStanding(e.dueDate, today)) {
+      case DueStanding::overdue: ++t.overdueCount; break;
+      case DueStanding::dueToday: ++t.dueTodayCount; break;
+      case DueStanding::dueSoon: ++t.dueSoonCount; break;
+      case DueStanding::later: break;
+    }
   }
   const UnresolvedExpenseSums unresolved = unresolvedExpenseTotals(logs.unresolved, month);
   t.unresolvedExpenseTotal = unresolved.totalAmount;

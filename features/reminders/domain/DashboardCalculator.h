@@ -10,6 +10,7 @@
 #include "features/lease/domain/UnitOccupancy.h"
 #include "features/lease/presentation/LedgerBloc.h"
 #include "features/property/domain/UnitOrdering.h"  // isRoomNode, the property feature's
+#include "features/property/domain/VisibleProperties.h"
 #include "features/property/presentation/PropertyState.h"
 #include "features/reminders/domain/DashboardTotals.h"
 #include "features/payments/domain/DueEntry.h"
@@ -18,7 +19,7 @@ namespace tenvora {
 
 class DataRepository;
 
-// The expense logs of the store, split by whether they are resolved; one read serves a whole computation.
+// The signed-in user's expense logs, split by whether they are resolved; one read serves a whole computation.
 struct ExpenseLogs {
   std::vector<PropertyLog> resolved;
   std::vector<PropertyLog> unresolved;
@@ -43,7 +44,8 @@ class DashboardCalculator {
  public:
   using DurationOf = std::function<int(const ContractModel&)>;
 
-  explicit DashboardCalculator(std::shared_ptr<DataRepository> data, std::shared_ptr<Clock> clock = systemClock());
+  DashboardCalculator(std::shared_ptr<DataRepository> data, std::shared_ptr<const VisibleProperties> visible,
+                      std::shared_ptr<Clock> clock = systemClock());
 
   // Sorted by due date, earliest first. Every caller passes contractDurationMonths.
   static std::vector<DueEntry> buildDueEntries(const DurationOf& durationOf, const UnitOccupancy& occupancy,
@@ -57,7 +59,7 @@ class DashboardCalculator {
   static bool isDueToday(const DueEntry& entry, const DateTime& today);
   static bool isOverdue(const DueEntry& entry, const DateTime& today);
 
-  // Every log of type exactly "expense", in the store's order. Fails when the store does.
+  // Every log of type exactly "expense" on a visible property, in the store's order. Fails when the store does.
   Result<ExpenseLogs> readExpenseLogs() const;
   Result<UnresolvedExpenseSums> unresolvedExpenseTotals(const DateTime& month) const;
   Result<std::vector<ResolvedExpense>> resolvedExpensesInMonth(const DateTime& month) const;
@@ -77,6 +79,7 @@ class DashboardCalculator {
 
  private:
   std::shared_ptr<DataRepository> data_;
+  std::shared_ptr<const VisibleProperties> visible_;
   std::shared_ptr<Clock> clock_;
 };
 

@@ -12,8 +12,6 @@
 namespace tenvora {
 namespace {
 
-constexpr std::int64_t kMicrosPerDay = 86'400'000'000LL;
-
 DueSchedule::Slot slotOf(const DueEntry& entry, std::size_t leaseOrder, bool ethiopian) {
   const std::int64_t wall = wallClockMicros(entry.dueDate);
   return {wall, leaseOrder, wallDayNumber(entry.dueDate), calendarMonthKey(entry.dueDate, ethiopian)};
@@ -29,11 +27,6 @@ int calendarMonthKey(const DateTime& date, bool ethiopian) {
   int y = 0, m = 0, d = 0;
   date.date(y, m, d);
   return calendarMonthKey(y, m);
-}
-
-std::int64_t wallDayNumber(const DateTime& date) {
-  const std::int64_t wall = date.wallMicroseconds();
-  return wall >= 0 ? wall / kMicrosPerDay : -((-wall + kMicrosPerDay - 1) / kMicrosPerDay);
 }
 
 std::optional<DueEntry> dueEntryOf(const UnitLease& lease, std::int64_t paid, int duration) {

@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/calendar/DueDay.h"
 #include "features/lease/domain/UnitOccupancy.h"
 #include "features/payments/domain/DueEntry.h"
 
@@ -14,8 +15,6 @@ namespace tenvora {
 // A calendar month as one comparable number: year * 16 + month, in the calendar named.
 int calendarMonthKey(const DateTime& date, bool ethiopian);
 inline int calendarMonthKey(int year, int month) { return year * 16 + month; }
-// The calendar day of a value's own wall-clock fields, as days from 1970-01-01.
-std::int64_t wallDayNumber(const DateTime& date);
 
 // The due entry of one running lease of `duration` months with `paid` months paid, or none when its schedule is
 // done.

@@ -9,6 +9,7 @@
 
 #include "core/calendar/CalendarMode.h"
 #include "core/calendar/DateArithmetic.h"
+#include "core/calendar/DueDay.h"
 #include "core/calendar/format/Money.h"
 #include "core/foundation/ExactSum.h"
 #include "core/l10n/Translate.h"
@@ -87,17 +88,26 @@ class AncestorMatcher {
   std::unordered_map<std::string, bool> answers_;
 };
 
-bool inSlotWindow(ReminderViewType type, const DueSchedule::Slot& slot, std::int64_t today, int month, int year) {
-  const std::int64_t days = slot.day - today;
+// The due views by the one due rule (the period views are not due windows).
+bool inDueWindow(ReminderViewType type, std::int64_t daysUntil) {
+  const DueStanding standing = dueStandingOfDays(daysUntil);
   switch (type) {
-    case ReminderViewType::dueSoon: return days >= 1 && days <= 3;
-    case ReminderViewType::dueToday: return days == 0;
-    case ReminderViewType::overdue: return days < 0;
-    case ReminderViewType::allDue: return days >= 0;
-    case ReminderViewType::yearly: return slot.monthKey / 16 == year;
-    case ReminderViewType::monthly: return slot.monthKey == month;
+    case ReminderViewType::dueSoon: return standing == DueStanding::dueSoon;
+    case ReminderViewType::dueToday: return standing == DueStanding::dueToday;
+    case ReminderViewType::overdue: return standing == DueStanding::overdue;
+    case ReminderViewType::allDue: return standing != DueStanding::overdue;
+    case ReminderViewType::yearly:
+    case ReminderViewType::monthly: break;
   }
   return false;
+}
+
+bool inSlotWindow(ReminderViewType type, const DueSchedule::Slot& slot, std::int64_t today, int month, int year) {
+  switch (type) {
+    case ReminderViewType::yearly: return slot.monthKey / 16 == year;
+    case ReminderViewType::monthly: return slot.monthKey == month;
+    default: return inDueWindow(type, slot.day - today);
+  }
 }
 
 // Where the window of `type` starts and ends among slots in due order: each window is one run of them.
@@ -109,7 +119,7 @@ std::pair<std::size_t, std::size_t> windowRun(const std::vector<DueSchedule::Slo
   };
   std::int64_t fromDay = INT64_MIN, toDay = INT64_MAX;  // inclusive
   switch (type) {
-    case ReminderViewType::dueSoon: fromDay = today + 1, toDay = today + 3; break;
+    case ReminderViewType::dueSoon: fromDay = today + 1, toDay = today + kDueSoonDays; break;
     case ReminderViewType::dueToday: fromDay = toDay = today; break;
     case ReminderViewType::overdue: toDay = today - 1; break;
     case ReminderViewType::allDue: fromDay = today; break;
@@ -127,16 +137,11 @@ std::pair<std::size_t, std::size_t> windowRun(const std::vector<DueSchedule::Slo
 
 bool inViewWindow(ReminderViewType type, const DateTime& dueDate, const DateTime& today, const DateTime& selectedMonth,
                   const DateTime& selectedYear) {
-  const int days = wholeDaysBetween(today, dueDate);
   switch (type) {
-    case ReminderViewType::dueSoon: return days >= 1 && days <= 3;
-    case ReminderViewType::dueToday: return days == 0;
-    case ReminderViewType::overdue: return days < 0;
-    case ReminderViewType::allDue: return days >= 0;
     case ReminderViewType::yearly: return isSameYear(dueDate, selectedYear);
     case ReminderViewType::monthly: return isSameMonth(dueDate, selectedMonth);
+    default: return inDueWindow(type, daysUntilDue(dueDate, today));
   }
-  return false;
 }
 
 bool matchesTenantOrUnit(const TenantModel& tenant, const std::optional<std::string>& propertyId, const QString& needle,
@@ -234,9 +239,12 @@ CollectionTotals collectionTotals(bool isMonthly, const PropertiesById& properti
 
 QString buildReminderMessage(const DateTime& dueDate, const TenantModel& tenant, double amount, const DateTime& now,
                              const std::optional<QString>& currency) {
-  constexpr std::int64_t kDayMicros = 86'400'000'000LL;
-  const std::int64_t days = dueDate.difference(now).count() / kDayMicros;  // truncated toward zero
-  const char* key = days < 0 ? "paymentReminderOverdue" : days == 0 ? "paymentReminderDueToday" : "paymentReminderDueSoon";
+  // The days of the due card beside it, so the text never calls a cycle overdue that the card shows due today.
+  const std::int64_t days = daysUntilDue(dueDate, now);
+  const DueStanding standing = dueStandingOfDays(days);
+  const char* key = standing == DueStanding::overdue    ? "paymentReminderOverdue"
+                    : standing == DueStanding::dueToday ? "paymentReminderDueToday"
+                                                        : "paymentReminderDueSoon";
   const std::int64_t count = std::llabs(days);
   const QMap<QString, QString> named{
       {"tenantName", QString::fromStdString(tenant.tenantFirstName)},

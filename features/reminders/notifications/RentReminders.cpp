@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/calendar/DateArithmetic.h"
+#include "core/calendar/DueDay.h"
 #include "features/lease/domain/rent/RentMath.h"
 
 namespace tenvora {
@@ -43,25 +44,26 @@ int buildRentReminders(const LedgerData& ledger, bool immediate, NotificationSer
       if (a->agreementId && seen.insert(*a->agreementId).second) paid += monthsByAgreement[*a->agreementId];
     const DateTime due = calendarDayOf(addMonths(c.contractStartDate, static_cast<int>(paid)));
     // Calendar days, so a clock change never turns tomorrow into today.
-    const int days = wholeDaysBetween(today, due);
+    const int days = static_cast<int>(daysUntilDue(due, today));
+    const DueStanding standing = dueStandingOfDays(days);
     auto tenant = c.tenantId ? tenants.find(*c.tenantId) : tenants.end();
     const QString name =
         tenant != tenants.end() ? QString::fromStdString(tenant->second->tenantFirstName) : QString("A tenant");
     const std::int32_t id = reminderIdFor(*c.contractId);
     bool handled = false;
-    if (days < 0) {
+    if (standing == DueStanding::overdue) {
       const QString body = "Payment from " + name + " is " + QString::number(-days) + " day(s) overdue.";
       logDecision(console, immediate, "Overdue Notification", name, "Overdue by " + QString::number(-days) + " day(s)");
       handled = immediate ? service.showReminderNow(id, "Overdue Payment!", body)
                           : service.scheduleOverdueReminders(id, body);
-    } else if (days == 0) {
+    } else if (standing == DueStanding::dueToday) {
       const QString body = "Payment from " + name + " is due today.";
       logDecision(console, immediate, "Due Today Notification", name, "Due Today");
       handled = immediate ? service.showReminderNow(id, "Payment Due Today", body)
                           : service.scheduleReminder(id, "Payment Due Today", body,
                                                      DateTime::local(today.year(), today.month(), today.day(), 9),
                                                      "dueToday");
-    } else if (days <= 3) {
+    } else if (standing == DueStanding::dueSoon) {
       const QString body = "A payment from " + name + " is due in " + QString::number(days) + " day(s).";
       logDecision(console, immediate, "Due Soon Notification", name, "Due in " + QString::number(days) + " day(s)");
       handled = immediate ? service.showReminderNow(id, "Payment Due Soon", body)

@@ -9,6 +9,7 @@
 
 #include "core/calendar/CalendarMode.h"
 #include "core/calendar/DateArithmetic.h"
+#include "core/calendar/DueDay.h"
 #include "core/l10n/Translate.h"
 
 namespace tenvora {
@@ -516,7 +517,6 @@ std::vector<FinancialDueRow> collectDueRows(const ReportPeriod& period, const Re
   const PeriodTest inPeriod(period);
   Instants instants;
   DueDates dates(inPeriod, instants);
-  const std::int64_t nowUs = instants.of(now);
   struct Pick {
     std::int64_t key;
     const Cache::ContractLinks* links;
@@ -550,11 +550,13 @@ std::vector<FinancialDueRow> collectDueRows(const ReportPeriod& period, const Re
     row.tenant = pick.links->tenant;
     row.dueDate = *pick.dueDate;
     row.amount = pick.amount;
-    const std::int64_t days = (pick.key - nowUs) / 86'400'000'000LL;
-    row.statusKind = days < 0 ? FinancialDueRow::Status::overdue
-                     : days == 0 ? FinancialDueRow::Status::dueToday
-                                 : FinancialDueRow::Status::due;
-    row.status = days < 0 ? overdueText : days == 0 ? dueTodayText : dueText;
+    const DueStanding standing = dueStanding(*pick.dueDate, now);
+    row.statusKind = standing == DueStanding::overdue    ? FinancialDueRow::Status::overdue
+                     : standing == DueStanding::dueToday ? FinancialDueRow::Status::dueToday
+                                                         : FinancialDueRow::Status::due;
+    row.status = standing == DueStanding::overdue    ? overdueText
+                 : standing == DueStanding::dueToday ? dueTodayText
+                                                     : dueText;
     row.ownerName = pick.links->node->ownerName;
   }
   return rows;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/calendar/DateArithmetic.h"
+#include "core/calendar/DueDay.h"
 #include "core/l10n/Translate.h"
 
 namespace tenvora {
@@ -70,7 +71,7 @@ std::vector<LedgerCycleRow> contractCycleRows(const Contract& contract, const Ag
       row.status = LedgerCycleRow::Status::paid;
       row.statusText = paidText;
       ++next;
-    } else if (dueDate.isBefore(now)) {
+    } else if (dueStanding(dueDate, now) == DueStanding::overdue) {
       row.status = LedgerCycleRow::Status::overdue;
       row.statusText = overdueText;
     } else {

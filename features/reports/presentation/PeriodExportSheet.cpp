@@ -9,6 +9,7 @@
 #include "core/ui/messages/ToastView.h"
 #include "core/ui/routes/ModalRoute.h"
 #include "core/ui/sheets/ShowAppBottomSheet.h"
+#include "features/property/domain/VisibleProperties.h"
 #include "features/reports/data/FinancialReportPdf.h"
 #include "features/reports/data/FinancialReportWorkbook.h"
 #include "features/reports/presentation/DocumentProgress.h"
@@ -35,8 +36,9 @@ PeriodReportBuilders& defaultPeriodReportBuilders() {
 }
 
 std::vector<PropertyLog> periodExpenseLogs(const PeriodExportRequest& request) {
-  if (!request.repository) return request.records.logs;
-  auto logs = request.repository->get<PropertyLog>({Condition::eq("logType", std::string("expense"))});
+  if (!request.repository || !request.visible) return request.records.logs;
+  auto logs =
+      onVisible(request.repository->get<PropertyLog>({Condition::eq("logType", std::string("expense"))}), *request.visible);
   if (!logs) return request.records.logs;
   std::unordered_set<std::string> ids;
   for (const Property& p : request.records.properties)

@@ -14,6 +14,7 @@
 namespace tenvora {
 
 class DataRepository;
+class VisibleProperties;
 class ExportSheetPanel;
 
 // The documents the period sheet writes; the financial builders and the tax sheet are passed in.
@@ -35,6 +36,7 @@ struct PeriodExportRequest {
   DateTime periodDate;
   ReportPeriodKind kind = ReportPeriodKind::monthly;
   std::shared_ptr<DataRepository> repository{};
+  std::shared_ptr<const VisibleProperties> visible{};  // whose logs the repository is read for
 };
 
 // The builders the sheet uses when none are given: the financial report PDF and workbook; the tax

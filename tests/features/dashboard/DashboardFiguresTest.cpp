@@ -7,6 +7,7 @@
 #include "features/reminders/domain/DashboardCalculator.h"
 #include "tests/features/dashboard/DashboardFixtures.h"
 #include "tests/support/CalendarScopes.h"
+#include "tests/support/EveryPropertyVisible.h"
 
 namespace tenvora {
 namespace {
@@ -52,7 +53,7 @@ TEST(DashboardRooms, ClassifiesEachRoomByItsTenantAndOpenContracts) {
 
 TEST(DashboardTotalsTest, NotLoadedStatesGiveZerosAndAMissingStoreFails) {
   test::TempStore store;
-  DashboardCalculator calc(store.data);
+  DashboardCalculator calc(store.data, test::everyPropertyVisible(store.data));
   const std::vector<PropertyModel> nodes = {node("r1", "room")};
   const LedgerLoaded ledger = test::ledgerOf({}, nodes);
   auto loading = calc.computeDashboardTotals(PropertyLoading{}, ledger, DateTime::local(2026, 1, 1), {});
@@ -61,14 +62,14 @@ TEST(DashboardTotalsTest, NotLoadedStatesGiveZerosAndAMissingStoreFails) {
   auto error = calc.computeDashboardTotals(loadedOf(nodes), LedgerError{"x"}, DateTime::local(2026, 1, 1), {});
   EXPECT_EQ(error.value(), DashboardTotals::empty());
 
-  DashboardCalculator noStore(nullptr);
+  DashboardCalculator noStore(nullptr, nullptr);
   EXPECT_FALSE(noStore.computeDashboardTotals(loadedOf(nodes), ledger, DateTime::local(2026, 1, 1), {}).ok());
 }
 
 TEST(DashboardTotalsTest, MonthFiguresAndDueCountsOverTheStore) {
   auto clock = std::make_shared<test::FakeClock>(DateTime::local(2026, 1, 15, 10, 0));
   test::TempStore store(clock);
-  DashboardCalculator calc(store.data, clock);
+  DashboardCalculator calc(store.data, test::everyPropertyVisible(store.data), clock);
   const DateTime today = DateTime::local(2026, 1, 15);
   std::vector<PropertyModel> nodes;
   LedgerData data;
@@ -111,7 +112,7 @@ TEST(DashboardTotalsTest, DueTomorrowAcrossADaylightSavingChangeIsDueSoon) {
   test::TimeZoneScope zone("EST5EDT,M3.2.0,M11.1.0");
   // Clocks go forward on 8 March 2026: midnight of the 8th to midnight of the 9th is 23 hours.
   auto clock = std::make_shared<test::FakeClock>(DateTime::local(2026, 3, 8, 0, 30));
-  DashboardCalculator calc(nullptr, clock);
+  DashboardCalculator calc(nullptr, nullptr, clock);
   const std::vector<PropertyModel> nodes = {node("r1", "room")};
   LedgerData data;
   data.tenants = {tenantOn("t", "r1")};
@@ -129,7 +130,7 @@ TEST(DashboardTotalsTest, TheThirteenthEthiopianMonthCollectsItsOwnDates) {
   test::CalendarModeScope ethiopian(true);
   auto clock = std::make_shared<test::FakeClock>(DateTime::local(2025, 9, 1));
   test::TempStore store(clock);
-  DashboardCalculator calc(store.data, clock);
+  DashboardCalculator calc(store.data, test::everyPropertyVisible(store.data), clock);
   const DateTime pagume = EthiopianDate{2017, 13, 1}.toDateTime();  // 6 September 2025
   const std::vector<PropertyModel> nodes = {node("r1", "room")};
   LedgerData data;

@@ -18,6 +18,7 @@
 #include "features/reminders/domain/DueSchedule.h"
 #include "tests/features/lease/LeaseFixture.h"
 #include "tests/support/CalendarScopes.h"
+#include "tests/support/EveryPropertyVisible.h"
 
 namespace tenvora::test {
 namespace {
@@ -160,7 +161,7 @@ class IncrementalFiguresTest : public LeaseFixture {
     ASSERT_TRUE(waitUntil([&] { return leaseAnswers >= want; }));
     ASSERT_TRUE(std::holds_alternative<LeaseSuccess>(leases->state()));
   }
-  ExpenseLogs expenseLogs() { return DashboardCalculator(data, clock).readExpenseLogs().value(); }
+  ExpenseLogs expenseLogs() { return DashboardCalculator(data, test::everyPropertyVisible(data), clock).readExpenseLogs().value(); }
   LedgerData fullRead() { return runTask(repo->getLedgerData(std::nullopt)).value(); }
 
   // Every figure of `figures` against the same built afresh and against the calculator's own functions.
@@ -172,7 +173,7 @@ class IncrementalFiguresTest : public LeaseFixture {
     const auto due = DashboardCalculator::buildDueEntries(contractDurationMonths, l.occupancy, l.payments());
     EXPECT_EQ(figures.dueEntries(), due);
     EXPECT_EQ(schedule.entries(), due);
-    DashboardCalculator calculator(data, clock);
+    DashboardCalculator calculator(data, test::everyPropertyVisible(data), clock);
     const DateTime today = clock->now();
     for (int y = 2024; y <= 2028; ++y) {
       const int year = calendarYearOf(DateTime::local(y, 6, 1));

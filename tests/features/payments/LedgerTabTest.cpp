@@ -355,8 +355,8 @@ TEST_F(LedgerTabApp, DeletingAContractBusiesOnlyItsOwnCardAndAFailedWriteShowsTh
   ASSERT_TRUE(app->waitFor([&] { return toastTitle().startsWith("Error: "); }));
 }
 
-// The ledger's cards delete by the lease tab's rule: a contract with payment history is refused with the tab's
-// text and stays; an unpaid one goes after its confirmation, and a cancelled confirmation leaves it.
+// The ledger's cards: a running contract with payment history is refused with the lease tab's text and stays;
+// an ended one goes with its payments, an unpaid one after its confirmation; a cancelled confirmation leaves it.
 TEST_F(LedgerTabApp, TheCardsDeleteFollowsTheLeaseTabsRule) {
   Contract unpaid = test::sampleContract(owner, "c-unpaid", "unit-3", "t-lone");
   unpaid.contractStartDate = DateTime::utc(2025, 6, 1);
@@ -375,7 +375,7 @@ TEST_F(LedgerTabApp, TheCardsDeleteFollowsTheLeaseTabsRule) {
   };
   const Case cases[] = {
       {"open, with payments", "unit-1", "c-2024", false, true, false, refusal},
-      {"ended, with payments", "unit-1", "c-2022", true, true, false, refusal},
+      {"ended, with payments", "unit-1", "c-2022", true, true, true, {}},
       {"unpaid, cancelled", "unit-3", "c-unpaid", false, false, false, {}},
       {"unpaid", "unit-3", "c-unpaid", false, true, true, {}},
   };
@@ -408,9 +408,10 @@ TEST_F(LedgerTabApp, TheCardsDeleteFollowsTheLeaseTabsRule) {
       EXPECT_EQ(CraftedFlush::current() ? CraftedFlush::current()->title() : QString(), c.flash) << c.name;
     }
   }
-  // The refused contracts keep their agreements and payments.
+  // The refused contract keeps its agreement and payments; the deleted one's went with it.
   EXPECT_EQ(data->get<Payment>({Condition::eq("agreementId", std::string("a-c-2024"))}).value().size(), 1u);
-  EXPECT_EQ(data->get<Payment>({Condition::eq("agreementId", std::string("a-c-2022"))}).value().size(), 1u);
+  EXPECT_TRUE(data->get<Payment>({Condition::eq("agreementId", std::string("a-c-2022"))}).value().empty());
+  EXPECT_TRUE(data->get<Agreement>({Condition::eq("contractId", std::string("c-2022"))}).value().empty());
 }
 
 }  // namespace

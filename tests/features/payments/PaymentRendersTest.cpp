@@ -50,6 +50,17 @@ TEST_F(PaymentRenders, TablesAndSheetsInBothThemesAndLanguages) {
       table.resize(560, table.sizeHint().height());
       test::drainEvents();
       test::renderToPng(&table, "payments_table_open" + suffix, pageBackgroundColor());
+      // The next cycle due today (the clock's day), narrow: its chip reads "Due Today".
+      ContractModel dueToday = open;
+      dueToday.contractStartDate = DateTime::local(2025, 12, 10);
+      dueToday.contractEndDate = DateTime::local(2026, 12, 10);
+      std::vector<PaymentModel> oneQuarter = sampleRows(dueToday.contractStartDate);
+      oneQuarter.erase(oneQuarter.begin() + 1, oneQuarter.begin() + 3);
+      PaymentsTable today({.rows = oneQuarter, .contract = dueToday, .onRecordPayment = [] {},
+                           .formatAmount = test::displayFormatter(), .clock = clock});
+      today.resize(360, today.sizeHint().height());
+      test::drainEvents();
+      test::renderToPng(&today, "payments_table_due_today" + suffix, pageBackgroundColor());
       PaymentsTable done({.rows = sampleRows(start), .contract = closed, .isOpen = false,
                           .formatAmount = test::displayFormatter(), .clock = clock});
       done.resize(560, done.sizeHint().height());

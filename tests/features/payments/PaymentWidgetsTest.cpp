@@ -86,15 +86,17 @@ TEST_F(PaymentWidgets, DateDialogSelectsBothTilesWhenDueToday) {
   EXPECT_TRUE(dialog.todayTileSelected());
 }
 
-TEST_F(PaymentWidgets, DueChipByHoursToTheDueTime) {
+// By the due day, seen at noon: due today all day, overdue from the day after.
+TEST_F(PaymentWidgets, DueChipByTheDueDay) {
   struct Case {
     int hours;
     const char* key;
     QColor color;
   };
-  const Case cases[] = {{-1, "overdueSingular", paymentColors::red()},
-                        {23, "due", paymentColors::orange()},
-                        {25, "due", paymentColors::blue()}};
+  const Case cases[] = {{-13, "overdueSingular", paymentColors::red()},
+                        {-1, "dueToday", paymentColors::orange()},
+                        {11, "dueToday", paymentColors::orange()},
+                        {13, "due", paymentColors::blue()}};
   for (const Case& c : cases) {
     std::unique_ptr<StatusChip> chip(dueStatusChip(clock->now().add(std::chrono::hours(c.hours)), clock->now()));
     EXPECT_EQ(chip->textKey(), c.key) << c.hours;
@@ -107,8 +109,8 @@ TEST_F(PaymentWidgets, StatusChipTextsReadOnTheirFillsInBothThemes) {
   for (const bool light : {true, false}) {
     applyTheme(*qApp, light);
     const std::pair<const char*, std::unique_ptr<StatusChip>> chips[] = {
-        {"overdue", std::unique_ptr<StatusChip>(dueStatusChip(clock->now().add(std::chrono::hours(-1)), clock->now()))},
-        {"due soon", std::unique_ptr<StatusChip>(dueStatusChip(clock->now().add(std::chrono::hours(23)), clock->now()))},
+        {"overdue", std::unique_ptr<StatusChip>(dueStatusChip(clock->now().add(std::chrono::hours(-13)), clock->now()))},
+        {"due today", std::unique_ptr<StatusChip>(dueStatusChip(clock->now().add(std::chrono::hours(-1)), clock->now()))},
         {"due", std::unique_ptr<StatusChip>(dueStatusChip(clock->now().add(std::chrono::hours(25)), clock->now()))},
         {"paid", std::unique_ptr<StatusChip>(paidStatusChip())}};
     for (const auto& [name, chip] : chips) {

@@ -5,6 +5,7 @@
 #include "features/property/data/PropertyLocalQueries.h"
 #include "tests/features/property/PropertyFixtures.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/EveryPropertyVisible.h"
 
 using namespace tenvora;
 using test::nodeOf;
@@ -16,7 +17,7 @@ class UnresolvedSummaries : public ::testing::Test {
   void SetUp() override {
     data = test::openLocalRepository(dir.path(), clock);
     ASSERT_TRUE(data);
-    queries = std::make_shared<PropertyLocalQueries>(data);
+    queries = std::make_shared<PropertyLocalQueries>(data, test::everyPropertyVisible(data));
     // site s > building b > floors f0 (room r1) and f1 (rooms r2, r3); o is another owner's site.
     nodes = {nodeOf("s", "Site", "site"), nodeOf("b", "Block", "building", "s"),
              nodeOf("f0", "Ground Floor", "floor", "b"), nodeOf("f1", "1st Floor", "floor", "b"),

@@ -7,6 +7,7 @@
 #include "features/property/presentation/PropertyLogBloc.h"
 #include "tests/features/property/PropertyFixtures.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/EveryPropertyVisible.h"
 
 using namespace tenvora;
 
@@ -77,7 +78,7 @@ class PropertyLogs : public ::testing::Test {
   void SetUp() override {
     data = test::openLocalRepository(dir.path(), clock);
     ASSERT_TRUE(data);
-    repository = std::make_shared<PropertyLogRepositoryImpl>(data, clock);
+    repository = std::make_shared<PropertyLogRepositoryImpl>(data, test::everyPropertyVisible(data), clock);
     flaky = std::make_shared<FlakyLogRepository>(repository);
   }
   std::shared_ptr<PropertyLogBloc> makeBloc() {

@@ -112,7 +112,8 @@ TEST(ReminderViews, TotalsCountThePeriodsPaymentsAndFollowTheSearch) {
   EXPECT_EQ(collectionTotals(true, byId, "nobody", month, year, ledger), (CollectionTotals{0, 0}));
 }
 
-TEST(ReminderViews, MessageTextFollowsTheHoursToTheDueTime) {
+// By calendar days, as the card beside it: yesterday late in the evening is overdue, tomorrow's midnight is a day.
+TEST(ReminderViews, MessageTextFollowsTheDueDay) {
   TenantModel t;
   t.tenantFirstName = "Sara";
   const auto now = DateTime::local(2026, 3, 10, 14, 0);
@@ -121,12 +122,13 @@ TEST(ReminderViews, MessageTextFollowsTheHoursToTheDueTime) {
     const char* expected;
   };
   const Case cases[] = {
-      // Tomorrow's midnight is ten hours away: still "today" for the message.
-      {DateTime::local(2026, 3, 11), "Hi Sara,\nThis is a reminder that your payment of 1,500 Birr is due today. "
-                                     "Please submit it at your convenience.\nThank you!"},
+      {DateTime::local(2026, 3, 10, 9, 0), "Hi Sara,\nThis is a reminder that your payment of 1,500 Birr is due today. "
+                                           "Please submit it at your convenience.\nThank you!"},
+      {DateTime::local(2026, 3, 11), "Hi Sara,\nThis is a friendly reminder that your payment of 1,500 Birr is due "
+                                     "in 1 Day.\nThank you!"},
       {DateTime::local(2026, 3, 12, 15, 0), "Hi Sara,\nThis is a friendly reminder that your payment of 1,500 Birr is due "
                                             "in 2 Days.\nThank you!"},
-      {DateTime::local(2026, 3, 9, 13, 0), "Hi Sara,\nThis is a reminder that your payment of 1,500 Birr is overdue by 1 "
+      {DateTime::local(2026, 3, 9, 23, 0), "Hi Sara,\nThis is a reminder that your payment of 1,500 Birr is overdue by 1 "
                                            "Day. Please submit it immediately.\nThank you!"},
   };
   for (const auto& c : cases) EXPECT_EQ(buildReminderMessage(c.due, t, 1500, now).toStdString(), c.expected);

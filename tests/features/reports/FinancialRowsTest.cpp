@@ -46,13 +46,16 @@ TEST(FinancialRowsTest, DueRowFallsInItsMonthAndYearOnly) {
   EXPECT_TRUE(collectDueRows(april, open, reportLookupsOf(open), now).empty());
 }
 
-TEST(FinancialRowsTest, DueStatusCountsWholeDays) {
+// By the due day: due today all of 3 May, overdue from 4 May, and the evening before is still "due".
+TEST(FinancialRowsTest, DueStatusFollowsTheDueDay) {
   ReportRecords r = dueLedger();
   r.contracts[0].contractStartDate = DateTime::local(2025, 2, 3);  // three months paid: due 3 May 00:00
   const ReportLookups l = reportLookupsOf(r);
   const ReportPeriod may{ReportPeriodKind::monthly, day(2025, 5, 1)};
-  const std::vector<std::pair<DateTime, const char*>> cases = {{DateTime::local(2025, 5, 2, 15), "dueToday"},
-                                                               {DateTime::local(2025, 5, 4, 1), "overdue"},
+  const std::vector<std::pair<DateTime, const char*>> cases = {{DateTime::local(2025, 5, 2, 15), "due"},
+                                                               {DateTime::local(2025, 5, 3), "dueToday"},
+                                                               {DateTime::local(2025, 5, 3, 23, 59), "dueToday"},
+                                                               {DateTime::local(2025, 5, 4), "overdue"},
                                                                {DateTime::local(2025, 5, 1, 15), "due"}};
   for (const auto& [now, key] : cases) {
     const auto rows = collectDueRows(may, r, l, now);

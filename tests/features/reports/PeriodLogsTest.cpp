@@ -5,6 +5,7 @@
 #include "core/data/repository/DataRepository.h"
 #include "features/reports/presentation/PeriodExportSheet.h"
 #include "tests/features/reports/ReportFixtures.h"
+#include "tests/support/EveryPropertyVisible.h"
 
 namespace tenvora {
 namespace {
@@ -38,6 +39,7 @@ TEST(PeriodLogsTest, ExpenseLogsOfTheListedPropertiesComeFromTheLocalStore) {
   PeriodExportRequest request;
   request.records = test::sunriseLedger();  // its own two logs stand for a holder's stale list
   request.repository = repo.value();
+  request.visible = test::everyPropertyVisible(repo.value());
   const auto logs = periodExpenseLogs(request);
   ASSERT_EQ(logs.size(), 1u);
   EXPECT_EQ(logs[0].logId, std::string("l1"));

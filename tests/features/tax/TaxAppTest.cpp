@@ -10,6 +10,7 @@
 #include "core/ui/motion/PausableTimer.h"
 #include "core/ui/text/TextView.h"
 #include "features/finance/data/tax/TaxLocalRecords.h"
+#include "features/property/domain/VisibleProperties.h"
 #include "features/finance/presentation/tax/AdditionalExpenseDialog.h"
 #include "features/finance/presentation/tax/TaxSummaryView.h"
 #include "tests/support/AppHarness.h"
@@ -27,7 +28,9 @@ QWidget* remindersStandIn(test::AppHarness& app, std::function<void(const TaxRep
   tax->setObjectName(QStringLiteral("yearlyTax"));
   tax->setOnPressed([&app, tax, onReport] {
     auto repository = app.registry().get<DataRepository>();
-    openYearlyTaxSheet(tax, DateTime::local(2024, 7, 1), localPayments(*repository), *repository, onReport);
+    auto visible = app.registry().get<VisibleProperties>();
+    openYearlyTaxSheet(tax, DateTime::local(2024, 7, 1), localPayments(*repository, *visible), *repository, *visible,
+                       onReport);
   });
   column->addWidget(tax);
   column->addStretch(1);
@@ -80,6 +83,12 @@ TEST_F(TaxApp, YearlyEntryOpensTheSheetOnStoredRecordsAndHandsOverOneReport) {
 
   auto repository = app.registry().get<DataRepository>();
   const std::string owner = app.landlord().userId;
+  Property room;  // the landlord's: the records of properties the account does not hold stay out
+  room.propertyId = "room-1";
+  room.userId = owner;
+  room.propertyName = "101";
+  room.propertyType = PropertyType::room;
+  ASSERT_TRUE(repository->upsertLocalOnly(room).ok());
   for (const auto& payment : {storedPayment("p-1", DateTime::local(2024, 3, 1), 70000, owner),
                               storedPayment("p-2", DateTime::local(2024, 12, 31, 22, 0), 30000, owner),
                               storedPayment("p-3", DateTime::local(2025, 1, 2), 5000, owner)})

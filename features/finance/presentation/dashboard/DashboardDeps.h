@@ -15,6 +15,7 @@ class DataRepository;
 class LedgerBloc;
 class PropertyBloc;
 class TotalSummaryBloc;
+class VisibleProperties;
 
 // What the dashboard reads, handed down by its registration. The money text and the rate come from the
 // composition root, which knows the settings.
@@ -23,6 +24,7 @@ struct DashboardDeps {
   std::function<std::shared_ptr<LedgerBloc>()> ledgerBloc;
   std::function<std::shared_ptr<TotalSummaryBloc>()> totalSummaryBloc;
   std::shared_ptr<DataRepository> data;
+  std::shared_ptr<const VisibleProperties> visible;  // whose expense logs are read
   std::shared_ptr<Clock> clock;
   // The base-currency amount as money text in the display currency; "---" when it cannot be converted.
   std::function<QCoro::Task<QString>(double)> formatAmount;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/calendar/CalendarMode.h"
+#include "core/calendar/DueDay.h"
 
 namespace tenvora {
 
@@ -114,10 +115,11 @@ DashboardTotals DashboardFigures::totals(const std::vector<PropertyModel>& prope
   t.unresolvedExpenseCount = unresolvedCount_;
   const std::int64_t day = wallDayNumber(today);
   for (const auto& [due, count] : dueDays_) {
-    if (due < day) t.overdueCount += count;
-    else if (due == day) t.dueTodayCount += count;
-    else if (due <= day + 3) t.dueSoonCount += count;
-    else break;
+    const DueStanding standing = dueStandingOfDays(due - day);
+    if (standing == DueStanding::later) break;
+    (standing == DueStanding::overdue    ? t.overdueCount
+     : standing == DueStanding::dueToday ? t.dueTodayCount
+                                         : t.dueSoonCount) += count;
   }
   return t;
 }

@@ -90,8 +90,9 @@ void DashboardPage::onDataChange(const DataChange& change) {
   }
   if (change.type != DataType::log || !figures_.built()) return;
   std::vector<sqlite::Value> ids(change.ids.logs.begin(), change.ids.logs.end());
-  auto logs = deps_.data ? deps_.data->get<PropertyLog>({Condition::in("logId", std::move(ids))})
-                         : Result<std::vector<PropertyLog>>(Failure::cache("No data repository"));
+  auto logs = deps_.data && deps_.visible
+                  ? onVisible(deps_.data->get<PropertyLog>({Condition::in("logId", std::move(ids))}), *deps_.visible)
+                  : Result<std::vector<PropertyLog>>(Failure::cache("No data repository"));
   if (!logs.ok()) {
     logsStale_ = true;
   } else {
@@ -126,7 +127,7 @@ void DashboardPage::rebuild() {
   // The held figures follow a patched ledger; any other ledger, calendar or unknown change builds them again.
   const bool current = !logsStale_ && (figures_.holds(*loadedLedger) || figures_.update(*loadedLedger));
   if (!current) {
-    DashboardCalculator calculator(deps_.data, deps_.clock);
+    DashboardCalculator calculator(deps_.data, deps_.visible, deps_.clock);
     auto logs = calculator.readExpenseLogs();
     if (!logs.ok()) {
       appLog("Dashboard: the expense logs could not be read: " + logs.failure().message, LogLevel::warning);

@@ -31,9 +31,9 @@ TaxCalculationScreen* showTaxCalculationSheet(QWidget* context, const DateTime& 
 }
 
 TaxCalculationScreen* openYearlyTaxSheet(QWidget* context, const DateTime& yearDate, std::vector<Payment> payments,
-                                         DataRepository& repository,
+                                         DataRepository& repository, const VisibleProperties& visible,
                                          std::function<void(const TaxReportData&)> onGenerateReport) {
-  return showTaxCalculationSheet(context, yearDate, std::move(payments), localExpenseLogs(repository),
+  return showTaxCalculationSheet(context, yearDate, std::move(payments), localExpenseLogs(repository, visible),
                                  std::move(onGenerateReport));
 }
 

@@ -9,6 +9,7 @@
 namespace tenvora {
 
 class DataRepository;
+class VisibleProperties;
 
 // The reader the composition root installs: the settings' country and base currency and the
 // currency lookup of the country data. Until then the screens use ET and an unknown currency.
@@ -22,9 +23,9 @@ TaxCalculationScreen* showTaxCalculationSheet(QWidget* context, const DateTime& 
                                               std::vector<Payment> payments, std::vector<PropertyLog> logs,
                                               std::function<void(const TaxReportData&)> onGenerateReport = {});
 
-// The reminders page's yearly entry: the page's payments and the expense logs of the local store.
+// The reminders page's yearly entry: the page's payments and the user's expense logs of the local store.
 TaxCalculationScreen* openYearlyTaxSheet(QWidget* context, const DateTime& yearDate, std::vector<Payment> payments,
-                                         DataRepository& repository,
+                                         DataRepository& repository, const VisibleProperties& visible,
                                          std::function<void(const TaxReportData&)> onGenerateReport = {});
 
 }  // namespace tenvora

@@ -6,22 +6,16 @@
 #include <cstdlib>
 
 #include "core/calendar/DateArithmetic.h"
+#include "core/calendar/DueDay.h"
 
 namespace tenvora {
 namespace {
-constexpr std::int64_t kMicrosPerDay = 86'400'000'000LL;
-
-// The wall-clock reading's whole days: the calendar day without converting the reading to fields.
-std::int64_t dayNumberOf(const DateTime& v) {
-  const std::int64_t w = v.wallMicroseconds();
-  return w >= 0 ? w / kMicrosPerDay : -((-w + kMicrosPerDay - 1) / kMicrosPerDay);
-}
 
 // The month number n with addMonths(anchor, n) on from's calendar day, when there is one.
 std::optional<int> monthIndexOf(const DateTime& anchor, const DateTime& from) {
   const int guess = wholeMonthsUntil(anchor, from);
   for (int n : {guess, guess + 1}) {
-    if (n >= 0 && dayNumberOf(addMonths(anchor, n)) == dayNumberOf(from)) return n;
+    if (n >= 0 && wallDayNumber(addMonths(anchor, n)) == wallDayNumber(from)) return n;
   }
   return std::nullopt;
 }
@@ -35,7 +29,7 @@ std::int64_t cycleOf(const AgreementModel& agreement) {
   return agreement.paymentCycle && *agreement.paymentCycle >= 1 ? *agreement.paymentCycle : 1;
 }
 
-int wholeDaysBetween(const DateTime& a, const DateTime& b) { return static_cast<int>(dayNumberOf(b) - dayNumberOf(a)); }
+int wholeDaysBetween(const DateTime& a, const DateTime& b) { return static_cast<int>(wallDayNumber(b) - wallDayNumber(a)); }
 
 int wholeMonthsUntil(const DateTime& from, const DateTime& end) {
   if (wallBefore(end, from)) return 0;

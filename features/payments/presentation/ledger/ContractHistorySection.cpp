@@ -168,8 +168,10 @@ QWidget* ContractHistoryPage::buildSection(const ContractHistoryRow& row) {
 }
 
 void ContractHistoryPage::deleteContract(const ContractModel& contract) {
-  // Judged on the lists shown now: a payment recorded since the section was built counts too.
-  const bool paid = in_.data && hasPaymentHistory(contract, in_.data->agreements, in_.data->payments);
+  // Judged on the lists shown now: a payment recorded since the section was built counts too. Only a running
+  // contract is refused for its payments (it can be terminated instead); an ended one goes with its records.
+  const bool paid =
+      contract.isOpen() && in_.data && hasPaymentHistory(contract, in_.data->agreements, in_.data->payments);
   QPointer<ContractHistoryPage> self(this);
   deleteConfirmedContract(contract, paid, viewServices(), [self](const QString& refusal) {
     if (self) CraftedFlush::show(self, refusal, {.isInfo = true, .duration = kRefusalShown});

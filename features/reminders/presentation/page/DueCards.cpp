@@ -5,6 +5,7 @@
 #include <QPainterPath>
 
 #include "core/calendar/DateDisplay.h"
+#include "core/calendar/DueDay.h"
 #include "core/foundation/EnumNames.h"
 #include "core/l10n/Translate.h"
 #include "core/ui/icons/UiIcon.h"
@@ -55,17 +56,22 @@ void paintPerson(QPainter& p, const QRectF& r, const QColor& color) {
 }  // namespace
 
 QColor dueStatusColor(int days) {
-  if (days < 0) return withAlpha(QColor(0xFF9800), 150);
-  if (days == 0) return withAlpha(QColor(0x009688), 150);
-  if (days <= 3) return withAlpha(QColor(0x8BC34A), 150);
+  switch (dueStandingOfDays(days)) {
+    case DueStanding::overdue: return withAlpha(QColor(0xFF9800), 150);
+    case DueStanding::dueToday: return withAlpha(QColor(0x009688), 150);
+    case DueStanding::dueSoon: return withAlpha(QColor(0x8BC34A), 150);
+    case DueStanding::later: break;
+  }
   return withAlpha(QColor(0x4CAF50), 120);
 }
 
 QString dueStatusText(int days) {
-  if (days == 0) return translate("dueToday");
+  const DueStanding standing = dueStandingOfDays(days);
+  if (standing == DueStanding::dueToday) return translate("dueToday");
   const int n = std::abs(days);
   const QString unit = translate(n == 1 ? "day" : "days");
-  return QStringLiteral("%1 %2 %3").arg(n).arg(unit, translate(days < 0 ? "overdueSingular" : "remains"));
+  const char* word = standing == DueStanding::overdue ? "overdueSingular" : "remains";
+  return QStringLiteral("%1 %2 %3").arg(n).arg(unit, translate(word));
 }
 
 QString perCycleText(const AgreementModel& agreement) {
@@ -204,12 +210,15 @@ void DueCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
   }
 
   // Status line and the due date.
-  const int days = wholeDaysBetween(clock_->now(), e.dueDate);
+  const int days = static_cast<int>(daysUntilDue(e.dueDate, clock_->now()));
   const QColor status = dueStatusColor(days);
   QColor strong = status;
   strong.setAlpha(255);
   paintIcon(*p, QRectF(card.left() + kPad, card.top() + 44, 18, 18),
-            days < 0 ? icons::warning() : days == 0 ? icons::notifications() : icons::timer(), strong);
+            dueStandingOfDays(days) == DueStanding::overdue    ? icons::warning()
+            : dueStandingOfDays(days) == DueStanding::dueToday ? icons::notifications()
+                                                               : icons::timer(),
+            strong);
   p->setFont(appFont(14, 700));
   p->setPen(strong);
   p->drawText(QRect(card.left() + kPad + 24, card.top() + 40, card.width() - 2 * kPad - 24, 24), Qt::AlignVCenter,
