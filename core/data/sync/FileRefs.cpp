@@ -74,10 +74,13 @@ std::string ownObjectPath(FileField field, std::string_view recordId, std::strin
 std::optional<OwnStorageObject> ownStorageObject(std::string_view url, FileField field, std::string_view recordId,
                                                  std::string_view storageEndpoint) {
   if (storageEndpoint.empty() || !isPlainId(recordId)) return std::nullopt;
-  const std::string prefix = std::string(storageEndpoint) + "/object/public/" + fileBucket(field) + "/";
-  if (url.size() <= prefix.size() || url.substr(0, prefix.size()) != prefix) return std::nullopt;
-  std::string_view rest = url.substr(prefix.size());
-  if (rest.find_first_of("?#\\") != std::string_view::npos) return std::nullopt;
+  if (url.size() <= storageEndpoint.size() + 1 || url.substr(0, storageEndpoint.size()) != storageEndpoint ||
+      url[storageEndpoint.size()] != '/')
+    return std::nullopt;
+  // A query ("?download=1", a signed URL's token) or a fragment names the same object.
+  std::string_view rest = url.substr(storageEndpoint.size() + 1);
+  rest = rest.substr(0, rest.find_first_of("?#"));
+  if (rest.find('\\') != std::string_view::npos) return std::nullopt;
   std::vector<std::string> segments;
   for (std::size_t start = 0; start <= rest.size();) {
     const std::size_t end = std::min(rest.find('/', start), rest.size());
@@ -86,6 +89,14 @@ std::optional<OwnStorageObject> ownStorageObject(std::string_view url, FileField
     segments.push_back(std::move(*segment));
     start = end + 1;
   }
+  // "object/public/<bucket>/…", "object/sign/<bucket>/…", "object/authenticated/<bucket>/…" or "object/<bucket>/…".
+  const std::string bucket = fileBucket(field);
+  if (segments.size() < 3 || segments[0] != "object") return std::nullopt;
+  std::size_t at = 1;
+  if (segments[1] != bucket && (segments[1] == "public" || segments[1] == "sign" || segments[1] == "authenticated"))
+    at = 2;
+  if (segments[at] != bucket) return std::nullopt;
+  segments.erase(segments.begin(), segments.begin() + static_cast<std::ptrdiff_t>(at) + 1);
   if (segments.size() < 3 || segments[1] != recordId) return std::nullopt;
   const QString name = QString::fromStdString(segments.back());
   if (!isPlainFileName(name)) return std::nullopt;
