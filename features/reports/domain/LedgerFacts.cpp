@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/calendar/DateArithmetic.h"
+#include "core/foundation/ValueBounds.h"
 #include "core/l10n/Translate.h"
 
 namespace tenvora {
@@ -13,7 +14,7 @@ constexpr int kMaxCycleRows = 1200;
 
 int atLeastOne(std::optional<std::int64_t> v, int fallback) {
   if (!v) return fallback;
-  return *v < 1 ? 1 : int(std::min<std::int64_t>(*v, 1200));
+  return *v < 1 ? 1 : int(std::min(*v, kMaxCycleMonths));
 }
 
 }  // namespace
