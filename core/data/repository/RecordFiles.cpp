@@ -14,7 +14,7 @@ std::vector<std::string> remoteFilesOf(const StoredRecord& record, std::string_v
     if (!ref || !isRemoteFileRef(*ref)) return;
     // A row may name any URL; only the record's own objects are ever noted for removal.
     if (!id || !ownStorageObject(*ref, field, *id, storageEndpoint)) {
-      appLog("⚠️ Not noting " + *ref + " for removal: no object of " + id.value_or("a record without id"),
+      appLog("⚠️ Not noting " + urlForLog(*ref) + " for removal: no object of " + id.value_or("a record without id"),
              LogLevel::warning);
       return;
     }

@@ -107,6 +107,11 @@ std::optional<OwnStorageObject> ownStorageObject(std::string_view url, FileField
   return OwnStorageObject{joined, name};
 }
 
+std::string urlForLog(std::string_view url) {
+  const auto cut = url.find_first_of("?#");
+  return std::string(url.substr(0, cut)) + (cut == std::string_view::npos ? "" : "?…");
+}
+
 std::vector<QString> recordFolders(const QString& root, FileField field, std::string_view recordId) {
   if (!isPlainId(recordId)) return {};
   const QDir base(root);

@@ -42,6 +42,9 @@ struct OwnStorageObject {
 std::optional<OwnStorageObject> ownStorageObject(std::string_view url, FileField field, std::string_view recordId,
                                                  std::string_view storageEndpoint);
 
+// The URL as a log line may show it: without its query and fragment, which may carry a signed URL's token.
+std::string urlForLog(std::string_view url);
+
 // The record's folders under `root`: where its files are written ("Property Files/<id>", "Tenant Files/<id>",
 // "contracts/<id>") and, for contracts, also where downloads land ("Contract Files/<id>"). None for an id that
 // cannot name a folder.

@@ -342,7 +342,7 @@ QCoro::Task<RemoteResult<Done>> FileSync::deleteStoredObjects(std::string table,
     // Whatever a row or a note names, only an object of this record's own fields is ever sent.
     const auto object = ownObjectOfRecord(table, recordId, url, remote_.storageEndpoint());
     if (!object) {
-      appLog("⚠️ Not removing " + url + ": no object of " + table + "/" + recordId, LogLevel::warning);
+      appLog("⚠️ Not removing " + urlForLog(url) + ": no object of " + table + "/" + recordId, LogLevel::warning);
       continue;
     }
     if (std::find(paths.begin(), paths.end(), object->objectPath) != paths.end()) continue;
