@@ -2,6 +2,7 @@
 // Bounds on what a value read from the backend (another user's input) or from a stored row may hold: far beyond
 // any real record, small enough that no screen, copy or dump of it stalls or overflows the stack.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,11 +17,19 @@ inline constexpr std::size_t kMaxJsonBytes = 64 * 1024;  // its size, about as J
 inline constexpr std::size_t kMaxTextBytes = 16 * 1024;  // one text field
 inline constexpr int kFirstRecordYear = 1900;            // dates outside these years belong to no lease or log
 inline constexpr int kLastRecordYear = 2200;
+// Months one rent cycle or one payment may cover: a century, far beyond any lease.
+inline constexpr std::int64_t kMaxCycleMonths = 1200;
+// Months from the first to the last day a record can have: no schedule of a lease takes more steps.
+inline constexpr std::int64_t kMaxLeaseMonths = std::int64_t{kLastRecordYear - kFirstRecordYear + 1} * 12;
 
 // Why `value` is deeper or larger than the bounds, none when it fits. Walks without recursion and stops at the
 // first excess, so it is safe on any tree the parser built.
 std::optional<std::string> jsonBoundsExceeded(const Json& value, std::size_t maxDepth = kMaxJsonDepth,
                                               std::size_t maxBytes = kMaxJsonBytes);
+
+// Whether JSON text opens more than `maxDepth` nested lists or objects, read without parsing (strings skipped), so
+// that text too deep for any parser is refused before it is decoded.
+bool jsonTextDeeperThan(std::string_view text, std::size_t maxDepth);
 
 // JSON text decoded within the bounds; none when it is no JSON, and none with `dropped` set (and a log line naming
 // `what`) when it is too long, too deep or too large.

@@ -59,10 +59,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (auto a = AgreementModel::fromJson(row)) {
       FUZZ_CHECK(!a.value().rentPrice || std::isfinite(*a.value().rentPrice));
+      const auto cycle = a.value().paymentCycle;
+      FUZZ_CHECK(!cycle || (*cycle >= 1 && *cycle <= kMaxCycleMonths));
       store(a.value().toStored(clock.now()));
     }
     if (auto p = PaymentModel::fromJson(row)) {
       FUZZ_CHECK(!p.value().paidAmount || std::isfinite(*p.value().paidAmount));
+      const auto months = p.value().paidForCycle;
+      FUZZ_CHECK(!months || (*months >= 0 && *months <= kMaxCycleMonths));
       store(p.value().toStored(clock.now()));
     }
     if (auto t = TenantModel::fromJson(row)) {

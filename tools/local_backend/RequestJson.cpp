@@ -1,31 +1,12 @@
 #include "tools/local_backend/RequestJson.h"
 
-namespace tenvora::local {
+#include "core/foundation/ValueBounds.h"
 
-bool nestsWithin(std::string_view text, int maxDepth) {
-  int depth = 0;
-  bool inString = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (inString) {
-      if (c == '\\') ++i;
-      else if (c == '"') inString = false;
-      continue;
-    }
-    if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > maxDepth) return false;
-    } else if ((c == ']' || c == '}') && depth > 0) {
-      --depth;
-    }
-  }
-  return true;
-}
+namespace tenvora::local {
 
 RequestJson readRequestJson(std::string_view text, int maxDepth) {
   RequestJson out;
-  if (!nestsWithin(text, maxDepth)) {
+  if (maxDepth < 0 || jsonTextDeeperThan(text, static_cast<std::size_t>(maxDepth))) {
     out.outcome = RequestJson::Outcome::tooDeep;
     return out;
   }

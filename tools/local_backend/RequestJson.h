@@ -19,8 +19,4 @@ struct RequestJson {
 };
 RequestJson readRequestJson(std::string_view text, int maxDepth = kMaxJsonDepth);
 
-// Whether the arrays and objects of a text nest at most maxDepth deep; strings are skipped, so a bracket inside
-// one does not count. Says nothing about whether the text is valid JSON.
-bool nestsWithin(std::string_view text, int maxDepth = kMaxJsonDepth);
-
 }  // namespace tenvora::local

@@ -1,7 +1,13 @@
 #include "core/backend/realtime/RealtimeFrame.h"
 
+#include "core/foundation/AppLog.h"
+#include "core/foundation/ValueBounds.h"
+
 namespace tenvora {
 namespace {
+
+// A row sits four levels into a frame (frame, "payload", "data", "record"); its values keep the rows' bound.
+constexpr std::size_t kMaxFrameDepth = kMaxJsonDepth + 4;
 
 std::string textAt(const Json& object, const char* key, std::string fallback = {}) {
   if (!object.is_object()) return fallback;
@@ -24,6 +30,11 @@ RowChangeEvent eventFromText(const std::string& text) {
 }  // namespace
 
 std::optional<RealtimeFrame> decodeRealtimeFrame(std::string_view text) {
+  if (jsonTextDeeperThan(text, kMaxFrameDepth)) {
+    appLog("⚠️ Ignored a realtime frame nested deeper than " + std::to_string(kMaxFrameDepth) + " levels",
+           LogLevel::warning);
+    return std::nullopt;
+  }
   const Json message = Json::parse(text, nullptr, false);
   if (!message.is_object()) return std::nullopt;
   RealtimeFrame frame;

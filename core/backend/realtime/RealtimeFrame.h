@@ -19,7 +19,7 @@ struct RealtimeFrame {
   std::string joinRef;
   Json payload = Json::object();  // always an object
 };
-// None unless the text is a JSON object.
+// None unless the text is a JSON object, and none (logged) for one nested deeper than a row within a frame may be.
 std::optional<RealtimeFrame> decodeRealtimeFrame(std::string_view text);
 
 // The answer to a join: the service's id of each requested binding in request order, or why it refused.

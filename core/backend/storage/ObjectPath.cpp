@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 
 namespace tenvora {
 namespace {
@@ -59,6 +60,25 @@ std::optional<std::vector<std::string>> decodeSafeSegments(std::string_view enco
     start = end + 1;
   }
   return segments;
+}
+
+std::optional<StorageObjectOfUrl> storageObjectOfUrl(std::string_view url, std::string_view storageEndpoint) {
+  if (storageEndpoint.empty() || url.size() <= storageEndpoint.size() + 1 ||
+      url.substr(0, storageEndpoint.size()) != storageEndpoint || url[storageEndpoint.size()] != '/')
+    return std::nullopt;
+  std::string_view rest = url.substr(storageEndpoint.size() + 1);
+  rest = rest.substr(0, rest.find_first_of("?#"));
+  if (rest.find('\\') != std::string_view::npos) return std::nullopt;
+  auto segments = decodeSafeSegments(rest);
+  if (!segments || segments->size() < 3 || segments->front() != "object") return std::nullopt;
+  std::size_t at = 1;
+  const std::string& route = (*segments)[1];
+  if (route == "public" || route == "sign" || route == "authenticated") at = 2;
+  if (segments->size() < at + 2) return std::nullopt;
+  StorageObjectOfUrl out{(*segments)[at], {}};
+  out.segments.assign(std::make_move_iterator(segments->begin() + static_cast<std::ptrdiff_t>(at) + 1),
+                      std::make_move_iterator(segments->end()));
+  return out;
 }
 
 }  // namespace tenvora

@@ -16,4 +16,13 @@ std::optional<std::string> decodeSafeSegment(std::string_view encoded);
 // The decoded segments of a percent-encoded "/"-separated path, when every one is safe (decodeSafeSegment).
 std::optional<std::vector<std::string>> decodeSafeSegments(std::string_view encodedPath);
 
+// The bucket and decoded path segments an URL of our storage names, in any of its routes
+// ("<endpoint>/object/<bucket>/…", "…/object/public|sign|authenticated/<bucket>/…"). A query or fragment
+// names the same object. Nothing for another host, another route or a path that is not safe.
+struct StorageObjectOfUrl {
+  std::string bucket;
+  std::vector<std::string> segments;
+};
+std::optional<StorageObjectOfUrl> storageObjectOfUrl(std::string_view url, std::string_view storageEndpoint);
+
 }  // namespace tenvora

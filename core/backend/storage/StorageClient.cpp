@@ -51,15 +51,10 @@ std::string StorageClient::publicUrl(const std::string& bucket, const std::strin
 }
 
 std::optional<StorageClient::ObjectRef> StorageClient::objectOfUrl(std::string_view url) const {
-  const std::string prefix = config_.storageUrl() + "/object/";
-  if (url.size() <= prefix.size() || url.substr(0, prefix.size()) != prefix) return std::nullopt;
-  std::string_view rest = url.substr(prefix.size());
-  if (rest.find_first_of("?#\\") != std::string_view::npos) return std::nullopt;
-  if (rest.starts_with("public/")) rest.remove_prefix(7);
-  const auto segments = decodeSafeSegments(rest);
-  if (!segments || segments->size() < 2) return std::nullopt;
-  ObjectRef ref{segments->front(), {}};
-  for (std::size_t k = 1; k < segments->size(); ++k) ref.path += (k > 1 ? "/" : "") + (*segments)[k];
+  const auto object = storageObjectOfUrl(url, config_.storageUrl());
+  if (!object) return std::nullopt;
+  ObjectRef ref{object->bucket, {}};
+  for (const auto& segment : object->segments) ref.path += (ref.path.empty() ? "" : "/") + segment;
   return ref;
 }
 

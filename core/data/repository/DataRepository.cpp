@@ -212,7 +212,7 @@ QCoro::Task<Result<bool>> DataRepository::deleteRow(RecordDelete del) {
 void DataRepository::noteFilesOfDeleted(sqlite::Database& db, const RecordDelete& del) {
   // Read before the row goes, in the delete's own transaction: once it is gone nothing tells its files.
   if (!del.localId) return;
-  const auto urls = remoteFilesOfLocalRow(db, del.localTable, *del.localId);
+  const auto urls = remoteFilesOfLocalRow(db, del.localTable, *del.localId, backendConfig().storageUrl());
   if (!urls.empty()) store_->deletedFiles().note(del.remoteTable, del.keyValue, urls, currentUserId());
 }
 

@@ -74,13 +74,9 @@ std::string ownObjectPath(FileField field, std::string_view recordId, std::strin
 std::optional<OwnStorageObject> ownStorageObject(std::string_view url, FileField field, std::string_view recordId,
                                                  std::string_view storageEndpoint) {
   if (storageEndpoint.empty() || !isPlainId(recordId)) return std::nullopt;
-  const std::string prefix = std::string(storageEndpoint) + "/object/public/" + fileBucket(field) + "/";
-  if (url.size() <= prefix.size() || url.substr(0, prefix.size()) != prefix) return std::nullopt;
-  std::string_view rest = url.substr(prefix.size());
-  if (rest.find_first_of("?#\\") != std::string_view::npos) return std::nullopt;
-  const auto decoded = decodeSafeSegments(rest);
-  if (!decoded) return std::nullopt;
-  const std::vector<std::string>& segments = *decoded;
+  const auto object = storageObjectOfUrl(url, storageEndpoint);
+  if (!object || object->bucket != fileBucket(field)) return std::nullopt;
+  const std::vector<std::string>& segments = object->segments;
   if (segments.size() < 3 || segments[1] != recordId) return std::nullopt;
   const QString name = QString::fromStdString(segments.back());
   if (!isPlainFileName(name)) return std::nullopt;
@@ -89,6 +85,11 @@ std::optional<OwnStorageObject> ownStorageObject(std::string_view url, FileField
   for (const auto& s : segments) joined += (joined.empty() ? "" : "/") + s;
   if (joined != ownObjectPath(field, recordId, segments.back())) return std::nullopt;
   return OwnStorageObject{joined, name};
+}
+
+std::string urlForLog(std::string_view url) {
+  const auto cut = url.find_first_of("?#");
+  return std::string(url.substr(0, cut)) + (cut == std::string_view::npos ? "" : "?…");
 }
 
 std::vector<QString> recordFolders(const QString& root, FileField field, std::string_view recordId) {

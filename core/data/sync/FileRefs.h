@@ -30,16 +30,20 @@ bool isPlainFileName(const QString& name);
 // "tenants/<id>/id/<name>" or "contracts/<id>/doc/<name>".
 std::string ownObjectPath(FileField field, std::string_view recordId, std::string_view fileName);
 
-// An object of the record's own field in our storage, named by its public URL.
+// An object of the record's own field in our storage, named by one of its URLs.
 struct OwnStorageObject {
   std::string objectPath;
   QString fileName;  // a plain name
 };
-// The object `url` names when it is exactly the public URL of an object of this record's field under
-// `storageEndpoint` (the backend URL + "/storage/v1"); none for anything else: local paths, file:// URLs, other
-// hosts, other buckets, other records' folders, "..", encoded separators, queries.
+// The one rule for which stored object a URL may name for a record, for downloads and removals alike: the object
+// `url` names when, decoded, it is the public, signed or session URL of an object of this record's field under
+// `storageEndpoint` (the backend URL + "/storage/v1"), a query or fragment ignored; none for anything else: local
+// paths, file:// URLs, other hosts, other buckets, other records' folders, "..", encoded separators.
 std::optional<OwnStorageObject> ownStorageObject(std::string_view url, FileField field, std::string_view recordId,
                                                  std::string_view storageEndpoint);
+
+// The URL as a log line may show it: without its query and fragment, which may carry a signed URL's token.
+std::string urlForLog(std::string_view url);
 
 // The record's folders under `root`: where its files are written ("Property Files/<id>", "Tenant Files/<id>",
 // "contracts/<id>") and, for contracts, also where downloads land ("Contract Files/<id>"). None for an id that

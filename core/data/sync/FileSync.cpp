@@ -7,7 +7,6 @@
 #include <set>
 
 #include "core/data/queue/BackendTables.h"
-#include "core/data/queue/OfflineQueueClient.h"
 #include "core/data/queue/QueueUrls.h"
 #include "core/data/sync/FileRefs.h"
 #include "core/data/sync/InListChunks.h"
@@ -41,6 +40,16 @@ const char* bucketOf(const std::string& table) {
   if (table == "tenants") return kTenantFilesBucket;
   if (table == "lease_contracts") return kContractFilesBucket;
   return "";
+}
+
+// The object `url` names when it is one of the record's own, in any of its table's file fields.
+std::optional<OwnStorageObject> ownObjectOfRecord(const std::string& table, const std::string& id,
+                                                  const std::string& url, const std::string& endpoint) {
+  for (const FileField field : {FileField::propertyPicture, FileField::tenantPicture, FileField::tenantIdDocument,
+                                FileField::contractDocument})
+    if (fileBucket(field) == std::string_view(bucketOf(table)))
+      if (auto object = ownStorageObject(url, field, id, endpoint)) return object;
+  return std::nullopt;
 }
 
 std::string text(const Json& v) { return v.is_string() ? v.get<std::string>() : std::string(); }
@@ -122,7 +131,6 @@ QCoro::Task<FileSync::Upload> FileSync::upload(std::string bucket, std::string o
 
 QCoro::Task<TransformedRow> FileSync::transformPropertyFileUrls(Json row, std::string propertyId) {
   TransformedRow out{row, {}};
-  out.files.bucket = kPropertyFilesBucket;
   std::vector<std::string> refs;
   if (auto it = row.find("property_picture_urls"); it != row.end() && it->is_array())
     for (const auto& v : *it)
@@ -249,7 +257,6 @@ QCoro::Task<> FileSync::transformSingleField(Json& row, TransformedRow& out, con
 
 QCoro::Task<TransformedRow> FileSync::transformTenantFileUrls(Json row, std::string tenantId) {
   TransformedRow out{row, {}};
-  out.files.bucket = kTenantFilesBucket;
   co_await transformSingleField(row, out, "tenant_picture_url", tenantId, kTenantFilesBucket, "picture");
   co_await transformSingleField(row, out, "tenant_id_url", tenantId, kTenantFilesBucket, "id");
   co_return out;
@@ -257,7 +264,6 @@ QCoro::Task<TransformedRow> FileSync::transformTenantFileUrls(Json row, std::str
 
 QCoro::Task<TransformedRow> FileSync::transformContractFileUrls(Json row, std::string contractId) {
   TransformedRow out{row, {}};
-  out.files.bucket = kContractFilesBucket;
   co_await transformSingleField(row, out, "government_contract_url", contractId, kContractFilesBucket, "");
   co_return out;
 }
@@ -306,7 +312,7 @@ QCoro::Task<> FileSync::finishSent(std::string table, std::string id, FileWork w
     if (table == "lease_contracts")
       appLog("🗑️ Contract " + id + ": Deleting " + std::to_string(work.obsoleteUrls.size()) + " obsolete remote files",
              LogLevel::info);
-    auto removed = co_await deleteStoredObjects(work.bucket, work.obsoleteUrls);
+    auto removed = co_await deleteStoredObjects(table, id, work.obsoleteUrls);
     if (!removed) appLog("❌ Failed to delete some remote files: " + removed.failure().text(), LogLevel::error);
     else if (table == "lease_contracts") appLog("✅ Successfully deleted obsolete files from storage", LogLevel::info);
   }
@@ -321,8 +327,10 @@ QCoro::Task<> FileSync::finishSent(std::string table, std::string id, FileWork w
   }
 }
 
-QCoro::Task<RemoteResult<Done>> FileSync::deleteStoredObjects(std::string bucket, std::vector<std::string> urls) {
+QCoro::Task<RemoteResult<Done>> FileSync::deleteStoredObjects(std::string table, std::string recordId,
+                                                              std::vector<std::string> urls) {
   if (urls.empty()) co_return Done{};
+  const std::string bucket = bucketOf(table);
   const bool property = bucket == kPropertyFilesBucket;
   if (property)
     appLog("🗑️ Attempting to delete up to " + std::to_string(urls.size()) + " remote files...", LogLevel::info);
@@ -331,21 +339,15 @@ QCoro::Task<RemoteResult<Done>> FileSync::deleteStoredObjects(std::string bucket
            LogLevel::info);
   std::vector<std::string> paths;
   for (const auto& url : urls) {
-    const auto parsed = parseStorageUrl(url, remote_.storageEndpoint(), bucket);
-    if (parsed.kind == StorageUrlParse::Kind::outsideStorage) {
-      if (property) appLog("⏭️ Skipping non-bucket URL: " + url, LogLevel::debug);
+    // Whatever a row or a note names, only an object of this record's own fields is ever sent.
+    const auto object = ownObjectOfRecord(table, recordId, url, remote_.storageEndpoint());
+    if (!object) {
+      appLog("⚠️ Not removing " + urlForLog(url) + ": no object of " + table + "/" + recordId, LogLevel::warning);
       continue;
     }
-    if (parsed.kind == StorageUrlParse::Kind::unsafePath) {
-      appLog("⚠️ Refused a storage URL whose object path leaves its folder: " + url, LogLevel::warning);
-      continue;
-    }
-    if (parsed.kind == StorageUrlParse::Kind::noObjectPath) {
-      if (property) appLog("⚠️ Could not extract a valid file path from bucket URL: " + url, LogLevel::warning);
-      continue;
-    }
-    appLog("📝 Queued for deletion: " + parsed.path, LogLevel::debug);
-    paths.push_back(parsed.path);
+    if (std::find(paths.begin(), paths.end(), object->objectPath) != paths.end()) continue;
+    appLog("📝 Queued for deletion: " + object->objectPath, LogLevel::debug);
+    paths.push_back(object->objectPath);
   }
   if (paths.empty()) {
     if (property) appLog("ℹ️ No valid files found to delete from the bucket.", LogLevel::info);
@@ -439,7 +441,6 @@ QCoro::Task<> FileSync::removeDue(const std::function<bool(const DeletedRecordFi
     if (inserted) records.push_back(it->first);
     it->second.push_back(f);
   }
-  const auto& retry = OfflineQueueClient::retryStatusCodes();
   for (const auto& key : records) {
     const auto& group = files.at(key);
     std::vector<std::string> urls;
@@ -448,12 +449,15 @@ QCoro::Task<> FileSync::removeDue(const std::function<bool(const DeletedRecordFi
       urls.push_back(f.url);
       rowIds.push_back(f.id);
     }
-    auto removed = co_await deleteStoredObjects(bucketOf(key.first), std::move(urls));
+    auto removed = co_await deleteStoredObjects(key.first, key.second, std::move(urls));
     bool kept = false;
     if (!removed) {
       const SyncFailure& failure = removed.failure();
-      // As the queue does: a failure the backend may get over keeps the removal for the next sync.
-      kept = !failure.answered() || std::find(retry.begin(), retry.end(), failure.status) != retry.end();
+      // A refusal (4xx) stays a refusal: only no answer, a timeout, a rate limit, a lapsed session (401, the next
+      // sync signs in again) or a server fault waits for the next sync.
+      const int status = failure.status;
+      const bool refused = status >= 400 && status < 500 && status != 401 && status != 408 && status != 429;
+      kept = !failure.answered() || !refused;
       appLog("❌ Error during file cleanup for entity deletion: " + failure.text() +
                  (kept ? " (kept for the next sync)" : " (given up)"),
              LogLevel::error);

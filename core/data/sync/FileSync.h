@@ -19,7 +19,6 @@ namespace tenvora {
 
 // What sending one row does to files, to be finished only once the row is stored on the backend.
 struct FileWork {
-  std::string bucket;
   std::vector<std::string> obsoleteUrls;  // storage objects the record no longer references
   std::vector<QString> uploadedFiles;     // local copies whose upload succeeded (canonical paths)
   std::vector<std::pair<std::string, std::string>> replacements;  // local reference -> its public URL
@@ -65,11 +64,14 @@ class FileSync {
   // After the deletes of `deletedIds` went through (their files are due): removes those records' objects.
   QCoro::Task<> removeFilesOfDeleted(std::string table, std::vector<std::string> deletedIds);
   // Every due object of the account, once the notes of deletes that never went through are forgotten: what a
-  // failed removal or an interrupted run left. A removal that fails stays for the next sync. Never fails.
+  // failed removal or an interrupted run left. A removal without an answer, or answered 408, 429 or 5xx, stays for
+  // the next sync; one the backend refuses otherwise is given up. Never fails.
   QCoro::Task<> removeDueFilesOfDeleted();
 
-  // Removes the storage objects of `urls` in `bucket` in one request; URLs of other services are passed over.
-  QCoro::Task<RemoteResult<Done>> deleteStoredObjects(std::string bucket, std::vector<std::string> urls);
+  // Removes, in one request, the objects of `urls` that are the record's own (`ownStorageObject` for a file field
+  // of `table`); any other URL is logged and never sent.
+  QCoro::Task<RemoteResult<Done>> deleteStoredObjects(std::string table, std::string recordId,
+                                                      std::vector<std::string> urls);
 
  private:
   struct Upload {

@@ -1,5 +1,4 @@
 #pragma once
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,16 +14,5 @@ std::string propertyObjectPath(std::string_view propertyId, std::string_view fil
 // fileType: "picture" or "id".
 std::string tenantObjectPath(std::string_view tenantId, std::string_view fileType, std::string_view fileName);
 std::string contractObjectPath(std::string_view contractId, std::string_view fileName);
-
-// The object a public URL names in `bucket`.
-struct StorageUrlParse {
-  // unsafePath: a segment after the bucket is empty, ".", "..", or holds a backslash or an encoded "/".
-  enum class Kind { outsideStorage, noObjectPath, unsafePath, objectPath };
-  Kind kind = Kind::outsideStorage;
-  std::string path;  // decoded, "/"-joined segments after the bucket name
-};
-// A URL belongs to the storage when it starts with `storageEndpoint` (backend URL + "/storage/v1"); its object
-// path is what follows the first path segment equal to the bucket name.
-StorageUrlParse parseStorageUrl(std::string_view url, std::string_view storageEndpoint, std::string_view bucket);
 
 }  // namespace tenvora

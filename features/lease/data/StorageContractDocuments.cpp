@@ -1,7 +1,5 @@
 #include "features/lease/data/StorageContractDocuments.h"
 
-#include <QUrl>
-
 #include "core/backend/BackendClient.h"
 #include "features/auth/domain/UserSession.h"
 #include "features/lease/data/LeaseRepositoryImpl.h"
@@ -15,19 +13,10 @@ StorageContractDocuments::StorageContractDocuments(std::shared_ptr<BackendClient
 
 std::optional<std::string> StorageContractDocuments::objectPathOf(const QString& address) const {
   if (!backend_) return std::nullopt;
-  const QUrl url(address);
-  // Only the backend's own storage: https, or plain http for the loopback stand-in the backend is set to.
-  const QUrl base(QString::fromStdString(backend_->storage().publicUrl(kContractBucket, "x")));
-  const bool loopback = base.host() == "127.0.0.1" || base.host() == "localhost" || base.host() == "::1";
-  if (!url.isValid() || url.scheme() != base.scheme() || (url.scheme() != "https" && !loopback)) return std::nullopt;
-  if (url.host().compare(base.host(), Qt::CaseInsensitive) != 0 || url.port(-1) != base.port(-1))
-    return std::nullopt;
-  const QStringList segments = url.path(QUrl::FullyDecoded).split('/', Qt::SkipEmptyParts);
-  const qsizetype at = segments.indexOf(QString::fromUtf8(kContractBucket));
-  if (at < 1 || segments.at(at - 1) == ".." || at + 1 >= segments.size()) return std::nullopt;
-  const QStringList rest = segments.mid(at + 1);
-  if (rest.contains("..") || rest.contains(".")) return std::nullopt;
-  return rest.join('/').toStdString();
+  // Only an object of the backend's own contract bucket, in any of its routes.
+  const auto object = backend_->storage().objectOfUrl(address.toStdString());
+  if (!object || object->bucket != kContractBucket) return std::nullopt;
+  return object->path;
 }
 
 QCoro::Task<Result<std::optional<QByteArray>>> StorageContractDocuments::read(QString address,

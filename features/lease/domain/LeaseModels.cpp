@@ -45,11 +45,26 @@ std::optional<double> finiteOrMissing(double value, const char* key) {
   return out;
 }
 
-std::optional<std::int64_t> integer(const Json& row, const char* key) {
+// A number of months: an integer from `least` to kMaxCycleMonths. Anything else (a cycle of 2^32 months) leaves
+// the row unreadable, as a value of the wrong kind does: no schedule ever runs on it.
+std::optional<std::int64_t> months(const Json& row, const char* key, std::int64_t least) {
   const Json* v = present(row, key);
   if (!v) return std::nullopt;
   if (!v->is_number_integer()) throw RowError(std::string("\"") + key + "\" is not an integer");
+  const bool inRange = v->is_number_unsigned() ? v->get<std::uint64_t>() <= std::uint64_t(kMaxCycleMonths)
+                                                : v->get<std::int64_t>() >= least && v->get<std::int64_t>() <= kMaxCycleMonths;
+  if (!inRange)
+    throw RowError(std::string("\"") + key + "\" is outside " + std::to_string(least) + ".." +
+                   std::to_string(kMaxCycleMonths) + ": " + v->dump());
   return v->get<std::int64_t>();
+}
+
+// A stored number of months outside `least`..kMaxCycleMonths (kept from before it was checked) reads as unset.
+std::optional<std::int64_t> storedMonths(std::optional<std::int64_t> value, const char* key, std::int64_t least) {
+  if (!value || (*value >= least && *value <= kMaxCycleMonths)) return value;
+  appLog(std::string("⚠️ Read the stored \"") + key + "\" " + std::to_string(*value) + " as unset: out of range",
+         LogLevel::warning);
+  return std::nullopt;
 }
 
 std::optional<double> number(const Json& row, const char* key) {
@@ -178,7 +193,7 @@ Result<AgreementModel> AgreementModel::fromJson(const Json& row) {
     AgreementModel a;
     a.agreementId = text(row, "agreement_id");
     a.contractId = text(row, "contract_id");
-    a.paymentCycle = integer(row, "payment_cycle");
+    a.paymentCycle = months(row, "payment_cycle", 1);
     a.rentPrice = numberFromText(row, "rent_price");
     a.userId = text(row, "user_id");
     a.propertyId = text(row, "property_id");
@@ -189,8 +204,8 @@ Result<AgreementModel> AgreementModel::fromJson(const Json& row) {
 }
 
 AgreementModel AgreementModel::fromStoredRecord(const Agreement& s) {
-  return AgreementModel{s.agreementId, s.contractId, s.paymentCycle, s.rentPrice,
-                        s.userId,      s.propertyId, s.updatedAt,    s.createdBy};
+  return AgreementModel{s.agreementId, s.contractId, storedMonths(s.paymentCycle, "payment_cycle", 1), s.rentPrice,
+                        s.userId,      s.propertyId, s.updatedAt,                                    s.createdBy};
 }
 
 Agreement AgreementModel::toStoredAsIs() const {
@@ -234,7 +249,7 @@ Result<PaymentModel> PaymentModel::fromJson(const Json& row) {
     p.agreementId = text(row, "agreement_id");
     p.actualPayedDate = date(row, "actual_payed_date");
     p.paidAmount = number(row, "paid_amount");
-    p.paidForCycle = integer(row, "paid_for_cycle");
+    p.paidForCycle = months(row, "paid_for_cycle", 0);
     p.userId = text(row, "user_id");
     p.propertyId = text(row, "property_id");
     p.updatedAt = date(row, "updated_at");
@@ -244,7 +259,8 @@ Result<PaymentModel> PaymentModel::fromJson(const Json& row) {
 }
 
 PaymentModel PaymentModel::fromStoredRecord(const Payment& s) {
-  return PaymentModel{s.paymentId, s.agreementId, s.actualPayedDate, s.paidAmount, s.paidForCycle,
+  return PaymentModel{s.paymentId, s.agreementId, s.actualPayedDate, s.paidAmount,
+                      storedMonths(s.paidForCycle, "paid_for_cycle", 0),
                       s.userId,    s.propertyId,  s.updatedAt,       s.createdBy};
 }
 

@@ -12,11 +12,11 @@ bool sameDay(const DateTime& a, const DateTime& b) { return wholeDaysBetween(a, 
 bool isContractFullyPaid(const ContractModel& contract, const std::vector<PaymentModel>& payments) {
   std::int64_t paid = 0;
   for (const auto& p : payments)
-    if (p.actualPayedDate) paid += monthsCovered(p);
+    if (p.actualPayedDate) paid = plusMonthsCovered(paid, p);
   const int duration = contractDurationMonths(contract);
   if (duration >= 1 && paid >= duration) return true;
   if (!contract.contractEndDate) return false;
-  return !wallBefore(addMonths(contract.contractStartDate, static_cast<int>(paid)), *contract.contractEndDate);
+  return !wallBefore(addMonths(contract.contractStartDate, monthIndex(paid)), *contract.contractEndDate);
 }
 
 RenewalStartChoice initialRenewalChoice(const ContractModel& contract, const DateTime& now) {

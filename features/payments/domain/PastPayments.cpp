@@ -28,18 +28,19 @@ PastPaymentsPlan planPastPayments(const AgreementModel& agreement, const Contrac
     if (a.agreementId && contract.contractId && a.contractId == contract.contractId) ids.insert(*a.agreementId);
   std::int64_t paid = 0;
   for (const auto& p : payments)
-    if (p.agreementId && ids.count(*p.agreementId) && p.actualPayedDate) paid += monthsCovered(p);
+    if (p.agreementId && ids.count(*p.agreementId) && p.actualPayedDate) paid = plusMonthsCovered(paid, p);
 
   const std::int64_t cycle = cycleOf(agreement);
   const double rent = rentOf(agreement);
   const DateTime start = contract.contractStartDate;
   const DateTime end = contract.contractEndDate.value_or(start);
   PastPaymentsPlan plan;
-  // Each due date is the start moved by whole months; the loop always moves forward by at least one month.
-  for (std::int64_t month = paid;; month += cycle) {
-    const DateTime due = addMonths(start, static_cast<int>(month));
+  // Each due date is the start moved by whole months; the loop moves forward by at least one month and takes no
+  // more steps than any lease has months.
+  for (std::int64_t month = paid, step = 0; step < kMaxScheduleMonths; month += cycle, ++step) {
+    const DateTime due = addMonths(start, monthIndex(month));
     if (!wallBefore(due, now) || !wallBefore(due, end)) break;
-    const DateTime next = addMonths(start, static_cast<int>(month + cycle));
+    const DateTime next = addMonths(start, monthIndex(month + cycle));
     if (wallAfter(next, end)) {
       const ProRating cut = proRateUntil(end, due, rent / cycle, start);
       if (cut.cycle > 0) plan.finalPayment = planned(agreement, contract, due, cut.amount, cut.cycle);
@@ -54,9 +55,10 @@ DueCycleCount countDueCycles(const AgreementModel& agreement, const ContractMode
                              const std::vector<PaymentModel>& payments, const DateTime& now) {
   std::int64_t paid = 0;
   for (const auto& p : payments)
-    if (agreement.agreementId && p.agreementId == agreement.agreementId && p.actualPayedDate) paid += monthsCovered(p);
+    if (agreement.agreementId && p.agreementId == agreement.agreementId && p.actualPayedDate)
+      paid = plusMonthsCovered(paid, p);
   const DateTime start = contract.contractStartDate;
-  const DateTime due = addMonths(start, static_cast<int>(paid));
+  const DateTime due = addMonths(start, monthIndex(paid));
   if (!wallAfter(now, due)) return {0};
   const std::int64_t cycle = cycleOf(agreement);
   const std::int64_t elapsed = monthsBetween(due, now);
@@ -64,7 +66,7 @@ DueCycleCount countDueCycles(const AgreementModel& agreement, const ContractMode
   const std::int64_t remainder = elapsed % cycle;
   const DateTime end = contract.contractEndDate.value_or(start);
   int cut = 0;
-  if (remainder >= 1 && wallAfter(addMonths(start, static_cast<int>(paid + (full + 1) * cycle)), end)) cut = 1;
+  if (remainder >= 1 && wallAfter(addMonths(start, monthIndex(paid + (full + 1) * cycle)), end)) cut = 1;
   return {static_cast<int>(full) + cut};
 }
 

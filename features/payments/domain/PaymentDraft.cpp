@@ -39,11 +39,11 @@ DueEntry panelEntry(const ContractModel& contract, const AgreementModel& agreeme
                     const std::vector<PaymentModel>& payments, const DateTime& startDate) {
   std::int64_t paid = 0;
   for (const auto& p : payments)
-    if (p.actualPayedDate) paid += monthsCovered(p);  // unset months count one, as the history page counts them
+    if (p.actualPayedDate) paid = plusMonthsCovered(paid, p);  // unset months count one, as the history page counts them
   DueEntry entry;
   entry.contract = contract;
   entry.agreement = agreement;
-  entry.dueDate = addMonths(startDate, static_cast<int>(paid));
+  entry.dueDate = addMonths(startDate, monthIndex(paid));
   entry.amount = rentOf(agreement);
   entry.totalDurationPaidFor = paid;
   entry.contractDuration = contractDurationMonths(contract);

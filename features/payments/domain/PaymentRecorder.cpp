@@ -77,11 +77,11 @@ void PaymentRecorder::recordOnDate(const ContractModel& contract, const std::vec
                                    const AgreementModel& agreement, const DateTime& date) {
   std::int64_t paid = 0;
   for (const auto& p : payments)
-    if (p.actualPayedDate) paid += monthsCovered(p);
+    if (p.actualPayedDate) paid = plusMonthsCovered(paid, p);
   const DateTime end = contract.contractEndDate.value_or(contract.contractStartDate);
-  const DateTime due = addMonths(contract.contractStartDate, static_cast<int>(paid));
+  const DateTime due = addMonths(contract.contractStartDate, monthIndex(paid));
   const std::int64_t months = cycleOf(agreement);
-  const DateTime next = addMonths(due, static_cast<int>(months));
+  const DateTime next = addMonths(due, monthIndex(months));
   DueEntry entry;
   entry.contract = contract;
   entry.agreement = agreement;

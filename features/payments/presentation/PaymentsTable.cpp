@@ -14,6 +14,7 @@
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/NeutralColors.h"
 #include "core/ui/theme/ThemeColors.h"
+#include "features/lease/domain/rent/RentMath.h"
 #include "features/payments/presentation/PaymentChips.h"
 
 namespace tenvora {
@@ -176,7 +177,7 @@ PaymentsTable::PaymentsTable(Options options, QWidget* parent)
       column->addWidget(divider);
     }
     auto* view = new PaymentRow({.payment = shown_[i],
-                                 .dueDate = addMonths(o_.contract.contractStartDate, static_cast<int>(cyclesBefore)),
+                                 .dueDate = addMonths(o_.contract.contractStartDate, monthIndex(cyclesBefore)),
                                  .index = static_cast<int>(i),
                                  .lastPaidIndex = lastPaid_,
                                  .onUpdateDate = o_.onUpdateDate,

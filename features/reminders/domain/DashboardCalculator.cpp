@@ -24,7 +24,10 @@ std::vector<DueEntry> DashboardCalculator::buildDueEntries(const DurationOf& dur
   // Months paid per agreement, from one pass over the payments.
   std::unordered_map<std::string, std::int64_t> paidByAgreement;
   for (const auto& p : payments)
-    if (p.agreementId && p.actualPayedDate) paidByAgreement[*p.agreementId] += monthsCovered(p);
+    if (p.agreementId && p.actualPayedDate) {
+      auto& paid = paidByAgreement[*p.agreementId];
+      paid = plusMonthsCovered(paid, p);
+    }
 
   std::vector<DueEntry> entries;
   for (const UnitLease& lease : unitLeasesOf(occupancy)) {

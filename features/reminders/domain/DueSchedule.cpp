@@ -33,7 +33,7 @@ std::optional<DueEntry> dueEntryOf(const UnitLease& lease, std::int64_t paid, in
   const ContractModel& contract = lease.contract;
   const AgreementModel& agreement = lease.agreement;
   const DateTime end = contract.contractEndDate.value_or(contract.contractStartDate);
-  const DateTime due = addMonths(contract.contractStartDate, static_cast<int>(paid));
+  const DateTime due = addMonths(contract.contractStartDate, monthIndex(paid));
   if (paid > duration && wallBefore(due, end)) return std::nullopt;
   const std::int64_t cycle = cycleOf(agreement);
 
@@ -51,7 +51,7 @@ std::optional<DueEntry> dueEntryOf(const UnitLease& lease, std::int64_t paid, in
   entry.amount = rentOf(agreement);
   entry.totalDurationPaidFor = paid;
   entry.contractDuration = duration;
-  if (paid < duration && wallAfter(addMonths(contract.contractStartDate, static_cast<int>(paid + cycle)), end)) {
+  if (paid < duration && wallAfter(addMonths(contract.contractStartDate, monthIndex(paid + cycle)), end)) {
     const ProRating cut = proRateUntil(end, due, rentOf(agreement) / cycle, contract.contractStartDate);
     entry.proRatedAmount = cut.amount;
     entry.proRatedCycle = cut.cycle;
@@ -64,7 +64,10 @@ DueSchedule DueSchedule::build(const UnitOccupancy& occupancy, const std::vector
   s.ethiopian_ = ethiopianCalendarEnabled();
   std::unordered_map<std::string, std::int64_t> paidByAgreement;
   for (const auto& p : payments)
-    if (p.agreementId && p.actualPayedDate) paidByAgreement[*p.agreementId] += monthsCovered(p);
+    if (p.agreementId && p.actualPayedDate) {
+      auto& paid = paidByAgreement[*p.agreementId];
+      paid = plusMonthsCovered(paid, p);
+    }
   std::vector<Made> made;
   made.reserve(occupancy.leases().size());
   for (std::size_t i = 0; i < occupancy.leases().size(); ++i) {
@@ -110,7 +113,7 @@ bool DueSchedule::update(const UnitOccupancy& next, const std::vector<PaymentMod
   if (!agreements.empty())
     for (const auto& p : payments)
       if (p.agreementId && p.actualPayedDate && agreements.count(*p.agreementId))
-        paidByAgreement[*p.agreementId] += monthsCovered(p);
+        paidByAgreement[*p.agreementId] = plusMonthsCovered(paidByAgreement[*p.agreementId], p);
 
   std::vector<Made> made;
   made.reserve(next.leases().size());

@@ -28,7 +28,10 @@ int buildRentReminders(const LedgerData& ledger, bool immediate, NotificationSer
     if (a.contractId) agreementsByContract[*a.contractId].push_back(&a);
   std::unordered_map<std::string, std::int64_t> monthsByAgreement;
   for (const auto& p : ledger.payments)
-    if (p.agreementId && p.actualPayedDate) monthsByAgreement[*p.agreementId] += monthsCovered(p);
+    if (p.agreementId && p.actualPayedDate) {
+      auto& paid = monthsByAgreement[*p.agreementId];
+      paid = plusMonthsCovered(paid, p);
+    }
   std::unordered_map<std::string, const TenantModel*> tenants;
   for (const auto& t : ledger.tenants)
     if (t.tenantId) tenants.emplace(*t.tenantId, &t);  // the first of an id wins
@@ -42,7 +45,7 @@ int buildRentReminders(const LedgerData& ledger, bool immediate, NotificationSer
     std::unordered_set<std::string> seen;
     for (const AgreementModel* a : agreements->second)
       if (a->agreementId && seen.insert(*a->agreementId).second) paid += monthsByAgreement[*a->agreementId];
-    const DateTime due = calendarDayOf(addMonths(c.contractStartDate, static_cast<int>(paid)));
+    const DateTime due = calendarDayOf(addMonths(c.contractStartDate, monthIndex(paid)));
     // Calendar days, so a clock change never turns tomorrow into today.
     const int days = static_cast<int>(daysUntilDue(due, today));
     const DueStanding standing = dueStandingOfDays(days);

@@ -4,6 +4,7 @@
 
 #include "core/calendar/DateArithmetic.h"
 #include "core/calendar/DueDay.h"
+#include "core/foundation/ValueBounds.h"
 #include "core/l10n/Translate.h"
 
 namespace tenvora {
@@ -14,7 +15,7 @@ constexpr int kMaxCycleRows = 1200;
 
 int atLeastOne(std::optional<std::int64_t> v, int fallback) {
   if (!v) return fallback;
-  return *v < 1 ? 1 : int(std::min<std::int64_t>(*v, 1200));
+  return *v < 1 ? 1 : int(std::min(*v, kMaxCycleMonths));
 }
 
 }  // namespace

@@ -57,3 +57,31 @@ TEST(RealtimeFrame, RowChangeOfAnOddShapeKeepsWhatItCanRead) {
     EXPECT_TRUE(d.bindingIds.empty()) << payload;
   }
 }
+
+// A frame 20,000 levels deep once overflowed the stack in the decoder; a row's value nests as deep as rows may.
+TEST(RealtimeFrame, AFrameNestedDeeperThanARowMayBeIsRefusedBeforeDecoding) {
+  const auto frameAround = [](std::size_t levels, const std::string& open, const std::string& close) {
+    std::string value;
+    for (std::size_t i = 0; i < levels; ++i) value += open;
+    value += "1";
+    for (std::size_t i = 0; i < levels; ++i) value += close;
+    return R"({"topic":"realtime:u","event":"postgres_changes","payload":{"data":{"record":{"owners":)" + value +
+           R"(, "name":"[[[[{{{{"}}}})";
+  };
+  const struct {
+    std::size_t levels;
+    const char* open;
+    const char* close;
+    bool decoded;
+  } cases[] = {
+      {0, "", "", true},          {31, "[", "]", true},       {32, "[", "]", true},          {33, "[", "]", false},
+      {32, "{\"a\":", "}", true}, {33, "{\"a\":", "}", false}, {20'000, "[", "]", false}, {20'000, "{\"k\":", "}", false},
+  };
+  for (const auto& c : cases) {
+    const auto frame = decodeRealtimeFrame(frameAround(c.levels, c.open, c.close));
+    EXPECT_EQ(frame.has_value(), c.decoded) << c.levels << c.open;
+    if (frame) {
+      EXPECT_TRUE(decodeChangeDelivery(frame->payload).change.record.contains("owners")) << c.levels;
+    }
+  }
+}

@@ -72,9 +72,13 @@ TEST_F(Loopback, AStoredUrlNamesItsObjectAtEitherRouteAndNothingElse) {
   ASSERT_TRUE(session);
   EXPECT_EQ(session->bucket, "contract-files");
   EXPECT_EQ(session->path, "contracts/c1/doc/d.pdf");
+  const auto signed_ = storage.objectOfUrl(base + "sign/tenant-files/tenants/t1/id/a.jpg?token=x#y");
+  ASSERT_TRUE(signed_);
+  EXPECT_EQ(signed_->bucket, "tenant-files");
+  EXPECT_EQ(signed_->path, "tenants/t1/id/a.jpg");
   for (const std::string& other :
        {std::string("https://elsewhere.example/storage/v1/object/public/tenant-files/tenants/t1/id/a.jpg"),
-        base + "public/tenant-files/tenants/t1/id/a.jpg?token=x", base + "public/tenant-files/tenants/../x.jpg",
+        base + "public/tenant-files/tenants/../x.jpg",
         base + "public/tenant-files/tenants%2F..%2Fx.jpg", base + "public/tenant-files", base + "public/tenant-files/",
         std::string("/home/u/Tenvora/Pictures/Tenant Files/t1/a.jpg")})
     EXPECT_FALSE(storage.objectOfUrl(other)) << other;

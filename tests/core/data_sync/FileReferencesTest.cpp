@@ -189,7 +189,6 @@ TEST_F(FileReferences, ContractDocumentCases) {
     EXPECT_EQ(out.row["government_contract_url"], c.sent) << c.name;
     EXPECT_EQ(out.files.obsoleteUrls, c.obsolete) << c.name;
     EXPECT_EQ(out.files.incomplete, c.incomplete) << c.name;
-    EXPECT_EQ(out.files.bucket, "contract-files") << c.name;
   }
   EXPECT_TRUE(QFile::exists(doc)) << "a transform deletes nothing";
   EXPECT_TRUE(inStorage("contract-files", "contracts/" + id + "/doc/old.pdf"));

@@ -89,9 +89,28 @@ TEST(FileRefs, OnlyTheRecordsOwnObjectsInOurStorageAreAccepted) {
       {base + "tenant-files/tenants/t-1/picture/x/face.jpg", FileField::tenantPicture, std::nullopt},
       {base + "tenant-files/tenants/t-1/picture/..%2F..%2Fx.jpg", FileField::tenantPicture, std::nullopt},
       {base + "tenant-files/tenants/t-1/picture/..", FileField::tenantPicture, std::nullopt},
-      {base + "tenant-files/tenants/t-1/picture/face.jpg?token=x", FileField::tenantPicture, std::nullopt},
       {base + "tenant-files/tenants/t-1/picture/", FileField::tenantPicture, std::nullopt},
-      {endpoint + "/object/sign/tenant-files/tenants/t-1/picture/face.jpg", FileField::tenantPicture, std::nullopt},
+      // The same object however it is written: a query, a fragment, encoded segments, signed or session forms.
+      {base + "tenant-files/tenants/t-1/picture/face.jpg?download=1", FileField::tenantPicture,
+       "tenants/t-1/picture/face.jpg"},
+      {base + "tenant-files/tenants/t-1/picture/face.jpg#x", FileField::tenantPicture, "tenants/t-1/picture/face.jpg"},
+      {base + "tenant%2Dfiles/tenants/t%2D1/picture/fa%63e.jpg", FileField::tenantPicture,
+       "tenants/t-1/picture/face.jpg"},
+      {endpoint + "/object/sign/tenant-files/tenants/t-1/picture/face.jpg?token=x", FileField::tenantPicture,
+       "tenants/t-1/picture/face.jpg"},
+      {endpoint + "/object/tenant-files/tenants/t-1/picture/face.jpg", FileField::tenantPicture,
+       "tenants/t-1/picture/face.jpg"},
+      {endpoint + "/object/authenticated/tenant-files/tenants/t-1/picture/face.jpg", FileField::tenantPicture,
+       "tenants/t-1/picture/face.jpg"},
+      // Another record behind the same disguises, and forms that name no object.
+      {base + "tenant-files/tenants/t-2/picture/face.jpg?x=/tenants/t-1/picture/face.jpg", FileField::tenantPicture,
+       std::nullopt},
+      {endpoint + "/object/sign/tenant-files/tenants/t%2D2/picture/face.jpg", FileField::tenantPicture, std::nullopt},
+      {endpoint + "/object/list/tenant-files/tenants/t-1/picture/face.jpg", FileField::tenantPicture, std::nullopt},
+      {endpoint + "/render/image/public/tenant-files/tenants/t-1/picture/face.jpg", FileField::tenantPicture,
+       std::nullopt},
+      {endpoint + "x/object/public/tenant-files/tenants/t-1/picture/face.jpg", FileField::tenantPicture,
+       std::nullopt},
       {"https://cdn.example.com/storage/v1/object/public/tenant-files/tenants/t-1/picture/face.jpg",
        FileField::tenantPicture, std::nullopt},
       {"/home/u/Documents/Tenvora/tenvora.db", FileField::tenantPicture, std::nullopt},
@@ -108,33 +127,6 @@ TEST(StorageObjects, ObjectPathsPerBucket) {
   EXPECT_EQ(tenantObjectPath("t-1", "picture", "face.jpg"), "tenants/t-1/picture/face.jpg");
   EXPECT_EQ(tenantObjectPath("t-1", "id", "card.jpg"), "tenants/t-1/id/card.jpg");
   EXPECT_EQ(contractObjectPath("c-1", "lease.pdf"), "contracts/c-1/doc/lease.pdf");
-}
-
-TEST(StorageObjects, ObjectPathOfAPublicUrl) {
-  using Kind = StorageUrlParse::Kind;
-  const std::string endpoint = "http://127.0.0.1:5000/storage/v1";
-  const std::string base = endpoint + "/object/public/";
-  struct Case {
-    std::string url;
-    const char* bucket;
-    Kind kind;
-    std::string path;
-  };
-  const Case cases[] = {
-      {base + "property-files/properties/p-1/a.jpg", kPropertyFilesBucket, Kind::objectPath, "properties/p-1/a.jpg"},
-      {base + "property-files/properties/p-1/my%20house.jpg", kPropertyFilesBucket, Kind::objectPath,
-       "properties/p-1/my house.jpg"},
-      {base + "contract-files/contracts/c/doc/x.pdf", kContractFilesBucket, Kind::objectPath, "contracts/c/doc/x.pdf"},
-      {base + "property-files", kPropertyFilesBucket, Kind::noObjectPath, ""},
-      {base + "tenant-files/tenants/t/id/x.jpg", kPropertyFilesBucket, Kind::noObjectPath, ""},
-      {"https://cdn.example.com/property-files/properties/p/a.jpg", kPropertyFilesBucket, Kind::outsideStorage, ""},
-      {"http://127.0.0.1:5000/storage/v1evil/property-files/a", kPropertyFilesBucket, Kind::outsideStorage, ""},
-  };
-  for (const auto& c : cases) {
-    const auto parsed = parseStorageUrl(c.url, endpoint, c.bucket);
-    EXPECT_EQ(parsed.kind, c.kind) << c.url;
-    EXPECT_EQ(parsed.path, c.path) << c.url;
-  }
 }
 
 }  // namespace

@@ -261,5 +261,127 @@ TEST_F(HostileRows, NeverTouchAnotherFileNorBringTheAppDown) {
   EXPECT_TRUE(data->queue().queueRows().empty());
 }
 
+// Local rows that name objects not their own (as a refresh may write a row another user changed): removing the
+// records removes each one's own objects, however the URLs are written, each once, and nothing else.
+TEST_F(HostileRows, RemovingARecordRemovesOnlyItsOwnObjects) {
+  const std::string unit = newUuid();
+  onBackend(property(unit, std::nullopt, PropertyType::site));
+  const std::string endpoint = harness->config().storageUrl();
+  const std::string publicBase = endpoint + "/object/public/tenant-files/";
+  auto put = [](BackendClient& as, const std::string& path) {
+    ASSERT_TRUE(runTask(as.storage().upload("tenant-files", path, "bytes of " + path)).ok()) << path;
+  };
+  // Another tenant's picture of the same landlord, and an object of another landlord.
+  const std::string victim = newUuid();
+  onBackend(tenant(victim, unit));
+  const std::string victimPath = "tenants/" + victim + "/picture/face.jpg";
+  put(*client, victimPath);
+  const auto other = harness->landlord("other@example.com");
+  auto otherClient = harness->makeClient();
+  ASSERT_TRUE(runTask(otherClient->signInWithPassword(other.email, other.password)).ok());
+  const std::string foreignPath = "tenants/" + newUuid() + "/picture/x.jpg";
+  put(*otherClient, foreignPath);
+  std::string encodedVictim = "%74enants/" + victim + "/pictur%65/face.jpg";
+  for (std::size_t at = encodedVictim.find('-'); at != std::string::npos; at = encodedVictim.find('-', at))
+    encodedVictim.replace(at, 1, "%2D");
+
+  const struct {
+    const char* name;
+    std::string url;
+  } planted[] = {
+      {"another record's object", publicBase + victimPath},
+      {"with a download query", publicBase + victimPath + "?download=1"},
+      {"with a fragment", publicBase + victimPath + "#x"},
+      {"percent-encoded", publicBase + encodedVictim},
+      {"signed", endpoint + "/object/sign/tenant-files/" + victimPath + "?token=abc"},
+      {"through the session", endpoint + "/object/tenant-files/" + victimPath},
+      {"another landlord's object", publicBase + foreignPath},
+  };
+  std::vector<std::string> ids;
+  std::set<std::string> own;
+  for (const auto& p : planted) {
+    const std::string id = newUuid();
+    ids.push_back(id);
+    const std::string picture = "tenants/" + id + "/picture/face.jpg", document = "tenants/" + id + "/id/card.jpg";
+    put(*client, picture);
+    put(*client, document);
+    own.insert("tenant-files/" + picture);
+    own.insert("tenant-files/" + document);
+    // The backend row names the record's own objects; the local row the planted URL for the picture and its own
+    // document with a query.
+    Tenant t = tenant(id, unit);
+    t.tenantPictureUrl = publicBase + picture;
+    t.tenantIdUrl = publicBase + document;
+    onBackend(t);
+    t.tenantPictureUrl = p.url;
+    t.tenantIdUrl = publicBase + document + "?download=1";
+    keep(t);
+  }
+  const auto before = storedObjects();
+  ASSERT_TRUE(before.count("tenant-files/" + victimPath) && before.count("tenant-files/" + foreignPath));
+
+  LeaseLog log;
+  for (const auto& id : ids) ASSERT_TRUE(runTask(repo->removeTenant(id)).ok());
+  syncAll();
+
+  std::set<std::string> left;
+  for (const auto& o : before)
+    if (!own.count(o)) left.insert(o);
+  EXPECT_EQ(storedObjects(), left);
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    SCOPED_TRACE(planted[i].name);
+    EXPECT_EQ(log.count("Queued for deletion: tenants/" + ids[i] + "/id/card.jpg"), 1);
+    EXPECT_EQ(log.count("Queued for deletion: tenants/" + ids[i] + "/picture/face.jpg"), 1);
+  }
+  EXPECT_EQ(log.count("Queued for deletion: tenants/" + victim), 0);
+  EXPECT_EQ(log.count("Queued for deletion: " + foreignPath), 0);
+  EXPECT_TRUE(data->queue().queueRows().empty());
+}
+
+// A removal the backend refuses is given up at once; one it may still take (a timeout, a rate limit, a lapsed
+// session, a server fault) is tried again by the next sync.
+TEST_F(HostileRows, ARefusedRemovalIsNotTriedAgain) {
+  const std::string unit = newUuid();
+  onBackend(property(unit, std::nullopt, PropertyType::site));
+  const struct {
+    const char* name;
+    int status;
+    bool removedByTheNextSync;
+  } cases[] = {
+      {"forbidden", 403, false},
+      {"not found", 404, false},
+      {"bad request", 400, false},
+      {"timeout", 408, true},
+      {"session lapsed", 401, true},
+      {"rate limited", 429, true},
+      {"server fault", 503, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string id = newUuid();
+    const std::string path = "tenants/" + id + "/picture/face.jpg";
+    ASSERT_TRUE(runTask(client->storage().upload("tenant-files", path, "face")).ok());
+    Tenant t = tenant(id, unit);
+    t.tenantPictureUrl = client->storage().publicUrl("tenant-files", path);
+    onBackend(t);
+    keep(t);
+    ASSERT_TRUE(runTask(repo->removeTenant(id)).ok());
+    local::FaultRule rule;
+    rule.pathPrefix = "/storage/v1/object/tenant-files";
+    rule.method = "DELETE";
+    rule.action = local::FaultRule::Action::respond;
+    rule.status = c.status;
+    rule.body = R"({"statusCode":")" + std::to_string(c.status) + R"(","error":"x","message":"refused"})";
+    rule.remaining = 1;
+    harness->backend().addFault(rule);
+    syncAll();
+    EXPECT_TRUE(storedObjects().count("tenant-files/" + path));
+    EXPECT_TRUE(harness->backend().adminRows("tenants").dump().find(id) == std::string::npos);
+    syncAll();
+    EXPECT_EQ(storedObjects().count("tenant-files/" + path), c.removedByTheNextSync ? 0u : 1u);
+    EXPECT_TRUE(data->queue().queueRows().empty());
+  }
+}
+
 }  // namespace
 }  // namespace tenvora::test

@@ -3,7 +3,7 @@
 
 #include "core/data/sync/BackendSyncRemote.h"
 #include "core/data/sync/FileSync.h"
-#include "core/data/sync/StorageObjects.h"
+#include "core/data/sync/FileRefs.h"
 #include "tests/tools/local_backend/StandIn.h"
 
 using namespace tenvora;
@@ -62,14 +62,12 @@ const std::vector<std::string> kClimbing = {
 TEST(StoredUrlPaths, ClimbingPathsAreRefusedInEveryEncoding) {
   const std::string endpoint = "https://x.example/storage/v1";
   const std::string base = endpoint + "/object/public/property-files/";
-  for (const auto& path : kClimbing) {
-    const auto parsed = parseStorageUrl(base + path, endpoint, "property-files");
-    EXPECT_EQ(parsed.kind, StorageUrlParse::Kind::unsafePath) << path;
-    EXPECT_TRUE(parsed.path.empty());
-  }
-  const auto fine = parseStorageUrl(base + "properties/p1/my%20house%2B1.jpg", endpoint, "property-files");
-  EXPECT_EQ(fine.kind, StorageUrlParse::Kind::objectPath);
-  EXPECT_EQ(fine.path, "properties/p1/my house+1.jpg");
+  for (const auto& path : kClimbing)
+    EXPECT_FALSE(ownStorageObject(base + path, FileField::propertyPicture, "p1", endpoint)) << path;
+  const auto fine = ownStorageObject(base + "properties/p1/my%20house%2B1.jpg", FileField::propertyPicture, "p1",
+                                     endpoint);
+  ASSERT_TRUE(fine);
+  EXPECT_EQ(fine->objectPath, "properties/p1/my house+1.jpg");
 }
 
 TEST_F(StandIn, FileSyncNeverSendsAClimbingPathToRemoval) {
@@ -88,7 +86,7 @@ TEST_F(StandIn, FileSyncNeverSendsAClimbingPathToRemoval) {
   QTemporaryDir pictures;
   FileSync files(remote, store, clock, pictures.path());
   recording->sent.clear();
-  ASSERT_TRUE(runTask(files.deleteStoredObjects("property-files", urls)).ok());
+  ASSERT_TRUE(runTask(files.deleteStoredObjects("properties", "p1", urls)).ok());
 
   ASSERT_EQ(recording->sent.size(), 1u);
   EXPECT_EQ(recording->sent[0].method, "DELETE");

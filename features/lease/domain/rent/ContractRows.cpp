@@ -39,9 +39,11 @@ std::vector<PaymentModel> buildContractPaymentRows(const ContractModel& contract
   // Every boundary is the start moved by a whole number of months, never a step from the previous boundary.
   std::int64_t month = 0;
   // A payment without its months counts one, as in the due schedule, so both agree on what is still owed.
-  for (const auto& p : paidInDateOrder) month += monthsCovered(p);
-  auto at = [&](std::int64_t n) { return addMonths(start, static_cast<int>(n)); };
-  for (DateTime cursor = at(month); wallBefore(cursor, end); month += cycle, cursor = at(month)) {
+  for (const auto& p : paidInDateOrder) month = plusMonthsCovered(month, p);
+  auto at = [&](std::int64_t n) { return addMonths(start, monthIndex(n)); };
+  std::int64_t slots = 0;
+  for (DateTime cursor = at(month); wallBefore(cursor, end) && slots < kMaxScheduleMonths;
+       month += cycle, cursor = at(month), ++slots) {
     const DateTime next = at(month + cycle);
     const DateTime slotEnd = wallAfter(next, end) ? end : next;
     int k = 0;
@@ -113,7 +115,7 @@ bool isFullyPaid(const ContractModel& contract, std::int64_t paidCycles) {
   const int duration = contractDurationMonths(contract);
   if (duration >= 1 && paidCycles >= duration) return true;
   if (!contract.contractEndDate) return false;
-  return !wallBefore(addMonths(contract.contractStartDate, static_cast<int>(paidCycles)), *contract.contractEndDate);
+  return !wallBefore(addMonths(contract.contractStartDate, monthIndex(paidCycles)), *contract.contractEndDate);
 }
 
 ContractHistoryRow buildContractRow(const ContractModel& contract, const std::vector<AgreementModel>& agreements,
@@ -131,7 +133,7 @@ ContractHistoryRow buildContractRow(const ContractModel& contract, const std::ve
   row.startDate = contract.contractStartDate;
   row.endDate = contract.contractEndDate.value_or(contract.contractStartDate);
   row.contractDuration = contractDurationMonths(contract);
-  for (const auto& p : paid) row.durationPaidFor += monthsCovered(p);
+  for (const auto& p : paid) row.durationPaidFor = plusMonthsCovered(row.durationPaidFor, p);
   return row;
 }
 

@@ -51,8 +51,8 @@ LeaseValidationResult LeaseValidator::validateLeaseConfiguration(const std::opti
         return failed(translate("startDateConflict") + " (" + formatAppDate(*earliest->actualPayedDate) + ")",
                       kContractStartDateField);
       std::int64_t covered = 0;
-      for (const auto& p : paid) covered += monthsCovered(p);
-      const DateTime coveredUntil = addMonths(startDate, static_cast<int>(covered));
+      for (const auto& p : paid) covered = plusMonthsCovered(covered, p);
+      const DateTime coveredUntil = addMonths(startDate, monthIndex(covered));
       if (dayBefore(endDay, coveredUntil))
         return failed(translate("contractDurationConflict") + " (" + formatAppDate(coveredUntil) + ")",
                       kContractDurationField);

@@ -11,21 +11,21 @@ std::int64_t wallDays(const DateTime& from, const DateTime& to) {
 }
 }  // namespace
 
-std::int64_t addPaidCycles(std::int64_t total, const PaymentModel& payment) { return total + monthsCovered(payment); }
+std::int64_t addPaidCycles(std::int64_t total, const PaymentModel& payment) { return plusMonthsCovered(total, payment); }
 
 OverstayDecision computeOverstay(const AgreementModel& agreement, const std::vector<PaymentModel>& payments,
                                  const ContractModel& contract, const DateTime& now) {
   std::int64_t paid = 0;
   for (const auto& p : payments)
     if (p.actualPayedDate) paid = addPaidCycles(paid, p);
-  const DateTime paidUntil = addMonths(contract.contractStartDate, static_cast<int>(paid));
+  const DateTime paidUntil = addMonths(contract.contractStartDate, monthIndex(paid));
   if (!wallAfter(now, paidUntil)) return {};
   OverstayDecision out;
   out.endAtOnce = false;
   out.overstayDays = wallDays(paidUntil, now);
   out.cycle = cycleOf(agreement);
   // The cycle after the paid period, from the start: a schedule from the 31st keeps its month ends.
-  out.cycleDays = wallDays(paidUntil, addMonths(contract.contractStartDate, static_cast<int>(paid + out.cycle)));
+  out.cycleDays = wallDays(paidUntil, addMonths(contract.contractStartDate, monthIndex(paid + out.cycle)));
   const double divisor = out.cycleDays > 0 ? static_cast<double>(out.cycleDays) : out.cycle * 30.0;
   out.cost = rentOf(agreement) / divisor * static_cast<double>(out.overstayDays);
   return out;

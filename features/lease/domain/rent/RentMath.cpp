@@ -26,7 +26,12 @@ std::int64_t wallClockMicros(const DateTime& v) { return v.wallMicroseconds(); }
 DateTime calendarDayOf(const DateTime& v) { return DateTime::local(v.year(), v.month(), v.day()); }
 
 std::int64_t cycleOf(const AgreementModel& agreement) {
-  return agreement.paymentCycle && *agreement.paymentCycle >= 1 ? *agreement.paymentCycle : 1;
+  if (!agreement.paymentCycle || *agreement.paymentCycle < 1) return 1;
+  return std::min(*agreement.paymentCycle, kMaxCycleMonths);
+}
+
+int monthIndex(std::int64_t months) {
+  return static_cast<int>(std::clamp<std::int64_t>(months, -kMaxScheduleMonths, kMaxScheduleMonths));
 }
 
 int wholeDaysBetween(const DateTime& a, const DateTime& b) { return static_cast<int>(wallDayNumber(b) - wallDayNumber(a)); }
@@ -34,9 +39,9 @@ int wholeDaysBetween(const DateTime& a, const DateTime& b) { return static_cast<
 int wholeMonthsUntil(const DateTime& from, const DateTime& end) {
   if (wallBefore(end, from)) return 0;
   // Each candidate from `from` itself; a first guess from the month difference keeps this short.
-  int k = std::max(0, (end.year() - from.year()) * 12 + (end.month() - from.month()) - 2);
+  int k = std::clamp((end.year() - from.year()) * 12 + (end.month() - from.month()) - 2, 0, int(kMaxScheduleMonths));
   while (k > 0 && wallAfter(addMonths(from, k), end)) --k;
-  while (!wallAfter(addMonths(from, k + 1), end)) ++k;
+  while (k < kMaxScheduleMonths && !wallAfter(addMonths(from, k + 1), end)) ++k;
   return k;
 }
 
@@ -51,7 +56,7 @@ ProRating proRateUntil(const DateTime& end, const DateTime& from, double monthly
   const std::optional<int> base = anchor ? monthIndexOf(*anchor, from) : std::nullopt;
   auto boundary = [&](int k) { return base ? addMonths(*anchor, *base + k) : addMonths(from, k); };
   int k = 0;
-  while (!wallAfter(boundary(k + 1), end)) ++k;
+  while (k < kMaxScheduleMonths && !wallAfter(boundary(k + 1), end)) ++k;
   const DateTime m = boundary(k);
   const int d = wholeDaysBetween(m, end);
   double amount = k * monthlyPrice;

@@ -17,8 +17,14 @@ inline bool wallAfter(const DateTime& a, const DateTime& b) { return wallClockMi
 // The calendar day of a value: its year, month and day at local midnight.
 DateTime calendarDayOf(const DateTime& value);
 
-// Months per regular payment: the agreement's cycle, and 1 when it is absent or below 1.
+// Months per regular payment: the agreement's cycle, 1 when it is absent or below 1, at most kMaxCycleMonths.
 std::int64_t cycleOf(const AgreementModel& agreement);
+
+// The most steps a schedule of one lease takes, and the furthest month from its start any schedule reads: beyond
+// every lease's end, so a loop bounded by it ends whatever its values are.
+inline constexpr std::int64_t kMaxScheduleMonths = kMaxPaidMonths + 2 * kMaxCycleMonths;
+// A month count for the calendar helpers, held within +/- kMaxScheduleMonths.
+int monthIndex(std::int64_t months);
 // The rent of one cycle; 0 when absent.
 inline double rentOf(const AgreementModel& agreement) { return agreement.rentPrice.value_or(0.0); }
 
