@@ -585,6 +585,7 @@ std::vector<Case> makeCases() {
   hostileCases(v);
   storageCases(v);
   procedureCases(v);
+  storedValueCases(v);
   return v;
 }
 

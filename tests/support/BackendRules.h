@@ -77,6 +77,8 @@ const std::vector<FixtureObject>& fixtureObjects();
 const FixtureObject& formerMembersObject();
 
 const std::vector<Case>& cases();
+// The cases of one family, each in its own file (BackendRule<family>.cpp).
+void storedValueCases(std::vector<Case>& v);
 
 // The account ids of one backend, put in for the "@" names.
 struct Accounts {
