@@ -273,6 +273,14 @@ qsizetype HttpServer::pendingBodyBytes() const {
 
 void HttpServer::dropStalled() {
   const std::int64_t now = nowMs();
+  // A sweep that comes late found the server itself busy (one long request): what waited meanwhile was not the
+  // callers' stalling, so every connection's time starts again.
+  const bool late = sinceSweep_.isValid() && sinceSweep_.elapsed() > 3 * std::chrono::milliseconds(kStallCheckInterval).count();
+  sinceSweep_.start();
+  if (late) {
+    for (auto& c : connections_) c.headStartedMs = c.lastProgressMs = now;
+    return;
+  }
   const std::int64_t limit = limits_.stall.count();
   enum class Ending { quiet, answered, abort };
   std::vector<std::pair<QTcpSocket*, Ending>> stalled;

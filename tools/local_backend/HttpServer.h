@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -124,6 +125,7 @@ class HttpServer : public QObject {
   UpgradeHandler upgrade_;
   QTcpServer server_;
   QTimer stallCheck_;
+  QElapsedTimer sinceSweep_;  // real time since the last look for stalled connections
   QHash<QTcpSocket*, Connection> connections_;
   std::vector<FaultRule> faults_;
   int requests_ = 0;

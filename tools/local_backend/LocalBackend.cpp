@@ -75,7 +75,7 @@ LocalBackend::LocalBackend(LocalBackendOptions options) : options_(std::move(opt
         return names;
       },
       options_.clock, RealtimeLimits{options_.maxRealtimeSockets, options_.maxChannelsPerSocket});
-  http_ = std::make_unique<HttpServer>([this](const ServerRequest& r) { return route(r); }, options_.clock,
+  http_ = std::make_unique<HttpServer>([this](const ServerRequest& r) { return route(r); }, options_.connectionClock,
                                        options_.limits);
   http_->setUpgradeHandler([this](QTcpSocket* socket, const std::string& path) {
     return path == "/realtime/v1/websocket" && realtime_->take(socket);

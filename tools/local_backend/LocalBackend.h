@@ -33,6 +33,8 @@ struct LocalBackendOptions {
   bool printMail = true;    // write e-mailed messages to stderr
   std::string inviteLinkBase = "tenvora://invite";
   ServerLimits limits;               // connections, stalls and bodies in flight
+  // Times the stalls. Apart from `clock`, so a test that moves the backend's time by hours ends no connection.
+  std::shared_ptr<Clock> connectionClock = systemClock();
   int maxRealtimeSockets = 256;      // realtime sockets open at once
   int maxChannelsPerSocket = 100;    // realtime channels joined on one socket
 };

@@ -70,7 +70,7 @@ struct Served {
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
   std::unique_ptr<local::LocalBackend> backend;
   explicit Served(local::LocalBackendOptions options = {}) {
-    options.clock = clock;
+    options.connectionClock = clock;
     options.printMail = false;
     backend = std::make_unique<local::LocalBackend>(options);
     backend->start();
