@@ -1,6 +1,7 @@
 #include "app/accounts/AccountPages.h"
 
 #include "app/providers/AppProviders.h"
+#include "core/backend/BackendClient.h"
 #include "core/platform/countries/CountryCurrencyService.h"
 #include "core/ui/navigation/Navigator.h"
 #include "features/auth/presentation/pages/RegisterAuthPages.h"
@@ -26,13 +27,15 @@ AuthPageDeps authPageDepsOf(AppProviders& providers) {
   deps.countryByCode = [registry](const std::string& code) {
     return registry->get<CountryCurrencyService>()->countryByCode(code);
   };
+  deps.backendAddress = [registry] { return registry->get<BackendClient>()->config().url; };
   return deps;
 }
 }  // namespace
 
 AuthPageContext appAuthPageContext(AppProviders& providers) {
   const AuthPageDeps deps = authPageDepsOf(providers);
-  AuthPageServices services{deps.bloc(), appAuthNavigator(), deps.appearance, deps.countries, deps.countryByCode};
+  AuthPageServices services{deps.bloc(),     appAuthNavigator(),    deps.appearance,
+                            deps.countries, deps.countryByCode, deps.backendAddress};
   return AuthPageContext{std::move(services), [] { return appNavigator() && appNavigator()->canPop(); }};
 }
 

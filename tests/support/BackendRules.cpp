@@ -590,6 +590,7 @@ std::vector<Case> makeCases() {
   procedureCases(v);
   referenceCases(v);
   pendingAccountCases(v);
+  storedValueCases(v);
   return v;
 }
 

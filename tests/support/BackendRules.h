@@ -78,12 +78,12 @@ const std::vector<FixtureObject>& fixtureObjects();
 const FixtureObject& formerMembersObject();
 
 const std::vector<Case>& cases();
-// Parts of the table kept in files of their own.
-void referenceCases(std::vector<Case>& v);  // BackendRulesReferences.cpp
 // The fixture row of a key (a generated key: the row's place among the table's rows); empty when none.
 Json fixtureRow(const std::string& table, const std::string& key);
-// The cases of accounts without a "users" row yet (BackendRulesAccounts.cpp).
-void pendingAccountCases(std::vector<Case>& v);
+// The cases of one family, each in its own file (BackendRule<family>.cpp).
+void referenceCases(std::vector<Case>& v);       // every reference column names only a readable row
+void pendingAccountCases(std::vector<Case>& v);  // accounts without a "users" row yet
+void storedValueCases(std::vector<Case>& v);     // dates and numbers in one form on both backends
 
 // The account ids of one backend, put in for the "@" names.
 struct Accounts {

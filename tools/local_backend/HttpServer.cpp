@@ -17,9 +17,11 @@ const char* reason(int status) {
     case 403: return "Forbidden";
     case 404: return "Not Found";
     case 406: return "Not Acceptable";
+    case 408: return "Request Timeout";
     case 409: return "Conflict";
     case 413: return "Payload Too Large";
     case 422: return "Unprocessable Entity";
+    case 431: return "Request Header Fields Too Large";
     case 429: return "Too Many Requests";
     case 500: return "Internal Server Error";
     case 502: return "Bad Gateway";
@@ -36,7 +38,14 @@ std::string trim(const std::string& s) {
   size_t a = s.find_first_not_of(" \t\r\n"), b = s.find_last_not_of(" \t\r\n");
   return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
 }
-constexpr qsizetype kMaxRequestBytes = 64 * 1024 * 1024;
+// How often stalled connections are looked for; the limit itself is ServerLimits::stall.
+constexpr std::chrono::seconds kStallCheckInterval{1};
+
+ServerResponse busyAnswer(const char* why) {
+  ServerResponse r = ServerResponse::json(503, std::string(R"({"message":")") + why + R"("})");
+  r.headers.emplace_back("Retry-After", "1");
+  return r;
+}
 }  // namespace
 
 std::string percentDecode(std::string_view text) {
@@ -64,6 +73,10 @@ std::string formDecode(std::string_view text) {
 RequestRead readRequest(const QByteArray& buf) {
   RequestRead out;
   const qsizetype headerEnd = buf.indexOf("\r\n\r\n");
+  if (headerEnd > kMaxHeadBytes || (headerEnd < 0 && buf.size() > kMaxHeadBytes)) {
+    out.outcome = RequestRead::Outcome::headTooLarge;
+    return out;
+  }
   if (headerEnd < 0) return out;
   ServerRequest& req = out.request;
   const QList<QByteArray> lines = buf.left(headerEnd).split('\n');
@@ -97,6 +110,7 @@ RequestRead readRequest(const QByteArray& buf) {
     out.outcome = RequestRead::Outcome::tooLarge;
     return out;
   }
+  out.bodyLength = static_cast<qsizetype>(length);
   if (buf.size() < headerEnd + 4 + length) return out;
   req.body = buf.mid(headerEnd + 4, static_cast<qsizetype>(length)).toStdString();
   out.consumed = headerEnd + 4 + static_cast<qsizetype>(length);
@@ -109,14 +123,22 @@ ServerResponse ServerResponse::json(int status, const std::string& body) {
 }
 ServerResponse ServerResponse::empty(int status) { return {status, {}, {}}; }
 
-HttpServer::HttpServer(Handler handler, QObject* parent) : QObject(parent), handler_(std::move(handler)) {
+HttpServer::HttpServer(Handler handler, std::shared_ptr<Clock> clock, ServerLimits limits, QObject* parent)
+    : QObject(parent), handler_(std::move(handler)), clock_(std::move(clock)), limits_(limits) {
   connect(&server_, &QTcpServer::newConnection, this, [this] { onNewConnection(); });
+  stallCheck_.setInterval(kStallCheckInterval);
+  connect(&stallCheck_, &QTimer::timeout, this, [this] { dropStalled(); });
 }
 
-bool HttpServer::listen(quint16 port) { return server_.listen(QHostAddress::LocalHost, port); }
+bool HttpServer::listen(quint16 port) {
+  if (!server_.listen(QHostAddress::LocalHost, port)) return false;
+  stallCheck_.start();
+  return true;
+}
 
 void HttpServer::close() {
   server_.close();
+  stallCheck_.stop();
   const auto sockets = connections_.keys();
   connections_.clear();
   for (QTcpSocket* s : sockets) {
@@ -128,7 +150,16 @@ void HttpServer::close() {
 
 void HttpServer::onNewConnection() {
   while (QTcpSocket* socket = server_.nextPendingConnection()) {
-    connections_.insert(socket, Connection{});
+    if (connections_.size() >= limits_.maxConnections) {
+      // Nothing it sends is read: the system's buffers hold it back.
+      socket->setReadBufferSize(1);
+      connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+      write(socket, busyAnswer("too many open connections"), false);
+      continue;
+    }
+    Connection fresh;
+    fresh.headStartedMs = fresh.lastProgressMs = nowMs();
+    connections_.insert(socket, fresh);
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
       if (connections_.remove(socket)) socket->deleteLater();
@@ -157,6 +188,12 @@ void HttpServer::onReadyRead(QTcpSocket* socket) {
     }
   }
   it->first = false;
+  // An answered refusal ends the connection: what else arrives is dropped, not kept.
+  if (it->closing) {
+    socket->readAll();
+    return;
+  }
+  it->lastProgressMs = nowMs();
   if (it->buffer.size() + socket->bytesAvailable() > kMaxRequestBytes) {
     write(socket, ServerResponse::json(413, R"({"message":"request too large"})"), false);
     return;
@@ -167,10 +204,24 @@ void HttpServer::onReadyRead(QTcpSocket* socket) {
 
 void HttpServer::process(QTcpSocket* socket) {
   auto it = connections_.find(socket);
-  if (it == connections_.end() || it->busy) return;
+  if (it == connections_.end() || it->busy || it->closing) return;
   QByteArray& buf = it->buffer;
   RequestRead read = readRequest(buf);
-  if (read.outcome == RequestRead::Outcome::incomplete) return;
+  if (read.outcome == RequestRead::Outcome::incomplete) {
+    if (read.bodyLength >= 0 && it->announcedBody < 0) {
+      it->announcedBody = read.bodyLength;
+      if (pendingBodyBytes() > limits_.maxPendingBodyBytes) {
+        it->announcedBody = -1;
+        write(socket, busyAnswer("too many request bodies in flight"), false);
+      }
+    }
+    return;
+  }
+  it->announcedBody = -1;
+  if (read.outcome == RequestRead::Outcome::headTooLarge) {
+    write(socket, ServerResponse::json(431, R"({"message":"request head too large"})"), false);
+    return;
+  }
   if (read.outcome == RequestRead::Outcome::malformed) {
     write(socket, ServerResponse::json(400, R"({"code":"","message":"Bad request","details":"A malformed request line or Content-Length","hint":null})"), false);
     return;
@@ -213,7 +264,57 @@ void HttpServer::process(QTcpSocket* socket) {
   if (connections_.contains(socket)) process(socket);
 }
 
+qsizetype HttpServer::pendingBodyBytes() const {
+  qsizetype total = 0;
+  for (const auto& c : connections_)
+    if (c.announcedBody > 0) total += c.announcedBody;
+  return total;
+}
+
+void HttpServer::dropStalled() {
+  const std::int64_t now = nowMs();
+  // A sweep that comes late found the server itself busy (one long request): what waited meanwhile was not the
+  // callers' stalling, so every connection's time starts again.
+  const bool late = sinceSweep_.isValid() && sinceSweep_.elapsed() > 3 * std::chrono::milliseconds(kStallCheckInterval).count();
+  sinceSweep_.start();
+  if (late) {
+    for (auto& c : connections_) c.headStartedMs = c.lastProgressMs = now;
+    return;
+  }
+  const std::int64_t limit = limits_.stall.count();
+  enum class Ending { quiet, answered, abort };
+  std::vector<std::pair<QTcpSocket*, Ending>> stalled;
+  for (auto it = connections_.begin(); it != connections_.end(); ++it) {
+    if (it->busy) continue;
+    const bool bodyUnderWay = it->announcedBody >= 0;
+    const std::int64_t since = bodyUnderWay ? it->lastProgressMs : it->headStartedMs;
+    if (now - since <= limit) continue;
+    // A refusal already answered whose caller neither reads nor closes ends without more words.
+    const bool underWay = bodyUnderWay || !it->buffer.isEmpty() || it.key()->bytesAvailable() > 0;
+    stalled.emplace_back(it.key(), it->closing ? Ending::abort : underWay ? Ending::answered : Ending::quiet);
+  }
+  for (const auto& [socket, ending] : stalled) {
+    if (!connections_.contains(socket)) continue;
+    connections_.remove(socket);
+    socket->disconnect(this);
+    if (ending == Ending::abort) {
+      socket->abort();
+      socket->deleteLater();
+      continue;
+    }
+    socket->setReadBufferSize(1);
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    if (ending == Ending::answered) write(socket, ServerResponse::json(408, R"({"message":"request timed out"})"), false);
+    else socket->disconnectFromHost();
+  }
+}
+
 void HttpServer::write(QTcpSocket* socket, const ServerResponse& response, bool keepAlive) {
+  // The next request's head is timed from the end of this answer.
+  if (auto it = connections_.find(socket); it != connections_.end()) {
+    it->headStartedMs = it->lastProgressMs = nowMs();
+    it->closing = it->closing || !keepAlive;
+  }
   std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " + reason(response.status) + "\r\n";
   // A header that would end the line early is left out rather than let text from a request shape the answer.
   for (const auto& [k, v] : response.headers)

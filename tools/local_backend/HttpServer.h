@@ -1,16 +1,21 @@
 #pragma once
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <chrono>
 #include <functional>
 #include <map>
 #include <string>
+#include <memory>
 #include <vector>
+
+#include "core/foundation/Clock.h"
 
 namespace tenvora::local {
 
@@ -38,10 +43,11 @@ struct ServerResponse {
 
 // The first request in a connection's buffer: incomplete until its head and body have arrived.
 struct RequestRead {
-  enum class Outcome { incomplete, complete, malformed, tooLarge };
+  enum class Outcome { incomplete, complete, malformed, tooLarge, headTooLarge };
   Outcome outcome = Outcome::incomplete;
   ServerRequest request;  // when complete
   qsizetype consumed = 0;  // bytes of the buffer it took, when complete
+  qsizetype bodyLength = -1;  // the Content-Length once the head has arrived (0 without one)
 };
 RequestRead readRequest(const QByteArray& buffer);
 
@@ -57,6 +63,20 @@ struct FaultRule {
   int remaining = -1;   // how many requests it applies to; -1 without end
 };
 
+// The longest request, and the longest head of one: no client of ours comes near either.
+inline constexpr qsizetype kMaxRequestBytes = 64 * 1024 * 1024;
+inline constexpr qsizetype kMaxHeadBytes = 64 * 1024;
+
+// What one caller may hold of the server, so no caller holds it for everyone.
+struct ServerLimits {
+  int maxConnections = 256;  // open at once; one more is answered 503 and closed
+  // A head must arrive within this from its first byte, a body must move at least this often, and an idle
+  // keep-alive connection is closed after it.
+  std::chrono::milliseconds stall{10000};
+  // The bodies all connections have announced and not yet sent in full; beyond it a request is answered 503.
+  qsizetype maxPendingBodyBytes = 256 * 1024 * 1024;
+};
+
 // A small HTTP/1.1 server with keep-alive, per-path latency and failures, and a hook that takes
 // over a connection whose first request is a WebSocket upgrade.
 class HttpServer : public QObject {
@@ -65,7 +85,8 @@ class HttpServer : public QObject {
   // Gets the socket with the upgrade request still unread; answers whether it took it.
   using UpgradeHandler = std::function<bool(QTcpSocket*, const std::string& path)>;
 
-  explicit HttpServer(Handler handler, QObject* parent = nullptr);
+  explicit HttpServer(Handler handler, std::shared_ptr<Clock> clock = systemClock(), ServerLimits limits = {},
+                      QObject* parent = nullptr);
   bool listen(quint16 port);
   void close();  // stops listening and drops every open connection
   bool isListening() const { return server_.isListening(); }
@@ -75,13 +96,23 @@ class HttpServer : public QObject {
   void addFault(FaultRule rule) { faults_.push_back(std::move(rule)); }
   void clearFaults() { faults_.clear(); }
   int requestCount() const { return requests_; }
+  int connectionCount() const { return static_cast<int>(connections_.size()); }
+  // Closes every connection that stalled past the limit by the clock: a half-sent request is answered 408.
+  // Runs on a timer; tests call it after moving their clock.
+  void dropStalled();
 
  private:
   struct Connection {
     QByteArray buffer;
     bool busy = false;  // a response is pending (latency, hang)
     bool first = true;
+    bool closing = false;  // answered with "Connection: close"
+    std::int64_t headStartedMs = 0;  // when the request now arriving began (or the connection idled from)
+    std::int64_t lastProgressMs = 0;
+    qsizetype announcedBody = -1;  // the Content-Length of the request now arriving, once its head is in
   };
+  std::int64_t nowMs() const { return clock_->nowUtc().millisecondsSinceEpoch(); }
+  qsizetype pendingBodyBytes() const;
   void onNewConnection();
   void onReadyRead(QTcpSocket* socket);
   void process(QTcpSocket* socket);
@@ -89,8 +120,12 @@ class HttpServer : public QObject {
   FaultRule* matchFault(const ServerRequest& request);
 
   Handler handler_;
+  std::shared_ptr<Clock> clock_;
+  ServerLimits limits_;
   UpgradeHandler upgrade_;
   QTcpServer server_;
+  QTimer stallCheck_;
+  QElapsedTimer sinceSweep_;  // real time since the last look for stalled connections
   QHash<QTcpSocket*, Connection> connections_;
   std::vector<FaultRule> faults_;
   int requests_ = 0;

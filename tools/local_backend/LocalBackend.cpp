@@ -74,8 +74,9 @@ LocalBackend::LocalBackend(LocalBackendOptions options) : options_(std::move(opt
         for (const auto& c : t->columns) names.push_back(c.name);
         return names;
       },
-      options_.clock);
-  http_ = std::make_unique<HttpServer>([this](const ServerRequest& r) { return route(r); });
+      options_.clock, RealtimeLimits{options_.maxRealtimeSockets, options_.maxChannelsPerSocket});
+  http_ = std::make_unique<HttpServer>([this](const ServerRequest& r) { return route(r); }, options_.connectionClock,
+                                       options_.limits);
   http_->setUpgradeHandler([this](QTcpSocket* socket, const std::string& path) {
     return path == "/realtime/v1/websocket" && realtime_->take(socket);
   });
@@ -357,6 +358,8 @@ void LocalBackend::undoChanges() { undoable_.reset(); }
 void LocalBackend::addFault(FaultRule rule) { http_->addFault(std::move(rule)); }
 void LocalBackend::clearFaults() { http_->clearFaults(); }
 int LocalBackend::requestCount() const { return http_->requestCount(); }
+int LocalBackend::openConnectionCount() const { return http_->connectionCount(); }
+void LocalBackend::dropStalledConnections() { http_->dropStalled(); }
 void LocalBackend::dropRealtimeConnections() { realtime_->dropAll(); }
 int LocalBackend::realtimeClientCount() const { return realtime_->clientCount(); }
 int LocalBackend::realtimeChannelCount() const { return realtime_->joinedChannelCount(); }

@@ -32,6 +32,11 @@ struct LocalBackendOptions {
   std::chrono::seconds accessTokenLifetime{3600};
   bool printMail = true;    // write e-mailed messages to stderr
   std::string inviteLinkBase = "tenvora://invite";
+  ServerLimits limits;               // connections, stalls and bodies in flight
+  // Times the stalls. Apart from `clock`, so a test that moves the backend's time by hours ends no connection.
+  std::shared_ptr<Clock> connectionClock = systemClock();
+  int maxRealtimeSockets = 256;      // realtime sockets open at once
+  int maxChannelsPerSocket = 100;    // realtime channels joined on one socket
 };
 
 // The loopback stand-in of the hosted backend: REST tables, auth, server functions, storage and
@@ -99,6 +104,9 @@ class LocalBackend {
   void addFault(FaultRule rule);
   void clearFaults();
   int requestCount() const;
+  int openConnectionCount() const;
+  // Closes the connections that stalled past the limit by the clock (a timer does it every second).
+  void dropStalledConnections();
   void dropRealtimeConnections();
   int realtimeClientCount() const;
   int realtimeChannelCount() const;

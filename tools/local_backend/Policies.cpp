@@ -4,7 +4,11 @@
 
 #include "tools/local_backend/AccountCodes.h"
 #include "tools/local_backend/AuthService.h"
+#include "tools/local_backend/HttpServer.h"
+#include "tools/local_backend/RealtimeHub.h"
 #include "tools/local_backend/RequestJson.h"
+#include "tools/local_backend/StorageService.h"
+#include "tools/local_backend/StoredValues.h"
 
 namespace tenvora::local {
 namespace {
@@ -230,6 +234,8 @@ const std::vector<std::string>& storageRules() {
       "\"cacheControl\" field; a form without a file part answers 400 and stores nothing.",
       "Objects outside the record folders: nobody writes them (403).",
       "Anonymous callers: no upload, overwrite or removal (403).",
+      "A removal names at most " + std::to_string(kMaxRemovalPaths) +
+          " paths; a longer list answers 400 \"InvalidRequest\" and removes nothing.",
       "A removal naming one refused path removes nothing (403).",
       "Read with a session at \"/storage/v1/object/<bucket>/<path>\": an object of the caller's owner, while the "
       "caller may read its record once that exists; anything else answers \"Object not found\".",
@@ -278,7 +284,26 @@ std::string policiesMarkdown() {
         " levels is refused before it is read, on every route (400 in the route's error shape; a frame: a "
         "\"phx_reply\" error), and the server goes on serving.\n";
   md += "- A negative \"limit\" or \"offset\" answers 400 (PGRST103); a \"Content-Length\" that is not a count "
-        "answers 400.\n\n";
+        "answers 400.\n";
+  md += "- A written date-time (insert, upsert, update) is ISO-8601 text of the form `" +
+        std::string(kStoredDateTimePattern) +
+        "` naming a real day of year 1 or later: no special word (\"infinity\", \"epoch\", \"now\", \"today\") and no "
+        "other spelling; a written number is finite (no \"NaN\" or \"Infinity\"). Anything else answers 400 (22007, "
+        "22P02) and changes nothing.\n\n";
+  const ServerLimits limits;
+  md += "## Serving everyone\n\n";
+  md += "- A request's head arrives within " + std::to_string(limits.stall.count() / 1000) +
+        " s of its first byte and its body moves at least every " + std::to_string(limits.stall.count() / 1000) +
+        " s, else 408 and the connection closes; a connection idle that long closes.\n";
+  md += "- At most " + std::to_string(limits.maxConnections) + " connections and " +
+        std::to_string(RealtimeLimits{}.maxSockets) +
+        " realtime sockets are open at once; one more connection is answered 503 (\"Retry-After\") and closed, one "
+        "more socket is refused at its handshake.\n";
+  md += "- A body longer than " + std::to_string(kMaxRequestBytes / (1024 * 1024)) +
+        " MB is refused from its \"Content-Length\" before it is read (413), a head longer than " +
+        std::to_string(kMaxHeadBytes / 1024) + " KB answers 431, and while the bodies announced on all connections "
+        "and not yet received pass " + std::to_string(limits.maxPendingBodyBytes / (1024 * 1024)) +
+        " MB one more answers 503.\n\n";
   md += "## Tables\n\n";
   md += "| table | key | read | insert | update | delete |\n|---|---|---|---|---|---|\n";
   for (const auto& t : backendTables()) {
@@ -338,6 +363,9 @@ std::string policiesMarkdown() {
   md += "- A row change reaches a channel only when its caller may read the row (the read rule of its table); a "
         "token sent later on the channel replaces that caller when it is valid.\n";
   md += "- A deleted row is judged as it was before the delete; the change carries its key alone (\"old_record\").\n";
+  md += "- At most " + std::to_string(RealtimeLimits{}.maxChannelsPerSocket) +
+        " channels are joined on one socket: one more join answers a \"phx_reply\" error \"Too many channels\"; a "
+        "join of a topic already joined replaces it.\n";
   md += "- When the caller's token expires and no valid token replaced it, the channel ends: a \"system\" message with "
         "status \"error\" and \"Token has expired <n> seconds ago\", then \"phx_close\".\n";
   md += "- When the caller's session ends (sign-out, a password reset or change, a removed member), its channels end at once "

@@ -41,13 +41,14 @@ std::optional<RealtimeVersion> realtimeVersionOf(const std::string& vsn) {
 
 RealtimeHub::RealtimeHub(CallerResolver resolver, SessionCheck sessionLive,
                          std::function<bool(const std::string&)> keyCheck, Visibility visible, ColumnsOf columnsOf,
-                         std::shared_ptr<Clock> clock)
+                         std::shared_ptr<Clock> clock, RealtimeLimits limits)
     : resolver_(std::move(resolver)),
       sessionLive_(std::move(sessionLive)),
       keyCheck_(std::move(keyCheck)),
       visible_(std::move(visible)),
       columnsOf_(std::move(columnsOf)),
       clock_(std::move(clock)),
+      limits_(limits),
       server_(QStringLiteral("tenvora-local-realtime"), QWebSocketServer::NonSecureMode) {
   tokenCheck_.setInterval(kTokenCheckInterval);
   connect(&tokenCheck_, &QTimer::timeout, this, [this] { expireTokens(); });
@@ -88,6 +89,7 @@ RealtimeHub::RealtimeHub(CallerResolver resolver, SessionCheck sessionLive,
 RealtimeHub::~RealtimeHub() { dropAll(); }
 
 bool RealtimeHub::take(QTcpSocket* socket) {
+  if (static_cast<int>(clients_.size()) >= limits_.maxSockets) return false;
   server_.handleConnection(socket);
   // The handshake is already buffered; make sure the server reads it.
   QTimer::singleShot(0, socket, [socket] {
@@ -217,6 +219,9 @@ void RealtimeHub::onMessage(QWebSocket* ws, const QString& text) {
 void RealtimeHub::onJoin(QWebSocket* ws, Client& client, const Frame& frame) {
   const auto refuse = [&](const std::string& reason) { reply(ws, frame, "error", Json{{"reason", reason}}); };
   const std::string token = textOf(frame.payload.value("access_token", Json()));
+  // A join of a topic already joined replaces it; a new one beyond the cap is refused before any work.
+  if (!client.channels.count(frame.topic) && static_cast<int>(client.channels.size()) >= limits_.maxChannelsPerSocket)
+    return refuse("Too many channels: at most " + std::to_string(limits_.maxChannelsPerSocket) + " on one connection");
   const auto caller = resolver_(token);
   if (!caller) return refuse("Invalid or expired token");
   const Json config = frame.payload.value("config", Json::object());

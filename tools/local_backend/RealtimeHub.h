@@ -26,6 +26,12 @@ enum class RealtimeVersion {
 // The version a "vsn" value names; none for a version the stand-in does not speak. Empty means 1.0.0.
 std::optional<RealtimeVersion> realtimeVersionOf(const std::string& vsn);
 
+// What one caller may hold of the realtime service.
+struct RealtimeLimits {
+  int maxSockets = 256;            // open at once; one more is refused at its handshake
+  int maxChannelsPerSocket = 100;  // joined on one socket; one more join is answered with an error
+};
+
 // Realtime channels over WebSocket: joins with row-change listeners, heartbeats, and delivery of
 // committed changes to the subscribers allowed to see the row.
 class RealtimeHub : public QObject {
@@ -40,10 +46,10 @@ class RealtimeHub : public QObject {
   using ColumnsOf = std::function<std::optional<std::vector<std::string>>(const std::string& table)>;
 
   RealtimeHub(CallerResolver resolver, SessionCheck sessionLive, std::function<bool(const std::string& apikey)> keyCheck,
-              Visibility visible, ColumnsOf columnsOf, std::shared_ptr<Clock> clock);
+              Visibility visible, ColumnsOf columnsOf, std::shared_ptr<Clock> clock, RealtimeLimits limits = {});
   ~RealtimeHub() override;
 
-  // Takes over an HTTP connection whose upgrade request is still unread.
+  // Takes over an HTTP connection whose upgrade request is still unread; false when the hub is full.
   bool take(QTcpSocket* socket);
   // A delete's old record is the whole row as it was: who may read it is judged by it, and only its key is sent.
   void publish(const std::vector<ChangeRecord>& changes);
@@ -92,6 +98,7 @@ class RealtimeHub : public QObject {
   Visibility visible_;
   ColumnsOf columnsOf_;
   std::shared_ptr<Clock> clock_;
+  RealtimeLimits limits_;
   QWebSocketServer server_;
   QTimer tokenCheck_;
   std::map<QWebSocket*, Client> clients_;

@@ -8,6 +8,7 @@
 #include "core/foundation/DateTime.h"
 #include "tools/local_backend/Policies.h"
 #include "tools/local_backend/RequestJson.h"
+#include "tools/local_backend/StoredValues.h"
 
 namespace tenvora::local {
 namespace {
@@ -70,18 +71,26 @@ Value jsonToValue(const ColumnDef& c, const Json& v) {
       if (v.is_boolean()) return std::int64_t{v.get<bool>() ? 1 : 0};
       if (v.is_string()) return textToValue(c, v.get<std::string>());
       throw invalidInput("boolean", v.dump());
-    case ColumnKind::integer:
+    case ColumnKind::integer: {
+      // 2^63: beyond it a whole double is no 64-bit count.
+      constexpr double kBeyond = 9223372036854775808.0;
       if (v.is_number_integer()) return v.get<std::int64_t>();
-      if (v.is_number_float() && std::floor(v.get<double>()) == v.get<double>()) return static_cast<std::int64_t>(v.get<double>());
+      if (v.is_number_float() && std::floor(v.get<double>()) == v.get<double>() && std::fabs(v.get<double>()) < kBeyond)
+        return static_cast<std::int64_t>(v.get<double>());
       if (v.is_string()) return textToValue(c, v.get<std::string>());
       throw invalidInput("integer", v.dump());
+    }
     case ColumnKind::real:
-      if (v.is_number()) return v.get<double>();
-      if (v.is_string()) return textToValue(c, v.get<std::string>());
-      throw invalidInput("double precision", v.dump());
+      // What a row stores is a finite number, as the hosted backend's checks demand.
+      if (v.is_number() && storableNumber(v.get<double>())) return v.get<double>();
+      if (v.is_string() && storableNumberText(v.get<std::string>())) {
+        Value value = textToValue(c, v.get<std::string>());
+        if (storableNumber(std::get<double>(value))) return value;
+      }
+      throw invalidInput("double precision", v.is_string() ? v.get<std::string>() : v.dump());
     case ColumnKind::timestamp:
-      if (v.is_string()) return textToValue(c, v.get<std::string>());
-      throw invalidInput("timestamp with time zone", v.dump());
+      if (v.is_string() && storableDateTime(v.get<std::string>())) return v.get<std::string>();
+      throw invalidInput("timestamp with time zone", v.is_string() ? v.get<std::string>() : v.dump());
     case ColumnKind::text:
       if (v.is_string()) return v.get<std::string>();
       if (v.is_number() || v.is_boolean()) return v.dump();

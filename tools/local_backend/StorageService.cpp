@@ -160,6 +160,10 @@ ServerResponse StorageService::handle(const ServerRequest& request, const Caller
     const Json body = readRequestJson(request.body).value;
     if (!body.is_object() || !body.contains("prefixes") || !body["prefixes"].is_array())
       return storageError(400, "InvalidRequest", "prefixes must be a list of paths");
+    // Each path is judged against its record: a longer list would hold the one server thread for everyone.
+    if (body["prefixes"].size() > kMaxRemovalPaths)
+      return storageError(400, "InvalidRequest",
+                          "at most " + std::to_string(kMaxRemovalPaths) + " paths can be removed in one request");
     std::vector<std::string> keys;
     for (const auto& p : body["prefixes"]) {
       if (!p.is_string()) continue;

@@ -1,5 +1,8 @@
 #include "core/backend/storage/StorageClient.h"
 
+#include <algorithm>
+
+
 #include "core/backend/storage/ObjectPath.h"
 #include "core/foundation/AppLog.h"
 
@@ -92,14 +95,21 @@ QCoro::Task<BackendResult<Json>> StorageClient::remove(std::string bucket, std::
     else (void)unsafePath(bucket, p);
   }
   if (safe.empty()) co_return Json::array();
-  paths = std::move(safe);
-  HttpRequest r = request("DELETE", config_.storageUrl() + "/object/" + percentEncode(bucket), timeout);
-  r.setHeader("Content-Type", "application/json");
-  r.body = Json{{"prefixes", paths}}.dump();
-  const HttpResponse response = co_await http_->send(std::move(r));
-  if (!response.success()) co_return BackendError::fromFailedResponse(response);
-  Json body = Json::parse(response.body, nullptr, false);
-  co_return body.is_discarded() ? Json::array() : body;
+  Json removed = Json::array();
+  for (size_t start = 0; start < safe.size(); start += kMaxPathsPerRemoval) {
+    const auto from = safe.begin() + static_cast<std::ptrdiff_t>(start);
+    const std::vector<std::string> chunk(from, from + static_cast<std::ptrdiff_t>(
+                                                          std::min(kMaxPathsPerRemoval, safe.size() - start)));
+    HttpRequest r = request("DELETE", config_.storageUrl() + "/object/" + percentEncode(bucket), timeout);
+    r.setHeader("Content-Type", "application/json");
+    r.body = Json{{"prefixes", chunk}}.dump();
+    const HttpResponse response = co_await http_->send(std::move(r));
+    if (!response.success()) co_return BackendError::fromFailedResponse(response);
+    Json body = Json::parse(response.body, nullptr, false);
+    if (body.is_array())
+      for (auto& item : body) removed.push_back(std::move(item));
+  }
+  co_return removed;
 }
 
 }  // namespace tenvora

@@ -21,6 +21,8 @@ struct UploadOptions {
 // File storage buckets: upload, download, removal and public addresses. A path with an empty, "." or ".."
 // segment, a backslash or a control character is never sent: upload and download answer the storage
 // service's 400 "InvalidKey", and removal leaves such paths out (with a log line).
+inline constexpr std::size_t kMaxPathsPerRemoval = 1000;
+
 class StorageClient {
  public:
   StorageClient(BackendConfig config, std::shared_ptr<HttpClient> http, AccessTokenProvider token);
@@ -31,7 +33,8 @@ class StorageClient {
   QCoro::Task<BackendResult<std::string>> download(std::string bucket, std::string path,
                                                    std::chrono::milliseconds timeout = kDefaultBackendTimeout,
                                                    std::shared_ptr<CancelToken> cancel = {});
-  // Removes the objects in one request; answers the removed objects as the backend lists them.
+  // Removes the objects, in requests of at most kMaxPathsPerRemoval paths (the storage API refuses more);
+  // answers the removed objects as the backend lists them.
   QCoro::Task<BackendResult<Json>> remove(std::string bucket, std::vector<std::string> paths,
                                           std::chrono::milliseconds timeout = kDefaultBackendTimeout);
   // storage URL + "/object/public/" + bucket + "/" + path, each path segment percent-encoded.

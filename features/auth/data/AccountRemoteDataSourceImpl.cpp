@@ -54,7 +54,7 @@ AccountRemoteDataSourceImpl::AccountRemoteDataSourceImpl(std::shared_ptr<Backend
 QCoro::Task<Json> AccountRemoteDataSourceImpl::call(std::string function, Json body, std::string fallback,
                                                     std::string errorPrefix, bool alsoCreated) {
   auto reply = co_await client_->invokeFunction(function, std::move(body));
-  if (!reply.ok()) throwBackendError(reply.error());
+  if (!reply.ok()) throwBackendError(reply.error(), client_->config().url);
   const FunctionResponse& r = reply.value();
   if (!(r.status == 200 || (alsoCreated && r.status == 201))) {
     fail(errorPrefix + r.errorText().value_or(fallback));

@@ -1,5 +1,6 @@
 #include "features/auth/data/AuthBackendClient.h"
 
+#include "core/foundation/AppLog.h"
 #include "features/auth/data/AuthErrors.h"
 
 namespace tenvora {
@@ -19,15 +20,19 @@ BackendAuthSession toAuthSession(const AuthSession& s) {
 }
 
 template <class T>
-T valueOrThrow(BackendResult<T> result) {
-  if (!result.ok()) throwBackendError(result.error());
+T valueOrThrow(const BackendClient& client, BackendResult<T> result) {
+  if (!result.ok()) throwBackendError(result.error(), client.config().url);
   return std::move(result).value();
 }
 
 }  // namespace
 
-void throwBackendError(const BackendError& error) {
-  if (error.isNetwork()) throw AuthNetworkError(error.toString());
+void throwBackendError(const BackendError& error, std::string_view backendUrl) {
+  if (error.isNetwork()) {
+    if (!backendUrl.empty())
+      consoleLine("⚠️ Could not reach the backend at " + std::string(backendUrl) + ": " + error.toString());
+    throw AuthNetworkError(error.toString());
+  }
   if (error.isAuth()) throw BackendAuthError(error.message.empty() ? error.toString() : error.message);
   throw BackendRequestError(error.status, error.toString());
 }
@@ -36,7 +41,7 @@ AuthBackendClient::AuthBackendClient(std::shared_ptr<BackendClient> client) : cl
 
 QCoro::Task<std::optional<BackendAuthSession>> AuthBackendClient::signInWithPassword(std::string email,
                                                                                      std::string password) {
-  const auto session = valueOrThrow(co_await client_->signInWithPassword(std::move(email), std::move(password)));
+  const auto session = valueOrThrow(*client_, co_await client_->signInWithPassword(std::move(email), std::move(password)));
   co_return toAuthSession(session);
 }
 
@@ -46,13 +51,13 @@ QCoro::Task<std::optional<BackendAuthSession>> AuthBackendClient::refreshSession
   // answer that cannot be read) refused nothing: the grace period decides.
   if (!result.ok() && result.error().isAuth() && !result.error().refusesRefreshToken())
     throw BackendRequestError(result.error().status, result.error().toString());
-  const auto session = valueOrThrow(std::move(result));
+  const auto session = valueOrThrow(*client_, std::move(result));
   co_return toAuthSession(session);
 }
 
 QCoro::Task<> AuthBackendClient::signOut() {
   auto result = co_await client_->signOut();
-  if (!result.ok()) throwBackendError(result.error());
+  if (!result.ok()) throwBackendError(result.error(), client_->config().url);
 }
 
 std::optional<BackendAuthSession> AuthBackendClient::currentSession() const {
@@ -70,24 +75,24 @@ Subscription AuthBackendClient::onSessionEnded(std::function<void()> ended) {
 QCoro::Task<std::optional<Json>> AuthBackendClient::fetchUserRow(std::string userId, bool exactlyOne) {
   RestQuery query("users");
   query.eq("user_id", userId);
-  if (exactlyOne) co_return std::optional<Json>{valueOrThrow(co_await client_->rest().single(query))};
-  co_return valueOrThrow(co_await client_->rest().maybeSingle(query));
+  if (exactlyOne) co_return std::optional<Json>{valueOrThrow(*client_, co_await client_->rest().single(query))};
+  co_return valueOrThrow(*client_, co_await client_->rest().maybeSingle(query));
 }
 
 QCoro::Task<> AuthBackendClient::upsertUserRow(Json row) {
   UpsertOptions options;
   options.onConflict = "user_id";
-  (void)valueOrThrow(co_await client_->rest().upsert(RestQuery("users"), std::move(row), options));
+  (void)valueOrThrow(*client_, co_await client_->rest().upsert(RestQuery("users"), std::move(row), options));
 }
 
 QCoro::Task<Json> AuthBackendClient::fetchPropertyAccessRows(std::string userId) {
   RestQuery query("user_property_access");
   query.select("property_id").eq("user_id", userId);
-  co_return valueOrThrow(co_await client_->rest().select(query));
+  co_return valueOrThrow(*client_, co_await client_->rest().select(query));
 }
 
 QCoro::Task<Json> AuthBackendClient::fetchRefreshConfig() {
-  co_return valueOrThrow(co_await client_->rest().rpc("get_refresh_config", Json::object(), ReadShape::singleObject));
+  co_return valueOrThrow(*client_, co_await client_->rest().rpc("get_refresh_config", Json::object(), ReadShape::singleObject));
 }
 
 }  // namespace tenvora

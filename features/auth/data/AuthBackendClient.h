@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string_view>
 
 #include "core/backend/BackendClient.h"
 #include "features/auth/data/AuthBackend.h"
@@ -26,7 +27,8 @@ class AuthBackendClient final : public AuthBackend {
   std::shared_ptr<BackendClient> client_;
 };
 
-// Thrown for a failed backend call: AuthNetworkError, BackendAuthError or BackendRequestError.
-[[noreturn]] void throwBackendError(const BackendError& error);
+// Thrown for a failed backend call: AuthNetworkError, BackendAuthError or BackendRequestError. A backend that could
+// not be reached is named in the log by its address, when given.
+[[noreturn]] void throwBackendError(const BackendError& error, std::string_view backendUrl = {});
 
 }  // namespace tenvora

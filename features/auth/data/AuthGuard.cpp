@@ -15,6 +15,8 @@ std::string lower(std::string s) {
   return s;
 }
 
+constexpr std::string_view kHostNotFound = "Could not connect to the server. Please check your internet connection.";
+
 bool authErrorIsServerFailure(AuthOperation op) {
   return op == AuthOperation::signUp || op == AuthOperation::verifyEmailOtp ||
          op == AuthOperation::resendVerificationCode || op == AuthOperation::inviteUser;
@@ -45,6 +47,16 @@ std::string_view networkFailureText(AuthOperation op) {
   return "No internet connection. Please try again.";
 }
 
+bool isNetworkFailureText(std::string_view message) {
+  if (message.empty()) return false;
+  if (message == kHostNotFound) return true;
+  for (const auto op : {AuthOperation::login, AuthOperation::getCurrentUser, AuthOperation::refreshSession,
+                        AuthOperation::signUp, AuthOperation::fetchTeamMembers, AuthOperation::inviteUser,
+                        AuthOperation::removeTeamMember, AuthOperation::changePassword})
+    if (message == networkFailureText(op)) return true;
+  return false;
+}
+
 std::optional<Failure> classifyAuthError(AuthOperation op, std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
@@ -59,7 +71,7 @@ std::optional<Failure> classifyAuthError(AuthOperation op, std::exception_ptr er
   } catch (const BackendAuthError& e) {
     if (op == AuthOperation::login) {
       if (lower(e.what()).find("failed host lookup") != std::string::npos) {
-        return Failure::network("Could not connect to the server. Please check your internet connection.");
+        return Failure::network(std::string(kHostNotFound));
       }
       return Failure::server(e.what());
     }

@@ -18,6 +18,9 @@ enum class AuthOperation {
 
 // The NetworkFailure text of an operation; empty for logout, where a network error is success.
 std::string_view networkFailureText(AuthOperation op);
+// Whether a message is one of the texts above (or sign-in's own for a host that does not resolve): the backend
+// could not be reached.
+bool isNetworkFailureText(std::string_view message);
 
 // The failure an error thrown by an operation becomes; none when it counts as success (logout
 // offline). Writes no log line except the storage line of refreshSession.

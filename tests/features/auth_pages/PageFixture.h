@@ -8,6 +8,8 @@
 #include <memory>
 #include <ostream>
 
+#include "app/theme/AppTheme.h"
+#include "core/l10n/LocaleController.h"
 #include "core/l10n/Translate.h"
 #include "core/platform/countries/CountryCurrencyService.h"
 #include "core/ui/fields/CraftedTextField.h"
@@ -58,6 +60,7 @@ class PageTest : public ::testing::Test {
     services.nav = {record("go"), record("push"), record("replace"), [this] { moves.push_back({"pop", {}, {}}); }};
     services.countries = [this] { return countries.allCountries(); };
     services.countryByCode = [this](const std::string& code) { return countries.countryByCode(code); };
+    services.backendAddress = [this] { return s.harness.config().url; };
     return {services, [canPop] { return canPop; }};
   }
 
@@ -101,6 +104,16 @@ class PageTest : public ::testing::Test {
   CountryCurrencyService countries;
   std::vector<Move> moves;
   std::unique_ptr<QWidget> window;
+};
+
+// Pages shown in either language and theme; English and the light theme again afterwards.
+class LocalizedPageTest : public PageTest {
+ protected:
+  void TearDown() override {
+    runTask(LocaleController::instance().switchLocale(AppLocale::en));
+    applyTheme(*qApp, true);
+    PageTest::TearDown();
+  }
 };
 
 }  // namespace tenvora::test

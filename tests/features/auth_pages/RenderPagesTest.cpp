@@ -16,14 +16,7 @@
 namespace tenvora::test {
 namespace {
 
-class RenderPages : public PageTest {
- protected:
-  void TearDown() override {
-    runTask(LocaleController::instance().switchLocale(AppLocale::en));
-    applyTheme(*qApp, true);
-    PageTest::TearDown();
-  }
-};
+class RenderPages : public LocalizedPageTest {};
 
 // Every page and sheet, light and dark, English and Amharic, as a phone-sized window.
 TEST_F(RenderPages, EveryPageInBothThemesAndLanguages) {

@@ -1,12 +1,15 @@
 #include "core/ui/routes/ModalRoute.h"
+#include "core/ui/theme/NeutralColors.h"
 #include "core/ui/sheets/ShowAppBottomSheet.h"
 #include "features/auth/presentation/pages/AcceptInvitePage.h"
 #include "features/auth/presentation/pages/AccountSheets.h"
 #include "features/auth/presentation/pages/EmailVerificationPage.h"
 #include "features/auth/presentation/pages/ForgotPasswordPage.h"
+#include "features/auth/presentation/pages/LoginPage.h"
 #include "features/auth/presentation/widgets/AuthFields.h"
 #include "features/auth/presentation/widgets/CodeEntry.h"
 #include "tests/features/auth_pages/PageFixture.h"
+#include "tests/support/RenderToPng.h"
 
 namespace tenvora::test {
 namespace {
@@ -115,6 +118,56 @@ TEST_F(ServerFailures, OnTheSignedInSheets) {
        }},
   });
   while (ModalRoute::topmost()) ModalRoute::topmost()->closeWith({});
+}
+
+}  // namespace
+}  // namespace tenvora::test
+
+namespace tenvora::test {
+namespace {
+
+class UnreachableBackend : public LocalizedPageTest {};
+
+// A sign-in that cannot reach the backend names the address it tried under the offline message, in the language
+// shown; a refusal by a reachable backend does not.
+TEST_F(UnreachableBackend, TheOfflineMessageNamesTheAddressInBothLanguages) {
+  const auto owner = s.harness.landlord("owner@example.com");
+  const QString url = QString::fromStdString(s.harness.config().url);
+  struct Row {
+    AppLocale locale;
+    bool light;
+    QString line;
+  };
+  const Row rows[] = {
+      {AppLocale::en, true, "Could not reach the backend at " + url + "."},
+      {AppLocale::en, false, "Could not reach the backend at " + url + "."},
+      {AppLocale::am, true, QString::fromUtf8("አገልጋዩን ማግኘት አልተቻለም፦ ") + url},
+      {AppLocale::am, false, QString::fromUtf8("አገልጋዩን ማግኘት አልተቻለም፦ ") + url},
+  };
+  for (const auto& row : rows) {
+    const QString name = QStringLiteral("login-unreachable-%1-%2")
+                             .arg(row.light ? "light" : "dark", row.locale == AppLocale::am ? "am" : "en");
+    SCOPED_TRACE(name.toStdString());
+    runTask(LocaleController::instance().switchLocale(row.locale));
+    applyTheme(*qApp, row.light);
+    dismissActiveToast();
+    auto* page = show<LoginPage>();
+    type(page->emailField(), QString::fromStdString(owner.email));
+    type(page->passwordInput()->field(), "wrong-password");
+    s.harness.failNext("/auth/v1/token", Action::drop, -1);
+    page->submit();
+    settle();
+    s.harness.backend().clearFaults();
+    EXPECT_EQ(toastKind(), ToastKind::error);
+    EXPECT_EQ(toastText(), "No internet connection. Please check your network and try again.\n" + row.line);
+    EXPECT_FALSE(renderToPng(window.get(), name, pageBackgroundColor()).isNull());
+    // Reached, the backend's own answer stands alone.
+    dismissActiveToast();
+    page->submit();
+    settle();
+    EXPECT_EQ(toastKind(), ToastKind::error);
+    EXPECT_FALSE(toastText().contains(url)) << toastText().toStdString();
+  }
 }
 
 }  // namespace

@@ -39,7 +39,8 @@ AuthNavigator appAuthNavigator() {
 
 void registerAuthPages(PageRegistry& pages, AuthPageDeps deps) {
   auto context = [deps] {
-    AuthPageServices services{deps.bloc(), appAuthNavigator(), deps.appearance, deps.countries, deps.countryByCode};
+    AuthPageServices services{deps.bloc(),     appAuthNavigator(),    deps.appearance,
+                              deps.countries, deps.countryByCode, deps.backendAddress};
     return AuthPageContext{std::move(services), [] { return appNavigator() && appNavigator()->canPop(); }};
   };
   pages.registerPage("/login", [context](RouteArgs&) { return new LoginPage(context()); });

@@ -10,6 +10,7 @@ struct AuthPageDeps {
   AppearanceControls appearance;
   std::function<std::vector<CountryInfo>()> countries;
   std::function<CountryInfo(const std::string& code)> countryByCode;
+  std::function<std::string()> backendAddress;
 };
 
 // Plugs the public account pages into their routes, and the e-mail and password sheets into the

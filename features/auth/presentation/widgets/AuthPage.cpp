@@ -7,7 +7,9 @@
 #include "core/ui/fields/TextController.h"
 #include "core/ui/fields/CraftedTextField.h"
 #include "core/ui/keyboard/DefaultAction.h"
+#include "core/l10n/Translate.h"
 #include "core/ui/messages/ToastView.h"
+#include "features/auth/data/AuthGuard.h"
 #include "features/auth/presentation/widgets/AuthAssets.h"
 
 namespace tenvora {
@@ -69,7 +71,14 @@ void AuthPage::warningToast(const QString& text) {
   showToast(toastHost_ ? toastHost_.data() : this, text, {.isWarning = true});
 }
 void AuthPage::errorToast(const QString& text) {
-  showToast(toastHost_ ? toastHost_.data() : this, text, {.isError = true});
+  // An installed copy may be pointed at a backend that is not there: say which one it tried.
+  const auto& address = ctx_.services.backendAddress;
+  QString shown = text;
+  if (address && isNetworkFailureText(text.toStdString()))
+    if (const std::string url = address(); !url.empty())
+      shown += QStringLiteral("\n") + translate(QStringLiteral("backendUnreachable"), {},
+                                                 {{QStringLiteral("address"), QString::fromStdString(url)}});
+  showToast(toastHost_ ? toastHost_.data() : this, shown, {.isError = true});
 }
 
 void AuthPage::showEvent(QShowEvent* e) {

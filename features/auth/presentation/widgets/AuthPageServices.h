@@ -29,6 +29,8 @@ struct AuthPageServices {
   AppearanceControls appearance;
   std::function<std::vector<CountryInfo>()> countries;
   std::function<CountryInfo(const std::string& code)> countryByCode;
+  // The address of the backend the application talks to, named when it could not be reached.
+  std::function<std::string()> backendAddress;
 };
 
 // One page's view of them: the services and whether the page, once shown, can be closed back to

@@ -63,7 +63,7 @@ Case object(std::string name, Actor a, Op op, std::string bucket, std::string pa
 // A case that cannot pass: a reference column the table above has no rows for.
 Case missingRows(const std::string& what) {
   return {"reference cases: no rows for " + what, Actor::owner, Op::read, "properties", "pA1", Json::object(),
-          {}, outcome(Outcome::error, "add its rows to BackendRulesReferences.cpp"), {}};
+          {}, outcome(Outcome::error, "add its rows to BackendRuleReferences.cpp"), {}};
 }
 
 void writeCases(std::vector<Case>& v) {
