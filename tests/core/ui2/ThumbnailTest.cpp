@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QLabel>
 #include <QTemporaryDir>
 
@@ -12,6 +10,7 @@
 #include "core/ui/images/NetworkImages.h"
 #include "tests/app_core/FakeHttpClient.h"
 #include "tests/core/ui/UiFixture.h"
+#include "tests/support/ImageBytes.h"
 #include "tests/support/TempHome.h"
 
 namespace tenvora::test {
@@ -19,15 +18,7 @@ namespace {
 
 using Shown = CraftedThumbnail::Shown;
 
-QByteArray pngBytes() {
-  QImage image(4, 4, QImage::Format_ARGB32);
-  image.fill(Qt::blue);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
-}
+QByteArray pngBytes() { return test::imageBytes(QSize(4, 4), Qt::blue); }
 
 void writeFile(const QString& path, const QByteArray& bytes) {
   QDir().mkpath(QFileInfo(path).absolutePath());

@@ -142,6 +142,23 @@ PropertyCreateForm* openBulkForm(CatalogueWorld& w) {
   return form;
 }
 
+// Signed in as the landlord in a narrow window, the bulk sheet open and settled; null when it does not get there.
+PropertyCreateForm* openNarrowBulkForm(CatalogueWorld& w) {
+  if (!w.app.start()) return nullptr;
+  w.app.passSplash();
+  if (!w.app.signInAsLandlord() || !w.openCatalogue()) return nullptr;
+  w.app.root().resize(420, 640);
+  PropertyCreateForm* form = openBulkForm(w);
+  if (form) test::settleAnimations(form->window());
+  return form;
+}
+
+QScrollArea* sheetScrollOf(QWidget* form) {
+  for (QWidget* p = form->parentWidget(); p; p = p->parentWidget())
+    if (auto* area = qobject_cast<QScrollArea*>(p)) return area;
+  return nullptr;
+}
+
 }  // namespace
 
 TEST(CatalogueApp, LandlordBuildsWalksFetchesAndBacksUp) {
@@ -471,21 +488,11 @@ TEST(CatalogueApp, ALandlordsFirstShowingOnANewDeviceReceivesOnce) {
 // not replace the site name, the sheet stays scrolled where it was, and the Create row stays in view.
 TEST(CatalogueApp, CounterPressesKeepTheFocusTheNamesAndTheCreateButtonInView) {
   CatalogueWorld w;
-  ASSERT_TRUE(w.app.start());
-  w.app.passSplash();
-  ASSERT_TRUE(w.app.signInAsLandlord());
-  ASSERT_TRUE(w.openCatalogue());
-  w.app.root().resize(420, 640);
-  PropertyCreateForm* form = openBulkForm(w);
+  PropertyCreateForm* form = openNarrowBulkForm(w);
   ASSERT_NE(form, nullptr);
-  test::settleAnimations(form->window());
   QTest::keyClicks(form->siteNameField(), "Sunrise");
   QTest::keyClicks(form->buildingNameField(), "Block A");
-  auto* scroll = [&]() -> QScrollArea* {
-    for (QWidget* p = form->parentWidget(); p; p = p->parentWidget())
-      if (auto* area = qobject_cast<QScrollArea*>(p)) return area;
-    return nullptr;
-  }();
+  QScrollArea* scroll = sheetScrollOf(form);
   ASSERT_NE(scroll, nullptr);
   const auto press = [&](const QString& counter, const char* button) {
     QWidget* box = nullptr;
@@ -553,16 +560,9 @@ TEST(CatalogueApp, CounterPressesKeepTheFocusTheNamesAndTheCreateButtonInView) {
 // without the focus scrolls the sheet.
 TEST(CatalogueApp, TheRoomsSliderAndItsCountAreOneValueAndTheWheelScrollsTheSheetUntilTheKnobHasTheFocus) {
   CatalogueWorld w;
-  ASSERT_TRUE(w.app.start());
-  w.app.passSplash();
-  ASSERT_TRUE(w.app.signInAsLandlord());
-  ASSERT_TRUE(w.openCatalogue());
-  w.app.root().resize(420, 640);
-  PropertyCreateForm* form = openBulkForm(w);
+  PropertyCreateForm* form = openNarrowBulkForm(w);
   ASSERT_NE(form, nullptr);
-  test::settleAnimations(form->window());
-  QScrollArea* scroll = nullptr;
-  for (QWidget* p = form->parentWidget(); p && !scroll; p = p->parentWidget()) scroll = qobject_cast<QScrollArea*>(p);
+  QScrollArea* scroll = sheetScrollOf(form);
   ASSERT_NE(scroll, nullptr);
   // The counter the last rebuild left on screen (the replaced one waits for its deletion).
   const auto counter = [&]() -> QWidget* {

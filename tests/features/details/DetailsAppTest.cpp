@@ -76,6 +76,14 @@ class DetailsApp : public ::testing::Test {
     return app.waitFor([&] { return page->form().currentProperty.has_value() && !page->form().isLoading; });
   }
 
+  // The node's details page, loaded, with its "Edit Details" form open; null when it does not get there.
+  PropertyDetailsPage* openEditForm(const std::string& id, PropertyType type) {
+    PropertyDetailsPage* page = assetOf(open(ExtraMap{{"propertyId", id}, {"propertyType", type}}));
+    if (!page || !waitLoaded(page)) return nullptr;
+    QTest::mouseClick(page->actionButton(), Qt::LeftButton);  // "editDetails" opens the form
+    return page;
+  }
+
   template <class W>
   static W* topmostContent() {
     ModalRoute* route = ModalRoute::topmost();
@@ -198,13 +206,9 @@ TEST_F(DetailsApp, EditARoomAddAndResolveExpensesAndFollowAnAncestorChip) {
 }
 
 TEST_F(DetailsApp, AReloadWhileTheUserTypesKeepsTheTypedNameAndRefillsTheRest) {
-  const std::string site = seed("Bole Site", "site");
-  const std::string building = seed("Block A", "building", site);
-  PropertyTabView* view = open(ExtraMap{{"propertyId", building}, {"propertyType", PropertyType::building}});
-  PropertyDetailsPage* page = assetOf(view);
+  const std::string building = seed("Block A", "building", seed("Bole Site", "site"));
+  PropertyDetailsPage* page = openEditForm(building, PropertyType::building);
   ASSERT_NE(page, nullptr);
-  ASSERT_TRUE(waitLoaded(page));
-  QTest::mouseClick(page->actionButton(), Qt::LeftButton);  // "editDetails" opens the form
   page->nameInput()->setText("Block A East");  // the user's edit, not saved yet
 
   // Another screen renames the building and gives its area; the list reload lands on this page.
@@ -336,13 +340,9 @@ TEST_F(DetailsApp, ATypeTileTapChoosesTheTypeAndOnlyTheFormMarksIt) {
 // Return in an input of the open form saves as Save does; until then the summary above tells what is stored,
 // not what is typed.
 TEST_F(DetailsApp, ReturnInTheOpenFormSavesAndTheSummaryShowsOnlyWhatIsSaved) {
-  const std::string site = seed("Bole Site", "site");
-  const std::string building = seed("Block A", "building", site);
-  PropertyTabView* view = open(ExtraMap{{"propertyId", building}, {"propertyType", PropertyType::building}});
-  PropertyDetailsPage* page = assetOf(view);
+  const std::string building = seed("Block A", "building", seed("Bole Site", "site"));
+  PropertyDetailsPage* page = openEditForm(building, PropertyType::building);
   ASSERT_NE(page, nullptr);
-  ASSERT_TRUE(waitLoaded(page));
-  QTest::mouseClick(page->actionButton(), Qt::LeftButton);  // "editDetails" opens the form
   ASSERT_TRUE(page->detailsExpansion()->value());
   struct Case {
     QString section;

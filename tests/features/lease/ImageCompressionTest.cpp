@@ -8,6 +8,7 @@
 
 #include "features/lease/data/ImageCompression.h"
 #include "tests/features/lease/LeaseFixture.h"
+#include "tests/support/ImageBytes.h"
 
 namespace tenvora::test {
 namespace {
@@ -80,12 +81,7 @@ TEST(ImageCompression, RealJpegBytesShrinkOnAWorkerThreadAndOtherBytesComeBackAs
 }
 
 TEST(ImageCompression, TheResizeRoundsHalfAwayFromZero) {
-  QImage image(3, 5, QImage::Format_RGB32);
-  image.fill(Qt::red);
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
+  const QByteArray png = test::imageBytes(QSize(3, 5), Qt::red);
   QImage half;
   ASSERT_TRUE(half.loadFromData(compressionWorkerMain({png, 25, 50})));
   EXPECT_EQ(half.size(), QSize(2, 3));  // 1.5 -> 2, 2.5 -> 3

@@ -1,7 +1,5 @@
 // A tenant's files in the running application against the stand-in: their bucket no longer answers the public
 // route, and the tenant tab still shows the picture its row names, read with the session.
-#include <QBuffer>
-#include <QImage>
 #include <gtest/gtest.h>
 
 #include "core/backend/BackendClient.h"
@@ -10,21 +8,14 @@
 #include "features/lease/presentation/tenant/TenantProfileCard.h"
 #include "features/lease/presentation/tenant/TenantTab.h"
 #include "tests/features/lease_tab/LeaseAppFixture.h"
+#include "tests/support/ImageBytes.h"
 #include "tests/support/RenderToPng.h"
 
 using namespace tenvora;
 
 namespace {
 
-std::string jpeg() {
-  QImage image(64, 64, QImage::Format_RGB32);
-  image.fill(Qt::darkGreen);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "JPEG");
-  return bytes.toStdString();
-}
+std::string jpeg() { return test::imageBytes(QSize(64, 64), Qt::darkGreen, "JPEG").toStdString(); }
 
 class TenantDocumentsApp : public test::LeaseAppFixture {};
 

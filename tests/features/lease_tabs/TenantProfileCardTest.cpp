@@ -1,4 +1,3 @@
-#include <QBuffer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -8,6 +7,7 @@
 #include "features/lease/presentation/tenant/TenantProfileCard.h"
 #include "features/lease/presentation/tenant/TenantMediaEditor.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/ImageBytes.h"
 
 using namespace tenvora;
 
@@ -54,14 +54,7 @@ TEST(TenantProfileCard, TenantChipsShowNotSetForEmptyValuesAndAMissingPictureSho
 TEST(TenantMediaEditor, PreviewAndValueFollowPickedStoredAndDeleted) {
   using Preview = TenantMediaEditor::Preview;
   using Kind = TenantMediaEditor::Kind;
-  QImage img(4, 4, QImage::Format_RGB32);
-  img.fill(Qt::red);
-  QByteArray png;
-  {
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "PNG");
-  }
+  const QByteArray png = test::imageBytes(QSize(4, 4), Qt::red);
   struct Case {
     Kind kind;
     std::optional<std::string> picked, stored;
