@@ -288,8 +288,8 @@ std::string policiesMarkdown() {
   md += "- A written date-time (insert, upsert, update) is ISO-8601 text of the form `" +
         std::string(kStoredDateTimePattern) +
         "` naming a real day of year 1 or later: no special word (\"infinity\", \"epoch\", \"now\", \"today\") and no "
-        "other spelling; a written number is finite (no \"NaN\" or \"Infinity\"). Anything else answers 400 (22007, "
-        "22P02) and changes nothing.\n\n";
+        "other spelling; a written number is finite (no \"NaN\" or \"Infinity\"). Anything else answers 400 (a 22xxx "
+        "code, or 23514 where the database checks it) and changes nothing.\n\n";
   const ServerLimits limits;
   md += "## Serving everyone\n\n";
   md += "- A request's head arrives within " + std::to_string(limits.stall.count() / 1000) +

@@ -12,7 +12,7 @@ class RestService;
 // The most paths one removal request may name, as the hosted storage API allows.
 inline constexpr std::size_t kMaxRemovalPaths = 1000;
 
-// The three public file buckets; objects are kept in the stand-in's database. Objects under a record's
+// The three file buckets; objects are kept in the stand-in's database. Objects under a record's
 // folder ("properties/<id>/", "tenants/<id>/", "contracts/<id>/") follow that record's rules.
 class StorageService {
  public:

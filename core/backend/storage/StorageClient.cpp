@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 #include "core/backend/storage/ObjectPath.h"
 #include "core/foundation/AppLog.h"
 

@@ -18,11 +18,11 @@ struct UploadOptions {
   std::chrono::milliseconds timeout = kDefaultBackendTimeout;
 };
 
+inline constexpr std::size_t kMaxPathsPerRemoval = 1000;
+
 // File storage buckets: upload, download, removal and public addresses. A path with an empty, "." or ".."
 // segment, a backslash or a control character is never sent: upload and download answer the storage
 // service's 400 "InvalidKey", and removal leaves such paths out (with a log line).
-inline constexpr std::size_t kMaxPathsPerRemoval = 1000;
-
 class StorageClient {
  public:
   StorageClient(BackendConfig config, std::shared_ptr<HttpClient> http, AccessTokenProvider token);
@@ -41,7 +41,7 @@ class StorageClient {
   std::string publicUrl(const std::string& bucket, const std::string& path) const;
   // The object a URL of this storage names at the public or the session route: stored URLs keep the public
   // form, and an object of a bucket that is not public is read at the session route of the same bucket and path.
-  // None for any other address, a query or fragment, or an unsafe path.
+  // A query or fragment is ignored; none for any other address or an unsafe path.
   struct ObjectRef {
     std::string bucket, path;
   };

@@ -12,16 +12,25 @@ RefreshWindow::RefreshWindow(DataRepository& data) : data_(data), account_(data.
   try {
     if (!data_.initialized()) throw std::runtime_error("the local store is not open");
     journal_ = data_.queue().openJournal();
-    noteQueued();
   } catch (const std::exception& e) {
-    known_ = false;
-    appLog(std::string("⚠️ Pending requests unknown: the refresh keeps every local row: ") + e.what(),
-           LogLevel::warning);
+    lose(e);
+    return;
   }
+  noteQueued();
 }
 
 void RefreshWindow::noteQueued() {
-  for (const auto& row : data_.queue().queueRows()) journal_->note(recordsOfQueuedRequest(row.url, row.body));
+  try {
+    for (const auto& row : data_.queue().queueRows()) journal_->note(recordsOfQueuedRequest(row.url, row.body));
+  } catch (const std::exception& e) {
+    lose(e);
+  }
+}
+
+void RefreshWindow::lose(const std::exception& e) {
+  known_ = false;
+  appLog(std::string("⚠️ Pending requests unknown: the refresh keeps every local row: ") + e.what(),
+         LogLevel::warning);
 }
 
 bool RefreshWindow::touched(const std::string& table, const std::optional<std::string>& id) const {
@@ -36,13 +45,7 @@ bool RefreshWindow::settle() {
     appLog("⚠️ The account changed during the refresh: nothing fetched is written", LogLevel::warning);
     return false;
   }
-  try {
-    noteQueued();
-  } catch (const std::exception& e) {
-    known_ = false;
-    appLog(std::string("⚠️ Pending requests unknown: the refresh keeps every local row: ") + e.what(),
-           LogLevel::warning);
-  }
+  noteQueued();
   return known_;
 }
 

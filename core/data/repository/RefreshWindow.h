@@ -1,4 +1,5 @@
 #pragma once
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,7 @@ class RefreshWindow {
 
  private:
   void noteQueued();
+  void lose(const std::exception& e);
 
   DataRepository& data_;
   std::shared_ptr<RecordJournal> journal_;

@@ -2,6 +2,7 @@
 
 #include "core/calendar/DateArithmetic.h"
 #include "core/l10n/Translate.h"
+#include "features/lease/domain/rent/ContractRows.h"
 #include "features/lease/domain/rent/RentMath.h"
 
 namespace tenvora {
@@ -13,10 +14,7 @@ bool isContractFullyPaid(const ContractModel& contract, const std::vector<Paymen
   std::int64_t paid = 0;
   for (const auto& p : payments)
     if (p.actualPayedDate) paid = plusMonthsCovered(paid, p);
-  const int duration = contractDurationMonths(contract);
-  if (duration >= 1 && paid >= duration) return true;
-  if (!contract.contractEndDate) return false;
-  return !wallBefore(addMonths(contract.contractStartDate, monthIndex(paid)), *contract.contractEndDate);
+  return isFullyPaid(contract, paid);
 }
 
 RenewalStartChoice initialRenewalChoice(const ContractModel& contract, const DateTime& now) {

@@ -213,7 +213,8 @@ void AccessGrantRepositoryImpl::replaceLocalGrants(const std::string& landlordId
   // A grant pending at any moment since the read began keeps its local row: the read may predate its edit.
   auto keepsLocal = [&](const std::string& id) { return !pending.count(id) && window.touched(kGrantTable, id); };
   for (const auto& grant : fetched)
-    if (!pending.count(grant.id) && !keepsLocal(grant.id)) wanted.insert_or_assign(grant.id, grant.toStored());
+    if (!pending.count(grant.id) && !window.touched(kGrantTable, grant.id))
+      wanted.insert_or_assign(grant.id, grant.toStored());
   for (const auto& [id, grant] : pending)
     if (grant) wanted.insert_or_assign(id, *grant);
   throwIfGrantWriteFailed(data_->localOnlyBatch([&]() -> VoidResult {

@@ -214,10 +214,11 @@ void DueCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
   const QColor status = dueStatusColor(days);
   QColor strong = status;
   strong.setAlpha(255);
+  const DueStanding standing = dueStandingOfDays(days);
   paintIcon(*p, QRectF(card.left() + kPad, card.top() + 44, 18, 18),
-            dueStandingOfDays(days) == DueStanding::overdue    ? icons::warning()
-            : dueStandingOfDays(days) == DueStanding::dueToday ? icons::notifications()
-                                                               : icons::timer(),
+            standing == DueStanding::overdue    ? icons::warning()
+            : standing == DueStanding::dueToday ? icons::notifications()
+                                                : icons::timer(),
             strong);
   p->setFont(appFont(14, 700));
   p->setPen(strong);
