@@ -169,6 +169,7 @@ PaymentsTable::PaymentsTable(Options options, QWidget* parent)
     cyclesBefore_[i] = sum;
     if (i < o_.rows.size()) sum += o_.rows[i].paidForCycle.value_or(0);
   }
+  std::vector<PaymentModel>().swap(o_.rows);  // the shown rows are all the table needs from here on
   rows_ = new LazyRows(1, this);
   rows_->setObjectName("paymentRows");
   rows_->setPainters([](QPainter& p, const QRect& gap) { p.fillRect(gap, theme().divider); },

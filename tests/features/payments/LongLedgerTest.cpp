@@ -12,6 +12,7 @@
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/routes/ModalRoute.h"
 #include "core/ui/widgets/LazyRows.h"
+#include "features/lease/presentation/LedgerBloc.h"
 #include "features/payments/presentation/PaymentChips.h"
 #include "features/payments/presentation/PaymentsTable.h"
 #include "features/payments/presentation/ledger/ContractHistoryPage.h"
@@ -135,6 +136,33 @@ TEST_F(LongLedger, AnInlineAmountEditFarDownIsSavedAndTheRowShowsIt) {
     PaymentRow* shown = table() ? table()->rowView(kPaid - 3) : nullptr;
     return shown && shown->amountText().contains("4,321");
   }, 15000));
+}
+
+TEST_F(LongLedger, AReloadKeepsTheSectionItDidNotChangeAndANewPaymentRebuildsOnlyItsOwn) {
+  open({800, 900});
+  const auto reload = [&] {
+    const auto before = tab->lastLoaded()->data;
+    ledger()->add(FetchLedgerEvent{std::string("unit-long")});
+    ASSERT_TRUE(app->waitFor([&] { return tab->lastLoaded() && tab->lastLoaded()->data != before; }));
+    test::drainEvents();
+  };
+  QWidget* section = tab->page()->sectionOf("c-long");
+  PaymentsTable* before = table();
+  ASSERT_NE(section, nullptr);
+  reload();
+  EXPECT_EQ(tab->page()->sectionOf("c-long"), section) << "the same rows: the section stays";
+  EXPECT_EQ(table(), before);
+
+  Payment p = test::samplePayment(owner, "p-new", "a-long", "unit-long");
+  p.actualPayedDate = addMonths(kStart, kPaid).addDays(4);
+  p.paidAmount = 777;
+  ASSERT_TRUE(data->upsertLocalOnly(p).ok());
+  reload();
+  ASSERT_NE(table(), before);
+  EXPECT_NE(table()->rowView(0), nullptr) << "the new table builds the rows in view";
+  std::size_t paid = 0;
+  for (const PaymentModel& row : table()->shownRows()) paid += row.actualPayedDate ? 1 : 0;
+  EXPECT_EQ(paid, std::size_t(kPaid + 1));
 }
 
 TEST_F(LongLedger, ALanguageAndACalendarSwitchRedrawTheRowsInViewWhereTheyStand) {
