@@ -1,5 +1,7 @@
 #include "tools/local_backend/GuessPacer.h"
 
+#include <iterator>
+
 namespace tenvora::local {
 
 // A waiting guess: checked when its turn comes; its place is given up when its connection goes.

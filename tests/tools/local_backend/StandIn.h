@@ -3,6 +3,7 @@
 #include <QWebSocket>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
