@@ -177,8 +177,9 @@ const std::vector<std::string>& codeRules() {
       "Per address across callers (\"verify-email-otp\"): once " + std::to_string(C::kCodePace.freePerHour) +
           " wrong codes came within the hour, guesses are checked one at a time, " +
           std::to_string(C::kCodePace.spacing.count()) +
-          " s apart, and wait for their turn (answered later, not refused), callers without wrong codes of their "
-          "own first; a caller the account signed in from is never slowed. At most " +
+          " s apart, and wait for their turn (answered later, not refused; one waiting guess per caller, a second "
+          "answers as a locked one), callers without wrong codes of their own first; a caller the account signed "
+          "in from is never slowed. At most " +
           std::to_string(C::kCodePace.freePerHour + 3600 / C::kCodePace.spacing.count()) +
           " wrong codes an hour reach an address.",
       "The proof of a verified code is single-use and bound to its address, account and purpose; it lives " +
