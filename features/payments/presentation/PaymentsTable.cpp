@@ -7,6 +7,7 @@
 
 #include "core/calendar/DateArithmetic.h"
 #include "core/calendar/DateDisplay.h"
+#include "core/foundation/MonthCounts.h"
 #include "core/l10n/Translate.h"
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/icons/UiIcon.h"
@@ -139,7 +140,7 @@ PaymentsTable::PaymentsTable(Options options, QWidget* parent)
   std::int64_t paid = 0;
   for (std::size_t i = 0; i < shown_.size(); ++i) {
     if (!shown_[i].actualPayedDate) continue;
-    paid += shown_[i].paidForCycle.value_or(0);
+    paid = plusPaidMonths(paid, shown_[i], 0);
     lastPaid_ = static_cast<int>(i);
   }
   if (o_.lastPaidIndex) lastPaid_ = *o_.lastPaidIndex;
@@ -165,7 +166,7 @@ PaymentsTable::PaymentsTable(Options options, QWidget* parent)
   for (std::size_t i = 0; i < shown_.size(); ++i) {
     // Each row's cycle starts where the rows handed before it end.
     cyclesBefore = 0;
-    for (std::size_t k = 0; k < i && k < o_.rows.size(); ++k) cyclesBefore += o_.rows[k].paidForCycle.value_or(0);
+    for (std::size_t k = 0; k < i && k < o_.rows.size(); ++k) cyclesBefore = plusPaidMonths(cyclesBefore, o_.rows[k], 0);
     if (i > 0) {
       auto* divider = new QWidget(this);
       divider->setFixedHeight(1);

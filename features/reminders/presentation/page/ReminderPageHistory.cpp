@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/foundation/MonthCounts.h"
 #include "core/ui/appbar/MainAppBar.h"
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/dialogs/AppDialog.h"
@@ -126,7 +127,7 @@ QWidget* ReminderPage::buildHistoryGroupTile(const std::vector<HistoryRow>& rows
   for (const auto& a : loadedLedger_->agreements())
     if (a.agreementId && a.contractId == contract.contractId) agreementIds.insert(*a.agreementId);
   for (const auto& p : loadedLedger_->payments())
-    if (p.actualPayedDate && p.agreementId && agreementIds.count(*p.agreementId)) paid += p.paidForCycle.value_or(0);
+    if (p.actualPayedDate && p.agreementId && agreementIds.count(*p.agreementId)) paid = plusPaidMonths(paid, p, 0);
   const int duration = contractDurationMonths(contract);
   const bool ended = contract.contractEndedOn.has_value();
   QColor accent = theme().primary;
