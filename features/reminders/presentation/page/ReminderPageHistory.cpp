@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "core/foundation/MonthCounts.h"
 #include "core/ui/appbar/MainAppBar.h"
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/dialogs/AppDialog.h"
@@ -85,7 +86,7 @@ void ReminderPage::rebuildSummary() {
   for (const auto& p : loadedLedger_->payments()) {
     if (!p.actualPayedDate || !p.agreementId) continue;
     if (const auto it = contractOfAgreement.find(*p.agreementId); it != contractOfAgreement.end())
-      paidCyclesByContract_[it->second] += p.paidForCycle.value_or(0);
+      paidCyclesByContract_[it->second] = plusPaidMonths(paidCyclesByContract_[it->second], p, 0);
   }
   QPointer<ReminderPage> self(this);
   CollectionSummaryCard::Options options{
