@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "tests/support/RawHttpExchange.h"
 #include "tests/tools/local_backend/StandIn.h"
 #include "tools/local_backend/StorageService.h"
 
