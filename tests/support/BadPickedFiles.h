@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "core/platform/PickedImage.h"
+#include "core/platform/PickedFile.h"
 
 namespace tenvora::test {
 
@@ -38,13 +38,13 @@ inline std::vector<BadPickedFile> badPickedFiles(const QTemporaryDir& dir) {
   QFile text(d.filePath("notes.png"));
   if (text.open(QIODevice::WriteOnly)) text.write("not a picture at all");
   return {
-      {"a named pipe", d.filePath("pipe.png"), PickRefusal::notAnImage, true},
-      {"a device", QStringLiteral("/dev/zero"), PickRefusal::notAnImage, true},
-      {"a folder", d.filePath("folder.png"), PickRefusal::notAnImage, true},
-      {"a dangling link", d.filePath("dangling.png"), PickRefusal::notAnImage, true},
-      {"an empty file", d.filePath("empty.png"), PickRefusal::notAnImage, true},
+      {"a named pipe", d.filePath("pipe.png"), PickRefusal::notAccepted, true},
+      {"a device", QStringLiteral("/dev/zero"), PickRefusal::notAccepted, true},
+      {"a folder", d.filePath("folder.png"), PickRefusal::notAccepted, true},
+      {"a dangling link", d.filePath("dangling.png"), PickRefusal::notAccepted, true},
+      {"an empty file", d.filePath("empty.png"), PickRefusal::notAccepted, true},
       {"a file past the size limit", d.filePath("scan.png"), PickRefusal::tooLarge, true},
-      {"a renamed non-image", d.filePath("notes.png"), PickRefusal::notAnImage, false},
+      {"a renamed non-image", d.filePath("notes.png"), PickRefusal::notAccepted, false},
   };
 }
 

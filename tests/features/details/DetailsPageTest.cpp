@@ -8,7 +8,7 @@
 
 #include "core/calendar/format/FileSize.h"
 #include "core/l10n/Translate.h"
-#include "core/platform/PickedImage.h"
+#include "core/platform/PickedFile.h"
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/fields/TextController.h"
 #include "core/ui/messages/ToastView.h"

@@ -3,7 +3,7 @@
 
 #include "core/calendar/format/FileSize.h"
 #include "core/l10n/Translate.h"
-#include "core/platform/PickedImage.h"
+#include "core/platform/PickedFile.h"
 #include "core/ui/dialogs/AppDialog.h"
 #include "core/ui/dropdown/AppDropdown.h"
 #include "core/ui/expansion/TitledValueField.h"

@@ -5,7 +5,7 @@
 #include "core/calendar/format/FileSize.h"
 #include "core/foundation/AppLog.h"
 #include "core/l10n/Translate.h"
-#include "core/platform/PickedImage.h"
+#include "core/platform/PickedFile.h"
 #include "core/ui/expansion/FlagNotifier.h"
 #include "core/ui/expansion/TitledValueField.h"
 #include "core/ui/fields/CraftedTextField.h"
@@ -81,7 +81,7 @@ void PropertyDetailsPage::pickPicture() {
 
 QCoro::Task<> PropertyDetailsPage::takePicture(QString path, int generation) {
   QPointer<PropertyDetailsPage> self(this);
-  const PickedImage picked = co_await readPickedImage(path);
+  const PickedFile picked = co_await readPickedImage(path);
   // Gone, or a later pick was made meanwhile: that one is the user's choice.
   if (!self || generation != pickGeneration_ || form_.isReadOnly()) co_return;
   // Only a picture becomes newImage; any other file changes nothing.

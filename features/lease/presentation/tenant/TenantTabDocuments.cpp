@@ -3,7 +3,7 @@
 #include <QPointer>
 
 #include "core/calendar/format/FileSize.h"
-#include "core/platform/PickedImage.h"
+#include "core/platform/PickedFile.h"
 #include "core/ui/messages/ToastView.h"
 #include "core/ui/text/UiText.h"
 #include "features/lease/presentation/tenant/ImageFilePicker.h"
@@ -19,7 +19,7 @@ void TenantTab::pick(bool picture) {
 
 QCoro::Task<> TenantTab::takePicked(bool picture, QString path, int generation) {
   QPointer<TenantTab> self(this);
-  const PickedImage picked = co_await readPickedImage(path);
+  const PickedFile picked = co_await readPickedImage(path);
   // Gone, or a later pick was made meanwhile: that one is the user's choice.
   if (!self || generation != pickGeneration_) co_return;
   if (picked.refusal) {
