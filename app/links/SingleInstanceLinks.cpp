@@ -79,7 +79,8 @@ bool forwardTo(const QString& path, const QByteArray& message) {
   socket.write(message + '\n');
   if (!socket.waitForBytesWritten(SingleInstanceLinks::kConnectTimeoutMs)) return false;
   socket.disconnectFromServer();
-  if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(SingleInstanceLinks::kConnectTimeoutMs);
+  if (socket.state() != QLocalSocket::UnconnectedState)
+    socket.waitForDisconnected(SingleInstanceLinks::kConnectTimeoutMs);
   return true;
 }
 

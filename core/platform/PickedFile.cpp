@@ -66,7 +66,8 @@ QCoro::Task<PickedFile> readPickedFile(QString path, qint64 maxBytes, std::funct
 }
 
 QCoro::Task<PickedFile> readPickedImage(QString path, qint64 maxBytes) {
-  auto read = readPickedFile(std::move(path), maxBytes, [](const QByteArray& bytes) { return !QImage::fromData(bytes).isNull(); });
+  auto read = readPickedFile(std::move(path), maxBytes,
+                             [](const QByteArray& bytes) { return !QImage::fromData(bytes).isNull(); });
   co_return co_await std::move(read);
 }
 

@@ -135,7 +135,8 @@ int main(int argc, char** argv) {
   std::optional<ConnectionFile> connection;
   if (!options.dataDir.isEmpty()) {
     connection.emplace(options.dataDir, backend->url(), backend->anonKey());
-    if (!connection->written()) std::fprintf(stderr, "the connection file could not be written: no run can join this one\n");
+    if (!connection->written())
+      std::fprintf(stderr, "the connection file could not be written: no run can join this one\n");
   }
   std::fflush(stdout);
   return app.exec();
