@@ -12,6 +12,8 @@
 #include "features/reminders/domain/DashboardCalculator.h"
 #include "features/reports/presentation/PeriodExportSheet.h"
 #include "tests/features/dashboard/DashboardAppFixture.h"
+#include "tools/local_backend/LocalBackend.h"
+#include "tools/local_backend/LocalBackendHarness.h"
 
 namespace tenvora::test {
 namespace {
