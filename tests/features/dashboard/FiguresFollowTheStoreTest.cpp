@@ -21,17 +21,6 @@ namespace {
 
 class FiguresFollowTheStore : public DashboardApp {
  protected:
-  template <class T>
-  std::shared_ptr<T> get() {
-    return app_.registry().get<T>();
-  }
-  template <class T>
-  T await(QCoro::Task<Result<T>> task) {
-    auto r = runTask(std::move(task));
-    EXPECT_TRUE(r.ok()) << r.failure().message;
-    return r.ok() ? std::move(r).value() : T{};
-  }
-
   // The dashboard's figures computed afresh over the store: the user's properties, ledger, expense logs and room
   // count read now.
   std::optional<DashboardTotals> figuresOfTheStore() {
