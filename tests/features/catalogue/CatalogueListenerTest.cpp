@@ -35,7 +35,7 @@ struct FakePage {
     h.isLandlord = [this] { return landlord; };
     h.userId = [this] { return user; };
     h.setRefreshing = [this](bool on) { refreshing = on; };
-    h.applyProperties = [this](std::vector<PropertyModel> l, DescendantsMap) {
+    h.applyProperties = [this](std::vector<PropertyModel> l) {
       properties = std::move(l);
       awaiting = false;
       ++applies;

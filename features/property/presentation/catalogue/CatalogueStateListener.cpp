@@ -80,7 +80,7 @@ void CatalogueStateListener::onPropertiesLoaded(const PropertiesLoaded& loaded) 
   const bool ready = landlord || !n_.userAccessLoaded || n_.userAccessLoaded();
   const bool waiting = !ready;
   if (waiting) appLog("Waiting for access rights...", LogLevel::info);
-  h_.applyProperties(loaded.properties, buildDescendantsMap(loaded.properties));
+  h_.applyProperties(loaded.properties);
   h_.setRefreshing(waiting);
   h_.recomputeSearchResults();
   const auto user = h_.userId();
