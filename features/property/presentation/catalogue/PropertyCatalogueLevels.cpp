@@ -86,6 +86,7 @@ PropertyListInputs PropertyCataloguePage::levelInputs(const std::optional<std::s
   in.parentId = parent;
   in.allProperties = properties_.get();
   in.keepAlive = properties_;
+  in.tree = tree_;
   in.accessibleIds = accessibleIds_;
   in.isLandlord = isLandlord();
   in.searchActive = d_.filters->state().searchActive;
@@ -106,15 +107,16 @@ PropertyListInputs PropertyCataloguePage::levelInputs(const std::optional<std::s
 void PropertyCataloguePage::rebuildLevels() {
   if (!hasLoaded_ || (properties_->empty() && !d_.filters->state().unresolvedExpensesMode)) return;
   const auto& trail = d_.breadcrumbs->state().trail;
-  const bool reuse = !std::exchange(rebuildAllLevels_, false);
+  const bool texts = std::exchange(rebuildAllLevels_, false);
   std::vector<QWidget*> pages;
   for (int n = 0; n < int(trail.size()); ++n) {
     const auto parent = n == 0 ? std::nullopt : crumbParentId(trail[std::size_t(n)]);
     PropertyListInputs in = levelInputs(parent, n);
     // The page of the same level stays: unchanged, it keeps its cards; else it follows the new inputs in place.
-    PropertyListView* kept = reuse ? levelPage(n) : nullptr;
+    PropertyListView* kept = levelPage(n);
     if (kept && kept->inputs().key == in.key && kept->inputs().unresolvedExpensesMode == in.unresolvedExpensesMode) {
       kept->setInputs(std::move(in));
+      if (texts) kept->remakeRows();
       pages.push_back(kept);
       continue;
     }

@@ -192,7 +192,7 @@ CataloguePageHooks PropertyCataloguePage::hooks() {
   h.isLandlord = [this] { return isLandlord(); };
   h.userId = [this] { return userId(); };
   h.setRefreshing = [this](bool on) { setRefreshing(on); };
-  h.applyProperties = [this](std::vector<PropertyModel> list) { applyProperties(std::move(list)); };
+  h.applyProperties = [this](std::vector<PropertyModel> list) { return applyProperties(std::move(list)); };
   h.clearAwaitingRemote = [this] { awaitingRemote_ = false; };
   h.setAccessibleIds = [this](std::set<std::string> ids) {
     accessibleIds_ = std::move(ids);
@@ -219,16 +219,18 @@ CataloguePageHooks PropertyCataloguePage::hooks() {
   return h;
 }
 
-void PropertyCataloguePage::applyProperties(std::vector<PropertyModel> list) {
+bool PropertyCataloguePage::applyProperties(std::vector<PropertyModel> list) {
   const bool wasLoaded = std::exchange(hasLoaded_, true);
   awaitingRemote_ = false;
   // The same list again (a reload after a return from a details page): the levels, maps and figures stand.
-  if (wasLoaded && list == *properties_) return;
+  if (wasLoaded && list == *properties_) return false;
   properties_ = std::make_shared<const std::vector<PropertyModel>>(std::move(list));
   ++listVersion_;
   descendants_ = std::make_shared<const DescendantsMap>(buildDescendantsMap(*properties_));
+  tree_ = std::make_shared<const PropertyIndex>(*properties_);
   reloadLogFigures();
   rebuildContent();
+  return true;
 }
 
 void PropertyCataloguePage::setRefreshing(bool on) {
@@ -309,6 +311,7 @@ void PropertyCataloguePage::onUserSessionChanged() {
   pager_->jumpTo(0);
   currentLevel_ = 0;
   properties_ = std::make_shared<const std::vector<PropertyModel>>();
+  tree_.reset();
   ++listVersion_;
   searchRunner_->release();
   descendants_ = std::make_shared<DescendantsMap>();

@@ -110,7 +110,7 @@ class PropertyCataloguePage : public QWidget, public RouteAware {
   void reloadLogFigures();
   void runSearch();
   void showSearchAnswer(CatalogueSearchAnswer answer);
-  void applyProperties(std::vector<PropertyModel> list);
+  bool applyProperties(std::vector<PropertyModel> list);
   void refreshCards();
   PropertyListInputs levelInputs(const std::optional<std::string>& parent, int n) const;
   // The guided tour after a non-empty list, once the page is shown (PropertyCatalogueTour.cpp).
@@ -130,6 +130,7 @@ class PropertyCataloguePage : public QWidget, public RouteAware {
   // The applied list, shared read-only with the search worker; replaced, never changed in place.
   std::shared_ptr<const std::vector<PropertyModel>> properties_ = std::make_shared<const std::vector<PropertyModel>>();
   std::shared_ptr<const DescendantsMap> descendants_ = std::make_shared<DescendantsMap>();
+  std::shared_ptr<const PropertyIndex> tree_;  // of *properties_
   std::shared_ptr<const CatalogueLeaseFacts> leaseFacts_;
   std::shared_ptr<const CatalogueLogFigures> logFigures_;
   std::set<std::string> accessibleIds_;
@@ -176,7 +177,7 @@ class PropertyCataloguePage : public QWidget, public RouteAware {
   std::uint64_t listVersion_ = 0;  // moves on each change of properties_
   CatalogueSearchRunner* searchRunner_ = nullptr;
   QTimer* searchDebounce_ = nullptr;
-  bool rebuildAllLevels_ = false;  // the next level build makes every page again (texts changed)
+  bool rebuildAllLevels_ = false;  // the next level build makes the rows in view again (texts changed)
 
   std::vector<Subscription> subscriptions_;
 };

@@ -96,6 +96,7 @@ PropertyCard* makePropertyCardHost(const PropertyModel& node, const PropertyList
   c.node = node;
   c.allProperties = in.allProperties;
   c.descendants = in.descendants;
+  c.tree = in.tree;
   c.facts = deriveCardFacts(node, all, in.descendants ? *in.descendants : kNoMap, facts);
   c.canManage = in.isLandlord || in.accessibleIds.count(*node.propertyId) > 0;
   if (in.logFigures) c.logCounts = in.logFigures->issuesAndExpenses(*node.propertyId);
@@ -294,6 +295,23 @@ void PropertyListView::setInputs(PropertyListInputs inputs) {
   }
   clearBody();
   buildNormal();
+}
+
+void PropertyListView::remakeRows() {
+  if (!grid_) {
+    if (!in_.unresolvedExpensesMode) {
+      clearBody();
+      buildNormal();
+    }
+    return;
+  }
+  if (in_.unresolvedExpensesMode) {
+    grid_->setItems(int(expenseNodes_.size()), [this](int, int index) -> QWidget* { return makeExpenseRow(index); });
+    return;
+  }
+  grid_->setItems(int(nodes_.size()), [this](int, int index) -> QWidget* {
+    return makePropertyCardHost(nodes_[std::size_t(index)], in_, index == 0);
+  });
 }
 
 void PropertyListView::refreshCards(std::shared_ptr<const CatalogueLeaseFacts> facts,

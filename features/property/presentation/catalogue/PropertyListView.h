@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/foundation/Broadcast.h"
+#include "features/property/domain/HierarchyWalks.h"
 #include "features/property/domain/PropertyModel.h"
 #include "features/property/presentation/catalogue/CatalogueNeighbours.h"
 #include "features/property/presentation/catalogue/CatalogueTrail.h"
@@ -26,6 +27,7 @@ struct PropertyListInputs {
   std::optional<std::string> parentId;  // none at the root
   const std::vector<PropertyModel>* allProperties = nullptr;
   std::shared_ptr<const void> keepAlive;  // owns what allProperties points to, while the page lives
+  std::shared_ptr<const PropertyIndex> tree;  // allProperties by id and by parent, made once per list
   std::shared_ptr<const DescendantsMap> descendants;
   std::set<std::string> accessibleIds;
   bool isLandlord = false;
@@ -44,7 +46,7 @@ struct PropertyListInputs {
   // Whether a page built from `other` would show what this one shows (the callbacks aside).
   bool sameLevel(const PropertyListInputs& other) const {
     return key == other.key && parentId == other.parentId && allProperties == other.allProperties &&
-           descendants == other.descendants && accessibleIds == other.accessibleIds && isLandlord == other.isLandlord &&
+           descendants == other.descendants && tree == other.tree && accessibleIds == other.accessibleIds && isLandlord == other.isLandlord &&
            searchActive == other.searchActive && unresolvedExpensesMode == other.unresolvedExpensesMode &&
            tour == other.tour && leaseFacts == other.leaseFacts && logFigures == other.logFigures &&
            neighbours == other.neighbours && bottomSpace == other.bottomSpace;
@@ -85,6 +87,8 @@ class PropertyListView : public QWidget {
   // New inputs for the same level (a reloaded list, other grants): the page stays with its scroll position and
   // its header, only the cards in view are made again. A change of mode builds the body anew.
   void setInputs(PropertyListInputs inputs);
+  // Makes the rows in view again where they are (a language or calendar switch).
+  void remakeRows();
 
   static std::vector<PropertyModel> levelNodes(const PropertyListInputs& in);
 
