@@ -4,7 +4,9 @@
 
 #include "core/data/repository/RefreshWindow.h"
 #include "core/foundation/Uuid.h"
+#include "features/property/data/PropertyLogRepositoryImpl.h"
 #include "tests/features/property/PropertyStandIn.h"
+#include "tests/support/EveryPropertyVisible.h"
 #include "tests/support/StandInSync.h"
 
 using namespace tenvora;
@@ -195,6 +197,104 @@ TEST_F(PropertySchedule, NoScheduleBreaksAnInvariantAtAnyStep) {
 
 // The same schedules with the refresh window switched off: a step of one of them shows the stale write.
 TEST_F(PropertySchedule, WithoutTheRefreshWindowASchedulesStepBreaksAnInvariant) {
+  refreshWindowHooks().protectNothing = true;
+  std::string broken;
+  for (unsigned seed = 1; seed <= 40 && broken.empty(); ++seed) broken = runSchedule(seed, 14);
+  refreshWindowHooks().protectNothing = false;
+  EXPECT_NE(broken, "");
+}
+
+// The same over three logs of a site, through the log repository: edits of the title, new logs, deletes.
+class LogSchedule : public PropertyRefreshRace {
+ protected:
+  std::optional<PropertyLog> storedLog(const std::string& id) {
+    const auto rows = data->get<PropertyLog>({Condition::eq("logId", id)}).value();
+    return rows.empty() ? std::nullopt : std::optional<PropertyLog>(rows.front());
+  }
+  std::string runSchedule(unsigned seed, int steps) {
+    PropertyLogRepositoryImpl logs(data, everyPropertyVisible(data), clock);
+    const std::string site = newUuid(), decoy = newUuid();
+    PropertyStandIn::seed(row(site, "Site", "site"));
+    PropertyStandIn::seed(row(decoy, "Decoy", "site"));
+    Schedule schedule;
+    for (int k = 0; k < 3; ++k) {
+      const std::string id = newUuid();
+      harness.backend().adminInsert("property_logs", Json{{"log_id", id}, {"property_id", site}, {"user_id", owner.userId},
+                                                          {"log_type", "note"}, {"title", "Name0"},
+                                                          {"created_at", "2026-01-02T10:00:00.000Z"}});
+      schedule.expected[id] = "Name0";
+    }
+    refresh();
+    schedule.edit = [&](std::string id, std::string name) -> QCoro::Task<> {
+      auto held = storedLog(id);
+      EXPECT_TRUE(held);
+      if (!held) co_return;
+      PropertyLogModel log = PropertyLogModel::fromStoredRecord(*held, *clock);
+      log.title = name;
+      auto updated = co_await logs.updateLog(log);
+      EXPECT_TRUE(updated.ok()) << updated.failure().message;
+    };
+    schedule.create = [&](std::string name) -> QCoro::Task<std::optional<std::string>> {
+      PropertyLogModel log;
+      log.logId = newUuid();
+      log.propertyId = site;
+      log.userId = owner.userId;
+      log.title = name;
+      log.createdAt = clock->now();
+      auto added = co_await logs.addLog(log);
+      EXPECT_TRUE(added.ok()) << added.failure().message;
+      co_return added.ok() ? std::optional<std::string>(log.logId) : std::nullopt;
+    };
+    schedule.remove = [&](std::string id) -> QCoro::Task<> {
+      auto removed = co_await logs.deleteLog(id);
+      EXPECT_TRUE(removed.ok()) << removed.failure().message;
+    };
+    schedule.sync = [this](bool fails) -> QCoro::Task<> {
+      if (fails)
+        for (const char* method : {"POST", "DELETE", "PATCH"}) harness.backend().addFault(unavailable("/rest/v1/", method));
+      co_await syncToStandIn(data, client, clock);
+      harness.backend().clearFaults();
+    };
+    schedule.refresh = [&](std::function<QCoro::Task<>()> atDownload) {
+      newPicture(decoy);
+      hooked->duringDownload = std::move(atDownload);
+      (void)runTask(repository->getProperties(user, true));
+      hooked->duringDownload = nullptr;
+    };
+    const std::string me = *signedInId;
+    schedule.signOut = [this] { signedInId.reset(); };
+    schedule.switchAccount = [this] { signedInId = newUuid(); };
+    schedule.restore = [this, me] { signedInId = me; };
+    schedule.check = [&]() -> std::string {
+      for (const auto& [id, title] : schedule.expected) {
+        const auto held = storedLog(id);
+        const Json onBackend = backendRow(harness, "property_logs", id);
+        if (!title) {
+          if (held) return "log " + id + ", deleted here, is back";
+          if (!onBackend.is_null() && !queueWrites(*data, "property_logs", id)) return "the delete of " + id + " is not queued";
+          continue;
+        }
+        if (!held) return "log " + id + " is gone here";
+        if (held->title != *title)
+          return "log " + id + " reads \"" + held->title.value_or("") + "\", older than the edit \"" + *title + "\"";
+        if ((onBackend.is_null() || onBackend.value("title", "") != *title) && !queueWrites(*data, "property_logs", id))
+          return "the edit \"" + *title + "\" of " + id + " is neither sent nor queued";
+      }
+      return {};
+    };
+    schedule.run(seed, steps);
+    return schedule.violation;
+  }
+};
+
+TEST_F(LogSchedule, NoScheduleBreaksAnInvariantAtAnyStep) {
+  for (const unsigned seed : scheduleSeeds({1, 2, 3, 4})) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    EXPECT_EQ(runSchedule(seed, 14), "");
+  }
+}
+
+TEST_F(LogSchedule, WithoutTheRefreshWindowASchedulesStepBreaksAnInvariant) {
   refreshWindowHooks().protectNothing = true;
   std::string broken;
   for (unsigned seed = 1; seed <= 40 && broken.empty(); ++seed) broken = runSchedule(seed, 14);
