@@ -1,4 +1,6 @@
 #pragma once
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -10,6 +12,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/data/queue/QueuedRecords.h"
 #include "core/data/repository/DataRepository.h"
+#include "core/data/repository/RefreshWindow.h"
 #include "core/data/sync/BackendSyncRemote.h"
 #include "core/data/sync/SyncRun.h"
 #include "tests/support/EventLoop.h"
@@ -57,6 +60,32 @@ inline std::vector<unsigned> scheduleSeeds(std::vector<unsigned> fixed) {
     }
   }
   return fixed;
+}
+
+// A backup whose writes all fail when `fails` (503 from the stand-in until it is over); its result is not asked.
+inline QCoro::Task<> syncFailingOrNot(std::shared_ptr<DataRepository> data, std::shared_ptr<BackendClient> client,
+                                      std::shared_ptr<FakeClock> clock, local::LocalBackend& backend, bool fails) {
+  if (fails)
+    for (const char* method : {"POST", "DELETE", "PATCH"}) backend.addFault(unavailable("/rest/v1/", method));
+  co_await syncToStandIn(std::move(data), std::move(client), std::move(clock));
+  backend.clearFaults();
+}
+
+// The invariants of one record after a step, empty when they hold: its local row carries the user's last edit
+// (`held`: its local name, none without a row; `expected`: none when deleted here), and an edit the backend
+// lacks (`sent`: its backend name, none without a row) is queued.
+inline std::string recordViolation(const std::string& what, const std::optional<std::string>& expected,
+                                   const std::optional<std::string>& held, const std::optional<std::string>& sent,
+                                   bool queued) {
+  if (!expected) {
+    if (held) return what + ", deleted here, is back";
+    if (sent && !queued) return "the delete of " + what + " is neither sent nor queued";
+    return {};
+  }
+  if (!held) return what + " is gone here";
+  if (*held != *expected) return what + " reads \"" + *held + "\", older than the edit \"" + *expected + "\"";
+  if (sent != expected && !queued) return "the edit \"" + *expected + "\" of " + what + " is neither sent nor queued";
+  return {};
 }
 
 // Whether the queue holds a request that writes the record (its key filter or a row of its body).
@@ -162,5 +191,22 @@ struct Schedule {
     }
   }
 };
+
+// The schedule tests of a repository: `run` gives the first broken invariant of the schedule of a seed. Every
+// step of the fixed seeds (or 1..TENVORA_SCHEDULE_SEEDS) holds; with the refresh window switched off, some
+// step of one of the first forty breaks.
+inline void expectEveryStepHolds(const std::function<std::string(unsigned)>& run) {
+  for (const unsigned seed : scheduleSeeds({1, 2, 3, 4})) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    EXPECT_EQ(run(seed), "");
+  }
+}
+inline void expectAStepBreaksWithoutTheWindow(const std::function<std::string(unsigned)>& run) {
+  refreshWindowHooks().protectNothing = true;
+  std::string broken;
+  for (unsigned seed = 1; seed <= 40 && broken.empty(); ++seed) broken = run(seed);
+  refreshWindowHooks().protectNothing = false;
+  EXPECT_NE(broken, "");
+}
 
 }  // namespace tenvora::test

@@ -157,12 +157,7 @@ class LeaseSchedule : public LeaseRefreshRace {
       auto removed = co_await repo->removeTenant(id);
       EXPECT_TRUE(removed.ok()) << removed.failure().message;
     };
-    schedule.sync = [this](bool fails) -> QCoro::Task<> {
-      if (fails)
-        for (const char* method : {"POST", "DELETE", "PATCH"}) harness->backend().addFault(unavailable("/rest/v1/", method));
-      co_await syncToStandIn(data, client, clock);
-      harness->backend().clearFaults();
-    };
+    schedule.sync = [this](bool fails) { return syncFailingOrNot(data, client, clock, harness->backend(), fails); };
     schedule.refresh = [&](std::function<QCoro::Task<>()> atDownload) {
       for (const auto& d : decoys) newDocument(d);
       remote->duringDownload = std::move(atDownload);
@@ -176,17 +171,10 @@ class LeaseSchedule : public LeaseRefreshRace {
       for (const auto& [t, name] : schedule.expected) {
         const auto rows = local<Tenant>({Condition::eq("tenantId", t)});
         const Json onBackend = backendTenant(t);
-        if (!name) {
-          if (!rows.empty()) return "tenant " + t + ", deleted here, is back";
-          if (!onBackend.is_null() && !queueWrites(*data, "tenants", t)) return "the delete of " + t + " is not queued";
-          continue;
-        }
-        if (rows.empty()) return "tenant " + t + " is gone here";
-        if (rows.front().tenantFirstName != *name)
-          return "tenant " + t + " reads \"" + rows.front().tenantFirstName + "\", older than the edit \"" + *name + "\"";
-        if ((onBackend.is_null() || onBackend.value("tenant_first_name", "") != *name) &&
-            !queueWrites(*data, "tenants", t))
-          return "the edit \"" + *name + "\" of " + t + " is neither sent nor queued";
+        const auto held = rows.empty() ? std::nullopt : std::optional<std::string>(rows.front().tenantFirstName);
+        const auto sent = onBackend.is_null() ? std::nullopt : std::optional<std::string>(onBackend.value("tenant_first_name", ""));
+        if (auto broken = recordViolation("tenant " + t, name, held, sent, queueWrites(*data, "tenants", t)); !broken.empty())
+          return broken;
       }
       if (!objectsKept()) return "a stored object of another record is gone";
       return {};
@@ -197,19 +185,12 @@ class LeaseSchedule : public LeaseRefreshRace {
 };
 
 TEST_F(LeaseSchedule, NoScheduleBreaksAnInvariantAtAnyStep) {
-  for (const unsigned seed : scheduleSeeds({1, 2, 3, 4})) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    EXPECT_EQ(runSchedule(seed, 14), "");
-  }
+  expectEveryStepHolds([this](unsigned seed) { return runSchedule(seed, 14); });
 }
 
 // The same schedules with the refresh window switched off: a step of one of them shows the stale write.
 TEST_F(LeaseSchedule, WithoutTheRefreshWindowASchedulesStepBreaksAnInvariant) {
-  refreshWindowHooks().protectNothing = true;
-  std::string broken;
-  for (unsigned seed = 1; seed <= 40 && broken.empty(); ++seed) broken = runSchedule(seed, 14);
-  refreshWindowHooks().protectNothing = false;
-  EXPECT_NE(broken, "");
+  expectAStepBreaksWithoutTheWindow([this](unsigned seed) { return runSchedule(seed, 14); });
 }
 
 }  // namespace

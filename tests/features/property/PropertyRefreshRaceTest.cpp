@@ -149,12 +149,7 @@ class PropertySchedule : public PropertyRefreshRace {
       auto removed = co_await repository->deleteProperty(id);
       EXPECT_TRUE(removed.ok()) << removed.failure().message;
     };
-    schedule.sync = [this](bool fails) -> QCoro::Task<> {
-      if (fails)
-        for (const char* method : {"POST", "DELETE", "PATCH"}) harness.backend().addFault(unavailable("/rest/v1/", method));
-      co_await syncToStandIn(data, client, clock);
-      harness.backend().clearFaults();
-    };
+    schedule.sync = [this](bool fails) { return syncFailingOrNot(data, client, clock, harness.backend(), fails); };
     schedule.refresh = [&](std::function<QCoro::Task<>()> atDownload) {
       newPicture(decoy);
       hooked->duringDownload = std::move(atDownload);
@@ -169,17 +164,10 @@ class PropertySchedule : public PropertyRefreshRace {
       for (const auto& [id, name] : schedule.expected) {
         const auto rows = data->get<Property>({Condition::eq("propertyId", id)}).value();
         const Json onBackend = backendNode(id);
-        if (!name) {
-          if (!rows.empty()) return "node " + id + ", deleted here, is back";
-          if (!onBackend.is_null() && !queueWrites(*data, "properties", id)) return "the delete of " + id + " is not queued";
-          continue;
-        }
-        if (rows.empty()) return "node " + id + " is gone here";
-        if (rows.front().propertyName != *name)
-          return "node " + id + " reads \"" + rows.front().propertyName + "\", older than the edit \"" + *name + "\"";
-        if ((onBackend.is_null() || onBackend.value("property_name", "") != *name) &&
-            !queueWrites(*data, "properties", id))
-          return "the edit \"" + *name + "\" of " + id + " is neither sent nor queued";
+        const auto held = rows.empty() ? std::nullopt : std::optional<std::string>(rows.front().propertyName);
+        const auto sent = onBackend.is_null() ? std::nullopt : std::optional<std::string>(onBackend.value("property_name", ""));
+        if (auto broken = recordViolation("node " + id, name, held, sent, queueWrites(*data, "properties", id)); !broken.empty())
+          return broken;
       }
       return {};
     };
@@ -189,19 +177,12 @@ class PropertySchedule : public PropertyRefreshRace {
 };
 
 TEST_F(PropertySchedule, NoScheduleBreaksAnInvariantAtAnyStep) {
-  for (const unsigned seed : scheduleSeeds({1, 2, 3, 4})) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    EXPECT_EQ(runSchedule(seed, 14), "");
-  }
+  expectEveryStepHolds([this](unsigned seed) { return runSchedule(seed, 14); });
 }
 
 // The same schedules with the refresh window switched off: a step of one of them shows the stale write.
 TEST_F(PropertySchedule, WithoutTheRefreshWindowASchedulesStepBreaksAnInvariant) {
-  refreshWindowHooks().protectNothing = true;
-  std::string broken;
-  for (unsigned seed = 1; seed <= 40 && broken.empty(); ++seed) broken = runSchedule(seed, 14);
-  refreshWindowHooks().protectNothing = false;
-  EXPECT_NE(broken, "");
+  expectAStepBreaksWithoutTheWindow([this](unsigned seed) { return runSchedule(seed, 14); });
 }
 
 // The same over three logs of a site, through the log repository: edits of the title, new logs, deletes.
@@ -249,12 +230,7 @@ class LogSchedule : public PropertyRefreshRace {
       auto removed = co_await logs.deleteLog(id);
       EXPECT_TRUE(removed.ok()) << removed.failure().message;
     };
-    schedule.sync = [this](bool fails) -> QCoro::Task<> {
-      if (fails)
-        for (const char* method : {"POST", "DELETE", "PATCH"}) harness.backend().addFault(unavailable("/rest/v1/", method));
-      co_await syncToStandIn(data, client, clock);
-      harness.backend().clearFaults();
-    };
+    schedule.sync = [this](bool fails) { return syncFailingOrNot(data, client, clock, harness.backend(), fails); };
     schedule.refresh = [&](std::function<QCoro::Task<>()> atDownload) {
       newPicture(decoy);
       hooked->duringDownload = std::move(atDownload);
@@ -267,18 +243,13 @@ class LogSchedule : public PropertyRefreshRace {
     schedule.restore = [this, me] { signedInId = me; };
     schedule.check = [&]() -> std::string {
       for (const auto& [id, title] : schedule.expected) {
-        const auto held = storedLog(id);
+        const auto stored = storedLog(id);
         const Json onBackend = backendRow(harness, "property_logs", id);
-        if (!title) {
-          if (held) return "log " + id + ", deleted here, is back";
-          if (!onBackend.is_null() && !queueWrites(*data, "property_logs", id)) return "the delete of " + id + " is not queued";
-          continue;
-        }
-        if (!held) return "log " + id + " is gone here";
-        if (held->title != *title)
-          return "log " + id + " reads \"" + held->title.value_or("") + "\", older than the edit \"" + *title + "\"";
-        if ((onBackend.is_null() || onBackend.value("title", "") != *title) && !queueWrites(*data, "property_logs", id))
-          return "the edit \"" + *title + "\" of " + id + " is neither sent nor queued";
+        const auto held = stored ? std::optional<std::string>(stored->title.value_or("")) : std::nullopt;
+        const auto sent = onBackend.is_null() ? std::nullopt : std::optional<std::string>(onBackend.value("title", ""));
+        if (auto broken = recordViolation("log " + id, title, held, sent, queueWrites(*data, "property_logs", id));
+            !broken.empty())
+          return broken;
       }
       return {};
     };
@@ -288,18 +259,11 @@ class LogSchedule : public PropertyRefreshRace {
 };
 
 TEST_F(LogSchedule, NoScheduleBreaksAnInvariantAtAnyStep) {
-  for (const unsigned seed : scheduleSeeds({1, 2, 3, 4})) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    EXPECT_EQ(runSchedule(seed, 14), "");
-  }
+  expectEveryStepHolds([this](unsigned seed) { return runSchedule(seed, 14); });
 }
 
 TEST_F(LogSchedule, WithoutTheRefreshWindowASchedulesStepBreaksAnInvariant) {
-  refreshWindowHooks().protectNothing = true;
-  std::string broken;
-  for (unsigned seed = 1; seed <= 40 && broken.empty(); ++seed) broken = runSchedule(seed, 14);
-  refreshWindowHooks().protectNothing = false;
-  EXPECT_NE(broken, "");
+  expectAStepBreaksWithoutTheWindow([this](unsigned seed) { return runSchedule(seed, 14); });
 }
 
 TEST_F(PropertyRefreshRace, AnOddRowIsSkippedItsLocalCopyKeptAndTheRestOfTheRefreshGoesOn) {

@@ -99,12 +99,7 @@ class GrantSchedule : public ::testing::Test {
       auto revoked = co_await repo->revoke(manager.userId, propertyOf[id]);
       EXPECT_TRUE(revoked.ok()) << revoked.failure().message;
     };
-    schedule.sync = [&](bool fails) -> QCoro::Task<> {
-      if (fails)
-        for (const char* method : {"POST", "DELETE", "PATCH"}) stand.backend().addFault(unavailable("/rest/v1/", method));
-      co_await syncToStandIn(data, client, clock);
-      stand.backend().clearFaults();
-    };
+    schedule.sync = [&](bool fails) { return syncFailingOrNot(data, client, clock, stand.backend(), fails); };
     schedule.refresh = [&](std::function<QCoro::Task<>()> atRead) {
       http->hook = std::move(atRead);
       (void)runTask(repo->fetchTeamGrants(owner.userId));  // fails when the user went meanwhile
@@ -113,13 +108,15 @@ class GrantSchedule : public ::testing::Test {
     schedule.signOut = [this] { signedInId.reset(); };
     schedule.switchAccount = [this] { signedInId = newUuid(); };
     schedule.restore = [this] { signedInId = owner.userId; };
+    // A grant is held or not: held, it reads as the name the schedule gave it.
     schedule.check = [&]() -> std::string {
       for (const auto& [id, granted] : schedule.expected) {
-        const bool onBackend = !backendRow(stand, "user_property_access", id).is_null();
-        if (heldHere(id) != granted.has_value())
-          return "grant " + id + (granted ? ", made here, is gone" : ", revoked here, is back");
-        if (onBackend != granted.has_value() && !queueWrites(*data, "user_property_access", id))
-          return std::string("the ") + (granted ? "grant " : "revoke ") + id + " is neither sent nor queued";
+        const auto as = granted.value_or("granted");
+        const auto held = heldHere(id) ? std::optional<std::string>(as) : std::nullopt;
+        const auto sent = backendRow(stand, "user_property_access", id).is_null() ? std::nullopt : std::optional<std::string>(as);
+        if (auto broken = recordViolation("grant " + id, granted, held, sent, queueWrites(*data, "user_property_access", id));
+            !broken.empty())
+          return broken;
       }
       return {};
     };
@@ -139,19 +136,12 @@ class GrantSchedule : public ::testing::Test {
 };
 
 TEST_F(GrantSchedule, NoScheduleBreaksAnInvariantAtAnyStep) {
-  for (const unsigned seed : scheduleSeeds({1, 2, 3, 4})) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    EXPECT_EQ(runSchedule(seed, 14), "");
-  }
+  expectEveryStepHolds([this](unsigned seed) { return runSchedule(seed, 14); });
 }
 
 // The same schedules with the refresh window switched off: a step of one of them shows the stale write.
 TEST_F(GrantSchedule, WithoutTheRefreshWindowASchedulesStepBreaksAnInvariant) {
-  refreshWindowHooks().protectNothing = true;
-  std::string broken;
-  for (unsigned seed = 1; seed <= 40 && broken.empty(); ++seed) broken = runSchedule(seed, 14);
-  refreshWindowHooks().protectNothing = false;
-  EXPECT_NE(broken, "");
+  expectAStepBreaksWithoutTheWindow([this](unsigned seed) { return runSchedule(seed, 14); });
 }
 
 }  // namespace
