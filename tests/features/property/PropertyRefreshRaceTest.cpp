@@ -81,6 +81,20 @@ class PropertyRefreshRace : public PropertyStandIn {
   }
   Json backendNode(const std::string& id) { return backendRow(harness, "properties", id); }
 
+  // A schedule's syncs, refreshes (each downloading a new picture of `decoy`), sign-outs and account switches.
+  void scheduleTheRest(Schedule& schedule, const std::string& decoy) {
+    schedule.sync = [this](bool fails) { return syncFailingOrNot(data, client, clock, harness.backend(), fails); };
+    schedule.refresh = [this, decoy](std::function<QCoro::Task<>()> atDownload) {
+      newPicture(decoy);
+      hooked->duringDownload = std::move(atDownload);
+      (void)runTask(repository->getProperties(user, true));  // fails when the user went meanwhile
+      hooked->duringDownload = nullptr;
+    };
+    schedule.signOut = [this] { signedInId.reset(); };
+    schedule.switchAccount = [this] { signedInId = newUuid(); };
+    schedule.restore = [this, me = *signedInId] { signedInId = me; };
+  }
+
   std::shared_ptr<HookedPropertyRemote> hooked;
   int pictures = 0;
 };
@@ -149,17 +163,7 @@ class PropertySchedule : public PropertyRefreshRace {
       auto removed = co_await repository->deleteProperty(id);
       EXPECT_TRUE(removed.ok()) << removed.failure().message;
     };
-    schedule.sync = [this](bool fails) { return syncFailingOrNot(data, client, clock, harness.backend(), fails); };
-    schedule.refresh = [&](std::function<QCoro::Task<>()> atDownload) {
-      newPicture(decoy);
-      hooked->duringDownload = std::move(atDownload);
-      (void)runTask(repository->getProperties(user, true));  // fails when the user went meanwhile
-      hooked->duringDownload = nullptr;
-    };
-    const std::string me = *signedInId;
-    schedule.signOut = [this] { signedInId.reset(); };
-    schedule.switchAccount = [this] { signedInId = newUuid(); };
-    schedule.restore = [this, me] { signedInId = me; };
+    scheduleTheRest(schedule, decoy);
     schedule.check = [&]() -> std::string {
       for (const auto& [id, name] : schedule.expected) {
         const auto rows = data->get<Property>({Condition::eq("propertyId", id)}).value();
@@ -230,17 +234,7 @@ class LogSchedule : public PropertyRefreshRace {
       auto removed = co_await logs.deleteLog(id);
       EXPECT_TRUE(removed.ok()) << removed.failure().message;
     };
-    schedule.sync = [this](bool fails) { return syncFailingOrNot(data, client, clock, harness.backend(), fails); };
-    schedule.refresh = [&](std::function<QCoro::Task<>()> atDownload) {
-      newPicture(decoy);
-      hooked->duringDownload = std::move(atDownload);
-      (void)runTask(repository->getProperties(user, true));
-      hooked->duringDownload = nullptr;
-    };
-    const std::string me = *signedInId;
-    schedule.signOut = [this] { signedInId.reset(); };
-    schedule.switchAccount = [this] { signedInId = newUuid(); };
-    schedule.restore = [this, me] { signedInId = me; };
+    scheduleTheRest(schedule, decoy);
     schedule.check = [&]() -> std::string {
       for (const auto& [id, title] : schedule.expected) {
         const auto stored = storedLog(id);

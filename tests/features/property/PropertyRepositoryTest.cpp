@@ -36,6 +36,10 @@ class PropertyRefresh : public PropertyStandIn {
                                                        {"log_type", "expense"}, {"title", "Paint"}, {"amount", 30},
                                                        {"created_at", "2026-01-02T10:00:00.000Z"}});
   }
+  void grantOnBackend(const std::string& member, const std::string& node) {
+    harness.backend().adminInsert("user_property_access",
+                                  Json{{"id", member + "_" + node}, {"user_id", member}, {"property_id", node}});
+  }
   std::string pictureUrl;
 };
 }  // namespace
@@ -245,15 +249,45 @@ TEST_F(PropertyRefresh, ANodeMadeHereAndStillQueuedStaysInTheRefreshedList) {
   EXPECT_EQ(std::count(ids.begin(), ids.end(), second.value()), 1);
 }
 
+// A member whose grants are all gone: each granted node goes with its subtree, but not while a record of that
+// subtree has an unsent edit, and nothing goes when the member signs out while the grants are read.
+TEST_F(PropertyRefresh, AMembersPurgeSparesASubtreeWithAnUnsentEditAndStopsAtASignOut) {
+  seedTree();
+  const auto manager = harness.staff("manager@example.com", owner.userId);
+  for (const auto& node : {B, F}) grantOnBackend(manager.userId, node);
+  signIn(manager, UserRole::manager, owner.userId);
+  for (const auto& node : {B, F}) ASSERT_TRUE(data->upsertLocalOnly(UserPropertyAccess::make(manager.userId, node)).ok());
+  refresh();
+  const std::vector<std::string> tree{S, B, F};
+  ASSERT_EQ(localIds(), tree);
+  auto floor = PropertyModel::fromStoredRecord(data->get<Property>({Condition::eq("propertyId", F)}).value().front());
+  floor.propertyName = "Ground";
+  ASSERT_TRUE(runTask(repository->updateProperty(floor)).ok());
+  for (const auto& node : {B, F}) harness.backend().adminDelete("user_property_access", manager.userId + "_" + node);
+  EXPECT_TRUE(refresh().empty());
+  EXPECT_EQ(localIds(), tree);  // the floor's edit holds the floor's cascade and the building's
+
+  ASSERT_TRUE(data->clearQueue().ok());
+  http->before = [&](const HttpRequest& r) {
+    if (r.url.find("/rest/v1/user_property_access") != std::string::npos) signedInId.reset();
+  };
+  EXPECT_FALSE(runTask(repository->getProperties(user, true)).ok());
+  http->before = nullptr;
+  EXPECT_EQ(localIds(), tree);
+  EXPECT_EQ(data->get<UserPropertyAccess>().value().size(), 2u);
+
+  signedInId = manager.userId;
+  EXPECT_TRUE(refresh().empty());
+  EXPECT_EQ(localIds(), std::vector<std::string>{S});
+  EXPECT_TRUE(data->get<UserPropertyAccess>().value().empty());
+}
+
 TEST_F(PropertyRefresh, AManagerSeesExactlyTheGrantsAndTheirAncestorsAndTheirOwnNodesReachTheBackend) {
   const std::string F2 = "0f000000-0000-4000-8000-000000000005";
   seedTree();
   seed(row(F2, "1st Floor", "floor", B));
   const auto manager = harness.staff("manager@example.com", owner.userId);
-  for (const auto& node : {B, F})
-    harness.backend().adminInsert("user_property_access", Json{{"id", manager.userId + "_" + node},
-                                                               {"user_id", manager.userId},
-                                                               {"property_id", node}});
+  for (const auto& node : {B, F}) grantOnBackend(manager.userId, node);
   signIn(manager, UserRole::manager, owner.userId);
   auto nodes = refresh();
   std::vector<std::string> ids = idsOf(nodes);
