@@ -59,14 +59,13 @@ class ClickArea : public QWidget {
 
 }  // namespace
 
-std::vector<std::vector<HistoryRow>> groupHistoryRows(const std::vector<HistoryRow>& rows) {
-  std::vector<std::vector<HistoryRow>> groups;
+std::vector<std::vector<std::size_t>> groupHistoryRows(const std::vector<HistoryRow>& rows) {
+  std::vector<std::vector<std::size_t>> groups;
   std::unordered_map<std::string, std::size_t> at;
-  for (const HistoryRow& row : rows) {
-    const std::string id = row.contract.contractId.value_or("");
-    auto [it, added] = at.emplace(id, groups.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    auto [it, added] = at.emplace(rows[i].contract.contractId.value_or(""), groups.size());
     if (added) groups.emplace_back();
-    groups[it->second].push_back(row);
+    groups[it->second].push_back(i);
   }
   return groups;
 }
@@ -133,12 +132,12 @@ CollectionSummaryCard::CollectionSummaryCard(Options options, QWidget* parent) :
   if (o_.loading) {
     bodyColumn->addWidget(new LoadingAnimation(56, body), 0, Qt::AlignHCenter);
   } else {
-    auto groups = groupHistoryRows(o_.rows);
+    auto rows = o_.rows ? o_.rows : std::make_shared<const std::vector<HistoryRow>>();
+    auto groups = groupHistoryRows(*rows);
     groups_ = int(groups.size());
     if (!groups.empty())
-      bodyColumn->addWidget(new ContractHistoryGroup(
-          std::move(groups), o_.groupBuilder,
-          [](const std::vector<HistoryRow>& rows) { return TenantContractTile::heightFor(int(rows.size())); }, body));
+      bodyColumn->addWidget(new ContractHistoryGroup(std::move(rows), std::move(groups), o_.groupBuilder,
+                                                     &TenantContractTile::heightFor, body));
   }
 
   auto* head = new QWidget(this);

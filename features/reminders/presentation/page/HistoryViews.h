@@ -2,7 +2,9 @@
 #include <QColor>
 #include <QWidget>
 
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "features/lease/presentation/AmountFormatter.h"
@@ -17,8 +19,8 @@ class TextView;
 
 using HistoryGroupBuilder = std::function<QWidget*(const std::vector<HistoryRow>& rows)>;
 
-// The rows of each contract, in the order of their first rows.
-std::vector<std::vector<HistoryRow>> groupHistoryRows(const std::vector<HistoryRow>& rows);
+// The places of each contract's rows, contracts in the order of their first rows.
+std::vector<std::vector<std::size_t>> groupHistoryRows(const std::vector<HistoryRow>& rows);
 // "1 payment", "3 payments".
 QString paymentCountText(int count);
 
@@ -31,7 +33,7 @@ class CollectionSummaryCard : public QWidget {
     QString titleKey{};
     int count = 0;
     double total = 0.0;
-    std::vector<HistoryRow> rows{};
+    std::shared_ptr<const std::vector<HistoryRow>> rows{};  // shared with the page: a long year is not copied
     std::function<void()> onExport{};
     std::function<void()> onTax{};  // the year card only
     HistoryGroupBuilder groupBuilder{};

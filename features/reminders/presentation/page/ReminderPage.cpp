@@ -228,12 +228,12 @@ void ReminderPage::onTextsChanged() {
     if (loadedLedger_) {
       // Cycles and history rows are counted in the calendar.
       schedule_ = DueSchedule::build(loadedLedger_->occupancy, loadedLedger_->payments());
-      if (!monthlyRows_.empty()) {
-        monthlyRows_.clear();
+      if (!noRows(monthlyRows_)) {
+        monthlyRows_.reset();
         loadHistory(true, true);
       }
-      if (!yearlyRows_.empty()) {
-        yearlyRows_.clear();
+      if (!noRows(yearlyRows_)) {
+        yearlyRows_.reset();
         loadHistory(false, true);
       }
     }

@@ -78,8 +78,8 @@ class ReminderPage : public QWidget {
   const std::vector<DueEntry>& shownEntries() const { return shown_; }
   const CollectionTotals& monthlyTotals() const { return monthlyTotals_; }
   const CollectionTotals& yearlyTotals() const { return yearlyTotals_; }
-  const std::vector<HistoryRow>& monthlyRows() const { return monthlyRows_; }
-  const std::vector<HistoryRow>& yearlyRows() const { return yearlyRows_; }
+  const std::vector<HistoryRow>& monthlyRows() const { return rowsOf(monthlyRows_); }
+  const std::vector<HistoryRow>& yearlyRows() const { return rowsOf(yearlyRows_); }
   MainAppBar* appBar() const { return appBar_; }
   bool hasLedger() const { return loadedLedger_.has_value(); }
   const std::set<std::string>& processingContracts() const;
@@ -143,7 +143,11 @@ class ReminderPage : public QWidget {
   DueSchedule schedule_;  // of the held ledger: built once per ledger, patched with it
   std::vector<DueEntry> shown_;
   PropertiesById propertiesById_;
-  std::vector<HistoryRow> monthlyRows_, yearlyRows_;
+  // A period's loaded rows, shared with the summary card that shows them (none: not loaded).
+  using HistoryRowsPtr = std::shared_ptr<const std::vector<HistoryRow>>;
+  static bool noRows(const HistoryRowsPtr& rows) { return !rows || rows->empty(); }
+  static const std::vector<HistoryRow>& rowsOf(const HistoryRowsPtr& rows);
+  HistoryRowsPtr monthlyRows_, yearlyRows_;
   // The dated months paid on each contract, counted once per summary for all its history tiles.
   std::map<std::string, std::int64_t> paidCyclesByContract_;
   bool monthlyLoading_ = false, yearlyLoading_ = false;

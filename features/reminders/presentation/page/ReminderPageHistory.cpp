@@ -28,11 +28,16 @@ bool isPeriod(ReminderViewType t) { return t == ReminderViewType::monthly || t =
 
 }  // namespace
 
+const std::vector<HistoryRow>& ReminderPage::rowsOf(const HistoryRowsPtr& rows) {
+  static const std::vector<HistoryRow> none;
+  return rows ? *rows : none;
+}
+
 void ReminderPage::resetHistoryCache() {
   monthlyLoader_->cancel();
   yearlyLoader_->cancel();
-  monthlyRows_.clear();
-  yearlyRows_.clear();
+  monthlyRows_.reset();
+  yearlyRows_.reset();
   monthlyLoading_ = yearlyLoading_ = false;
   if (monthlyExpanded_.value()) monthlyExpanded_.lower();
   if (yearlyExpanded_.value()) yearlyExpanded_.lower();
@@ -43,21 +48,23 @@ void ReminderPage::loadHistory(bool monthly, bool opened) {
   bool& loading = monthly ? monthlyLoading_ : yearlyLoading_;
   HistoryLoader& loader = monthly ? *monthlyLoader_ : *yearlyLoader_;
   if (!opened) {
-    if (!rows.empty() || loading) {
+    if (!noRows(rows) || loading) {
       loader.cancel();
-      rows.clear();
+      rows.reset();
       loading = false;
       rebuildSummary();
     }
     return;
   }
-  if (!rows.empty() || loading || !loadedLedger_) return;
+  if (!noRows(rows) || loading || !loadedLedger_) return;
   loading = true;
   QPointer<ReminderPage> self(this);
   loader.start(historyRequestOf(*loadedLedger_->data, monthly, selectedMonth_, selectedYear_, search_.text(),
                                 propertiesById_),
                [self, monthly](std::vector<HistoryRow> result) {
-                 if (self) (monthly ? self->monthlyRows_ : self->yearlyRows_) = std::move(result);
+                 if (self)
+                   (monthly ? self->monthlyRows_ : self->yearlyRows_) =
+                       std::make_shared<const std::vector<HistoryRow>>(std::move(result));
                },
                [self, monthly] {
                  if (!self) return;
