@@ -148,6 +148,17 @@ class ReminderPage : public QWidget {
   static bool noRows(const HistoryRowsPtr& rows) { return !rows || rows->empty(); }
   static const std::vector<HistoryRow>& rowsOf(const HistoryRowsPtr& rows);
   HistoryRowsPtr monthlyRows_, yearlyRows_;
+  // What the summary card shows: the same again keeps the card (and the tiles it built) as it is.
+  struct SummaryKey {
+    bool monthly = false;
+    CollectionTotals totals;
+    HistoryRowsPtr rows;
+    bool loading = false;
+    int inputs = 0;
+    bool operator==(const SummaryKey&) const = default;
+  };
+  std::optional<SummaryKey> summaryKey_;
+  int summaryInputs_ = 0;  // counts new ledgers, units and texts
   // The dated months paid on each contract, counted once per summary for all its history tiles.
   std::map<std::string, std::int64_t> paidCyclesByContract_;
   bool monthlyLoading_ = false, yearlyLoading_ = false;

@@ -75,15 +75,20 @@ void ReminderPage::loadHistory(bool monthly, bool opened) {
 }
 
 void ReminderPage::rebuildSummary() {
+  const bool monthly = viewType_ == ReminderViewType::monthly;
+  const CollectionTotals& totals = monthly ? monthlyTotals_ : yearlyTotals_;
+  const bool shown = loadedLedger_ && isPeriod(viewType_) && totals.count > 0;
+  SummaryKey key{monthly, totals, monthly ? monthlyRows_ : yearlyRows_, monthly ? monthlyLoading_ : yearlyLoading_,
+                 summaryInputs_};
+  if (shown && summary_ && summaryKey_ == key) return;
+  summaryKey_.reset();
   if (summary_) {
     summary_->hide();
     summary_->deleteLater();
     summary_ = nullptr;
   }
-  if (!loadedLedger_ || !isPeriod(viewType_)) return;
-  const bool monthly = viewType_ == ReminderViewType::monthly;
-  const CollectionTotals& totals = monthly ? monthlyTotals_ : yearlyTotals_;
-  if (totals.count <= 0) return;
+  if (!shown) return;
+  summaryKey_ = std::move(key);
   // One pass over the ledger for every tile: a pass per tile would grow with tiles times payments.
   paidCyclesByContract_.clear();
   std::map<std::string, std::string> contractOfAgreement;
