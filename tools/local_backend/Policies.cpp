@@ -1,5 +1,6 @@
 #include "tools/local_backend/Policies.h"
 
+#include <algorithm>
 #include <map>
 
 #include "tools/local_backend/AccountCodes.h"
@@ -34,7 +35,8 @@ const std::vector<ScopeRules>& allScopeRules() {
        "a landlord: the grants on their own properties and those of their own members; a manager or assistant: their "
        "own grants",
        "a landlord, for a property they own and a member they invited; a manager or assistant, only their own "
-       "grant on a property of their owner that they created (its \"created_by\" is the caller)",
+       "grant on a property of their owner that they created (its \"created_by\" is the caller) and whose "
+       "\"parent_id\" passes the insert rule for them at that moment",
        "rows the caller may read; the changed row must still pass the insert rule",
        "rows the caller may read that pass the insert rule"},
       {Scope::publicRead, "anyone with the anonymous key, signed in or not", "nobody (administrators only)",
@@ -65,7 +67,7 @@ const MemberReadRule& memberReadRule(const std::string& table) {
   static const std::vector<MemberReadRule> rules = {
       {"properties", MemberReach::visibleNode,
        "the visible nodes (granted in \"user_property_access\", and their ancestors), and the nodes they created "
-       "(\"created_by\" is the caller)"},
+       "(\"created_by\" is the caller) while their \"parent_id\" is a visible node"},
       {"property_logs", MemberReach::grantedProperty, "rows of a granted \"property_id\""},
       {"tenants", MemberReach::tenant, "rows of a visible node, and the tenants of the contracts on their granted nodes"},
       {"lease_contracts", MemberReach::contract, "rows without \"property_id\" or of a visible node"},
@@ -91,13 +93,28 @@ const std::vector<std::string>& lockedColumns(const std::string& table) {
 }
 
 const std::vector<std::string>& fixedColumns(const std::string& table) {
-  static const std::vector<std::string> owned = {"user_id"}, created = {"user_id", "created_by"},
-                                        grant = {"user_id", "property_id"}, none;
-  const TableDef* t = findTable(table);
-  if (!t) return none;
-  if (t->scope == Scope::access) return grant;
-  if (t->scope != Scope::portfolio) return none;
-  return t->hasColumn("created_by") ? created : owned;
+  static const std::map<std::string, std::vector<std::string>> fixed = [] {
+    std::map<std::string, std::vector<std::string>> m;
+    for (const auto& t : backendTables()) {
+      if (t.scope == Scope::publicRead) continue;
+      std::vector<std::string> cols = {t.key};
+      const auto add = [&cols](const std::string& c) {
+        if (std::find(cols.begin(), cols.end(), c) == cols.end()) cols.push_back(c);
+      };
+      if (t.scope == Scope::access) {
+        add("user_id");
+        add("property_id");
+      } else if (t.scope == Scope::portfolio) {
+        add("user_id");
+        if (t.hasColumn("created_by")) add("created_by");
+      }
+      m[t.name] = std::move(cols);
+    }
+    return m;
+  }();
+  static const std::vector<std::string> none;
+  auto it = fixed.find(table);
+  return it == fixed.end() ? none : it->second;
 }
 
 const std::vector<FunctionRule>& functionRules() {
@@ -223,8 +240,9 @@ const std::vector<std::string>& storageRules() {
       "Upload (\"POST\", with or without \"x-upsert\"), overwrite (\"PUT\") and removal of an object under a "
       "record's folder, with a raw body or multipart form data alike: only a caller whose owner owns every object "
       "already in that folder of the bucket, and who may change the record (the update rule of its table) once it "
-      "exists; before the record exists, an empty folder is any signed-in caller's, whose owner then owns it. A "
-      "record of another owner with the same id takes over none of the objects.",
+      "exists; before the record exists, an empty folder is any signed-in caller's, whose owner then owns it, and "
+      "an object there is replaced and removed only by its uploader (who wrote it last) and the landlord it "
+      "belongs to. A record of another owner with the same id takes over none of the objects.",
       "An object's owner is the owner it was uploaded for (the uploader's owner at upload time), kept with the "
       "object: a removed member's uploads stay their landlord's to read, replace and remove.",
       "An upload whose content type or cache control holds a control character answers 400 and stores nothing; a "
@@ -238,7 +256,8 @@ const std::vector<std::string>& storageRules() {
           " paths; a longer list answers 400 \"InvalidRequest\" and removes nothing.",
       "A removal naming one refused path removes nothing (403).",
       "Read with a session at \"/storage/v1/object/<bucket>/<path>\": an object of the caller's owner, while the "
-      "caller may read its record once that exists; anything else answers \"Object not found\".",
+      "caller may read its record once that exists, and before that by its uploader and the landlord alone; "
+      "anything else answers \"Object not found\".",
       "Paths: not empty, at most 1024 bytes, no leading or trailing \"/\", no empty, \".\" or \"..\" segment, no "
       "backslash or control character; anything else answers 400 \"InvalidKey\".",
   };
@@ -247,8 +266,8 @@ const std::vector<std::string>& storageRules() {
 
 std::string readableReferencesRule() {
   std::string columns;
-  for (const auto& t : backendTables())
-    for (const auto& fk : t.foreignKeys) columns += (columns.empty() ? "" : ", ") + quoted(t.name) + "." + quoted(fk.column);
+  for (const auto& r : referenceColumns())
+    columns += (columns.empty() ? "" : ", ") + quoted(r.table) + "." + quoted(r.column);
   return "A write names in a reference column (" + columns +
          ") only a row the caller may read (the read rule of its table), or one the same request made before it; "
          "else 403 (42501) and nothing changes.";
@@ -332,7 +351,8 @@ std::string policiesMarkdown() {
   md += "\n## The property tree\n\n";
   md += "- \"parent_id\" of a \"properties\" row names a node of the same owner that is neither the row itself nor one "
         "of its descendants (else 400, 23514), checked whenever it is set or changed; a manager's or assistant's "
-        "only a node that passes the insert rule for them (else 403, 42501).\n";
+        "only a node that passes the insert rule for them, never none (the root is the landlord's; else 403, "
+        "42501).\n";
   md += "\n## Server functions (\"/functions/v1/<name>\", POST)\n\n";
   for (const auto& f : functionRules())
     md += "- " + quoted(f.name) + ": " + callersText(f.callers) + "; " + f.rule + ".\n";

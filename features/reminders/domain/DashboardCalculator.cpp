@@ -72,7 +72,7 @@ bool DashboardCalculator::isOverdue(const DueEntry& entry, const DateTime& today
 Result<ExpenseLogs> DashboardCalculator::readExpenseLogs() const {
   if (!data_) return Failure::cache("No data repository");
   if (!visible_) return Failure::cache("No visible properties");
-  auto logs = onVisible(data_->get<PropertyLog>({Condition::eq("logType", std::string("expense"))}), *visible_);
+  auto logs = visible_->rows<PropertyLog>({Condition::eq("logType", std::string("expense"))});
   if (!logs.ok()) return logs.failure();
   ExpenseLogs out;
   for (auto& log : logs.value()) (log.resolvedAt ? out.resolved : out.unresolved).push_back(std::move(log));

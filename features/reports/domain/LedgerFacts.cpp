@@ -53,7 +53,7 @@ std::vector<LedgerCycleRow> contractCycleRows(const Contract& contract, const Ag
     const bool paymentLeft = next < paidPayments.size();
     const DateTime dueDate = addMonths(start, covered);
     if (open) {
-      if (!paymentLeft && dueDate.isAfter(now)) break;
+      if (!paymentLeft && daysUntilDue(dueDate, now) > 0) break;
     } else if (covered >= totalMonths && !paymentLeft) {
       // A payment beyond the term is still listed: the collected rent counts it.
       break;

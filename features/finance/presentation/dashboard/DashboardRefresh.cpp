@@ -90,9 +90,8 @@ void DashboardPage::onDataChange(const DataChange& change) {
   }
   if (change.type != DataType::log || !figures_.built()) return;
   std::vector<sqlite::Value> ids(change.ids.logs.begin(), change.ids.logs.end());
-  auto logs = deps_.data && deps_.visible
-                  ? onVisible(deps_.data->get<PropertyLog>({Condition::in("logId", std::move(ids))}), *deps_.visible)
-                  : Result<std::vector<PropertyLog>>(Failure::cache("No data repository"));
+  auto logs = deps_.visible ? deps_.visible->rows<PropertyLog>({Condition::in("logId", std::move(ids))})
+                            : Result<std::vector<PropertyLog>>(Failure::cache("No visible properties"));
   if (!logs.ok()) {
     logsStale_ = true;
   } else {
