@@ -7,6 +7,7 @@
 #include <vector>
 
 class QAbstractScrollArea;
+class QPainter;
 
 namespace tenvora {
 
