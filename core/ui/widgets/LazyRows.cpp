@@ -102,8 +102,8 @@ std::pair<int, int> LazyRows::wantedRange() const {
     if (!rows_.empty()) return {rows_.begin()->first, rows_.rbegin()->first};
     return {0, std::min(count_, kFirstRows) - 1};
   }
-  // What is in view and as much again either side: a scroll builds the rows it brings near before they show.
-  const int margin = seen.height();
+  // What is in view and half as much again either side: a scroll builds the rows it brings near before they show.
+  const int margin = seen.height() / 2;
   return {rowAtY(seen.top() - margin), rowAtY(seen.bottom() + margin)};
 }
 

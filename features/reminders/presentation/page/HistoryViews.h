@@ -62,6 +62,14 @@ class CollectionSummaryCard : public QWidget {
   int groups_ = 0;
 };
 
+// The heights of a history tile's parts in the fonts of now, so a tile's height is known before it is built;
+// read once for a whole card.
+struct TenantTileMetrics {
+  int name = 0, path = 0, line = 0, header = 0;
+  static TenantTileMetrics current();
+  int heightFor(int rows) const;
+};
+
 // One contract's payments of the period: tenant, the unit's path, total, and the dated amounts.
 class TenantContractTile : public QWidget {
   Q_OBJECT

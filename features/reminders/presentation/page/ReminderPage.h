@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/foundation/Broadcast.h"
@@ -159,8 +160,9 @@ class ReminderPage : public QWidget {
   };
   std::optional<SummaryKey> summaryKey_;
   int summaryInputs_ = 0;  // counts new ledgers, units and texts
-  // The dated months paid on each contract, counted once per summary for all its history tiles.
-  std::map<std::string, std::int64_t> paidCyclesByContract_;
+  // The dated months paid on each contract, counted once per summary card for all its history tiles (none:
+  // not counted since the card was made).
+  std::optional<std::unordered_map<std::string, std::int64_t>> paidCyclesByContract_;
   bool monthlyLoading_ = false, yearlyLoading_ = false;
   FlagNotifier monthlyExpanded_, yearlyExpanded_;
   CollectionTotals monthlyTotals_, yearlyTotals_;

@@ -4,8 +4,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <map>
 #include <string>
+#include <unordered_map>
 
 #include "core/ui/appbar/MainAppBar.h"
 #include "core/ui/buttons/CraftedButton.h"
@@ -89,16 +89,7 @@ void ReminderPage::rebuildSummary() {
   }
   if (!shown) return;
   summaryKey_ = std::move(key);
-  // One pass over the ledger for every tile: a pass per tile would grow with tiles times payments.
-  paidCyclesByContract_.clear();
-  std::map<std::string, std::string> contractOfAgreement;
-  for (const auto& a : loadedLedger_->agreements())
-    if (a.agreementId && a.contractId) contractOfAgreement.emplace(*a.agreementId, *a.contractId);
-  for (const auto& p : loadedLedger_->payments()) {
-    if (!p.actualPayedDate || !p.agreementId) continue;
-    if (const auto it = contractOfAgreement.find(*p.agreementId); it != contractOfAgreement.end())
-      paidCyclesByContract_[it->second] += p.paidForCycle.value_or(0);
-  }
+  paidCyclesByContract_.reset();
   QPointer<ReminderPage> self(this);
   CollectionSummaryCard::Options options{
       .titleKey = monthly ? "monthlyCollectionSummary" : "yearlyCollectionSummary",
@@ -146,8 +137,21 @@ std::vector<PropertyLogEntity> ReminderPage::expenseLogs() const {
 QWidget* ReminderPage::buildHistoryGroupTile(const std::vector<HistoryRow>& rows) {
   if (rows.empty() || !loadedLedger_) return nullptr;
   const ContractModel& contract = rows.front().contract;
-  const auto counted = paidCyclesByContract_.find(contract.contractId.value_or(""));
-  const std::int64_t paid = counted == paidCyclesByContract_.end() ? 0 : counted->second;
+  if (!paidCyclesByContract_) {
+    // One pass over the ledger for all the card's tiles, when the first is built: a pass per tile would grow
+    // with tiles times payments, and a closed card needs none.
+    std::unordered_map<std::string, std::string> contractOfAgreement;
+    for (const auto& a : loadedLedger_->agreements())
+      if (a.agreementId && a.contractId) contractOfAgreement.emplace(*a.agreementId, *a.contractId);
+    auto& paidBy = paidCyclesByContract_.emplace();
+    for (const auto& p : loadedLedger_->payments()) {
+      if (!p.actualPayedDate || !p.agreementId) continue;
+      if (const auto it = contractOfAgreement.find(*p.agreementId); it != contractOfAgreement.end())
+        paidBy[it->second] += p.paidForCycle.value_or(0);
+    }
+  }
+  const auto counted = paidCyclesByContract_->find(contract.contractId.value_or(""));
+  const std::int64_t paid = counted == paidCyclesByContract_->end() ? 0 : counted->second;
   const int duration = contractDurationMonths(contract);
   const bool ended = contract.contractEndedOn.has_value();
   QColor accent = theme().primary;
