@@ -1,6 +1,8 @@
 // The rule table's cases for what a withdrawn grant leaves a member, and for objects uploaded before their record.
 // The colleague made kA under oA while granted both; the landlord then put a tenant, a lease, a payment, a log and
 // an ID scan on kA and withdrew the colleague's grants.
+#include <utility>
+
 #include "tests/support/BackendRules.h"
 
 namespace tenvora::test::rules {

@@ -6,8 +6,10 @@
 #include "tools/local_backend/AccountCodes.h"
 #include "tools/local_backend/AuthService.h"
 #include "tools/local_backend/HttpServer.h"
+#include "tools/local_backend/LocalBackend.h"
 #include "tools/local_backend/RealtimeHub.h"
 #include "tools/local_backend/RequestJson.h"
+#include "tools/local_backend/ServerFunctions.h"
 #include "tools/local_backend/StorageService.h"
 #include "tools/local_backend/StoredValues.h"
 
@@ -162,19 +164,34 @@ const std::vector<FunctionRule>& functionRules() {
 const std::vector<std::string>& codeRules() {
   using C = AccountCodes;
   static const std::vector<std::string> rules = {
-      "Codes are six digits, single-use, live " + std::to_string(C::kCodeLifetime.count() / 60) +
-          " minutes and end after 5 wrong tries.",
+      "Codes are six digits, single-use, and live " + std::to_string(C::kCodeLifetime.count() / 60) +
+          " minutes; wrong guesses never end a code.",
       "Per address (without blanks around it, in any letter case) and purpose: a new code at most once every " +
           std::to_string(C::kResendPause.count()) + " seconds and " + std::to_string(C::kCodesPerHour) +
           " an hour; a request sooner answers alike and mails nothing, and the live code stays.",
-      "Per address, for every purpose and whether or not an account has it: " +
-          std::to_string(C::kWrongCodesPerHour) +
-          " wrong codes within an hour lock its codes; until the oldest of them is an hour old every guess, a right "
-          "one too, answers 429 \"Too many wrong codes for this email. Try again in an hour.\".",
+      "Per address and caller (the client address; a trusted proxy's forwarded one), for every purpose and whether "
+      "or not an account has it: " + std::to_string(C::kWrongCodesPerHour) +
+          " wrong codes within an hour lock that caller's codes of the address; until the oldest of them is an hour "
+          "old each of its guesses, a right one too, answers 429 \"Too many wrong codes for this email. Try again "
+          "in an hour.\". Other callers are not locked.",
+      "Per address across callers (\"verify-email-otp\"): once " + std::to_string(C::kCodePace.freePerHour) +
+          " wrong codes came within the hour, guesses are checked one at a time, " +
+          std::to_string(C::kCodePace.spacing.count()) +
+          " s apart, and wait for their turn (answered later, not refused; one waiting guess per caller, a second "
+          "answers as a locked one), callers without wrong codes of their own first; a caller the account signed "
+          "in from is never slowed. At most " +
+          std::to_string(C::kCodePace.freePerHour + 3600 / C::kCodePace.spacing.count()) +
+          " wrong codes an hour reach an address.",
       "The proof of a verified code is single-use and bound to its address, account and purpose; it lives " +
           std::to_string(C::kSignupProofLifetime.count() / 60) + " minutes after a sign-up code and " +
           std::to_string(C::kResetProofLifetime.count() / 60) + " after a reset code.",
       "A user's e-mail change codes are their own: another user's request for the same address ends none of them.",
+      "A sign-up whose code is not verified within " +
+          std::to_string(ServerFunctions::kPendingSignUpLifetime.count() / 3600) +
+          " hours ends (account and \"users\" row): the address may be signed up or invited again.",
+      "Spent and expired codes and proofs, counts older than an hour, ended locks and sessions, and ended sign-ups "
+      "are removed at least once every " + std::to_string(LocalBackend::kPruneInterval.count()) +
+          " s of requests: guesses at made-up addresses leave nothing that lasts.",
   };
   return rules;
 }
@@ -182,16 +199,37 @@ const std::vector<std::string>& codeRules() {
 const std::vector<std::string>& signInRules() {
   using A = AuthService;
   static const std::vector<std::string> rules = {
-      "Per address (without blanks around it, in any letter case), whoever asks and whether or not an account has "
-      "it: " + std::to_string(A::kFailedSignInsPerWindow) + " failed password sign-ins within " +
-          std::to_string(A::kFailedSignInWindow.count() / 60) + " minutes lock password sign-in of the address for " +
+      "Per address (without blanks around it, in any letter case) and caller (the client address; a trusted "
+      "proxy's forwarded one), whether or not an account has it: " + std::to_string(A::kFailedSignInsPerWindow) +
+          " failed password sign-ins within " + std::to_string(A::kFailedSignInWindow.count() / 60) +
+          " minutes lock that caller's password sign-in of the address for " +
           std::to_string(A::kSignInLock.count() / 60) +
-          " minutes; until then every sign-in, with the right password too, answers the usual 400 "
-          "\"Invalid login credentials\". A successful sign-in starts the count afresh.",
+          " minutes; until then each of its sign-ins, with the right password too, answers the usual 400 "
+          "\"Invalid login credentials\". Other callers are not locked. A successful sign-in starts the caller's "
+          "count afresh.",
+      "Per address across callers: once " + std::to_string(A::kSignInPace.freePerHour) +
+          " sign-ins failed within the hour, password checks go one at a time, " +
+          std::to_string(A::kSignInPace.spacing.count()) +
+          " s apart, and wait for their turn (answered later, not refused; one waiting sign-in per caller, a second "
+          "answers as a locked one), callers without failures of their own first; a caller the account signed in "
+          "from within " + std::to_string(A::kKnownCallerLifetime.count() / 86400) +
+          " days is never slowed. At most " +
+          std::to_string(A::kSignInPace.freePerHour + 3600 / A::kSignInPace.spacing.count()) +
+          " failures an hour reach an address.",
+      "A completed reset (\"reset-password\") ends the address's sign-in locks and counts, for every caller: the "
+      "new password signs in at once.",
       "A wrong password takes as long for an address without an account, or an account without a password, as "
       "for one with it.",
-      "A password change (\"PUT\" \"/auth/v1/user\" with \"password\") ends every other session of the "
-      "account, as a reset does; the session that changed it stays.",
+      "A password or address change (\"PUT\" \"/auth/v1/user\" with \"password\" or \"email\") needs a session "
+      "whose last proof of the person is at most " + std::to_string(A::kRecentProof.count() / 60) +
+          " minutes old (its password sign-in, the current password sent to \"change-email\", a verified e-mail "
+          "change code), else 401 \"reauthentication_needed\"; a refreshed session keeps its proof's time, an "
+          "invitation link's session has none.",
+      "A password change ends every other session of the account, as a reset does; the session that changed it "
+      "stays.",
+      "An invitation link's session ends " + std::to_string(A::kInvitationLifetime.count() / 3600) +
+          " hours after the invitation, and when the first password is set (\"set-password\", on either road), "
+          "which ends every session of the account: the invitee then signs in, or takes the code road.",
   };
   return rules;
 }
@@ -311,13 +349,22 @@ std::string policiesMarkdown() {
         "code, or 23514 where the database checks it) and changes nothing.\n\n";
   const ServerLimits limits;
   md += "## Serving everyone\n\n";
+  const RealtimeLimits realtime;
   md += "- A request's head arrives within " + std::to_string(limits.stall.count() / 1000) +
         " s of its first byte and its body moves at least every " + std::to_string(limits.stall.count() / 1000) +
-        " s, else 408 and the connection closes; a connection idle that long closes.\n";
+        " s, and the whole request, head and body, within " + std::to_string(limits.requestDeadline.count() / 1000) +
+        " s of its first byte however it trickles, else 408 and the connection closes; a connection idle " +
+        std::to_string(limits.stall.count() / 1000) + " s closes.\n";
   md += "- At most " + std::to_string(limits.maxConnections) + " connections and " +
-        std::to_string(RealtimeLimits{}.maxSockets) +
-        " realtime sockets are open at once; one more connection is answered 503 (\"Retry-After\") and closed, one "
-        "more socket is refused at its handshake.\n";
+        std::to_string(realtime.maxSockets) + " realtime sockets are open at once, and of them " +
+        std::to_string(limits.maxConnectionsPerCaller) + " connections and " +
+        std::to_string(realtime.maxSocketsPerCaller) +
+        " sockets from one caller; one more connection is answered 503 (\"Retry-After\") and closed, one more "
+        "socket is refused at its handshake. A trusted proxy's connections count against the total only.\n";
+  md += "- A realtime socket that has joined no channel " + std::to_string(realtime.joinDeadline.count() / 1000) +
+        " s after it opened is closed.\n";
+  md += "- The caller of a request is its peer address; only from a proxy the stand-in is told to trust (none by "
+        "default) is it the nearest untrusted address of \"X-Forwarded-For\".\n";
   md += "- A body longer than " + std::to_string(kMaxRequestBytes / (1024 * 1024)) +
         " MB is refused from its \"Content-Length\" before it is read (413), a head longer than " +
         std::to_string(kMaxHeadBytes / 1024) + " KB answers 431, and while the bodies announced on all connections "

@@ -98,7 +98,8 @@ bool WhoseRows::onVisible(const std::optional<std::string>& propertyId) const {
 bool WhoseRows::reads(const Property& row) const {
   if (everyRow()) return true;
   if (!ownedBy(row.userId)) return false;
-  return !reader_->member || onVisible(row.propertyId) || (row.createdBy && *row.createdBy == reader_->userId);
+  return !reader_->member || onVisible(row.propertyId) ||
+         (row.createdBy && *row.createdBy == reader_->userId && onVisible(row.parentId));
 }
 
 bool WhoseRows::reads(const PropertyLog& row) const {
@@ -132,7 +133,9 @@ bool WhoseRows::reads(const Tenant& row) const {
   return !reader_->member || onVisible(row.propertyId) || (row.tenantId && tenantsOnGrants_.count(*row.tenantId));
 }
 
-std::vector<std::string> WhoseRows::ruleFields(const Property*) { return {"userId", "propertyId", "createdBy"}; }
+std::vector<std::string> WhoseRows::ruleFields(const Property*) {
+  return {"userId", "propertyId", "parentId", "createdBy"};
+}
 std::vector<std::string> WhoseRows::ruleFields(const PropertyLog*) { return {"userId", "propertyId"}; }
 std::vector<std::string> WhoseRows::ruleFields(const Contract*) { return {"userId", "propertyId"}; }
 std::vector<std::string> WhoseRows::ruleFields(const Agreement*) { return {"userId", "propertyId", "contractId"}; }

@@ -30,7 +30,7 @@ struct RowReader {
 // The store may keep an earlier account's rows after a sign-out. Every read that feeds a screen, a figure or a
 // document answers only what the backend would hand its reader now, table by table, as the backend's read rules
 // say: the owner's rows, and for a member of them
-//   properties  the visible nodes (granted, and their ancestors) and the nodes the member created;
+//   properties  the visible nodes (granted, and their ancestors) and the nodes the member created under one;
 //   logs        the rows of a granted node;
 //   contracts   the rows without a node or on a visible one;
 //   agreements  the rows of a visible node and those of a contract the member reads;

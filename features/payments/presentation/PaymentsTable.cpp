@@ -7,6 +7,7 @@
 
 #include "core/calendar/DateArithmetic.h"
 #include "core/calendar/DateDisplay.h"
+#include "core/foundation/MonthCounts.h"
 #include "core/l10n/Translate.h"
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/icons/UiIcon.h"
@@ -140,7 +141,7 @@ PaymentsTable::PaymentsTable(Options options, QWidget* parent)
   std::int64_t paid = 0;
   for (std::size_t i = 0; i < shown_.size(); ++i) {
     if (!shown_[i].actualPayedDate) continue;
-    paid += shown_[i].paidForCycle.value_or(0);
+    paid = plusPaidMonths(paid, shown_[i], 0);
     lastPaid_ = static_cast<int>(i);
   }
   if (o_.lastPaidIndex) lastPaid_ = *o_.lastPaidIndex;
@@ -167,7 +168,7 @@ PaymentsTable::PaymentsTable(Options options, QWidget* parent)
   std::int64_t sum = 0;
   for (std::size_t i = 0; i < shown_.size(); ++i) {
     cyclesBefore_[i] = sum;
-    if (i < o_.rows.size()) sum += o_.rows[i].paidForCycle.value_or(0);
+    if (i < o_.rows.size()) sum = plusPaidMonths(sum, o_.rows[i], 0);
   }
   std::vector<PaymentModel>().swap(o_.rows);  // the shown rows are all the table needs from here on
   rows_ = new LazyRows(1, this);

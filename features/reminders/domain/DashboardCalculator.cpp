@@ -10,6 +10,7 @@
 #include "core/calendar/DueDay.h"
 #include "core/data/repository/DataRepository.h"
 #include "core/foundation/ExactSum.h"
+#include "core/foundation/MonthCounts.h"
 #include "features/lease/domain/rent/RentMath.h"
 #include "features/reminders/domain/DueSchedule.h"
 
@@ -26,7 +27,7 @@ std::vector<DueEntry> DashboardCalculator::buildDueEntries(const DurationOf& dur
   for (const auto& p : payments)
     if (p.agreementId && p.actualPayedDate) {
       auto& paid = paidByAgreement[*p.agreementId];
-      paid = plusMonthsCovered(paid, p);
+      paid = plusPaidMonths(paid, p);
     }
 
   std::vector<DueEntry> entries;

@@ -1,5 +1,5 @@
 // One store holds two landlords' rows and every row a member's grants may or may not open (a room, a building, a
-// site; rows that name no property; a node the member made). For each user, every read that feeds a screen, a
+// site; rows that name no property; nodes the member made, under a visible node and not). For each user, every read that feeds a screen, a
 // figure or a document answers exactly the rows the stand-in hands that user.
 #include <map>
 #include <set>
@@ -109,14 +109,15 @@ class WhoseRowsTable : public ::testing::Test {
     both(UserPropertyAccess::make(member.userId, node));
   }
 
-  // a: site S > building B > floor F > rooms R1, R2; S > building B2 > room R3; site S2 > room R4, made by the
-  // member on a room. b: site T > room U.
+  // a: site S > building B > floor F > rooms R1, R2 and R5; S > building B2 > room R3; site S2 > room R4. The
+  // member on a room made R5, S2 and R4. b: site T > room U.
   void seed() {
     node(a.userId, "S", std::nullopt);
     node(a.userId, "B", "S");
     node(a.userId, "F", "B");
     node(a.userId, "R1", "F");
     node(a.userId, "R2", "F");
+    node(a.userId, "R5", "F", onRoom.userId);
     node(a.userId, "B2", "S");
     node(a.userId, "R3", "B2");
     node(a.userId, "S2", std::nullopt, onRoom.userId);

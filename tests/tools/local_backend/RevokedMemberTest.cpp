@@ -1,6 +1,9 @@
 // A withdrawn grant over time, which the shared rule table (one step a case) cannot show: a manager granted floor G
 // makes room R and grants itself R as the app does, works in it, the landlord fills R and then withdraws G and R.
 // Nothing the manager made gives any of it back; the landlord's new grant does.
+#include <tuple>
+#include <utility>
+
 #include "tests/tools/local_backend/StandIn.h"
 
 using namespace tenvora;

@@ -83,9 +83,11 @@ void DashboardPage::showLoading() {
 }
 
 void DashboardPage::onDataChange(const DataChange& change) {
-  // The held expense logs follow a write of this application; anything else is read again with the next build.
+  // The held expense logs follow a write of this application; anything else (a refresh, a sync) is read again at
+  // once: the properties and the ledger it also changed may come back equal, and build nothing.
   if (change.ids.empty()) {
     logsStale_ = true;
+    if (figures_.built()) scheduleRebuild();
     return;
   }
   if (change.type != DataType::log || !figures_.built()) return;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/foundation/EnumNames.h"
+#include "core/foundation/MonthCounts.h"
 #include "core/l10n/Translate.h"
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/dropdown/AppDropdown.h"
@@ -28,12 +29,7 @@ namespace tenvora {
 namespace {
 
 // A missing paidForCycle counts one month, on open and ended cards alike.
-long long paidCyclesOf(const ContractHistoryRow& row) {
-  long long sum = 0;
-  for (const PaymentModel& p : row.payments)
-    if (p.actualPayedDate) sum += p.paidForCycle.value_or(1);
-  return sum;
-}
+long long paidCyclesOf(const ContractHistoryRow& row) { return paidMonthsOf(row.payments, 1); }
 
 QString typeText(PropertyType type) {
   const std::string_view name = enumName(type);

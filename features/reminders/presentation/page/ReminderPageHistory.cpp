@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "core/foundation/MonthCounts.h"
 #include "core/ui/appbar/MainAppBar.h"
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/dialogs/AppDialog.h"
@@ -147,7 +148,7 @@ QWidget* ReminderPage::buildHistoryGroupTile(const std::vector<HistoryRow>& rows
     for (const auto& p : loadedLedger_->payments()) {
       if (!p.actualPayedDate || !p.agreementId) continue;
       if (const auto it = contractOfAgreement.find(*p.agreementId); it != contractOfAgreement.end())
-        paidBy[it->second] += p.paidForCycle.value_or(0);
+        paidBy[it->second] = plusPaidMonths(paidBy[it->second], p, 0);
     }
   }
   const auto counted = paidCyclesByContract_->find(contract.contractId.value_or(""));
