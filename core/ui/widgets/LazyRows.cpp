@@ -100,10 +100,11 @@ std::pair<int, int> LazyRows::wantedRange() const {
   if (seen.isEmpty()) {
     // Not on screen yet (or scrolled away): keep what is built, else the top screen, so a first frame has rows.
     if (!rows_.empty()) return {rows_.begin()->first, rows_.rbegin()->first};
-    return {0, std::min(count_, kFirstRows) - 1};
+    const int screen = window() && window() != this ? window()->height() : kFirstHeight;
+    return {0, std::min(std::min(count_, kFirstRows) - 1, rowAtY(std::max(1, screen)))};
   }
-  // What is in view and as much again either side: a scroll builds the rows it brings near before they show.
-  const int margin = seen.height();
+  // What is in view and half as much again either side: a scroll builds the rows it brings near before they show.
+  const int margin = seen.height() / 2;
   return {rowAtY(seen.top() - margin), rowAtY(seen.bottom() + margin)};
 }
 

@@ -7,18 +7,21 @@
 #include <vector>
 
 class QAbstractScrollArea;
+class QPainter;
 
 namespace tenvora {
 
 // A column of rows of known heights (one for all, or one each) with a gap between them, placed inside a page
-// that scrolls (it does not scroll itself). It is as high as all its rows, yet only the rows in view and a screen either side exist as
-// widgets: the others are built when the page scrolls them near and dropped when they leave, so a table of
-// thousands costs about what one of thirty does. Before it is first shown it builds the rows of one screen
-// from the top. Until a row is built its place is drawn by the placeholder painter.
+// that scrolls (it does not scroll itself). It is as high as all its rows, yet only the rows in view and half a
+// screen either side exist as widgets: the others are built when the page scrolls them near and dropped when they
+// leave, so a table of thousands costs about what one of thirty does. Before it is first shown it builds the rows
+// of one window's height from the top. Until a row is built its place is drawn by the placeholder painter.
 class LazyRows : public QWidget {
   Q_OBJECT
  public:
+  // Built before the first showing: the rows of one window's height from the top, at most this many.
   static constexpr int kFirstRows = 24;
+  static constexpr int kFirstHeight = 900;  // the height when the column has no window of its own yet
 
   // Builds row `index`; the column owns it.
   using RowFactory = std::function<QWidget*(int index)>;

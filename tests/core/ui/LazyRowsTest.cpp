@@ -50,7 +50,7 @@ TEST_F(LazyRowsTest, BuildsTheRowsNearTheViewAndDropsThoseThatLeave) {
   Page page(new LazyRows(1));
   page.rows->setRows(10000, 20, page.factory());
   EXPECT_EQ(page.rows->height(), 10000 * 21 - 1) << "as high as every row";
-  EXPECT_EQ(page.built, LazyRows::kFirstRows) << "before it shows: the top screen only";
+  EXPECT_EQ(page.built, 200 / 21 + 1) << "before it shows: the rows of the window's height only";
   show(page.area);
   test::drainEvents();
   EXPECT_EQ(page.textAt(0), "0");

@@ -100,17 +100,18 @@ TEST_F(LayoutBands, EveryCellOfPaidAndExpectedRowsStandsInItsHeadersColumn) {
 }
 
 TEST_F(LayoutBands, HistoryGroupsTakeThreeTwoOrOneColumnsAndBuildOncePerBand) {
-  std::vector<std::vector<HistoryRow>> groups(5, std::vector<HistoryRow>(1));
+  auto rows = std::make_shared<const std::vector<HistoryRow>>(5);
+  std::vector<std::vector<std::size_t>> groups{{0}, {1}, {2}, {3}, {4}};
   int built = 0;
   auto* grid = new ContractHistoryGroup(
-      groups,
+      rows, groups,
       [&built](const std::vector<HistoryRow>&) {
         ++built;
         auto* view = new QWidget;
         view->setFixedHeight(40);
         return view;
       },
-      [](const std::vector<HistoryRow>&) { return 40; }, &window);
+      [](int) { return 40; }, &window);
   grid->show();
   struct Case {
     int width, columns;

@@ -14,13 +14,25 @@ constexpr int kColumnGap = 4;
 constexpr int kViewGap = 6;
 }  // namespace
 
-ContractHistoryGroup::ContractHistoryGroup(std::vector<std::vector<HistoryRow>> groups, Builder builder,
+ContractHistoryGroup::ContractHistoryGroup(std::shared_ptr<const std::vector<HistoryRow>> rows,
+                                           std::vector<std::vector<std::size_t>> groups, Builder builder,
                                            Measure measure, QWidget* parent)
-    : QWidget(parent), groups_(std::move(groups)), builder_(std::move(builder)), measure_(std::move(measure)) {
+    : QWidget(parent),
+      rows_(std::move(rows)),
+      groups_(std::move(groups)),
+      builder_(std::move(builder)),
+      measure_(std::move(measure)) {
   row_ = new QHBoxLayout(this);
   row_->setContentsMargins(0, 0, 0, 0);
   row_->setSpacing(kColumnGap);
   build(columnsForWidth(width()));
+}
+
+std::vector<HistoryRow> ContractHistoryGroup::rowsOf(std::size_t group) const {
+  std::vector<HistoryRow> out;
+  out.reserve(groups_[group].size());
+  for (std::size_t i : groups_[group]) out.push_back((*rows_)[i]);
+  return out;
 }
 
 int ContractHistoryGroup::columnsForWidth(int width) { return width > 1100 ? 3 : width > 600 ? 2 : 1; }
@@ -53,14 +65,14 @@ void ContractHistoryGroup::build(int columns) {
   stacks_.clear();
   columns_ = columns;
   ++builds_;
-  if (groups_.empty() || !builder_ || !measure_) return;
+  if (groups_.empty() || !rows_ || !builder_ || !measure_) return;
   for (int col = 0; col < columns; ++col) {
     auto* stack = new LazyRows(kViewGap, this);
     std::vector<int> heights;
     for (std::size_t i = std::size_t(col); i < groups_.size(); i += std::size_t(columns))
-      heights.push_back(measure_(groups_[i]));
+      heights.push_back(measure_(int(groups_[i].size())));
     stack->setRows(heights, [this, col, columns](int k) -> QWidget* {
-      return builder_(groups_[std::size_t(col + k * columns)]);
+      return builder_(rowsOf(std::size_t(col + k * columns)));
     });
     row_->addWidget(stack, 1, Qt::AlignTop);
     stacks_.push_back(stack);

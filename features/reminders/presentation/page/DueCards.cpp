@@ -86,7 +86,14 @@ bool showsActionRequired(const DueEntry& e) {
 void DueEntryModel::setItems(std::vector<DueCardItem> items) {
   beginResetModel();
   items_ = std::move(items);
+  requested_.assign(items_.size(), false);
   endResetModel();
+}
+
+void DueEntryModel::requestAmount(int row) const {
+  if (row < 0 || row >= int(items_.size()) || items_[std::size_t(row)].amountText || requested_[std::size_t(row)]) return;
+  requested_[std::size_t(row)] = true;
+  if (request_) request_(row);
 }
 
 void DueEntryModel::setAmountText(int row, const QString& text) {
@@ -161,6 +168,7 @@ QRect DueCardDelegate::actionRect(const QRect& itemRect, int row, DueCardAction 
 
 void DueCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   if (index.row() >= int(model_->items().size())) return;
+  model_->requestAmount(index.row());
   const DueCardItem& item = model_->items()[index.row()];
   const DueEntry& e = item.entry;
   const QRect card = cardRect(option.rect);

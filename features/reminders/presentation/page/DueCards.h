@@ -44,12 +44,17 @@ class DueEntryModel : public QAbstractListModel {
   using QAbstractListModel::QAbstractListModel;
   void setItems(std::vector<DueCardItem> items);
   void setAmountText(int row, const QString& text);
+  // Called for a card's amount text the first time the card is drawn: a long list formats only what shows.
+  void setAmountRequest(std::function<void(int row)> request) { request_ = std::move(request); }
+  void requestAmount(int row) const;
   const std::vector<DueCardItem>& items() const { return items_; }
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
 
  private:
   std::vector<DueCardItem> items_;
+  std::function<void(int)> request_;
+  mutable std::vector<bool> requested_;
 };
 
 enum class DueCardAction { open, record, message, call, avatar, trail };

@@ -59,14 +59,13 @@ class ClickArea : public QWidget {
 
 }  // namespace
 
-std::vector<std::vector<HistoryRow>> groupHistoryRows(const std::vector<HistoryRow>& rows) {
-  std::vector<std::vector<HistoryRow>> groups;
+std::vector<std::vector<std::size_t>> groupHistoryRows(const std::vector<HistoryRow>& rows) {
+  std::vector<std::vector<std::size_t>> groups;
   std::unordered_map<std::string, std::size_t> at;
-  for (const HistoryRow& row : rows) {
-    const std::string id = row.contract.contractId.value_or("");
-    auto [it, added] = at.emplace(id, groups.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    auto [it, added] = at.emplace(rows[i].contract.contractId.value_or(""), groups.size());
     if (added) groups.emplace_back();
-    groups[it->second].push_back(row);
+    groups[it->second].push_back(i);
   }
   return groups;
 }
@@ -133,12 +132,13 @@ CollectionSummaryCard::CollectionSummaryCard(Options options, QWidget* parent) :
   if (o_.loading) {
     bodyColumn->addWidget(new LoadingAnimation(56, body), 0, Qt::AlignHCenter);
   } else {
-    auto groups = groupHistoryRows(o_.rows);
+    auto rows = o_.rows ? o_.rows : std::make_shared<const std::vector<HistoryRow>>();
+    auto groups = groupHistoryRows(*rows);
     groups_ = int(groups.size());
     if (!groups.empty())
       bodyColumn->addWidget(new ContractHistoryGroup(
-          std::move(groups), o_.groupBuilder,
-          [](const std::vector<HistoryRow>& rows) { return TenantContractTile::heightFor(int(rows.size())); }, body));
+          std::move(rows), std::move(groups), o_.groupBuilder,
+          [m = TenantTileMetrics::current()](int count) { return m.heightFor(count); }, body));
   }
 
   auto* head = new QWidget(this);
@@ -171,26 +171,34 @@ constexpr int kTileMarginV = 8;
 constexpr int kTileSpacing = 6;
 constexpr int kLineSpacing = 4;
 constexpr int kNamesSpacing = 2;
-int nameHeight() { return QFontMetrics(appFont(13, 700)).height() + 2; }
-int pathHeight() { return QFontMetrics(appFont(11, 500)).height() + 6; }
-int lineHeight() { return QFontMetrics(appFont(12, 600)).height() + 2; }
-int headerHeight() { return std::max(22, nameHeight() + kNamesSpacing + pathHeight()); }
 
 }  // namespace
 
-int TenantContractTile::heightFor(int rows) {
-  const int lines = rows > 0 ? rows * lineHeight() + (rows - 1) * kLineSpacing : 0;
-  return 2 * kTileMarginV + headerHeight() + kTileSpacing + lines;
+TenantTileMetrics TenantTileMetrics::current() {
+  TenantTileMetrics m;
+  m.name = QFontMetrics(appFont(13, 700)).height() + 2;
+  m.path = QFontMetrics(appFont(11, 500)).height() + 6;
+  m.line = QFontMetrics(appFont(12, 600)).height() + 2;
+  m.header = std::max(22, m.name + kNamesSpacing + m.path);
+  return m;
 }
+
+int TenantTileMetrics::heightFor(int rows) const {
+  const int lines = rows > 0 ? rows * line + (rows - 1) * kLineSpacing : 0;
+  return 2 * kTileMarginV + header + kTileSpacing + lines;
+}
+
+int TenantContractTile::heightFor(int rows) { return TenantTileMetrics::current().heightFor(rows); }
 
 TenantContractTile::TenantContractTile(Options options, QWidget* parent) : QWidget(parent), o_(std::move(options)) {
   setObjectName("tenantContractTile");
-  setFixedHeight(heightFor(int(o_.rows.size())));
+  const TenantTileMetrics m = TenantTileMetrics::current();
+  setFixedHeight(m.heightFor(int(o_.rows.size())));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(10, kTileMarginV, 10, kTileMarginV);
   column->setSpacing(kTileSpacing);
   auto* headerBox = new QWidget(this);
-  headerBox->setFixedHeight(headerHeight());
+  headerBox->setFixedHeight(m.header);
   auto* header = new QHBoxLayout(headerBox);
   header->setContentsMargins(0, 0, 0, 0);
   header->addWidget(new IconView(icons::account(), 22, [c = o_.accent] { return c; }, headerBox));
@@ -199,10 +207,10 @@ TenantContractTile::TenantContractTile(Options options, QWidget* parent) : QWidg
   const QString name = QString::fromStdString(o_.tenant.tenantFirstName + " " + o_.tenant.tenantLastName.value_or("")).trimmed();
   auto* nameView = new TextView(name, appFont(13, 700), [] { return theme().onSurface; }, headerBox);
   nameView->setElided(true);
-  nameView->setFixedHeight(nameHeight());
+  nameView->setFixedHeight(m.name);
   names->addWidget(nameView);
   auto* pathBox = new QWidget(headerBox);
-  pathBox->setFixedHeight(pathHeight());
+  pathBox->setFixedHeight(m.path);
   auto* path = new QHBoxLayout(pathBox);
   path->setContentsMargins(0, 0, 0, 0);
   path->setSpacing(4);
@@ -226,7 +234,7 @@ TenantContractTile::TenantContractTile(Options options, QWidget* parent) : QWidg
   rowsColumn->setSpacing(kLineSpacing);
   for (std::size_t i = 0; i < o_.rows.size(); ++i) {
     auto* line = new QWidget(list);
-    line->setFixedHeight(lineHeight());
+    line->setFixedHeight(m.line);
     auto* lineRow = new QHBoxLayout(line);
     lineRow->setContentsMargins(0, 0, 0, 0);
     lineRow->addWidget(new TextView(QString::number(i + 1), appFont(11, 700), [] { return theme().primary; }, line));

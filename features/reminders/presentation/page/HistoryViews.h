@@ -2,7 +2,9 @@
 #include <QColor>
 #include <QWidget>
 
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "features/lease/presentation/AmountFormatter.h"
@@ -17,8 +19,8 @@ class TextView;
 
 using HistoryGroupBuilder = std::function<QWidget*(const std::vector<HistoryRow>& rows)>;
 
-// The rows of each contract, in the order of their first rows.
-std::vector<std::vector<HistoryRow>> groupHistoryRows(const std::vector<HistoryRow>& rows);
+// The places of each contract's rows, contracts in the order of their first rows.
+std::vector<std::vector<std::size_t>> groupHistoryRows(const std::vector<HistoryRow>& rows);
 // "1 payment", "3 payments".
 QString paymentCountText(int count);
 
@@ -31,7 +33,7 @@ class CollectionSummaryCard : public QWidget {
     QString titleKey{};
     int count = 0;
     double total = 0.0;
-    std::vector<HistoryRow> rows{};
+    std::shared_ptr<const std::vector<HistoryRow>> rows{};  // shared with the page: a long year is not copied
     std::function<void()> onExport{};
     std::function<void()> onTax{};  // the year card only
     HistoryGroupBuilder groupBuilder{};
@@ -58,6 +60,14 @@ class CollectionSummaryCard : public QWidget {
   QWidget* tax_ = nullptr;
   TextView* total_ = nullptr;
   int groups_ = 0;
+};
+
+// The heights of a history tile's parts in the fonts of now, so a tile's height is known before it is built;
+// read once for a whole card.
+struct TenantTileMetrics {
+  int name = 0, path = 0, line = 0, header = 0;
+  static TenantTileMetrics current();
+  int heightFor(int rows) const;
 };
 
 // One contract's payments of the period: tenant, the unit's path, total, and the dated amounts.

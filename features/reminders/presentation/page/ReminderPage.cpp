@@ -192,6 +192,7 @@ ReminderPage::ReminderPage(ReminderPageDeps deps, Args args, QWidget* parent)
       if (!self) return;
       if (const auto* loaded = std::get_if<PropertiesLoaded>(&s)) {
         self->propertiesById_.clear();
+        ++self->summaryInputs_;
         for (const auto& p : loaded->properties)
           if (p.propertyId) self->propertiesById_.emplace(*p.propertyId, p);
         // The ledger's occupancy needs the units; no other screen may have sent them yet.
@@ -228,17 +229,18 @@ void ReminderPage::onTextsChanged() {
     if (loadedLedger_) {
       // Cycles and history rows are counted in the calendar.
       schedule_ = DueSchedule::build(loadedLedger_->occupancy, loadedLedger_->payments());
-      if (!monthlyRows_.empty()) {
-        monthlyRows_.clear();
+      if (!noRows(monthlyRows_)) {
+        monthlyRows_.reset();
         loadHistory(true, true);
       }
-      if (!yearlyRows_.empty()) {
-        yearlyRows_.clear();
+      if (!noRows(yearlyRows_)) {
+        yearlyRows_.reset();
         loadHistory(false, true);
       }
     }
   }
   repaintTextsBelow(this);
+  ++summaryInputs_;
   rebuild();
 }
 
@@ -268,6 +270,7 @@ void ReminderPage::onLedgerState(const LedgerState& state) {
                          loaded->patchedFrom != 0 && loaded->patchedFrom == loadedLedger_->revision &&
                          schedule_.update(loaded->occupancy, loaded->payments(), loaded->touchedContracts);
     loadedLedger_ = *loaded;
+    ++summaryInputs_;
     pastPayments_->onLedgerLoaded();
     if (!patched) schedule_ = DueSchedule::build(loaded->occupancy, loaded->payments());
     rebuild();

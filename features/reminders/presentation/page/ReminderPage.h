@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/foundation/Broadcast.h"
@@ -78,8 +79,8 @@ class ReminderPage : public QWidget {
   const std::vector<DueEntry>& shownEntries() const { return shown_; }
   const CollectionTotals& monthlyTotals() const { return monthlyTotals_; }
   const CollectionTotals& yearlyTotals() const { return yearlyTotals_; }
-  const std::vector<HistoryRow>& monthlyRows() const { return monthlyRows_; }
-  const std::vector<HistoryRow>& yearlyRows() const { return yearlyRows_; }
+  const std::vector<HistoryRow>& monthlyRows() const { return rowsOf(monthlyRows_); }
+  const std::vector<HistoryRow>& yearlyRows() const { return rowsOf(yearlyRows_); }
   MainAppBar* appBar() const { return appBar_; }
   bool hasLedger() const { return loadedLedger_.has_value(); }
   const std::set<std::string>& processingContracts() const;
@@ -143,9 +144,25 @@ class ReminderPage : public QWidget {
   DueSchedule schedule_;  // of the held ledger: built once per ledger, patched with it
   std::vector<DueEntry> shown_;
   PropertiesById propertiesById_;
-  std::vector<HistoryRow> monthlyRows_, yearlyRows_;
-  // The dated months paid on each contract, counted once per summary for all its history tiles.
-  std::map<std::string, std::int64_t> paidCyclesByContract_;
+  // A period's loaded rows, shared with the summary card that shows them (none: not loaded).
+  using HistoryRowsPtr = std::shared_ptr<const std::vector<HistoryRow>>;
+  static bool noRows(const HistoryRowsPtr& rows) { return !rows || rows->empty(); }
+  static const std::vector<HistoryRow>& rowsOf(const HistoryRowsPtr& rows);
+  HistoryRowsPtr monthlyRows_, yearlyRows_;
+  // What the summary card shows: the same again keeps the card (and the tiles it built) as it is.
+  struct SummaryKey {
+    bool monthly = false;
+    CollectionTotals totals;
+    HistoryRowsPtr rows;
+    bool loading = false;
+    int inputs = 0;
+    bool operator==(const SummaryKey&) const = default;
+  };
+  std::optional<SummaryKey> summaryKey_;
+  int summaryInputs_ = 0;  // counts new ledgers, units and texts
+  // The dated months paid on each contract, counted once per summary card for all its history tiles (none:
+  // not counted since the card was made).
+  std::optional<std::unordered_map<std::string, std::int64_t>> paidCyclesByContract_;
   bool monthlyLoading_ = false, yearlyLoading_ = false;
   FlagNotifier monthlyExpanded_, yearlyExpanded_;
   CollectionTotals monthlyTotals_, yearlyTotals_;

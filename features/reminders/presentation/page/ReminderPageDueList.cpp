@@ -65,20 +65,22 @@ void ReminderPage::rebuild() {
   for (const DueEntry& e : shown_)
     items.push_back({e, ancestorsOf(e.contract.propertyId), recorder_->isProcessing(e.contract.contractId.value_or("")),
                      std::nullopt});
-  model_->setItems(std::move(items));
-  if (fadePending_) {
-    fadePending_ = false;
-    fadeListIn();
-  }
   const int generation = ++amountGeneration_;
   QPointer<ReminderPage> self(this);
-  for (int row = 0; row < int(shown_.size()); ++row) {
+  // A card's amount is formatted when it is first drawn; a newer list drops the answers meant for the older one.
+  model_->setAmountRequest([self, generation](int row) {
+    if (!self || row >= int(self->shown_.size())) return;
     auto format = [](QPointer<ReminderPage> self, AmountFormatter format, double amount, int row,
                      int generation) -> QCoro::Task<> {
       const QString text = co_await displayAmountText(format, amount, true);
       if (self && generation == self->amountGeneration_) self->model_->setAmountText(row, text);
     };
-    format(self, deps_.formatAmount, shownAmount(shown_[row]), row, generation);
+    format(self, self->deps_.formatAmount, shownAmount(self->shown_[std::size_t(row)]), row, generation);
+  });
+  model_->setItems(std::move(items));
+  if (fadePending_) {
+    fadePending_ = false;
+    fadeListIn();
   }
   showEmptyState();
   layoutDueList();

@@ -15,11 +15,11 @@ void ReminderPage::changeViewType(ReminderViewType type) {
     monthlyExpanded_.raise();
     yearlyExpanded_.raise();
     if (type == ReminderViewType::monthly) {
-      monthlyRows_.clear();
+      monthlyRows_.reset();
       monthlyLoading_ = false;
       loadHistory(true, true);
     } else if (type == ReminderViewType::yearly) {
-      yearlyRows_.clear();
+      yearlyRows_.reset();
       yearlyLoading_ = false;
       loadHistory(false, true);
     }
@@ -38,11 +38,11 @@ void ReminderPage::onSearchText(const QString& text) {
     if (!monthlyExpanded_.value()) monthlyExpanded_.raise();
     if (!yearlyExpanded_.value()) yearlyExpanded_.raise();
     if (loadedLedger_ && viewType_ == ReminderViewType::monthly) {
-      monthlyRows_.clear();
+      monthlyRows_.reset();
       monthlyLoading_ = false;
       loadHistory(true, true);
     } else if (loadedLedger_ && viewType_ == ReminderViewType::yearly) {
-      yearlyRows_.clear();
+      yearlyRows_.reset();
       yearlyLoading_ = false;
       loadHistory(false, true);
     }
@@ -64,16 +64,16 @@ void ReminderPage::toggleSearch() {
 }
 
 void ReminderPage::stepPeriod(int delta) {
-  const bool monthShown = viewType_ == ReminderViewType::monthly && !monthlyRows_.empty();
-  const bool yearShown = viewType_ == ReminderViewType::yearly && !yearlyRows_.empty();
+  const bool monthShown = viewType_ == ReminderViewType::monthly && !noRows(monthlyRows_);
+  const bool yearShown = viewType_ == ReminderViewType::yearly && !noRows(yearlyRows_);
   if (viewType_ == ReminderViewType::monthly) selectedMonth_ = changeMonth(selectedMonth_, delta);
   else selectedYear_ = changeYear(selectedYear_, delta);
   fadePending_ = true;
   shownEthiopian_ = ethiopianCalendarEnabled();
   monthlyLoader_->cancel();
   yearlyLoader_->cancel();
-  monthlyRows_.clear();
-  yearlyRows_.clear();
+  monthlyRows_.reset();
+  yearlyRows_.reset();
   monthlyLoading_ = yearlyLoading_ = false;
   if (!monthShown && monthlyExpanded_.value()) monthlyExpanded_.lower();
   if (!yearShown && yearlyExpanded_.value()) yearlyExpanded_.lower();

@@ -4,8 +4,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <map>
 #include <string>
+#include <unordered_map>
 
 #include "core/foundation/MonthCounts.h"
 #include "core/ui/appbar/MainAppBar.h"
@@ -29,11 +29,16 @@ bool isPeriod(ReminderViewType t) { return t == ReminderViewType::monthly || t =
 
 }  // namespace
 
+const std::vector<HistoryRow>& ReminderPage::rowsOf(const HistoryRowsPtr& rows) {
+  static const std::vector<HistoryRow> none;
+  return rows ? *rows : none;
+}
+
 void ReminderPage::resetHistoryCache() {
   monthlyLoader_->cancel();
   yearlyLoader_->cancel();
-  monthlyRows_.clear();
-  yearlyRows_.clear();
+  monthlyRows_.reset();
+  yearlyRows_.reset();
   monthlyLoading_ = yearlyLoading_ = false;
   if (monthlyExpanded_.value()) monthlyExpanded_.lower();
   if (yearlyExpanded_.value()) yearlyExpanded_.lower();
@@ -44,21 +49,23 @@ void ReminderPage::loadHistory(bool monthly, bool opened) {
   bool& loading = monthly ? monthlyLoading_ : yearlyLoading_;
   HistoryLoader& loader = monthly ? *monthlyLoader_ : *yearlyLoader_;
   if (!opened) {
-    if (!rows.empty() || loading) {
+    if (!noRows(rows) || loading) {
       loader.cancel();
-      rows.clear();
+      rows.reset();
       loading = false;
       rebuildSummary();
     }
     return;
   }
-  if (!rows.empty() || loading || !loadedLedger_) return;
+  if (!noRows(rows) || loading || !loadedLedger_) return;
   loading = true;
   QPointer<ReminderPage> self(this);
   loader.start(historyRequestOf(*loadedLedger_->data, monthly, selectedMonth_, selectedYear_, search_.text(),
                                 propertiesById_),
                [self, monthly](std::vector<HistoryRow> result) {
-                 if (self) (monthly ? self->monthlyRows_ : self->yearlyRows_) = std::move(result);
+                 if (self)
+                   (monthly ? self->monthlyRows_ : self->yearlyRows_) =
+                       std::make_shared<const std::vector<HistoryRow>>(std::move(result));
                },
                [self, monthly] {
                  if (!self) return;
@@ -69,25 +76,21 @@ void ReminderPage::loadHistory(bool monthly, bool opened) {
 }
 
 void ReminderPage::rebuildSummary() {
+  const bool monthly = viewType_ == ReminderViewType::monthly;
+  const CollectionTotals& totals = monthly ? monthlyTotals_ : yearlyTotals_;
+  const bool shown = loadedLedger_ && isPeriod(viewType_) && totals.count > 0;
+  SummaryKey key{monthly, totals, monthly ? monthlyRows_ : yearlyRows_, monthly ? monthlyLoading_ : yearlyLoading_,
+                 summaryInputs_};
+  if (shown && summary_ && summaryKey_ == key) return;
+  summaryKey_.reset();
   if (summary_) {
     summary_->hide();
     summary_->deleteLater();
     summary_ = nullptr;
   }
-  if (!loadedLedger_ || !isPeriod(viewType_)) return;
-  const bool monthly = viewType_ == ReminderViewType::monthly;
-  const CollectionTotals& totals = monthly ? monthlyTotals_ : yearlyTotals_;
-  if (totals.count <= 0) return;
-  // One pass over the ledger for every tile: a pass per tile would grow with tiles times payments.
-  paidCyclesByContract_.clear();
-  std::map<std::string, std::string> contractOfAgreement;
-  for (const auto& a : loadedLedger_->agreements())
-    if (a.agreementId && a.contractId) contractOfAgreement.emplace(*a.agreementId, *a.contractId);
-  for (const auto& p : loadedLedger_->payments()) {
-    if (!p.actualPayedDate || !p.agreementId) continue;
-    if (const auto it = contractOfAgreement.find(*p.agreementId); it != contractOfAgreement.end())
-      paidCyclesByContract_[it->second] = plusPaidMonths(paidCyclesByContract_[it->second], p, 0);
-  }
+  if (!shown) return;
+  summaryKey_ = std::move(key);
+  paidCyclesByContract_.reset();
   QPointer<ReminderPage> self(this);
   CollectionSummaryCard::Options options{
       .titleKey = monthly ? "monthlyCollectionSummary" : "yearlyCollectionSummary",
@@ -135,8 +138,21 @@ std::vector<PropertyLogEntity> ReminderPage::expenseLogs() const {
 QWidget* ReminderPage::buildHistoryGroupTile(const std::vector<HistoryRow>& rows) {
   if (rows.empty() || !loadedLedger_) return nullptr;
   const ContractModel& contract = rows.front().contract;
-  const auto counted = paidCyclesByContract_.find(contract.contractId.value_or(""));
-  const std::int64_t paid = counted == paidCyclesByContract_.end() ? 0 : counted->second;
+  if (!paidCyclesByContract_) {
+    // One pass over the ledger for all the card's tiles, when the first is built: a pass per tile would grow
+    // with tiles times payments, and a closed card needs none.
+    std::unordered_map<std::string, std::string> contractOfAgreement;
+    for (const auto& a : loadedLedger_->agreements())
+      if (a.agreementId && a.contractId) contractOfAgreement.emplace(*a.agreementId, *a.contractId);
+    auto& paidBy = paidCyclesByContract_.emplace();
+    for (const auto& p : loadedLedger_->payments()) {
+      if (!p.actualPayedDate || !p.agreementId) continue;
+      if (const auto it = contractOfAgreement.find(*p.agreementId); it != contractOfAgreement.end())
+        paidBy[it->second] = plusPaidMonths(paidBy[it->second], p, 0);
+    }
+  }
+  const auto counted = paidCyclesByContract_->find(contract.contractId.value_or(""));
+  const std::int64_t paid = counted == paidCyclesByContract_->end() ? 0 : counted->second;
   const int duration = contractDurationMonths(contract);
   const bool ended = contract.contractEndedOn.has_value();
   QColor accent = theme().primary;
