@@ -27,7 +27,8 @@ struct CataloguePageHooks {
   std::function<std::optional<std::string>()> userId;
   // Changes.
   std::function<void(bool)> setRefreshing;
-  // The page makes its maps of the list only when it differs from the one shown; true when it did.
+  // The page makes its maps of the list only when it differs from the one shown; true when its tree (ids,
+  // parents, types) differs, which is what the summary counts depend on.
   std::function<bool(std::vector<PropertyModel>)> applyProperties;
   std::function<void()> clearAwaitingRemote;
   std::function<void(std::set<std::string>)> setAccessibleIds;

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 #include "core/calendar/format/WidthClasses.h"
@@ -224,13 +225,19 @@ bool PropertyCataloguePage::applyProperties(std::vector<PropertyModel> list) {
   awaitingRemote_ = false;
   // The same list again (a reload after a return from a details page): the levels, maps and figures stand.
   if (wasLoaded && list == *properties_) return false;
+  // The same nodes under the same parents (a local reload of what a fetch brought, written back in the store's
+  // form): the counts, which only the tree decides, stand as well.
+  const bool sameTree = wasLoaded && list.size() == properties_->size() &&
+                        std::equal(list.begin(), list.end(), properties_->begin(), [](const PropertyModel& a, const PropertyModel& b) {
+                          return a.propertyId == b.propertyId && a.parentId == b.parentId && a.propertyType == b.propertyType;
+                        });
   properties_ = std::make_shared<const std::vector<PropertyModel>>(std::move(list));
   ++listVersion_;
   descendants_ = std::make_shared<const DescendantsMap>(buildDescendantsMap(*properties_));
   tree_ = std::make_shared<const PropertyIndex>(*properties_);
   reloadLogFigures();
   rebuildContent();
-  return true;
+  return !sameTree;
 }
 
 void PropertyCataloguePage::setRefreshing(bool on) {
