@@ -3,13 +3,14 @@
 #include "app/lease/LeasePages.h"
 #include "app/providers/AppProviders.h"
 #include "app/registry/ServiceRegistry.h"
-#include "core/data/repository/DataRepository.h"
+#include "core/ui/messages/ToastView.h"
 #include "core/ui/navigation/Navigator.h"
 #include "core/ui/tour/ShowcaseFlags.h"
 #include "features/lease/presentation/LeaseBloc.h"
 #include "features/lease/presentation/LedgerBloc.h"
 #include "features/lease/presentation/tab/LeaseTabDeps.h"
 #include "features/property/presentation/PropertyBloc.h"
+#include "features/property/domain/VisibleProperties.h"
 #include "features/property/presentation/PropertyLogBloc.h"
 #include "features/reports/presentation/LedgerExportSheet.h"
 #include "features/settings/domain/CurrencyDisplayService.h"
@@ -55,8 +56,13 @@ LedgerPageDeps ledgerPageDeps(AppProviders& providers) {
     records.tenants = storedAsIs<TenantModel, Tenant>(data.tenants);
     const std::shared_ptr<Clock> clock = registry.isRegistered<Clock>() ? registry.get<Clock>() : systemClock();
     for (const PropertyLogEntity& log : logs) records.logs.push_back(log.toStoredRecord(*clock));
-    if (auto properties = registry.get<DataRepository>()->get<Property>(); properties.ok())
-      records.properties = properties.value();
+    // The nodes the user may read, for the names and owners up each contract's chain; no document without them.
+    auto properties = registry.get<VisibleProperties>()->rows<Property>();
+    if (!properties) {
+      showToast(context, QString::fromStdString(properties.failure().message), {.isError = true});
+      return;
+    }
+    records.properties = std::move(properties).value();
     showLedgerExportOptions(context, {.pagePropertyId = contract.propertyId.value_or(""),
                                       .records = std::move(records),
                                       .propertyNameFor = std::move(propertyNameFor),

@@ -5,7 +5,6 @@
 #include "app/lease/LeasePages.h"
 #include "app/providers/AppProviders.h"
 #include "app/registry/ServiceRegistry.h"
-#include "core/data/repository/DataRepository.h"
 #include "core/platform/countries/CountryCurrencyService.h"
 #include "core/ui/navigation/HomeTabVisibility.h"
 #include "core/ui/navigation/Navigator.h"
@@ -72,18 +71,17 @@ ReminderPageDeps reminderPageDeps(AppProviders& providers, std::shared_ptr<Bread
     PeriodExportRequest period{recordsOf(request.ledger, request.properties, request.expenseLogs), request.period,
                                request.viewType == ReminderViewType::yearly ? ReportPeriodKind::yearly
                                                                             : ReportPeriodKind::monthly,
-                               registry->get<DataRepository>(), registry->get<VisibleProperties>()};
+                               registry->get<VisibleProperties>()};
     showExportReportSheet(context, std::move(period));
   };
   deps.openTaxSheet = [registry](QWidget* context, const LedgerData& ledger, const std::vector<PropertyLogEntity>&,
                                  const DateTime& year) {
-    auto repository = registry->get<DataRepository>();
     auto visible = registry->get<VisibleProperties>();
-    if (!repository || !visible) return;
+    if (!visible) return;
     std::vector<Payment> payments;
     for (const auto& p : ledger.payments) payments.push_back(p.toStoredAsIs());
     QPointer<QWidget> opener(context);
-    openYearlyTaxSheet(context, year, std::move(payments), *repository, *visible, [opener, year](const TaxReportData& data) {
+    openYearlyTaxSheet(context, year, std::move(payments), *visible, [opener, year](const TaxReportData& data) {
       runDetached([](QPointer<QWidget> screen, DateTime year, Json map) -> QCoro::Task<> {
         co_await exportTaxReportPdf(screen, year, std::move(map));
       }(opener, year, data.toJson()));

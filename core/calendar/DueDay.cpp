@@ -1,5 +1,7 @@
 #include "core/calendar/DueDay.h"
 
+#include <limits>
+
 namespace tenvora {
 namespace {
 constexpr std::int64_t kMicrosPerDay = 86'400'000'000LL;
@@ -14,10 +16,22 @@ std::int64_t daysUntilDue(const DateTime& dueDate, const DateTime& now) {
   return wallDayNumber(dueDate) - wallDayNumber(now);
 }
 
+DueDaySpan dueDaySpan(DueStanding standing) {
+  constexpr std::int64_t kLowest = std::numeric_limits<std::int64_t>::min();
+  constexpr std::int64_t kHighest = std::numeric_limits<std::int64_t>::max();
+  switch (standing) {
+    case DueStanding::overdue: return {kLowest, -1};
+    case DueStanding::dueToday: return {0, 0};
+    case DueStanding::dueSoon: return {1, kDueSoonDays};
+    case DueStanding::later: return {kDueSoonDays + 1, kHighest};
+  }
+  return {kHighest, kLowest};
+}
+
 DueStanding dueStandingOfDays(std::int64_t days) {
-  if (days < 0) return DueStanding::overdue;
-  if (days == 0) return DueStanding::dueToday;
-  return days <= kDueSoonDays ? DueStanding::dueSoon : DueStanding::later;
+  for (const DueStanding s : {DueStanding::overdue, DueStanding::dueToday, DueStanding::dueSoon})
+    if (days <= dueDaySpan(s).to) return s;
+  return DueStanding::later;
 }
 
 }  // namespace tenvora

@@ -15,6 +15,13 @@ enum class DueStanding { overdue, dueToday, dueSoon, later };
 
 inline constexpr int kDueSoonDays = 3;
 
+// The days until due (both ends included) of each standing: overdue reaches down, later up, without end.
+struct DueDaySpan {
+  std::int64_t from;
+  std::int64_t to;
+};
+DueDaySpan dueDaySpan(DueStanding standing);
+
 // Calendar days from now's date to the due date's; negative once the due day has passed.
 std::int64_t daysUntilDue(const DateTime& dueDate, const DateTime& now);
 DueStanding dueStandingOfDays(std::int64_t daysUntilDue);

@@ -100,6 +100,16 @@ in_root_isolated() {
   unshare --net -- bash -c 'ip link set lo up && exec chroot "$1" "${@:3}" bash -c "$2"' _ "$1" "$2" \
     "${env_in_root[@]}"
 }
+# in_root_isolated_port_held <root> <port> <script>: the same, with <port> of the namespace's loopback held by a
+# program of this machine's (outside the root, so no tool of the root can name it), as another user's server would.
+in_root_isolated_port_held() {
+  unshare --net -- bash -c 'ip link set lo up
+    perl -MIO::Socket::INET -e '"'"'my $s = IO::Socket::INET->new(LocalAddr => "127.0.0.1", LocalPort => $ARGV[0], Listen => 5,
+      ReuseAddr => 1) or die "cannot hold port $ARGV[0]: $!\n"; sleep 7200'"'"' "$2" & holder=$!
+    for _ in $(seq 1 50); do (exec 3<>"/dev/tcp/127.0.0.1/$2") 2>/dev/null && break; sleep 0.1; done
+    chroot "$1" "${@:4}" bash -c "$3"; rc=$?
+    kill "$holder"; exit "$rc"' _ "$1" "$2" "$3" "${env_in_root[@]}"
+}
 # clone_head <root> <log>: the current commit as /root/tenvora, with git and ca-certificates installed.
 clone_head() {
   local commit

@@ -29,6 +29,7 @@ const std::map<std::string, Json>& writableRows() {
        {{"property_id", "pR"}, {"parent_id", "rA"}, {"user_id", "@owner"}, {"property_name", "P pR"},
         {"property_type", "room"}, {"owners", Json::array()}, {"created_by", "@member"}}},
       {"property_logs", {{"log_id", "lR"}, {"property_id", "rA"}, {"user_id", "@owner"}, {"title", "t"}}},
+      {"tenants", {{"tenant_id", "tR"}, {"user_id", "@owner"}, {"property_id", "rA"}, {"tenant_first_name", "T"}}},
       {"lease_contracts", {{"contract_id", "cR"}, {"user_id", "@owner"}, {"tenant_id", "tA"}, {"property_id", "rA"}}},
       {"lease_agreements",
        {{"agreement_id", "aR"}, {"contract_id", "cA"}, {"user_id", "@owner"}, {"property_id", "rA"},
@@ -44,7 +45,7 @@ const std::map<std::string, Json>& writableRows() {
 // Stored rows the member may change, by table.
 const std::map<std::string, std::string>& writableStoredRows() {
   static const std::map<std::string, std::string> rows = {
-      {"properties", "mA"}, {"property_logs", "lA"}, {"lease_contracts", "cA"}};
+      {"properties", "mA"}, {"property_logs", "lA"}, {"tenants", "tA"}, {"lease_contracts", "cA"}};
   return rows;
 }
 
@@ -66,25 +67,35 @@ Case missingRows(const std::string& what) {
           {}, outcome(Outcome::error, "add its rows to BackendRuleReferences.cpp"), {}};
 }
 
+// The reference columns of a table, in the order of the list.
+std::vector<local::ReferenceColumn> referencesOf(const std::string& table) {
+  std::vector<local::ReferenceColumn> refs;
+  for (const auto& r : local::referenceColumns())
+    if (r.table == table) refs.push_back(r);
+  return refs;
+}
+
 void writeCases(std::vector<Case>& v) {
   const Actor m = Actor::member, a = Actor::owner;
   const std::string n = "member granted rA: ";
   for (const auto& t : local::backendTables()) {
-    if (t.foreignKeys.empty()) continue;
+    const auto refs = referencesOf(t.name);
+    // The summaries' rows are keyed by the property they count: their cases are written out below.
+    if (refs.empty() || t.name == "summary_counts") continue;
     auto base = writableRows().find(t.name);
     if (base == writableRows().end()) {
       v.push_back(missingRows(t.name));
       continue;
     }
     const std::string key = base->second.value(t.key, "");
-    const std::string first = t.foreignKeys.front().column;
+    const std::string first = refs.front().column;
     v.push_back(writeRef(n + t.name + " naming rows it reads", m, Op::insert, t.name, key, base->second, rows({key}),
                       first, textOf(base->second.value(first, Json()))));
     // The landlord reads every row of its own: the same row naming what the member does not read.
     Json landlords = base->second;
     landlords.erase("created_by");
     if (t.name == "user_property_access") landlords = {{"id", "@colleague_oA"}, {"user_id", "@colleague"}, {"property_id", "oA"}};
-    for (const auto& fk : t.foreignKeys) {
+    for (const auto& fk : refs) {
       auto named = namedRows().find(fk.parentTable);
       if (named == namedRows().end()) {
         v.push_back(missingRows(t.name + "." + fk.column));
@@ -121,6 +132,28 @@ void writeCases(std::vector<Case>& v) {
                {}, rows({}), {}});
   v.push_back({"landlord: the tenant of the building's contract", a, Op::read, "tenants", "tO", Json::object(), {},
                rows({"tO"}), {}});
+  // A tenant's place is a foreign key: another landlord's property reads as a missing one.
+  v.push_back(writeRef("landlord: a tenant on another landlord's property", a, Op::insert, "tenants", "tX",
+                       {{"tenant_id", "tX"}, {"user_id", "@owner"}, {"property_id", "pB1"}}, outcome(Outcome::notPresent),
+                       "property_id", "(gone)"));
+  // The summaries name properties without a foreign key; the same rule reads both of their columns.
+  const std::string counts = "summary_counts/rA/parent_id";
+  v.push_back(withAfter({n + "summary_counts rA.parent_id changed to a row it does not read", m, Op::update,
+                         "summary_counts", "rA", {{"parent_id", "oA"}}, {}, outcome(Outcome::refused), {}},
+                        counts, "(none)"));
+  v.push_back(withAfter({n + "summary_counts rA.parent_id changed to a row it reads", m, Op::update, "summary_counts",
+                         "rA", {{"parent_id", "bA"}}, {}, rows({"rA"}), {}},
+                        counts, "bA"));
+  v.push_back(withAfter({n + "summary_counts rA sent again as stored", m, Op::upsert, "summary_counts", "rA",
+                         fixtureRow("summary_counts", "rA"), {}, rows({"rA"}), {}},
+                        counts, "(none)"));
+  v.push_back(withAfter({"landlord: summary_counts rA.parent_id naming another landlord's property", a, Op::update,
+                         "summary_counts", "rA", {{"parent_id", "pB1"}}, {}, outcome(Outcome::refused), {}},
+                        counts, "(none)"));
+  v.push_back(withAfter({"landlord: summary_counts of a property it does not have", a, Op::insert, "summary_counts", "pZ",
+                         {{"property_id", "pZ"}, {"user_id", "@owner"}, {"property_type", "ROOM"}}, {},
+                         outcome(Outcome::refused), {}},
+                        "summary_counts/pZ/property_id", "(gone)"));
 }
 
 void documentCases(std::vector<Case>& v) {

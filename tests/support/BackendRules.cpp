@@ -38,11 +38,20 @@ std::vector<FixtureRow> makeFixture() {
   Json made = property("mA", "rA");
   made["created_by"] = "@member";
   add("properties", made);
+  // kA under oA, made by the colleague while granted oA and kA; the landlord has since withdrawn both grants.
+  Json withdrawn = property("kA", "oA");
+  withdrawn["created_by"] = "@colleague";
+  add("properties", withdrawn);
+  // nA under bA, made by the member while granted bA, since withdrawn: it still sees nA by its place.
+  Json placed = property("nA", "bA");
+  placed["created_by"] = "@member";
+  add("properties", placed);
   add("properties", property("pA2", nullptr));
   add("properties", property("pB1", nullptr, "@second"));
   add("properties", property("pX", nullptr, "@blocked"));
   add("property_logs", Json{{"log_id", "lA"}, {"property_id", "rA"}, {"user_id", "@owner"}, {"title", "t"}});
   add("property_logs", Json{{"log_id", "lB"}, {"property_id", "bA"}, {"user_id", "@owner"}, {"title", "t"}});
+  add("property_logs", Json{{"log_id", "lK"}, {"property_id", "kA"}, {"user_id", "@owner"}, {"title", "t"}});
   // Leases: on the granted room, without a property, and on the other room.
   for (const auto& [suffix, place] :
        std::vector<std::pair<std::string, Json>>{{"A", "rA"}, {"U", nullptr}, {"O", "oA"}}) {
@@ -66,6 +75,19 @@ std::vector<FixtureRow> makeFixture() {
   // other room's tenant.
   add("tenants", Json{{"tenant_id", "tB"}, {"user_id", "@owner"}, {"property_id", "bA"}, {"tenant_first_name", "T"}});
   add("lease_contracts", Json{{"contract_id", "cB"}, {"user_id", "@owner"}, {"tenant_id", "tO"}, {"property_id", "bA"}});
+  // The landlord's tenant, lease and payment on kA, made after the colleague's grants were withdrawn.
+  add("tenants", Json{{"tenant_id", "tK"}, {"user_id", "@owner"}, {"property_id", "kA"}, {"tenant_first_name", "T"}});
+  add("lease_contracts", Json{{"contract_id", "cK"}, {"user_id", "@owner"}, {"tenant_id", "tK"}, {"property_id", "kA"}});
+  add("lease_agreements", Json{{"agreement_id", "aK"},
+                               {"contract_id", "cK"},
+                               {"user_id", "@owner"},
+                               {"property_id", "kA"},
+                               {"rent_price", 100.0}});
+  add("lease_payments", Json{{"payment_id", "payK"},
+                             {"agreement_id", "aK"},
+                             {"user_id", "@owner"},
+                             {"property_id", "kA"},
+                             {"paid_amount", 100.0}});
   add("user_property_access", Json{{"id", "@member_rA"}, {"user_id", "@member"}, {"property_id", "rA"}});
   add("summary_counts", Json{{"property_id", "rA"}, {"user_id", "@owner"}, {"property_type", "ROOM"}});
   add("summary_counts", Json{{"property_id", "pA2"}, {"user_id", "@owner"}, {"property_type", "SITE"}});
@@ -122,7 +144,7 @@ void crossOwnerCases(std::vector<Case>& v) {
   const Target targets[] = {
       {"properties", "pA1", "property_name", "taken", refused},
       {"property_logs", "lA", "title", "taken", notPresent},
-      {"tenants", "tA", "tenant_first_name", "taken", refused},
+      {"tenants", "tA", "tenant_first_name", "taken", notPresent},
       {"lease_contracts", "cA", "government_contract_url", "https://x/y.pdf", notPresent},
       {"lease_agreements", "aA", "rent_price", 1.0, notPresent},
       {"lease_payments", "payA", "paid_amount", 1.0, notPresent},
@@ -171,7 +193,8 @@ void anonymousCases(std::vector<Case>& v) {
 
 void landlordCases(std::vector<Case>& v) {
   const Actor a = Actor::owner;
-  v.push_back(readCase("landlord: own properties only", a, "properties", "", {"pA1", "bA", "rA", "oA", "mA", "pA2"}));
+  v.push_back(
+      readCase("landlord: own properties only", a, "properties", "", {"pA1", "bA", "rA", "oA", "mA", "kA", "nA", "pA2"}));
   v.push_back(readCase("landlord: own row and members' rows", a, "users", "", {"@owner", "@member", "@colleague"}));
   v.push_back(readCase("landlord: grants of own members", a, "user_property_access", "", {"@member_rA"}));
   v.push_back(readCase("landlord: own totals", a, "summary_count_totals", "", {"1"}));
@@ -255,7 +278,7 @@ void memberCases(std::vector<Case>& v) {
   const Actor m = Actor::member;
   const std::string n = "member granted rA: ";
   v.push_back(
-      readCase(n + "properties down to the grant and those they made", m, "properties", "", {"pA1", "bA", "rA", "mA"}));
+      readCase(n + "properties down to the grant and those they made", m, "properties", "", {"pA1", "bA", "rA", "mA", "nA"}));
   v.push_back(readCase(n + "logs of the grant", m, "property_logs", "", {"lA"}));
   v.push_back(readCase(n + "tenants", m, "tenants", "", {"tA", "tB"}));
   v.push_back(readCase(n + "contracts", m, "lease_contracts", "", {"cA", "cU", "cB"}));
@@ -589,6 +612,8 @@ std::vector<Case> makeCases() {
   storageCases(v);
   procedureCases(v);
   referenceCases(v);
+  revocationCases(v);
+  keyAndPlaceCases(v);
   pendingAccountCases(v);
   storedValueCases(v);
   return v;
@@ -646,12 +671,18 @@ const std::vector<FixtureObject>& fixtureObjects() {
                                                      {"tenant-files", "tenants/tA/picture/f.jpg"},
                                                      {"contract-files", "contracts/cA/doc/d.pdf"},
                                                      {"property-files", "properties/not-yet-synced/n.jpg"},
-                                                     {"property-files", "properties/pB1/a.jpg"}};
+                                                     {"property-files", "properties/pB1/a.jpg"},
+                                                     {"tenant-files", "tenants/tK/id/scan.jpg"}};
   return objects;
 }
 
 const FixtureObject& formerMembersObject() {
   static const FixtureObject object{"property-files", "properties/oA/f.jpg"};
+  return object;
+}
+
+const FixtureObject& membersUnfiledObject() {
+  static const FixtureObject object{"tenant-files", "tenants/tNew/id/scan.jpg"};
   return object;
 }
 

@@ -76,12 +76,16 @@ const std::vector<FixtureObject>& fixtureObjects();
 // The object an assistant of the first landlord uploaded before the record existed; the landlord then removed
 // the assistant ("former@example.com").
 const FixtureObject& formerMembersObject();
+// The ID scan the member uploaded for a tenant whose row has not arrived yet.
+const FixtureObject& membersUnfiledObject();
 
 const std::vector<Case>& cases();
 // The fixture row of a key (a generated key: the row's place among the table's rows); empty when none.
 Json fixtureRow(const std::string& table, const std::string& key);
 // The cases of one family, each in its own file (BackendRule<family>.cpp).
 void referenceCases(std::vector<Case>& v);       // every reference column names only a readable row
+void revocationCases(std::vector<Case>& v);      // withdrawn grants, and objects before their record
+void keyAndPlaceCases(std::vector<Case>& v);     // keys never change, a member's node never goes to the root
 void pendingAccountCases(std::vector<Case>& v);  // accounts without a "users" row yet
 void storedValueCases(std::vector<Case>& v);     // dates and numbers in one form on both backends
 

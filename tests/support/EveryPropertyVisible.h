@@ -1,30 +1,18 @@
 #pragma once
 #include <memory>
 
+#include "core/data/access/WhoseRows.h"
 #include "core/data/repository/DataRepository.h"
 #include "features/property/domain/VisibleProperties.h"
 
 namespace tenvora::test {
 
-// For fixtures of one account's rows: every property that a stored node, log or payment names is visible.
+// For fixtures of one account's rows, which name no owner: every row of the store is read.
 class EveryPropertyVisible final : public VisibleProperties {
  public:
   explicit EveryPropertyVisible(std::shared_ptr<DataRepository> data) : data_(std::move(data)) {}
 
-  Result<std::unordered_set<std::string>> ids() const override {
-    std::unordered_set<std::string> out;
-    if (!data_) return out;
-    auto add = [&out](auto rows) -> VoidResult {
-      if (!rows) return rows.failure();
-      for (const auto& r : rows.value())
-        if (r.propertyId) out.insert(*r.propertyId);
-      return {};
-    };
-    if (auto r = add(data_->get<Property>()); !r) return r.failure();
-    if (auto r = add(data_->get<PropertyLog>()); !r) return r.failure();
-    if (auto r = add(data_->get<Payment>()); !r) return r.failure();
-    return out;
-  }
+  Result<WhoseRows> rule() const override { return WhoseRows::everyRowForTest(data_); }
 
  private:
   std::shared_ptr<DataRepository> data_;

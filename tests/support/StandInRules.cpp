@@ -44,7 +44,7 @@ StandInBackend::StandInBackend(std::shared_ptr<Clock> clock)
   const auto newcomer = harness_->landlord("newcomer@example.com");
   const auto former = harness_->staff("former@example.com", owner.userId, "assistant");
   ids_ = {owner.userId, second.userId, member.userId, colleague.userId, blocked.userId, newcomer.userId};
-  std::shared_ptr<BackendClient> ownerClient;
+  std::shared_ptr<BackendClient> ownerClient, memberClient;
   for (const auto& [actor, account] : std::vector<std::pair<Actor, local::LocalBackend::Account>>{
            {Actor::owner, owner},
            {Actor::second, second},
@@ -56,6 +56,7 @@ StandInBackend::StandInBackend(std::shared_ptr<Clock> clock)
     if (runTask(client->signInWithPassword(account.email, account.password)).ok() && client->accessToken())
       tokens_[actor] = *client->accessToken();
     if (actor == Actor::owner) ownerClient = client;
+    if (actor == Actor::member) memberClient = client;
   }
   auto formerClient = harness_->makeClient();
   (void)runTask(formerClient->signInWithPassword(former.email, former.password));
@@ -65,6 +66,8 @@ StandInBackend::StandInBackend(std::shared_ptr<Clock> clock)
   for (const auto& o : fixtureObjects()) (void)runTask(ownerClient->storage().upload(o.bucket, o.path, "A's"));
   const FixtureObject& f = formerMembersObject();
   (void)runTask(formerClient->storage().upload(f.bucket, f.path, "former's"));
+  const FixtureObject& unfiled = membersUnfiledObject();
+  (void)runTask(memberClient->storage().upload(unfiled.bucket, unfiled.path, "member's"));
   (void)send(Actor::owner, "POST", "/functions/v1/remove-team-member", Json{{"member_id", former.userId}}.dump(),
              {{"Content-Type", "application/json"}});
   // The accounts made the "users" rows; the fixture sets the rest of them (a block among them).

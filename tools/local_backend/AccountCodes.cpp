@@ -8,8 +8,6 @@
 namespace tenvora::local {
 namespace {
 constexpr int kCodeDigits = 6;
-// A code also ends after this many wrong tries of its own.
-constexpr int kWrongTriesPerCode = 5;
 constexpr std::int64_t kHour = 3600;
 }  // namespace
 
@@ -23,12 +21,14 @@ void AccountCodes::createTables(sqlite::Database& db) {
       "CREATE TABLE IF NOT EXISTS auth_code_events (email TEXT NOT NULL, purpose TEXT NOT NULL, kind TEXT NOT NULL,"
       " at INTEGER NOT NULL);"
       "CREATE INDEX IF NOT EXISTS auth_code_events_by_address ON auth_code_events (email, kind, at);"
+      "CREATE TABLE IF NOT EXISTS auth_code_failures (email TEXT NOT NULL, caller TEXT NOT NULL, at INTEGER NOT NULL);"
+      "CREATE INDEX IF NOT EXISTS auth_code_failures_by_address ON auth_code_failures (email, caller, at);"
       "CREATE TABLE IF NOT EXISTS auth_proofs (token_hash TEXT PRIMARY KEY, email TEXT NOT NULL, user_id TEXT NOT NULL,"
       " purpose TEXT NOT NULL, expires_at INTEGER NOT NULL, spent INTEGER DEFAULT 0);");
 }
 
 void AccountCodes::clearTables(sqlite::Database& db) {
-  db.exec("DELETE FROM auth_codes; DELETE FROM auth_code_events; DELETE FROM auth_proofs;");
+  db.exec("DELETE FROM auth_codes; DELETE FROM auth_code_events; DELETE FROM auth_code_failures; DELETE FROM auth_proofs;");
 }
 
 std::string AccountCodes::addressKey(const std::string& email) {
@@ -65,31 +65,49 @@ std::optional<std::string> AccountCodes::issue(const std::string& email, const s
   return code;
 }
 
-bool AccountCodes::locked(const std::string& email) const {
-  return eventsSince(addressKey(email), "wrong", "", now() - kHour) >= kWrongCodesPerHour;
+int AccountCodes::callerFailures(const std::string& email, const std::string& caller) const {
+  auto row = db_.queryOne("SELECT COUNT(*) AS n FROM auth_code_failures WHERE email = ? AND caller = ? AND at > ?",
+                          {addressKey(email), caller, now() - kHour});
+  return static_cast<int>(row ? row->integer("n").value_or(0) : 0);
+}
+
+int AccountCodes::failuresThisHour(const std::string& email) const {
+  auto row = db_.queryOne("SELECT COUNT(*) AS n FROM auth_code_failures WHERE email = ? AND at > ?",
+                          {addressKey(email), now() - kHour});
+  return static_cast<int>(row ? row->integer("n").value_or(0) : 0);
+}
+
+bool AccountCodes::locked(const std::string& email, const std::string& caller) const {
+  return callerFailures(email, caller) >= kWrongCodesPerHour;
 }
 
 AccountCodes::Verified AccountCodes::verify(const std::string& email, const std::vector<std::string>& purposes,
-                                            const std::string& code, const std::string& userId) {
+                                            const std::string& code, const std::string& caller,
+                                            const std::string& userId) {
   const std::string address = addressKey(email);
-  if (locked(address)) return {Check::locked, {}};
+  if (locked(address, caller)) return {Check::locked, {}};
   if (code.empty()) return {Check::wrong, {}};
   const std::int64_t t = now();
   for (const auto& purpose : purposes) {
     auto row = db_.queryOne("SELECT * FROM auth_codes WHERE email = ? AND purpose = ?", {address, purpose});
-    if (!row || row->integer("consumed").value_or(1) != 0 || row->integer("expires_at").value_or(0) <= t ||
-        row->integer("attempts").value_or(0) >= kWrongTriesPerCode)
-      continue;
+    if (!row || row->integer("consumed").value_or(1) != 0 || row->integer("expires_at").value_or(0) <= t) continue;
     if (!userId.empty() && row->text("user_id").value_or("") != userId) continue;
     if (!constantTimeEqual(sha256Hex(code), row->text("code_hash").value_or(""))) continue;
     db_.execute("UPDATE auth_codes SET verified_at = ?, consumed = 1, expires_at = 0 WHERE email = ? AND purpose = ?",
                 {t, address, purpose});
     return {Check::matched, purpose};
   }
-  for (const auto& purpose : purposes)
-    db_.execute("UPDATE auth_codes SET attempts = attempts + 1 WHERE email = ? AND purpose = ?", {address, purpose});
-  db_.execute("INSERT INTO auth_code_events (email, purpose, kind, at) VALUES (?, '', 'wrong', ?)", {address, t});
+  // The code itself stays live: only its owner's typing, or its time, ends it.
+  db_.execute("INSERT INTO auth_code_failures (email, caller, at) VALUES (?, ?, ?)", {address, caller, t});
   return {Check::wrong, {}};
+}
+
+void AccountCodes::prune() {
+  const std::int64_t t = now();
+  db_.execute("DELETE FROM auth_codes WHERE consumed != 0 OR expires_at <= ?", {t});
+  db_.execute("DELETE FROM auth_code_events WHERE at <= ?", {t - kHour});
+  db_.execute("DELETE FROM auth_code_failures WHERE at <= ?", {t - kHour});
+  db_.execute("DELETE FROM auth_proofs WHERE spent != 0 OR expires_at <= ?", {t});
 }
 
 std::string AccountCodes::grantProof(const std::string& email, const std::string& userId, const std::string& purpose,

@@ -7,17 +7,21 @@
 
 #include "core/data/sqlite/Sqlite.h"
 #include "core/foundation/Clock.h"
+#include "tools/local_backend/GuessPacer.h"
 
 namespace tenvora::local {
 
-// E-mailed codes and the proofs of verified ones. Everything is counted per address (trimmed, lower case),
-// never per caller: every anonymous caller shares one key.
+// E-mailed codes and the proofs of verified ones. Codes sent are counted per address (trimmed, lower case);
+// wrong codes per address and caller (the client address), so a stranger's guesses neither spend nor block the
+// owner's code, and across callers the guesses at an address are slowed (kCodePace).
 class AccountCodes {
  public:
   static constexpr std::chrono::seconds kCodeLifetime{600};
   static constexpr std::chrono::seconds kResendPause{60};
   static constexpr int kCodesPerHour = 5;
-  static constexpr int kWrongCodesPerHour = 10;
+  static constexpr int kWrongCodesPerHour = 10;  // per address and caller
+  // At most 20 + 3600 / 45 = 100 wrong codes an hour reach an address: a six-digit code stays out of reach.
+  static constexpr GuessPacer::Pace kCodePace{20, std::chrono::seconds(45)};
   // How long the proof of a verified code lets the first password, or a reset, follow.
   static constexpr std::chrono::seconds kSignupProofLifetime{1800};
   static constexpr std::chrono::seconds kResetProofLifetime{600};
@@ -38,12 +42,17 @@ class AccountCodes {
     Check check = Check::wrong;
     std::string purpose;  // the purpose whose code matched
   };
-  // A guess at the live code of one of the purposes (of that user, when given). Codes are single-use; a
-  // wrong guess counts against the address, whatever the purpose, and a locked address matches nothing.
-  // An address without an account counts alike, so the answers tell nothing about who has one.
+  // A guess by the caller at the live code of one of the purposes (of that user, when given). Codes are
+  // single-use; a wrong guess counts against the address and caller, whatever the purpose, and a locked caller
+  // matches nothing. An address without an account counts alike, so the answers tell nothing about who has one.
   Verified verify(const std::string& email, const std::vector<std::string>& purposes, const std::string& code,
-                  const std::string& userId = {});
-  bool locked(const std::string& email) const;
+                  const std::string& caller, const std::string& userId = {});
+  bool locked(const std::string& email, const std::string& caller) const;
+  // Wrong codes at the address within the hour: of that caller, and of everyone.
+  int callerFailures(const std::string& email, const std::string& caller) const;
+  int failuresThisHour(const std::string& email) const;
+  // Drops spent and expired codes and proofs, and counts older than any rule looks.
+  void prune();
 
   // A single-use proof of a verified code, bound to address, account and purpose.
   std::string grantProof(const std::string& email, const std::string& userId, const std::string& purpose,

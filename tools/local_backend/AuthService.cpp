@@ -1,5 +1,7 @@
 #include "tools/local_backend/AuthService.h"
 
+#include <algorithm>
+
 #include "core/foundation/Uuid.h"
 #include "tools/local_backend/AccountCodes.h"
 #include "tools/local_backend/RequestJson.h"
@@ -36,7 +38,11 @@ const std::string& dummySalt() {
 
 AuthService::AuthService(sqlite::Database& db, std::shared_ptr<Clock> clock, std::string jwtSecret,
                          std::chrono::seconds accessTokenLifetime)
-    : db_(db), clock_(std::move(clock)), secret_(std::move(jwtSecret)), lifetime_(accessTokenLifetime) {}
+    : db_(db),
+      clock_(clock),
+      secret_(std::move(jwtSecret)),
+      lifetime_(accessTokenLifetime),
+      pacer_(std::move(clock), kSignInPace) {}
 
 void AuthService::createTables(sqlite::Database& db) {
   db.exec(
@@ -44,12 +50,35 @@ void AuthService::createTables(sqlite::Database& db) {
       " password_hash TEXT, password_salt TEXT, email_confirmed_at INTEGER, user_metadata TEXT, invited INTEGER DEFAULT 0,"
       " created_at INTEGER);"
       "CREATE TABLE IF NOT EXISTS auth_sessions (id TEXT PRIMARY KEY, user_id TEXT NOT NULL, revoked INTEGER DEFAULT 0,"
-      " created_at INTEGER);"
+      " created_at INTEGER, ends_at INTEGER, proved_at INTEGER);"
       "CREATE TABLE IF NOT EXISTS auth_refresh_tokens (token_hash TEXT PRIMARY KEY, session_id TEXT NOT NULL,"
       " user_id TEXT NOT NULL, revoked INTEGER DEFAULT 0, created_at INTEGER);"
-      "CREATE TABLE IF NOT EXISTS auth_signin_failures (email TEXT NOT NULL, at INTEGER NOT NULL);"
-      "CREATE INDEX IF NOT EXISTS auth_signin_failures_by_address ON auth_signin_failures (email, at);"
-      "CREATE TABLE IF NOT EXISTS auth_signin_locks (email TEXT PRIMARY KEY, until INTEGER NOT NULL);");
+      // Counted per address alone before; those counts mean nothing per caller.
+      "DROP TABLE IF EXISTS auth_signin_failures; DROP TABLE IF EXISTS auth_signin_locks;"
+      "CREATE TABLE IF NOT EXISTS auth_password_failures (email TEXT NOT NULL, caller TEXT NOT NULL, at INTEGER NOT NULL);"
+      "CREATE INDEX IF NOT EXISTS auth_password_failures_by_address ON auth_password_failures (email, caller, at);"
+      "CREATE TABLE IF NOT EXISTS auth_password_locks (email TEXT NOT NULL, caller TEXT NOT NULL, until INTEGER NOT NULL,"
+      " PRIMARY KEY (email, caller));"
+      "CREATE TABLE IF NOT EXISTS auth_known_callers (email TEXT NOT NULL, caller TEXT NOT NULL, at INTEGER NOT NULL,"
+      " PRIMARY KEY (email, caller));");
+  // Sessions kept in a data folder from before their end and proof times.
+  const auto columns = db.columnsOf("auth_sessions");
+  for (const char* column : {"ends_at", "proved_at"})
+    if (std::find(columns.begin(), columns.end(), column) == columns.end())
+      db.exec(std::string("ALTER TABLE auth_sessions ADD COLUMN ") + column + " INTEGER");
+}
+
+void AuthService::prune() {
+  const std::int64_t t = now();
+  db_.execute("DELETE FROM auth_password_failures WHERE at <= ?", {t - 3600});
+  db_.execute("DELETE FROM auth_password_locks WHERE until <= ?", {t});
+  db_.execute("DELETE FROM auth_known_callers WHERE at <= ?", {t - kKnownCallerLifetime.count()});
+  // An ended session's tokens are refused whether or not it is kept.
+  db_.execute(
+      "DELETE FROM auth_refresh_tokens WHERE session_id IN (SELECT id FROM auth_sessions WHERE revoked != 0 OR"
+      " ends_at <= ?)",
+      {t});
+  db_.execute("DELETE FROM auth_sessions WHERE revoked != 0 OR ends_at <= ?", {t});
 }
 
 std::int64_t AuthService::now() const { return clock_->nowUtc().millisecondsSinceEpoch() / 1000; }
@@ -129,24 +158,62 @@ void AuthService::revokeSessions(const std::string& userId, const std::string& e
               {userId, exceptSession});
 }
 
-bool AuthService::signInLocked(const std::string& address) const {
-  return db_.queryOne("SELECT 1 FROM auth_signin_locks WHERE email = ? AND until > ?", {address, now()}).has_value();
+bool AuthService::signInLocked(const std::string& address, const std::string& caller) const {
+  return db_.queryOne("SELECT 1 FROM auth_password_locks WHERE email = ? AND caller = ? AND until > ?",
+                      {address, caller, now()})
+      .has_value();
 }
 
-void AuthService::countFailedSignIn(const std::string& address) {
+int AuthService::callerFailures(const std::string& address, const std::string& caller) const {
+  // The count starts afresh when a lock ends: failures before it do not count again.
+  auto row = db_.queryOne(
+      "SELECT COUNT(*) AS n FROM auth_password_failures WHERE email = ? AND caller = ? AND at > ? AND at >="
+      " COALESCE((SELECT until FROM auth_password_locks WHERE email = ? AND caller = ?), 0)",
+      {address, caller, now() - kFailedSignInWindow.count(), address, caller});
+  return static_cast<int>(row ? row->integer("n").value_or(0) : 0);
+}
+
+int AuthService::failuresThisHour(const std::string& address) const {
+  auto row = db_.queryOne("SELECT COUNT(*) AS n FROM auth_password_failures WHERE email = ? AND at > ?",
+                          {address, now() - 3600});
+  return static_cast<int>(row ? row->integer("n").value_or(0) : 0);
+}
+
+void AuthService::countFailedSignIn(const std::string& address, const std::string& caller) {
   const std::int64_t t = now();
-  db_.execute("DELETE FROM auth_signin_failures WHERE email = ? AND at <= ?", {address, t - kFailedSignInWindow.count()});
-  db_.execute("INSERT INTO auth_signin_failures (email, at) VALUES (?, ?)", {address, t});
-  auto row = db_.queryOne("SELECT COUNT(*) AS n FROM auth_signin_failures WHERE email = ?", {address});
-  if (row && row->integer("n").value_or(0) < kFailedSignInsPerWindow) return;
-  // The count starts afresh when the lock ends.
-  db_.execute("DELETE FROM auth_signin_failures WHERE email = ?", {address});
-  db_.execute("INSERT OR REPLACE INTO auth_signin_locks (email, until) VALUES (?, ?)", {address, t + kSignInLock.count()});
+  db_.execute("INSERT INTO auth_password_failures (email, caller, at) VALUES (?, ?, ?)", {address, caller, t});
+  if (callerFailures(address, caller) < kFailedSignInsPerWindow) return;
+  db_.execute("INSERT OR REPLACE INTO auth_password_locks (email, caller, until) VALUES (?, ?, ?)",
+              {address, caller, t + kSignInLock.count()});
+}
+
+bool AuthService::knownCaller(const std::string& email, const std::string& caller) const {
+  return db_.queryOne("SELECT 1 FROM auth_known_callers WHERE email = ? AND caller = ? AND at > ?",
+                      {AccountCodes::addressKey(email), caller, now() - kKnownCallerLifetime.count()})
+      .has_value();
+}
+
+void AuthService::liftSignInLimits(const std::string& email) {
+  const std::string address = AccountCodes::addressKey(email);
+  db_.execute("DELETE FROM auth_password_failures WHERE email = ?", {address});
+  db_.execute("DELETE FROM auth_password_locks WHERE email = ?", {address});
+  pacer_.forget(address);
+}
+
+void AuthService::markProved(const std::string& sessionId) {
+  db_.execute("UPDATE auth_sessions SET proved_at = ? WHERE id = ?", {now(), sessionId});
+}
+
+bool AuthService::recentlyProved(const std::string& sessionId) const {
+  return db_.queryOne("SELECT 1 FROM auth_sessions WHERE id = ? AND proved_at > ?",
+                      {sessionId, now() - kRecentProof.count()})
+      .has_value();
 }
 
 bool AuthService::sessionLive(const std::string& sessionId) const {
-  auto session = db_.queryOne("SELECT revoked FROM auth_sessions WHERE id = ?", {sessionId});
-  return session && session->integer("revoked").value_or(1) == 0;
+  return db_.queryOne("SELECT 1 FROM auth_sessions WHERE id = ? AND revoked = 0 AND (ends_at IS NULL OR ends_at > ?)",
+                      {sessionId, now()})
+      .has_value();
 }
 
 Json AuthService::userJson(const std::string& userId) const {
@@ -178,9 +245,13 @@ std::string AuthService::accessToken(const std::string& userId, const std::strin
   return signJwt(claims, secret_);
 }
 
-Json AuthService::issueSession(const std::string& userId) {
+Json AuthService::issueSession(const std::string& userId, SessionKind kind) {
   const std::string sessionId = newUuid();
-  db_.execute("INSERT INTO auth_sessions (id, user_id, created_at) VALUES (?, ?, ?)", {sessionId, userId, now()});
+  const bool invitation = kind == SessionKind::invitation;
+  db_.execute("INSERT INTO auth_sessions (id, user_id, created_at, ends_at, proved_at) VALUES (?, ?, ?, ?, ?)",
+              {sessionId, userId, now(),
+               invitation ? sqlite::Value(now() + kInvitationLifetime.count()) : sqlite::Value(sqlite::Null{}),
+               invitation ? sqlite::Value(sqlite::Null{}) : sqlite::Value(now())});
   const std::string refresh = randomToken(24);
   db_.execute("INSERT INTO auth_refresh_tokens (token_hash, session_id, user_id, created_at) VALUES (?, ?, ?, ?)",
               {sha256Hex(refresh), sessionId, userId, now()});
@@ -194,19 +265,32 @@ Json AuthService::issueSession(const std::string& userId) {
   return s;
 }
 
-ServerResponse AuthService::passwordGrant(const Json& body) {
+ServerResponse AuthService::passwordGrant(const Json& body, const std::string& caller) {
   const std::string email = textField(body, "email");
   const std::string password = textField(body, "password");
   if (email.empty() || password.empty()) return authError(400, "validation_failed", "missing email or password");
   const std::string address = AccountCodes::addressKey(email);
   // Locked: the usual refusal, right password or not, and no hash spent on it.
-  if (signInLocked(address)) return invalidCredentials();
+  if (signInLocked(address, caller)) return invalidCredentials();
+  if (knownCaller(address, caller)) return checkSignIn(email, password, caller);
+  auto paced = pacer_.pace(
+      address, caller, callerFailures(address, caller) == 0, [this, address] { return failuresThisHour(address); },
+      [this, email, password, caller] { return checkSignIn(email, password, caller); });
+  // A second guess of a caller whose first still waits is answered as a locked one.
+  return paced ? std::move(*paced) : invalidCredentials();
+}
+
+ServerResponse AuthService::checkSignIn(const std::string& email, const std::string& password, const std::string& caller) {
+  const std::string address = AccountCodes::addressKey(email);
+  // It may have waited: a lock that came meanwhile holds.
+  if (signInLocked(address, caller)) return invalidCredentials();
   const auto id = userIdByEmail(email);
   if (!checkPassword(id.value_or(std::string()), password)) {
-    countFailedSignIn(address);
+    countFailedSignIn(address, caller);
     return invalidCredentials();
   }
-  db_.execute("DELETE FROM auth_signin_failures WHERE email = ?", {address});
+  db_.execute("DELETE FROM auth_password_failures WHERE email = ? AND caller = ?", {address, caller});
+  db_.execute("INSERT OR REPLACE INTO auth_known_callers (email, caller, at) VALUES (?, ?, ?)", {address, caller, now()});
   if (!isConfirmed(*id)) return authError(400, "email_not_confirmed", "Email not confirmed");
   return ServerResponse::json(200, issueSession(*id).dump());
 }
@@ -218,7 +302,8 @@ ServerResponse AuthService::refreshGrant(const Json& body) {
       "SELECT t.session_id AS sid, t.user_id AS uid, t.revoked AS tr, s.revoked AS sr FROM auth_refresh_tokens t"
       " JOIN auth_sessions s ON s.id = t.session_id WHERE t.token_hash = ?",
       {sha256Hex(token)});
-  if (!row || row->integer("sr").value_or(1) != 0)
+  // An invitation link's session past its time is answered like any ended one.
+  if (!row || row->integer("sr").value_or(1) != 0 || !sessionLive(row->text("sid").value_or("")))
     return authError(400, "refresh_token_not_found", "Invalid Refresh Token: Refresh Token Not Found");
   const std::string sid = *row->text("sid"), uid = *row->text("uid");
   if (row->integer("tr").value_or(1) != 0) {
@@ -252,8 +337,7 @@ std::optional<std::string> AuthService::sessionUser(const ServerRequest& request
     return std::nullopt;
   }
   const std::string sid = (*claims).value("session_id", std::string());
-  auto session = db_.queryOne("SELECT revoked FROM auth_sessions WHERE id = ?", {sid});
-  if (!session || session->integer("revoked").value_or(1) != 0) {
+  if (!sessionLive(sid)) {
     *error = authError(403, "session_not_found", "Session from session_id claim in JWT does not exist");
     return std::nullopt;
   }
@@ -272,7 +356,7 @@ ServerResponse AuthService::handle(const ServerRequest& request, const std::stri
       if (k == "grant_type") grant = v;
     if (!body.is_object()) return authError(400, "bad_json", "Could not parse request body as JSON");
     if (const auto key = nonTextField(body, {"email", "password", "refresh_token"}); !key.empty()) return notText(key);
-    if (grant == "password") return passwordGrant(body);
+    if (grant == "password") return passwordGrant(body, request.caller);
     if (grant == "refresh_token") return refreshGrant(body);
     return authError(400, "unsupported_grant_type", "unsupported_grant_type");
   }
@@ -289,20 +373,28 @@ ServerResponse AuthService::handle(const ServerRequest& request, const std::stri
     auto uid = sessionUser(request, &sid, &error);
     if (!uid) return error;
     if (request.method == "GET") return ServerResponse::json(200, userJson(*uid).dump());
-    if (request.method == "PUT") {
-      if (!body.is_object()) return authError(400, "bad_json", "Could not parse request body as JSON");
-      if (const auto key = nonTextField(body, {"email", "password", "phone"}); !key.empty()) return notText(key);
-      if (body.contains("password") && !body["password"].is_null()) {
-        const std::string pw = textField(body, "password");
-        if (pw.size() < 6) return authError(422, "weak_password", "Password should be at least 6 characters.");
-        setPassword(*uid, pw);
-        // As a reset does: whoever held the old password keeps no session.
-        revokeSessions(*uid, sid);
-      }
-      return ServerResponse::json(200, userJson(*uid).dump());
-    }
+    if (request.method == "PUT") return updateUser(body, *uid, sid);
   }
   return authError(404, "not_found", "no route for " + request.method + " " + subpath);
+}
+
+ServerResponse AuthService::updateUser(const Json& body, const std::string& userId, const std::string& sessionId) {
+  if (!body.is_object()) return authError(400, "bad_json", "Could not parse request body as JSON");
+  if (const auto key = nonTextField(body, {"email", "password", "phone"}); !key.empty()) return notText(key);
+  const auto given = [&](const char* key) { return body.contains(key) && !body[key].is_null(); };
+  // A stolen access token alone does not make the account its holder's.
+  if ((given("password") || given("email")) && !recentlyProved(sessionId))
+    return authError(401, "reauthentication_needed",
+                     "Sign in again to change your password or email: this session's last sign-in is more than " +
+                         std::to_string(kRecentProof.count() / 60) + " minutes old.");
+  if (given("password")) {
+    const std::string pw = textField(body, "password");
+    if (pw.size() < 6) return authError(422, "weak_password", "Password should be at least 6 characters.");
+    setPassword(userId, pw);
+    // As a reset does: whoever held the old password keeps no session.
+    revokeSessions(userId, sessionId);
+  }
+  return ServerResponse::json(200, userJson(userId).dump());
 }
 
 Caller AuthService::callerFor(const std::string& bearer, const std::string& anonKey) const {
@@ -312,8 +404,7 @@ Caller AuthService::callerFor(const std::string& bearer, const std::string& anon
   if (!claims) throw ApiError{401, "PGRST301", "JWSError JWSInvalidSignature", "", ""};
   if ((*claims).value("role", std::string()) == "anon") return c;
   if ((*claims).value("exp", std::int64_t{0}) <= now()) throw ApiError{401, "PGRST301", "JWT expired", "", ""};
-  auto session = db_.queryOne("SELECT revoked FROM auth_sessions WHERE id = ?", {(*claims).value("session_id", std::string())});
-  if (!session || session->integer("revoked").value_or(1) != 0)
+  if (!sessionLive((*claims).value("session_id", std::string())))
     throw ApiError{401, "PGRST301", "JWT session ended", "", ""};
   c.anon = false;
   c.userId = (*claims).value("sub", std::string());

@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QTimer>
 
+#include <algorithm>
 #include <cctype>
 
 namespace tenvora::local {
@@ -40,6 +41,8 @@ std::string trim(const std::string& s) {
 }
 // How often stalled connections are looked for; the limit itself is ServerLimits::stall.
 constexpr std::chrono::seconds kStallCheckInterval{1};
+// How often deferred answers are asked whether they are ready; what they wait for is timed by their own clock.
+constexpr std::chrono::milliseconds kDeferredCheckInterval{200};
 
 ServerResponse busyAnswer(const char* why) {
   ServerResponse r = ServerResponse::json(503, std::string(R"({"message":")") + why + R"("})");
@@ -122,23 +125,52 @@ ServerResponse ServerResponse::json(int status, const std::string& body) {
   return {status, {{"Content-Type", "application/json; charset=utf-8"}}, body};
 }
 ServerResponse ServerResponse::empty(int status) { return {status, {}, {}}; }
+ServerResponse ServerResponse::deferred(std::shared_ptr<DeferredAnswer> answer) {
+  ServerResponse r;
+  r.later = std::move(answer);
+  return r;
+}
+
+std::string callerAddress(const std::string& peer, const std::string& forwardedFor,
+                          const std::vector<std::string>& trustedProxies) {
+  const auto isTrusted = [&](const std::string& a) {
+    return std::find(trustedProxies.begin(), trustedProxies.end(), a) != trustedProxies.end();
+  };
+  if (!isTrusted(peer) || forwardedFor.empty()) return peer;
+  // Each proxy appends the address it heard from: the nearest one not a trusted proxy is the caller.
+  std::vector<std::string> hops;
+  size_t start = 0;
+  while (start <= forwardedFor.size()) {
+    const size_t comma = std::min(forwardedFor.find(',', start), forwardedFor.size());
+    hops.push_back(trim(forwardedFor.substr(start, comma - start)));
+    start = comma + 1;
+  }
+  for (auto it = hops.rbegin(); it != hops.rend(); ++it)
+    if (!it->empty() && !isTrusted(*it)) return *it;
+  return peer;
+}
 
 HttpServer::HttpServer(Handler handler, std::shared_ptr<Clock> clock, ServerLimits limits, QObject* parent)
     : QObject(parent), handler_(std::move(handler)), clock_(std::move(clock)), limits_(limits) {
   connect(&server_, &QTcpServer::newConnection, this, [this] { onNewConnection(); });
   stallCheck_.setInterval(kStallCheckInterval);
   connect(&stallCheck_, &QTimer::timeout, this, [this] { dropStalled(); });
+  deferredCheck_.setInterval(kDeferredCheckInterval);
+  connect(&deferredCheck_, &QTimer::timeout, this, [this] { answerDeferred(); });
 }
 
 bool HttpServer::listen(quint16 port) {
   if (!server_.listen(QHostAddress::LocalHost, port)) return false;
   stallCheck_.start();
+  deferredCheck_.start();
   return true;
 }
 
 void HttpServer::close() {
   server_.close();
   stallCheck_.stop();
+  deferredCheck_.stop();
+  deferred_.clear();
   const auto sockets = connections_.keys();
   connections_.clear();
   for (QTcpSocket* s : sockets) {
@@ -148,17 +180,32 @@ void HttpServer::close() {
   }
 }
 
+bool HttpServer::trusted(const std::string& peer) const {
+  return std::find(limits_.trustedProxies.begin(), limits_.trustedProxies.end(), peer) != limits_.trustedProxies.end();
+}
+
+int HttpServer::connectionsFrom(const std::string& peer) const {
+  int n = 0;
+  for (const auto& c : connections_) n += c.peer == peer;
+  return n;
+}
+
 void HttpServer::onNewConnection() {
   while (QTcpSocket* socket = server_.nextPendingConnection()) {
-    if (connections_.size() >= limits_.maxConnections) {
+    const std::string peer = socket->peerAddress().toString().toStdString();
+    // A trusted proxy speaks for many callers; it counts against the total only.
+    const bool full = connections_.size() >= limits_.maxConnections;
+    if (full || (!trusted(peer) && connectionsFrom(peer) >= limits_.maxConnectionsPerCaller)) {
       // Nothing it sends is read: the system's buffers hold it back.
       socket->setReadBufferSize(1);
       connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-      write(socket, busyAnswer("too many open connections"), false);
+      write(socket, busyAnswer(full ? "too many open connections" : "too many open connections from this caller"),
+            false);
       continue;
     }
     Connection fresh;
     fresh.headStartedMs = fresh.lastProgressMs = nowMs();
+    fresh.peer = peer;
     connections_.insert(socket, fresh);
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
@@ -178,9 +225,16 @@ void HttpServer::onReadyRead(QTcpSocket* socket) {
     if (sp1 > 0 && sp2 > sp1 && head.toLower().contains("upgrade: websocket")) {
       std::string target = head.mid(sp1 + 1, sp2 - sp1 - 1).toStdString();
       const std::string path = percentDecode(target.substr(0, target.find('?')));
+      std::string forwarded;
+      if (trusted(it->peer)) {
+        const RequestRead read = readRequest(head);
+        if (read.outcome == RequestRead::Outcome::complete || read.bodyLength >= 0)
+          forwarded = read.request.header("x-forwarded-for");
+      }
+      const std::string caller = callerAddress(it->peer, forwarded, limits_.trustedProxies);
       socket->disconnect(this);
       connections_.erase(it);
-      if (!upgrade_(socket, path)) {
+      if (!upgrade_(socket, path, caller)) {
         socket->abort();
         socket->deleteLater();
       }
@@ -194,6 +248,7 @@ void HttpServer::onReadyRead(QTcpSocket* socket) {
     return;
   }
   it->lastProgressMs = nowMs();
+  if (it->buffer.isEmpty() && it->firstByteMs < 0) it->firstByteMs = it->lastProgressMs;
   if (it->buffer.size() + socket->bytesAvailable() > kMaxRequestBytes) {
     write(socket, ServerResponse::json(413, R"({"message":"request too large"})"), false);
     return;
@@ -232,6 +287,9 @@ void HttpServer::process(QTcpSocket* socket) {
   }
   ServerRequest req = std::move(read.request);
   buf.remove(0, read.consumed);
+  // A request already waiting behind this one started arriving now, as far as its deadline goes.
+  it->firstByteMs = buf.isEmpty() ? -1 : nowMs();
+  req.caller = callerAddress(it->peer, req.header("x-forwarded-for"), limits_.trustedProxies);
   ++requests_;
   const bool keepAlive = lower(req.header("connection")) != "close";
 
@@ -249,6 +307,11 @@ void HttpServer::process(QTcpSocket* socket) {
                                 ? ServerResponse::json(rule.status, rule.body.empty() ? R"({"message":"injected failure"})" : rule.body)
                                 : handler_(req);
   if (req.method == "HEAD") response.body.clear();
+  if (response.later) {
+    it->busy = true;
+    deferred_.push_back({socket, std::move(response.later), keepAlive, req.method == "HEAD"});
+    return;
+  }
   if (rule.latency.count() > 0) {
     it->busy = true;
     QPointer<QTcpSocket> guard(socket);
@@ -262,6 +325,27 @@ void HttpServer::process(QTcpSocket* socket) {
   }
   write(socket, response, keepAlive);
   if (connections_.contains(socket)) process(socket);
+}
+
+void HttpServer::answerDeferred() {
+  // Polled from a copy: an answer's write may start the next request on its connection, which may defer again.
+  auto pending = std::move(deferred_);
+  deferred_.clear();
+  std::vector<Pending> waiting;
+  for (auto& p : pending) {
+    if (!p.socket || !connections_.contains(p.socket.data())) continue;  // gone: dropped unanswered
+    std::optional<ServerResponse> ready = p.answer->poll();
+    if (!ready) {
+      waiting.push_back(std::move(p));
+      continue;
+    }
+    if (p.head) ready->body.clear();
+    connections_[p.socket.data()].busy = false;
+    write(p.socket.data(), *ready, p.keepAlive);
+    if (p.socket && connections_.contains(p.socket.data())) process(p.socket.data());
+  }
+  for (auto& p : deferred_) waiting.push_back(std::move(p));
+  deferred_ = std::move(waiting);
 }
 
 qsizetype HttpServer::pendingBodyBytes() const {
@@ -278,7 +362,10 @@ void HttpServer::dropStalled() {
   const bool late = sinceSweep_.isValid() && sinceSweep_.elapsed() > 3 * std::chrono::milliseconds(kStallCheckInterval).count();
   sinceSweep_.start();
   if (late) {
-    for (auto& c : connections_) c.headStartedMs = c.lastProgressMs = now;
+    for (auto& c : connections_) {
+      c.headStartedMs = c.lastProgressMs = now;
+      if (c.firstByteMs >= 0) c.firstByteMs = now;
+    }
     return;
   }
   const std::int64_t limit = limits_.stall.count();
@@ -288,7 +375,8 @@ void HttpServer::dropStalled() {
     if (it->busy) continue;
     const bool bodyUnderWay = it->announcedBody >= 0;
     const std::int64_t since = bodyUnderWay ? it->lastProgressMs : it->headStartedMs;
-    if (now - since <= limit) continue;
+    const bool pastDeadline = it->firstByteMs >= 0 && now - it->firstByteMs > limits_.requestDeadline.count();
+    if (now - since <= limit && !pastDeadline) continue;
     // A refusal already answered whose caller neither reads nor closes ends without more words.
     const bool underWay = bodyUnderWay || !it->buffer.isEmpty() || it.key()->bytesAvailable() > 0;
     stalled.emplace_back(it.key(), it->closing ? Ending::abort : underWay ? Ending::answered : Ending::quiet);

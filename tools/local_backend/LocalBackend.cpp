@@ -74,11 +74,13 @@ LocalBackend::LocalBackend(LocalBackendOptions options) : options_(std::move(opt
         for (const auto& c : t->columns) names.push_back(c.name);
         return names;
       },
-      options_.clock, RealtimeLimits{options_.maxRealtimeSockets, options_.maxChannelsPerSocket});
+      options_.clock,
+      RealtimeLimits{options_.maxRealtimeSockets, options_.maxChannelsPerSocket, options_.maxRealtimeSocketsPerCaller},
+      options_.connectionClock);
   http_ = std::make_unique<HttpServer>([this](const ServerRequest& r) { return route(r); }, options_.connectionClock,
                                        options_.limits);
-  http_->setUpgradeHandler([this](QTcpSocket* socket, const std::string& path) {
-    return path == "/realtime/v1/websocket" && realtime_->take(socket);
+  http_->setUpgradeHandler([this](QTcpSocket* socket, const std::string& path, const std::string& caller) {
+    return path == "/realtime/v1/websocket" && realtime_->take(socket, caller);
   });
 }
 
@@ -152,15 +154,37 @@ std::string LocalBackend::url() const { return "http://127.0.0.1:" + std::to_str
 
 void LocalBackend::publish(std::vector<ChangeRecord> changes) { realtime_->publish(changes); }
 
-ServerResponse LocalBackend::route(const ServerRequest& request) {
-  // Nothing may escape into the event loop: a fault of the stand-in is a 500 in the backend's shape.
+namespace {
+// Nothing may escape into the event loop: a fault of the stand-in is a 500 in the backend's shape.
+template <typename Answer>
+ServerResponse guarded(Answer&& answer) {
   try {
-    return dispatch(request);
+    return answer();
   } catch (const ApiError& e) {
     return e.toResponse();
   } catch (const std::exception& e) {
     return ApiError{500, "XX000", std::string("internal error: ") + e.what(), "", ""}.toResponse();
   }
+}
+// A deferred answer whose faults are answered like those of any other.
+struct GuardedAnswer : DeferredAnswer {
+  explicit GuardedAnswer(std::shared_ptr<DeferredAnswer> inner) : inner_(std::move(inner)) {}
+  std::optional<ServerResponse> poll() override {
+    std::optional<ServerResponse> ready;
+    ServerResponse fault = guarded([&] {
+      ready = inner_->poll();
+      return ServerResponse{};
+    });
+    return fault.status != 200 ? std::optional<ServerResponse>(std::move(fault)) : ready;
+  }
+  std::shared_ptr<DeferredAnswer> inner_;
+};
+}  // namespace
+
+ServerResponse LocalBackend::route(const ServerRequest& request) {
+  ServerResponse answer = guarded([&] { return dispatch(request); });
+  if (answer.later) answer.later = std::make_shared<GuardedAnswer>(std::move(answer.later));
+  return answer;
 }
 
 void LocalBackend::setMaxRows(std::optional<int> rows) { rest_->setMaxRows(rows); }
@@ -175,6 +199,7 @@ ServerResponse LocalBackend::dispatch(const ServerRequest& request) {
   if (key.empty())
     return ServerResponse::json(401, R"({"message":"No API key found in request","hint":"No `apikey` request header or url param was found."})");
   if (key != anonKey_) return ServerResponse::json(401, R"({"message":"Invalid API key","hint":"Double check your Supabase `anon` or `service_role` API key."})");
+  if (path.rfind("/auth/v1/", 0) == 0 || path.rfind("/functions/v1/", 0) == 0) pruneNowAndThen();
   if (path.rfind("/auth/v1/", 0) == 0) {
     ServerResponse answer = auth_->handle(request, path.substr(8));
     // Sessions ended by a sign-out or a password change close their realtime channels now, not at the next check.
@@ -201,6 +226,16 @@ ServerResponse LocalBackend::dispatch(const ServerRequest& request) {
   }
   if (path.rfind("/storage/v1/", 0) == 0) return storage_->handle(request, caller, path.substr(11));
   return ServerResponse::json(404, R"({"message":"no route"})");
+}
+
+void LocalBackend::pruneNowAndThen() {
+  const std::int64_t now = options_.clock->nowUtc().millisecondsSinceEpoch();
+  if (lastPruneMs_ && now - *lastPruneMs_ < std::chrono::milliseconds(kPruneInterval).count()) return;
+  lastPruneMs_ = now;
+  auto tx = db_->transaction();
+  auth_->prune();
+  functions_->prune();
+  tx.commit();
 }
 
 LocalBackend::Account LocalBackend::createAccount(const std::string& email, const std::string& password,
@@ -336,12 +371,38 @@ Json LocalBackend::adminObjects() {
   return objects;
 }
 
+int LocalBackend::failedGuesses(const std::string& email) {
+  const std::string address = AccountCodes::addressKey(email);
+  const std::int64_t since = options_.clock->nowUtc().millisecondsSinceEpoch() / 1000 - 3600;
+  int n = 0;
+  for (const char* table : {"auth_password_failures", "auth_code_failures"}) {
+    auto row = db_->queryOne(std::string("SELECT COUNT(*) AS n FROM ") + table + " WHERE email = ? AND at > ?",
+                             {address, since});
+    n += static_cast<int>(row ? row->integer("n").value_or(0) : 0);
+  }
+  return n;
+}
+
+int LocalBackend::accountStateRows() {
+  int n = 0;
+  for (const char* query :
+       {"SELECT COUNT(*) AS n FROM auth_codes", "SELECT COUNT(*) AS n FROM auth_code_events",
+        "SELECT COUNT(*) AS n FROM auth_code_failures", "SELECT COUNT(*) AS n FROM auth_proofs",
+        "SELECT COUNT(*) AS n FROM auth_password_failures", "SELECT COUNT(*) AS n FROM auth_password_locks",
+        "SELECT COUNT(*) AS n FROM auth_users WHERE email_confirmed_at IS NULL AND invited = 0"}) {
+    auto row = db_->queryOne(query);
+    n += static_cast<int>(row ? row->integer("n").value_or(0) : 0);
+  }
+  return n;
+}
+
 void LocalBackend::reset() {
   db_->exec("PRAGMA foreign_keys = OFF");
   for (const auto& t : backendTables()) db_->exec("DELETE FROM \"" + t.name + "\"");
   db_->exec(
       "DELETE FROM auth_users; DELETE FROM auth_sessions; DELETE FROM auth_refresh_tokens; DELETE FROM storage_objects;"
-      "DELETE FROM auth_signin_failures; DELETE FROM auth_signin_locks; DELETE FROM signup_contests;");
+      "DELETE FROM auth_password_failures; DELETE FROM auth_password_locks; DELETE FROM auth_known_callers;"
+      "DELETE FROM signup_contests;");
   AccountCodes::clearTables(*db_);
   db_->exec("PRAGMA foreign_keys = ON");
   mail_.clear();
@@ -359,7 +420,12 @@ void LocalBackend::addFault(FaultRule rule) { http_->addFault(std::move(rule)); 
 void LocalBackend::clearFaults() { http_->clearFaults(); }
 int LocalBackend::requestCount() const { return http_->requestCount(); }
 int LocalBackend::openConnectionCount() const { return http_->connectionCount(); }
-void LocalBackend::dropStalledConnections() { http_->dropStalled(); }
+void LocalBackend::dropStalledConnections() {
+  http_->dropStalled();
+  realtime_->closeUnjoined();
+}
+void LocalBackend::answerDeferred() { http_->answerDeferred(); }
+int LocalBackend::deferredAnswerCount() const { return http_->deferredCount(); }
 void LocalBackend::dropRealtimeConnections() { realtime_->dropAll(); }
 int LocalBackend::realtimeClientCount() const { return realtime_->clientCount(); }
 int LocalBackend::realtimeChannelCount() const { return realtime_->joinedChannelCount(); }

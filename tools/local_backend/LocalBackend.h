@@ -32,17 +32,21 @@ struct LocalBackendOptions {
   std::chrono::seconds accessTokenLifetime{3600};
   bool printMail = true;    // write e-mailed messages to stderr
   std::string inviteLinkBase = "tenvora://invite";
-  ServerLimits limits;               // connections, stalls and bodies in flight
+  ServerLimits limits;               // connections, stalls, bodies in flight and the proxies trusted
   // Times the stalls. Apart from `clock`, so a test that moves the backend's time by hours ends no connection.
   std::shared_ptr<Clock> connectionClock = systemClock();
   int maxRealtimeSockets = 256;      // realtime sockets open at once
   int maxChannelsPerSocket = 100;    // realtime channels joined on one socket
+  int maxRealtimeSocketsPerCaller = 16;  // realtime sockets open at once from one caller
 };
 
 // The loopback stand-in of the hosted backend: REST tables, auth, server functions, storage and
 // realtime on 127.0.0.1, rows in SQLite with foreign keys on.
 class LocalBackend {
  public:
+  // How often, by the clock, requests to the auth service and the functions remove what no rule needs any more.
+  static constexpr std::chrono::seconds kPruneInterval{60};
+
   explicit LocalBackend(LocalBackendOptions options = {});
   ~LocalBackend();
   LocalBackend(const LocalBackend&) = delete;
@@ -87,6 +91,10 @@ class LocalBackend {
   Json adminRows(const std::string& table);
   // Every stored object: bucket, path, content type, cache control, owner and the bytes as text.
   Json adminObjects();
+  // Failed sign-ins and wrong codes at the address within the past hour, from every caller.
+  int failedGuesses(const std::string& email);
+  // Rows of codes, proofs, failure counts, locks and pending sign-ups: what guesses and sign-ups leave behind.
+  int accountStateRows();
   // Empties every table, account, object and code; keeps the keys.
   void reset();
   // Tests: every change to rows, accounts and objects after beginUndoable() is undone by undoChanges().
@@ -105,8 +113,12 @@ class LocalBackend {
   void clearFaults();
   int requestCount() const;
   int openConnectionCount() const;
-  // Closes the connections that stalled past the limit by the clock (a timer does it every second).
+  // Closes the connections that stalled past the limit by the connection clock, and the realtime sockets that
+  // joined no channel in time (a timer does it every second).
   void dropStalledConnections();
+  // Sends the answers a limit held back that are due by the clock (a timer looks several times a second).
+  void answerDeferred();
+  int deferredAnswerCount() const;
   void dropRealtimeConnections();
   int realtimeClientCount() const;
   int realtimeChannelCount() const;
@@ -123,6 +135,8 @@ class LocalBackend {
   void storeSigningSecret(std::string secret);
   std::string keptDemoPassword() const;
   void publish(std::vector<ChangeRecord> changes);
+  // Bounded growth: what no rule needs any more goes, at most once per kPruneInterval by the clock.
+  void pruneNowAndThen();
 
   LocalBackendOptions options_;
   std::unique_ptr<sqlite::Database> db_;
@@ -138,6 +152,7 @@ class LocalBackend {
   quint16 port_ = 0;
   std::vector<MailMessage> mail_;
   std::optional<std::size_t> maxRequestLine_;
+  std::optional<std::int64_t> lastPruneMs_;
 };
 
 }  // namespace tenvora::local

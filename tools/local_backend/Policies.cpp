@@ -1,12 +1,15 @@
 #include "tools/local_backend/Policies.h"
 
+#include <algorithm>
 #include <map>
 
 #include "tools/local_backend/AccountCodes.h"
 #include "tools/local_backend/AuthService.h"
 #include "tools/local_backend/HttpServer.h"
+#include "tools/local_backend/LocalBackend.h"
 #include "tools/local_backend/RealtimeHub.h"
 #include "tools/local_backend/RequestJson.h"
+#include "tools/local_backend/ServerFunctions.h"
 #include "tools/local_backend/StorageService.h"
 #include "tools/local_backend/StoredValues.h"
 
@@ -34,7 +37,8 @@ const std::vector<ScopeRules>& allScopeRules() {
        "a landlord: the grants on their own properties and those of their own members; a manager or assistant: their "
        "own grants",
        "a landlord, for a property they own and a member they invited; a manager or assistant, only their own "
-       "grant on a property of their owner that they created (its \"created_by\" is the caller)",
+       "grant on a property of their owner that they created (its \"created_by\" is the caller) and whose "
+       "\"parent_id\" passes the insert rule for them at that moment",
        "rows the caller may read; the changed row must still pass the insert rule",
        "rows the caller may read that pass the insert rule"},
       {Scope::publicRead, "anyone with the anonymous key, signed in or not", "nobody (administrators only)",
@@ -65,7 +69,7 @@ const MemberReadRule& memberReadRule(const std::string& table) {
   static const std::vector<MemberReadRule> rules = {
       {"properties", MemberReach::visibleNode,
        "the visible nodes (granted in \"user_property_access\", and their ancestors), and the nodes they created "
-       "(\"created_by\" is the caller)"},
+       "(\"created_by\" is the caller) while their \"parent_id\" is a visible node"},
       {"property_logs", MemberReach::grantedProperty, "rows of a granted \"property_id\""},
       {"tenants", MemberReach::tenant, "rows of a visible node, and the tenants of the contracts on their granted nodes"},
       {"lease_contracts", MemberReach::contract, "rows without \"property_id\" or of a visible node"},
@@ -91,13 +95,28 @@ const std::vector<std::string>& lockedColumns(const std::string& table) {
 }
 
 const std::vector<std::string>& fixedColumns(const std::string& table) {
-  static const std::vector<std::string> owned = {"user_id"}, created = {"user_id", "created_by"},
-                                        grant = {"user_id", "property_id"}, none;
-  const TableDef* t = findTable(table);
-  if (!t) return none;
-  if (t->scope == Scope::access) return grant;
-  if (t->scope != Scope::portfolio) return none;
-  return t->hasColumn("created_by") ? created : owned;
+  static const std::map<std::string, std::vector<std::string>> fixed = [] {
+    std::map<std::string, std::vector<std::string>> m;
+    for (const auto& t : backendTables()) {
+      if (t.scope == Scope::publicRead) continue;
+      std::vector<std::string> cols = {t.key};
+      const auto add = [&cols](const std::string& c) {
+        if (std::find(cols.begin(), cols.end(), c) == cols.end()) cols.push_back(c);
+      };
+      if (t.scope == Scope::access) {
+        add("user_id");
+        add("property_id");
+      } else if (t.scope == Scope::portfolio) {
+        add("user_id");
+        if (t.hasColumn("created_by")) add("created_by");
+      }
+      m[t.name] = std::move(cols);
+    }
+    return m;
+  }();
+  static const std::vector<std::string> none;
+  auto it = fixed.find(table);
+  return it == fixed.end() ? none : it->second;
 }
 
 const std::vector<FunctionRule>& functionRules() {
@@ -145,19 +164,34 @@ const std::vector<FunctionRule>& functionRules() {
 const std::vector<std::string>& codeRules() {
   using C = AccountCodes;
   static const std::vector<std::string> rules = {
-      "Codes are six digits, single-use, live " + std::to_string(C::kCodeLifetime.count() / 60) +
-          " minutes and end after 5 wrong tries.",
+      "Codes are six digits, single-use, and live " + std::to_string(C::kCodeLifetime.count() / 60) +
+          " minutes; wrong guesses never end a code.",
       "Per address (without blanks around it, in any letter case) and purpose: a new code at most once every " +
           std::to_string(C::kResendPause.count()) + " seconds and " + std::to_string(C::kCodesPerHour) +
           " an hour; a request sooner answers alike and mails nothing, and the live code stays.",
-      "Per address, for every purpose and whether or not an account has it: " +
-          std::to_string(C::kWrongCodesPerHour) +
-          " wrong codes within an hour lock its codes; until the oldest of them is an hour old every guess, a right "
-          "one too, answers 429 \"Too many wrong codes for this email. Try again in an hour.\".",
+      "Per address and caller (the client address; a trusted proxy's forwarded one), for every purpose and whether "
+      "or not an account has it: " + std::to_string(C::kWrongCodesPerHour) +
+          " wrong codes within an hour lock that caller's codes of the address; until the oldest of them is an hour "
+          "old each of its guesses, a right one too, answers 429 \"Too many wrong codes for this email. Try again "
+          "in an hour.\". Other callers are not locked.",
+      "Per address across callers (\"verify-email-otp\"): once " + std::to_string(C::kCodePace.freePerHour) +
+          " wrong codes came within the hour, guesses are checked one at a time, " +
+          std::to_string(C::kCodePace.spacing.count()) +
+          " s apart, and wait for their turn (answered later, not refused; one waiting guess per caller, a second "
+          "answers as a locked one), callers without wrong codes of their own first; a caller the account signed "
+          "in from is never slowed. At most " +
+          std::to_string(C::kCodePace.freePerHour + 3600 / C::kCodePace.spacing.count()) +
+          " wrong codes an hour reach an address.",
       "The proof of a verified code is single-use and bound to its address, account and purpose; it lives " +
           std::to_string(C::kSignupProofLifetime.count() / 60) + " minutes after a sign-up code and " +
           std::to_string(C::kResetProofLifetime.count() / 60) + " after a reset code.",
       "A user's e-mail change codes are their own: another user's request for the same address ends none of them.",
+      "A sign-up whose code is not verified within " +
+          std::to_string(ServerFunctions::kPendingSignUpLifetime.count() / 3600) +
+          " hours ends (account and \"users\" row): the address may be signed up or invited again.",
+      "Spent and expired codes and proofs, counts older than an hour, ended locks and sessions, and ended sign-ups "
+      "are removed at least once every " + std::to_string(LocalBackend::kPruneInterval.count()) +
+          " s of requests: guesses at made-up addresses leave nothing that lasts.",
   };
   return rules;
 }
@@ -165,16 +199,37 @@ const std::vector<std::string>& codeRules() {
 const std::vector<std::string>& signInRules() {
   using A = AuthService;
   static const std::vector<std::string> rules = {
-      "Per address (without blanks around it, in any letter case), whoever asks and whether or not an account has "
-      "it: " + std::to_string(A::kFailedSignInsPerWindow) + " failed password sign-ins within " +
-          std::to_string(A::kFailedSignInWindow.count() / 60) + " minutes lock password sign-in of the address for " +
+      "Per address (without blanks around it, in any letter case) and caller (the client address; a trusted "
+      "proxy's forwarded one), whether or not an account has it: " + std::to_string(A::kFailedSignInsPerWindow) +
+          " failed password sign-ins within " + std::to_string(A::kFailedSignInWindow.count() / 60) +
+          " minutes lock that caller's password sign-in of the address for " +
           std::to_string(A::kSignInLock.count() / 60) +
-          " minutes; until then every sign-in, with the right password too, answers the usual 400 "
-          "\"Invalid login credentials\". A successful sign-in starts the count afresh.",
+          " minutes; until then each of its sign-ins, with the right password too, answers the usual 400 "
+          "\"Invalid login credentials\". Other callers are not locked. A successful sign-in starts the caller's "
+          "count afresh.",
+      "Per address across callers: once " + std::to_string(A::kSignInPace.freePerHour) +
+          " sign-ins failed within the hour, password checks go one at a time, " +
+          std::to_string(A::kSignInPace.spacing.count()) +
+          " s apart, and wait for their turn (answered later, not refused; one waiting sign-in per caller, a second "
+          "answers as a locked one), callers without failures of their own first; a caller the account signed in "
+          "from within " + std::to_string(A::kKnownCallerLifetime.count() / 86400) +
+          " days is never slowed. At most " +
+          std::to_string(A::kSignInPace.freePerHour + 3600 / A::kSignInPace.spacing.count()) +
+          " failures an hour reach an address.",
+      "A completed reset (\"reset-password\") ends the address's sign-in locks and counts, for every caller: the "
+      "new password signs in at once.",
       "A wrong password takes as long for an address without an account, or an account without a password, as "
       "for one with it.",
-      "A password change (\"PUT\" \"/auth/v1/user\" with \"password\") ends every other session of the "
-      "account, as a reset does; the session that changed it stays.",
+      "A password or address change (\"PUT\" \"/auth/v1/user\" with \"password\" or \"email\") needs a session "
+      "whose last proof of the person is at most " + std::to_string(A::kRecentProof.count() / 60) +
+          " minutes old (its password sign-in, the current password sent to \"change-email\", a verified e-mail "
+          "change code), else 401 \"reauthentication_needed\"; a refreshed session keeps its proof's time, an "
+          "invitation link's session has none.",
+      "A password change ends every other session of the account, as a reset does; the session that changed it "
+      "stays.",
+      "An invitation link's session ends " + std::to_string(A::kInvitationLifetime.count() / 3600) +
+          " hours after the invitation, and when the first password is set (\"set-password\", on either road), "
+          "which ends every session of the account: the invitee then signs in, or takes the code road.",
   };
   return rules;
 }
@@ -223,8 +278,9 @@ const std::vector<std::string>& storageRules() {
       "Upload (\"POST\", with or without \"x-upsert\"), overwrite (\"PUT\") and removal of an object under a "
       "record's folder, with a raw body or multipart form data alike: only a caller whose owner owns every object "
       "already in that folder of the bucket, and who may change the record (the update rule of its table) once it "
-      "exists; before the record exists, an empty folder is any signed-in caller's, whose owner then owns it. A "
-      "record of another owner with the same id takes over none of the objects.",
+      "exists; before the record exists, an empty folder is any signed-in caller's, whose owner then owns it, and "
+      "an object there is replaced and removed only by its uploader (who wrote it last) and the landlord it "
+      "belongs to. A record of another owner with the same id takes over none of the objects.",
       "An object's owner is the owner it was uploaded for (the uploader's owner at upload time), kept with the "
       "object: a removed member's uploads stay their landlord's to read, replace and remove.",
       "An upload whose content type or cache control holds a control character answers 400 and stores nothing; a "
@@ -238,7 +294,8 @@ const std::vector<std::string>& storageRules() {
           " paths; a longer list answers 400 \"InvalidRequest\" and removes nothing.",
       "A removal naming one refused path removes nothing (403).",
       "Read with a session at \"/storage/v1/object/<bucket>/<path>\": an object of the caller's owner, while the "
-      "caller may read its record once that exists; anything else answers \"Object not found\".",
+      "caller may read its record once that exists, and before that by its uploader and the landlord alone; "
+      "anything else answers \"Object not found\".",
       "Paths: not empty, at most 1024 bytes, no leading or trailing \"/\", no empty, \".\" or \"..\" segment, no "
       "backslash or control character; anything else answers 400 \"InvalidKey\".",
   };
@@ -247,8 +304,8 @@ const std::vector<std::string>& storageRules() {
 
 std::string readableReferencesRule() {
   std::string columns;
-  for (const auto& t : backendTables())
-    for (const auto& fk : t.foreignKeys) columns += (columns.empty() ? "" : ", ") + quoted(t.name) + "." + quoted(fk.column);
+  for (const auto& r : referenceColumns())
+    columns += (columns.empty() ? "" : ", ") + quoted(r.table) + "." + quoted(r.column);
   return "A write names in a reference column (" + columns +
          ") only a row the caller may read (the read rule of its table), or one the same request made before it; "
          "else 403 (42501) and nothing changes.";
@@ -292,13 +349,22 @@ std::string policiesMarkdown() {
         "code, or 23514 where the database checks it) and changes nothing.\n\n";
   const ServerLimits limits;
   md += "## Serving everyone\n\n";
+  const RealtimeLimits realtime;
   md += "- A request's head arrives within " + std::to_string(limits.stall.count() / 1000) +
         " s of its first byte and its body moves at least every " + std::to_string(limits.stall.count() / 1000) +
-        " s, else 408 and the connection closes; a connection idle that long closes.\n";
+        " s, and the whole request, head and body, within " + std::to_string(limits.requestDeadline.count() / 1000) +
+        " s of its first byte however it trickles, else 408 and the connection closes; a connection idle " +
+        std::to_string(limits.stall.count() / 1000) + " s closes.\n";
   md += "- At most " + std::to_string(limits.maxConnections) + " connections and " +
-        std::to_string(RealtimeLimits{}.maxSockets) +
-        " realtime sockets are open at once; one more connection is answered 503 (\"Retry-After\") and closed, one "
-        "more socket is refused at its handshake.\n";
+        std::to_string(realtime.maxSockets) + " realtime sockets are open at once, and of them " +
+        std::to_string(limits.maxConnectionsPerCaller) + " connections and " +
+        std::to_string(realtime.maxSocketsPerCaller) +
+        " sockets from one caller; one more connection is answered 503 (\"Retry-After\") and closed, one more "
+        "socket is refused at its handshake. A trusted proxy's connections count against the total only.\n";
+  md += "- A realtime socket that has joined no channel " + std::to_string(realtime.joinDeadline.count() / 1000) +
+        " s after it opened is closed.\n";
+  md += "- The caller of a request is its peer address; only from a proxy the stand-in is told to trust (none by "
+        "default) is it the nearest untrusted address of \"X-Forwarded-For\".\n";
   md += "- A body longer than " + std::to_string(kMaxRequestBytes / (1024 * 1024)) +
         " MB is refused from its \"Content-Length\" before it is read (413), a head longer than " +
         std::to_string(kMaxHeadBytes / 1024) + " KB answers 431, and while the bodies announced on all connections "
@@ -332,7 +398,8 @@ std::string policiesMarkdown() {
   md += "\n## The property tree\n\n";
   md += "- \"parent_id\" of a \"properties\" row names a node of the same owner that is neither the row itself nor one "
         "of its descendants (else 400, 23514), checked whenever it is set or changed; a manager's or assistant's "
-        "only a node that passes the insert rule for them (else 403, 42501).\n";
+        "only a node that passes the insert rule for them, never none (the root is the landlord's; else 403, "
+        "42501).\n";
   md += "\n## Server functions (\"/functions/v1/<name>\", POST)\n\n";
   for (const auto& f : functionRules())
     md += "- " + quoted(f.name) + ": " + callersText(f.callers) + "; " + f.rule + ".\n";

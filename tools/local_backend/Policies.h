@@ -38,8 +38,8 @@ const MemberReadRule& memberReadRule(const std::string& table);
 // Columns a user may not change on their own row of the table (set by the landlord or an administrator).
 const std::vector<std::string>& lockedColumns(const std::string& table);
 
-// Columns nobody changes on update: owner and creator of a portfolio row, user and property of a grant (a grant
-// is replaced by a delete and an insert).
+// Columns nobody changes on update: every table's key (a row's files and references hang on it), owner and
+// creator of a portfolio row, user and property of a grant (a grant is replaced by a delete and an insert).
 const std::vector<std::string>& fixedColumns(const std::string& table);
 
 // Who may call a server function or a remote procedure.

@@ -1,5 +1,6 @@
 #include "tools/local_backend/RealtimeHub.h"
 
+#include <QHostAddress>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -41,7 +42,7 @@ std::optional<RealtimeVersion> realtimeVersionOf(const std::string& vsn) {
 
 RealtimeHub::RealtimeHub(CallerResolver resolver, SessionCheck sessionLive,
                          std::function<bool(const std::string&)> keyCheck, Visibility visible, ColumnsOf columnsOf,
-                         std::shared_ptr<Clock> clock, RealtimeLimits limits)
+                         std::shared_ptr<Clock> clock, RealtimeLimits limits, std::shared_ptr<Clock> connectionClock)
     : resolver_(std::move(resolver)),
       sessionLive_(std::move(sessionLive)),
       keyCheck_(std::move(keyCheck)),
@@ -49,14 +50,24 @@ RealtimeHub::RealtimeHub(CallerResolver resolver, SessionCheck sessionLive,
       columnsOf_(std::move(columnsOf)),
       clock_(std::move(clock)),
       limits_(limits),
+      connectionClock_(std::move(connectionClock)),
       server_(QStringLiteral("tenvora-local-realtime"), QWebSocketServer::NonSecureMode) {
   tokenCheck_.setInterval(kTokenCheckInterval);
-  connect(&tokenCheck_, &QTimer::timeout, this, [this] { expireTokens(); });
+  connect(&tokenCheck_, &QTimer::timeout, this, [this] {
+    expireTokens();
+    closeUnjoined();
+  });
   tokenCheck_.start();
   connect(&server_, &QWebSocketServer::newConnection, this, [this] {
     while (QWebSocket* ws = server_.nextPendingConnection()) {
       // Owned by the hub, so sockets still open when it goes are freed with it.
       ws->setParent(this);
+      std::string caller;
+      if (auto h = handshaking_.find({ws->peerAddress().toString().toStdString(), ws->peerPort()});
+          h != handshaking_.end()) {
+        caller = h->second;
+        handshaking_.erase(h);
+      }
       std::string apikey, vsn;
       for (const auto& [k, v] : parseQuery(ws->requestUrl().query(QUrl::FullyEncoded).toStdString())) {
         if (k == "apikey") apikey = v;
@@ -74,7 +85,7 @@ RealtimeHub::RealtimeHub(CallerResolver resolver, SessionCheck sessionLive,
         ws->deleteLater();
         continue;
       }
-      clients_[ws] = Client{*version, {}};
+      clients_[ws] = Client{*version, {}, caller, connectionClock_->nowUtc().millisecondsSinceEpoch(), false};
       connect(ws, &QWebSocket::textMessageReceived, this, [this, ws](const QString& t) { onMessage(ws, t); });
       connect(ws, &QWebSocket::binaryMessageReceived, this,
               [this, ws](const QByteArray&) { refuseFrame(ws, Json(), "binary frames are not supported"); });
@@ -88,8 +99,20 @@ RealtimeHub::RealtimeHub(CallerResolver resolver, SessionCheck sessionLive,
 
 RealtimeHub::~RealtimeHub() { dropAll(); }
 
-bool RealtimeHub::take(QTcpSocket* socket) {
-  if (static_cast<int>(clients_.size()) >= limits_.maxSockets) return false;
+int RealtimeHub::socketsOf(const std::string& caller) const {
+  int n = 0;
+  for (const auto& [ws, c] : clients_) n += c.caller == caller;
+  for (const auto& [peer, c] : handshaking_) n += c == caller;
+  return n;
+}
+
+bool RealtimeHub::take(QTcpSocket* socket, const std::string& caller) {
+  if (static_cast<int>(clients_.size() + handshaking_.size()) >= limits_.maxSockets) return false;
+  if (!caller.empty() && socketsOf(caller) >= limits_.maxSocketsPerCaller) return false;
+  const std::pair<std::string, quint16> peer{socket->peerAddress().toString().toStdString(), socket->peerPort()};
+  handshaking_[peer] = caller;
+  // A handshake that fails leaves no place taken.
+  connect(socket, &QTcpSocket::disconnected, this, [this, peer] { handshaking_.erase(peer); });
   server_.handleConnection(socket);
   // The handshake is already buffered; make sure the server reads it.
   QTimer::singleShot(0, socket, [socket] {
@@ -98,7 +121,21 @@ bool RealtimeHub::take(QTcpSocket* socket) {
   return true;
 }
 
+void RealtimeHub::closeUnjoined() {
+  const std::int64_t now = connectionClock_->nowUtc().millisecondsSinceEpoch();
+  std::vector<QWebSocket*> idle;
+  for (const auto& [ws, c] : clients_)
+    if (!c.joined && now - c.openedMs > limits_.joinDeadline.count()) idle.push_back(ws);
+  for (QWebSocket* ws : idle) {
+    clients_.erase(ws);
+    ws->disconnect(this);
+    ws->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("No channel joined in time"));
+    ws->deleteLater();
+  }
+}
+
 void RealtimeHub::dropAll() {
+  handshaking_.clear();
   auto all = clients_;
   clients_.clear();
   for (auto& [ws, c] : all) {
@@ -257,6 +294,7 @@ void RealtimeHub::onJoin(QWebSocket* ws, Client& client, const Frame& frame) {
     joined.bindings.push_back(std::move(b));
   }
   client.channels[frame.topic] = std::move(joined);
+  client.joined = true;
   reply(ws, frame, "ok", Json{{"postgres_changes", ids}});
 }
 

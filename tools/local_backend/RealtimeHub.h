@@ -4,6 +4,7 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -30,6 +31,9 @@ std::optional<RealtimeVersion> realtimeVersionOf(const std::string& vsn);
 struct RealtimeLimits {
   int maxSockets = 256;            // open at once; one more is refused at its handshake
   int maxChannelsPerSocket = 100;  // joined on one socket; one more join is answered with an error
+  int maxSocketsPerCaller = 16;    // open at once from one caller; one more is refused at its handshake
+  // A socket that has joined no channel this long after it opened is closed.
+  std::chrono::milliseconds joinDeadline{5000};
 };
 
 // Realtime channels over WebSocket: joins with row-change listeners, heartbeats, and delivery of
@@ -46,11 +50,16 @@ class RealtimeHub : public QObject {
   using ColumnsOf = std::function<std::optional<std::vector<std::string>>(const std::string& table)>;
 
   RealtimeHub(CallerResolver resolver, SessionCheck sessionLive, std::function<bool(const std::string& apikey)> keyCheck,
-              Visibility visible, ColumnsOf columnsOf, std::shared_ptr<Clock> clock, RealtimeLimits limits = {});
+              Visibility visible, ColumnsOf columnsOf, std::shared_ptr<Clock> clock, RealtimeLimits limits = {},
+              std::shared_ptr<Clock> connectionClock = systemClock());
   ~RealtimeHub() override;
 
-  // Takes over an HTTP connection whose upgrade request is still unread; false when the hub is full.
-  bool take(QTcpSocket* socket);
+  // Takes over an HTTP connection whose upgrade request is still unread; false when the hub, or the caller's
+  // share of it, is full.
+  bool take(QTcpSocket* socket, const std::string& caller = {});
+  // Closes the sockets that joined no channel within the deadline, by the connection clock. Runs on a timer;
+  // tests call it after moving that clock.
+  void closeUnjoined();
   // A delete's old record is the whole row as it was: who may read it is judged by it, and only its key is sent.
   void publish(const std::vector<ChangeRecord>& changes);
   // Ends every channel whose caller's token has expired by the clock, or whose session has ended, and was not
@@ -76,6 +85,9 @@ class RealtimeHub : public QObject {
   struct Client {
     RealtimeVersion version = RealtimeVersion::v1;
     std::map<std::string, Joined> channels;  // by topic
+    std::string caller;
+    std::int64_t openedMs = 0;  // by the connection clock
+    bool joined = false;        // has joined a channel once
   };
   struct Frame {
     Json joinRef, ref;
@@ -97,8 +109,13 @@ class RealtimeHub : public QObject {
   std::function<bool(const std::string&)> keyCheck_;
   Visibility visible_;
   ColumnsOf columnsOf_;
+  int socketsOf(const std::string& caller) const;
+
   std::shared_ptr<Clock> clock_;
   RealtimeLimits limits_;
+  std::shared_ptr<Clock> connectionClock_;
+  // Callers of sockets taken whose handshake is under way, by the socket's peer address and port.
+  std::map<std::pair<std::string, quint16>, std::string> handshaking_;
   QWebSocketServer server_;
   QTimer tokenCheck_;
   std::map<QWebSocket*, Client> clients_;

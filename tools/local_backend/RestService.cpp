@@ -289,9 +289,10 @@ std::string reachSql(MemberReach reach, const Caller& caller, std::vector<Value>
   switch (reach) {
     case MemberReach::grantedProperty: return "\"property_id\" IN " + granted();
     case MemberReach::visibleNode: {
+      // A node the member made stays theirs only while its place does: a withdrawn grant above it takes it back.
       const std::string nodes = "\"property_id\" IN " + visibleNodes();
       v.push_back(caller.userId);
-      return nodes + " OR \"created_by\" = ?";
+      return nodes + " OR (\"created_by\" = ? AND \"parent_id\" IN " + visibleNodes() + ")";
     }
     case MemberReach::contract: return unplacedOrVisible();
     case MemberReach::agreement: {
@@ -532,7 +533,8 @@ void RestService::checkForeignKeys(const TableDef& t, const Caller& caller, cons
 void RestService::checkReadableReferences(const TableDef& t, const Caller& caller, const Json& row) const {
   // Naming a row is no way to read it: a contract naming a tenant would open the tenant to its writer. A row
   // made earlier in the same request is already stored here, and read by the same rule.
-  for (const auto& ref : t.foreignKeys) {
+  for (const auto& ref : referenceColumns()) {
+    if (ref.table != t.name) continue;
     auto it = row.find(ref.column);
     if (it == row.end() || it->is_null()) continue;
     const TableDef* parent = findTable(ref.parentTable);
@@ -580,6 +582,7 @@ void RestService::checkWrite(const TableDef& t, const Caller& caller, const Json
       break;
     }
     case Scope::users: {
+      if (old) refuseFixedChange(t, row, *old);
       if (textOr(row, "user_id") != caller.userId) throw rlsError(caller, t.name);
       // Role, block and owner are the landlord's and the administrator's, never the user's own; the address
       // changes only through the e-mail change functions. A new row may carry the account's own address.
@@ -602,10 +605,12 @@ void RestService::checkWrite(const TableDef& t, const Caller& caller, const Json
       if (old) refuseFixedChange(t, row, *old);
       const std::string property = textOr(row, "property_id"), member = textOr(row, "user_id");
       if (!caller.isLandlord()) {
-        // A member keeps access to the nodes they create: their own grant on such a node of their owner.
-        if (member != caller.userId ||
-            !db_.queryOne("SELECT 1 FROM properties WHERE property_id = ? AND user_id = ? AND created_by = ?",
-                          {property, caller.ownerId, caller.userId}))
+        // A member keeps access to a node they create: their own grant on it, as the app writes it on creation,
+        // while they may write the node's place. Once the landlord withdraws the place, the grant stays withdrawn.
+        const TableDef* properties = findTable("properties");
+        const auto node = rowByKey(*properties, property);
+        if (member != caller.userId || !node || textOr(*node, "user_id") != caller.ownerId ||
+            textOr(*node, "created_by") != caller.userId || !mayWritePlace(caller, textOr(*node, "parent_id")))
           throw rlsError(caller, t.name);
         break;
       }
@@ -631,15 +636,35 @@ bool RestService::passesInsertRule(const TableDef& t, const Caller& caller, cons
 }
 
 void RestService::refuseFixedChange(const TableDef& t, const Json& row, const Json& old) const {
+  // Compared as stored: 1 and "1" name the same integer key.
+  const auto stored = [&t](const std::string& column, const Json& value) -> Value {
+    try {
+      return jsonToValue(*t.column(column), value);
+    } catch (const ApiError&) {
+      return value.dump();
+    }
+  };
   for (const std::string& fixed : fixedColumns(t.name))
-    if (row.value(fixed, Json()) != old.value(fixed, Json()))
+    if (stored(fixed, row.value(fixed, Json())) != stored(fixed, old.value(fixed, Json())))
       throw ApiError{403, "42501", "permission denied to change \"" + fixed + "\" of table \"" + t.name + "\"",
-                     "Owner, creator and the ids of a grant are set once.", ""};
+                     "Keys, owner, creator and the ids of a grant are set once.", ""};
+}
+
+bool RestService::mayWritePlace(const Caller& caller, const std::string& parent) const {
+  if (caller.isLandlord()) return true;
+  if (parent.empty()) return false;
+  const TableDef* properties = findTable("properties");
+  const auto place = rowByKey(*properties, parent);
+  return place && passesInsertRule(*properties, caller, *place);
 }
 
 void RestService::checkTreePlace(const Caller& caller, const Json& row) const {
   const std::string parent = textOr(row, "parent_id"), node = textOr(row, "property_id");
-  if (parent.empty()) return;
+  if (parent.empty()) {
+    // The root is the landlord's: a member's node keeps a place they may write.
+    if (!mayWritePlace(caller, parent)) throw rlsError(caller, "properties");
+    return;
+  }
   // The new parent's ancestors, the parent itself included, as the tree stands: the node among them would be its
   // own ancestor.
   if (db_.queryOne("WITH RECURSIVE up(id) AS (SELECT ? UNION SELECT p.parent_id FROM properties p JOIN up ON "
@@ -648,10 +673,7 @@ void RestService::checkTreePlace(const Caller& caller, const Json& row) const {
     throw ApiError{400, "23514",
                    "new row for relation \"properties\" violates check constraint \"properties_parent_not_descendant\"",
                    "A property cannot be placed under itself or one of its descendants.", ""};
-  if (caller.isLandlord()) return;
-  const TableDef* properties = findTable("properties");
-  const auto place = rowByKey(*properties, parent);
-  if (!place || !passesInsertRule(*properties, caller, *place)) throw rlsError(caller, "properties");
+  if (!mayWritePlace(caller, parent)) throw rlsError(caller, "properties");
 }
 
 bool RestService::rowVisible(const TableDef& t, const Caller& caller, const Json& row) const {

@@ -60,6 +60,9 @@ class RestService {
   void refuseFixedChange(const TableDef& t, const Json& row, const Json& old) const;
   // A property's parent: not the node itself or below it, and a node a member may write.
   void checkTreePlace(const Caller& caller, const Json& row) const;
+  // Whether the caller may place a node under that parent (empty: the root, the landlord's alone): a member only
+  // under a node that passes the insert rule for them.
+  bool mayWritePlace(const Caller& caller, const std::string& parent) const;
   // References name rows of the caller's owner (else 23503), then rows the caller may read (else 42501).
   void checkForeignKeys(const TableDef& t, const Caller& caller, const Json& row) const;
   void checkReadableReferences(const TableDef& t, const Caller& caller, const Json& row) const;

@@ -35,7 +35,7 @@ std::vector<TableDef> makeTables() {
                {t("tenant_id"), t("user_id"), t("tenant_first_name"), t("tenant_last_name"), t("business_name"),
                 t("tenant_phone"), t("tenant_picture_url"), t("tenant_id_url"), t("property_id"), t("created_by"),
                 ts("updated_at")},
-               {},
+               {{"property_id", "properties", "property_id", false}},
                {},
                Scope::portfolio});
   v.push_back({"lease_contracts", "contract_id", false,
@@ -135,6 +135,18 @@ const TableDef* findTable(const std::string& name) {
   for (const auto& t : backendTables())
     if (t.name == name) return &t;
   return nullptr;
+}
+
+const std::vector<ReferenceColumn>& referenceColumns() {
+  static const std::vector<ReferenceColumn> columns = [] {
+    std::vector<ReferenceColumn> v;
+    for (const auto& t : backendTables())
+      for (const auto& fk : t.foreignKeys) v.push_back({t.name, fk.column, fk.parentTable, fk.parentColumn});
+    v.push_back({"summary_counts", "property_id", "properties", "property_id"});
+    v.push_back({"summary_counts", "parent_id", "properties", "property_id"});
+    return v;
+  }();
+  return columns;
 }
 
 }  // namespace tenvora::local

@@ -45,4 +45,12 @@ struct TableDef {
 const std::vector<TableDef>& backendTables();
 const TableDef* findTable(const std::string& name);
 
+// A column that names a row of a table by that table's key.
+struct ReferenceColumn {
+  std::string table, column, parentTable, parentColumn;
+};
+// Every reference column: the foreign keys, then the columns that name a row without one (the summaries, which
+// the platform's counts write in their own order).
+const std::vector<ReferenceColumn>& referenceColumns();
+
 }  // namespace tenvora::local

@@ -55,6 +55,7 @@ ServerFunctions::ServerFunctions(sqlite::Database& db, AuthService& auth, std::s
     : db_(db),
       auth_(auth),
       codes_(db, clock),
+      codePacer_(clock, AccountCodes::kCodePace),
       clock_(std::move(clock)),
       mail_(std::move(mail)),
       onCommit_(std::move(onCommit)),
@@ -97,17 +98,33 @@ ServerResponse ServerFunctions::handle(const ServerRequest& request, const Calle
   if (rule->callers == Callers::signedIn && caller.anon) return functionError(401, rule->refusal);
   if (rule->callers == Callers::landlord && !caller.isLandlord()) return functionError(403, rule->refusal);
   if (!caller.anon && caller.blocked) return functionError(403, kSuspended);
+  if (name == "verify-email-otp") {
+    // Across callers the guesses at an address are slowed, never refused; a caller's own lock answers at once.
+    const std::string email = bodyAddress(b, "email"), from = request.caller;
+    if (!codes_.locked(email, from) && !auth_.knownCaller(email, from)) {
+      auto paced = codePacer_.pace(
+          AccountCodes::addressKey(email), from, codes_.callerFailures(email, from) == 0,
+          [this, email] { return codes_.failuresThisHour(email); },
+          [this, b, caller, name, from] { return run(b, caller, name, from); });
+      return paced ? std::move(*paced) : functionError(429, kTooManyCodes);
+    }
+  }
+  return run(b, caller, name, request.caller);
+}
+
+ServerResponse ServerFunctions::run(const Json& b, const Caller& caller, const std::string& name,
+                                    const std::string& from) {
   auto tx = db_.transaction();
   ServerResponse r;
   if (name == "signup-with-otp") r = signup(b);
-  else if (name == "verify-email-otp") r = verifyEmailOtp(b);
+  else if (name == "verify-email-otp") r = verifyEmailOtp(b, from);
   else if (name == "resend-verification-code") r = resend(b);
   else if (name == "check-user-status") r = checkUserStatus(b);
   else if (name == "set-password") r = setPassword(b, caller);
   else if (name == "forgot-password") r = forgotPassword(b);
   else if (name == "reset-password") r = resetPassword(b);
   else if (name == "change-email") r = changeEmail(b, caller);
-  else if (name == "verify-email-change-otp") r = verifyEmailChange(b, caller);
+  else if (name == "verify-email-change-otp") r = verifyEmailChange(b, caller, from);
   else if (name == "invite-user") r = inviteUser(b, caller);
   else if (name == "remove-team-member") r = removeTeamMember(b, caller);
   else r = functionError(404, "Function not found");
@@ -115,9 +132,29 @@ ServerResponse ServerFunctions::handle(const ServerRequest& request, const Calle
   return r;
 }
 
+void ServerFunctions::prune() {
+  codes_.prune();
+  dropEndedSignUps();
+}
+
+void ServerFunctions::dropEndedSignUps(const std::string& email) {
+  const auto ended = db_.query(
+      "SELECT id FROM auth_users WHERE email_confirmed_at IS NULL AND invited = 0 AND created_at <= ?"
+      " AND (? = '' OR email = ? COLLATE NOCASE)",
+      {clock_->nowUtc().millisecondsSinceEpoch() / 1000 - kPendingSignUpLifetime.count(), email, email});
+  for (const auto& row : ended) {
+    const std::string id = row.text("id").value_or("");
+    db_.execute("DELETE FROM users WHERE user_id = ? AND created_by IS NULL", {id});
+    db_.execute("DELETE FROM signup_contests WHERE user_id = ?", {id});
+    codes_.forgetAccount(id);
+    auth_.deleteAccount(id);
+  }
+}
+
 ServerResponse ServerFunctions::signup(const Json& b) {
   const std::string email = bodyAddress(b, "email"), password = bodyText(b, "password");
   if (!plausibleEmail(email)) return functionError(400, "A valid email is required.");
+  dropEndedSignUps(email);
   if (password.size() < 6) return functionError(400, "Password should be at least 6 characters.");
   const auto existing = auth_.userIdByEmail(email);
   if (existing) {
@@ -186,14 +223,15 @@ void ServerFunctions::confirmSignup(const std::string& userId, const Json& b) {
   auth_.confirmEmail(userId);
 }
 
-ServerResponse ServerFunctions::verifyEmailOtp(const Json& b) {
+ServerResponse ServerFunctions::verifyEmailOtp(const Json& b, const std::string& from) {
   const std::string email = bodyAddress(b, "email"), code = bodyText(b, "code");
   // Checked before the code, so that a password that would be refused spends no code.
   if (sent(b, "password") && bodyText(b, "password").size() < 6)
     return functionError(400, "Password should be at least 6 characters.");
   const auto id = auth_.userIdByEmail(email);
   // An address without an account is guessed at and counted like any other.
-  const auto verified = id ? codes_.verify(email, {"signup", "password_reset"}, code, *id) : codes_.verify(email, {}, code);
+  const auto verified =
+      id ? codes_.verify(email, {"signup", "password_reset"}, code, from, *id) : codes_.verify(email, {}, code, from);
   if (verified.check == AccountCodes::Check::locked) return functionError(429, kTooManyCodes);
   if (verified.check != AccountCodes::Check::matched || !id) return functionError(400, kInvalidCode);
   if (verified.purpose == "signup") confirmSignup(*id, b);
@@ -278,6 +316,8 @@ ServerResponse ServerFunctions::setPassword(const Json& b, const Caller& caller)
     return functionError(403, "Not allowed to set the password of this account.");
   auth_.setPassword(userId, password);
   auth_.confirmEmail(userId);
+  // The invitation is used: its link's session ends with every other, and the new password signs in.
+  auth_.revokeSessions(userId);
   return ServerResponse::json(200, ok("Password set successfully").dump());
 }
 
@@ -296,6 +336,8 @@ ServerResponse ServerFunctions::resetPassword(const Json& b) {
     return functionError(403, "Verify the reset code sent to this email first.");
   auth_.setPassword(*id, password);
   auth_.revokeSessions(*id);
+  // Whoever guessed at the address meanwhile keeps the owner out no longer.
+  auth_.liftSignInLimits(email);
   return ServerResponse::json(200, ok("Password reset successful").dump());
 }
 
@@ -303,17 +345,20 @@ ServerResponse ServerFunctions::changeEmail(const Json& b, const Caller& caller)
   const std::string newEmail = bodyAddress(b, "newEmail");
   if (!plausibleEmail(newEmail)) return functionError(400, "A valid email is required.");
   if (!auth_.checkPassword(caller.userId, bodyText(b, "password"))) return functionError(400, "Invalid password.");
+  auth_.markProved(caller.sessionId);
   if (addressTaken(newEmail)) return functionError(400, "This email is already in use.");
   mailCode(newEmail, emailChangePurpose(caller.userId), "Confirm your new email", caller.userId);
   return ServerResponse::json(200, ok("Verification code sent to new email.").dump());
 }
 
-ServerResponse ServerFunctions::verifyEmailChange(const Json& b, const Caller& caller) {
+ServerResponse ServerFunctions::verifyEmailChange(const Json& b, const Caller& caller, const std::string& from) {
   const std::string newEmail = bodyAddress(b, "email");
-  const auto verified = codes_.verify(newEmail, {emailChangePurpose(caller.userId)}, bodyText(b, "code"), caller.userId);
+  const auto verified =
+      codes_.verify(newEmail, {emailChangePurpose(caller.userId)}, bodyText(b, "code"), from, caller.userId);
   if (verified.check == AccountCodes::Check::locked) return functionError(429, kTooManyCodes);
   if (verified.check != AccountCodes::Check::matched) return functionError(400, kInvalidCode);
   if (addressTaken(newEmail, caller.userId)) return functionError(400, "This email is already in use.");
+  auth_.markProved(caller.sessionId);
   const Json old = usersRow(caller.userId);
   auth_.changeEmail(caller.userId, newEmail);
   // Proofs and codes of the old address go with it.
@@ -329,6 +374,7 @@ ServerResponse ServerFunctions::verifyEmailChange(const Json& b, const Caller& c
 ServerResponse ServerFunctions::inviteUser(const Json& b, const Caller& caller) {
   const std::string email = bodyAddress(b, "email");
   if (!plausibleEmail(email)) return functionError(400, "A valid email is required.");
+  dropEndedSignUps(email);
   if (addressTaken(email)) return functionError(400, "A user with this email already exists.");
   std::string role = bodyText(b, "role");
   if (role != "manager" && role != "assistant") role = "manager";
@@ -340,7 +386,7 @@ ServerResponse ServerFunctions::inviteUser(const Json& b, const Caller& caller) 
       "INSERT INTO users (user_id, first_name, last_name, phone, email, role, created_by, is_blocked, created_at)"
       " VALUES (?, ?, ?, '', ?, ?, ?, 0, ?)",
       {id, bodyText(b, "firstName"), bodyText(b, "lastName"), email, role, caller.userId, clock_->nowUtc().toIso8601()});
-  const Json session = auth_.issueSession(id);
+  const Json session = auth_.issueSession(id, AuthService::SessionKind::invitation);
   const std::string link = inviteLinkBase_() + "?type=invite&access_token=" + session["access_token"].get<std::string>() +
                            "&refresh_token=" + session["refresh_token"].get<std::string>();
   // A member invited again within the minute gets the link alone; the accept-invite page asks for a code.

@@ -59,7 +59,11 @@ bool split(const std::string& rest, std::string& bucket, std::string& path) {
 void StorageService::createTables(sqlite::Database& db) {
   db.exec(
       "CREATE TABLE IF NOT EXISTS storage_objects (bucket TEXT NOT NULL, path TEXT NOT NULL, content_type TEXT,"
-      " cache_control TEXT, data BLOB, owner TEXT, PRIMARY KEY (bucket, path))");
+      " cache_control TEXT, data BLOB, owner TEXT, uploaded_by TEXT, PRIMARY KEY (bucket, path))");
+  // A data folder from before uploaders were kept: its objects have none, so only their landlord reaches them
+  // until their record exists.
+  if (!db.queryOne("SELECT 1 FROM pragma_table_info('storage_objects') WHERE name = 'uploaded_by'"))
+    db.exec("ALTER TABLE storage_objects ADD COLUMN uploaded_by TEXT");
 }
 
 bool StorageService::isPublicRead(const ServerRequest& r) {
@@ -96,10 +100,17 @@ bool StorageService::mayUse(const std::string& bucket, const std::string& path, 
   if (use == ObjectUse::write ? foreignObjectUnder(bucket, folder->first + "/" + folder->second + "/", caller)
                               : foreignObjectAt(bucket, path, caller))
     return false;
-  // Files go up before their record's row: until the row exists the folder belongs to whoever filled it.
+  // Files go up before their record's row: until the row exists an object is its uploader's and its landlord's
+  // (a tenant's ID scan is no other member's to read), and anyone of the owner may add one beside it.
   const auto record = rest_.rowByKey(*table, folder->second);
-  if (!record) return true;
+  if (!record) return caller.isLandlord() || !otherUploaderAt(bucket, path, caller);
   return use == ObjectUse::write ? rest_.mayWriteRow(*table, caller, *record) : rest_.rowVisible(*table, caller, *record);
+}
+
+bool StorageService::otherUploaderAt(const std::string& bucket, const std::string& path, const Caller& caller) {
+  return db_.queryOne("SELECT 1 FROM storage_objects WHERE bucket = ? AND path = ? AND uploaded_by IS NOT ?",
+                      {bucket, path, caller.userId})
+      .has_value();
 }
 
 ServerResponse StorageService::handle(const ServerRequest& request, const Caller& caller, const std::string& subpath) {
@@ -146,11 +157,12 @@ ServerResponse StorageService::handle(const ServerRequest& request, const Caller
     if (exists && !upsert) return storageError(409, "Duplicate", "The resource already exists");
     if (!exists && request.method == "PUT") return storageError(404, "not_found", "Object not found");
     db_.execute(
-        "INSERT INTO storage_objects (bucket, path, content_type, cache_control, data, owner) VALUES (?, ?, ?, ?, ?, ?)"
-        " ON CONFLICT(bucket, path) DO UPDATE SET content_type = excluded.content_type,"
-        " cache_control = excluded.cache_control, data = excluded.data, owner = excluded.owner",
+        "INSERT INTO storage_objects (bucket, path, content_type, cache_control, data, owner, uploaded_by)"
+        " VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT(bucket, path) DO UPDATE SET content_type = excluded.content_type,"
+        " cache_control = excluded.cache_control, data = excluded.data, owner = excluded.owner,"
+        " uploaded_by = excluded.uploaded_by",
         {bucket, path, upload.contentType, upload.cacheControl, sqlite::Blob(upload.bytes.begin(), upload.bytes.end()),
-         caller.ownerId});
+         caller.ownerId, caller.userId});
     Json answer;
     answer["Key"] = bucket + "/" + path;
     answer["Id"] = newUuid();

@@ -31,6 +31,8 @@ class StorageService {
   // Whether an object of another owner lies under prefix, or at path, in the bucket.
   bool foreignObjectUnder(const std::string& bucket, const std::string& prefix, const Caller& caller);
   bool foreignObjectAt(const std::string& bucket, const std::string& path, const Caller& caller);
+  // Whether an object at path was written last by someone other than the caller.
+  bool otherUploaderAt(const std::string& bucket, const std::string& path, const Caller& caller);
 
   sqlite::Database& db_;
   const RestService& rest_;

@@ -7,7 +7,7 @@
 
 #include "tools/local_backend/LocalBackend.h"
 
-// tenvora-local-backend [--port N] [--data DIR] [--seed-demo [--large-portfolio]]
+// tenvora-local-backend [--port N] [--data DIR] [--trust-proxy ADDRESS]... [--seed-demo [--large-portfolio]]
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   tenvora::local::LocalBackendOptions options;
@@ -24,12 +24,17 @@ int main(int argc, char** argv) {
       options.port = static_cast<quint16>(port);
     } else if (arg == "--data" && i + 1 < argc) {
       options.dataDir = QString::fromLocal8Bit(argv[++i]);
+    } else if (arg == "--trust-proxy" && i + 1 < argc) {
+      // Only behind a proxy of one's own: its "X-Forwarded-For" then names the callers that limits count.
+      options.limits.trustedProxies.emplace_back(argv[++i]);
     } else if (arg == "--seed-demo") {
       seedDemo = true;
     } else if (arg == "--large-portfolio") {
       largePortfolio = true;
     } else {
-      std::fprintf(stderr, "usage: tenvora-local-backend [--port N] [--data DIR] [--seed-demo [--large-portfolio]]\n");
+      std::fprintf(stderr,
+                   "usage: tenvora-local-backend [--port N] [--data DIR] [--trust-proxy ADDRESS]... "
+                   "[--seed-demo [--large-portfolio]]\n");
       return 2;
     }
   }

@@ -107,10 +107,11 @@ QCoro::Task<Result<std::vector<LeaseRecord>>> LeaseRepositoryImpl::withLatestPay
 
 QCoro::Task<std::vector<LeaseRecord>> LeaseRepositoryImpl::doWithLatestPayments(std::vector<LeaseRecord> held,
                                                                                std::set<std::string> agreementIds) {
-  requireUser();
+  const Actor actor = requireUser();
   if (agreementIds.empty()) co_return held;
-  std::vector<sqlite::Value> ids(agreementIds.begin(), agreementIds.end());
-  const auto latest = latestOf(unwrap(data_->get<Payment>({Condition::in("agreementId", std::move(ids))})), agreementIds);
+  RecordQuery query;
+  query.where = {Condition::in("agreementId", std::vector<sqlite::Value>(agreementIds.begin(), agreementIds.end()))};
+  const auto latest = latestOf(unwrap(whoseRows(actor).rows<Payment>(std::move(query))), agreementIds);
   for (auto& record : held) {
     const auto& id = record.agreement.agreementId;
     if (!id || !agreementIds.count(*id)) continue;
@@ -129,16 +130,13 @@ QCoro::Task<std::vector<LeaseRecord>> LeaseRepositoryImpl::doGetLeases(bool sync
 std::vector<LeaseRecord> LeaseRepositoryImpl::fetchLocalLeases() {
   const Actor actor = requireUser();
   const DateTime stamp = now();
-  auto stored = unwrap(data_->get<Contract>({Condition::eq("userId", actor.ownerId)}));
+  const WhoseRows rule = whoseRows(actor);
+  auto stored = unwrap(rule.rows<Contract>());
   std::vector<Contract> contracts;
   for (auto& c : stored)
     if (!c.contractEndedOn) contracts.push_back(std::move(c));
   std::stable_sort(contracts.begin(), contracts.end(),
                    [](const Contract& a, const Contract& b) { return when(a.contractStartDate) > when(b.contractStartDate); });
-  if (!actor.user.isLandlord()) {
-    const auto granted = unwrap(properties_->grantedPropertyIds(actor.user.userId));
-    std::erase_if(contracts, [&](const Contract& c) { return !c.propertyId || !granted.count(*c.propertyId); });
-  }
   if (contracts.empty()) return {};
 
   std::unordered_set<std::string> contractIds, tenantIds;
@@ -148,16 +146,16 @@ std::vector<LeaseRecord> LeaseRepositoryImpl::fetchLocalLeases() {
   }
   std::unordered_map<std::string, Agreement> agreementByContract;
   if (!contractIds.empty())
-    for (auto& a : unwrap(data_->get<Agreement>()))
+    for (auto& a : unwrap(rule.rows<Agreement>()))
       if (a.contractId && contractIds.count(*a.contractId)) agreementByContract[*a.contractId] = std::move(a);
   std::unordered_set<std::string> agreementIds;
   for (const auto& [_, a] : agreementByContract)
     if (a.agreementId) agreementIds.insert(*a.agreementId);
   std::unordered_map<std::string, Payment> latestByAgreement;
-  if (!agreementIds.empty()) latestByAgreement = latestOf(unwrap(data_->get<Payment>()), agreementIds);
+  if (!agreementIds.empty()) latestByAgreement = latestOf(unwrap(rule.rows<Payment>()), agreementIds);
   std::unordered_map<std::string, Tenant> tenantById;
   if (!tenantIds.empty())
-    for (auto& t : unwrap(data_->get<Tenant>()))
+    for (auto& t : unwrap(rule.rows<Tenant>()))
       if (t.tenantId && tenantIds.count(*t.tenantId)) tenantById[*t.tenantId] = std::move(t);
 
   std::vector<LeaseRecord> records;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/data/access/WhoseRows.h"
 #include "core/data/repository/DataRepository.h"
 #include "core/data/repository/RefreshWindow.h"
 #include "core/data/sync/FileRefs.h"
@@ -98,6 +99,8 @@ class LeaseRepositoryImpl final : public LeaseRepository {
     std::string ownerId;
   };
   Actor requireUser() const;
+  // What the actor may read of the store now; a store failure is raised.
+  WhoseRows whoseRows(const Actor& actor) const;
   DateTime now() const { return clock_->now(); }
 
   QCoro::Task<CreatedLease> doCreateLease(ContractModel contract, AgreementModel agreement, FileBytes document);

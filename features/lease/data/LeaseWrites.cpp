@@ -2,6 +2,7 @@
 #include "core/foundation/Uuid.h"
 #include "features/lease/data/LeaseGuard.h"
 #include "features/lease/data/LeaseRepositoryImpl.h"
+#include "features/property/domain/VisibleProperties.h"
 
 namespace tenvora {
 using namespace lease_detail;
@@ -22,6 +23,10 @@ LeaseRepositoryImpl::Actor LeaseRepositoryImpl::requireUser() const {
   // An invited user always carries the inviting landlord; without one there is nobody to own the records.
   if (!owner || owner->empty()) throw LeaseError("User has no owner id.");
   return {user, *owner};
+}
+
+WhoseRows LeaseRepositoryImpl::whoseRows(const Actor& actor) const {
+  return unwrap(WhoseRows::of(data_, rowReaderOf(actor.user, actor.ownerId)));
 }
 
 QCoro::Task<Result<CreatedLease>> LeaseRepositoryImpl::createLease(ContractModel contract, AgreementModel agreement,

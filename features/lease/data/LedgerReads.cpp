@@ -35,20 +35,20 @@ QCoro::Task<Result<LedgerData>> LeaseRepositoryImpl::getLedgerData(std::optional
 
 QCoro::Task<LedgerData> LeaseRepositoryImpl::doGetLedgerData(std::optional<std::string> propertyId) {
   const Actor actor = requireUser();
-  const bool landlord = actor.user.isLandlord();
-  std::vector<Condition> where{Condition::eq("userId", actor.ownerId)};
+  const WhoseRows rule = whoseRows(actor);
+  std::vector<Condition> where;
   if (propertyId) where.push_back(Condition::eq("propertyId", *propertyId));
   appLog("Querying contracts with conditions: userId=" + actor.ownerId + ", propertyId=" + propertyId.value_or("null") +
              ", propertyType=null",
          LogLevel::info);
   const DateTime stamp = now();
   auto contracts = convertAll<Contract, ContractModel>(
-      unwrap(data_->get<Contract>(where)), [&](const Contract& c) { return ContractModel::fromStoredRecord(c, stamp); });
-  auto agreements = convertAll<Agreement, AgreementModel>(unwrap(data_->get<Agreement>(where)),
+      unwrap(rule.rows<Contract>(where)), [&](const Contract& c) { return ContractModel::fromStoredRecord(c, stamp); });
+  auto agreements = convertAll<Agreement, AgreementModel>(unwrap(rule.rows<Agreement>(where)),
                                                           [](const Agreement& a) { return AgreementModel::fromStoredRecord(a); });
-  auto payments = convertAll<Payment, PaymentModel>(unwrap(data_->get<Payment>(where)),
+  auto payments = convertAll<Payment, PaymentModel>(unwrap(rule.rows<Payment>(where)),
                                                     [](const Payment& p) { return PaymentModel::fromStoredRecord(p); });
-  auto tenants = convertAll<Tenant, TenantModel>(unwrap(data_->get<Tenant>({Condition::eq("userId", actor.ownerId)})),
+  auto tenants = convertAll<Tenant, TenantModel>(unwrap(rule.rows<Tenant>()),
                                                  [](const Tenant& t) { return TenantModel::fromStoredRecord(t); });
   sortLedgerRows(contracts, payments);
   appLog("Initial query results: " + std::to_string(contracts.size()) + " contracts, " +
@@ -65,57 +65,10 @@ QCoro::Task<LedgerData> LeaseRepositoryImpl::doGetLedgerData(std::optional<std::
            LogLevel::info);
     std::vector<ContractModel> found;
     for (const auto& id : referenced)
-      for (const auto& c : unwrap(data_->get<Contract>({Condition::eq("userId", actor.ownerId), Condition::eq("contractId", id)})))
+      for (const auto& c : unwrap(rule.rows<Contract>({Condition::eq("contractId", id)})))
         found.push_back(ContractModel::fromStoredRecord(c, stamp));
     appLog("Found " + std::to_string(found.size()) + " contracts by agreement references", LogLevel::info);
     contracts.insert(contracts.end(), found.begin(), found.end());
-  }
-
-  if (!landlord) {
-    const auto granted = unwrap(properties_->grantedPropertyIds(actor.user.userId));
-    appLog("Non-landlord user " + actor.user.userId + " has access to properties: " + setText(granted), LogLevel::info);
-    if (granted.empty()) {
-      appLog("No accessible properties found for user " + actor.user.userId + ", returning empty ledger data",
-             LogLevel::info);
-      co_return LedgerData{};
-    }
-    const auto before = std::to_string(contracts.size()) + "→";
-    const auto beforeA = std::to_string(agreements.size()) + "→";
-    const auto beforeP = std::to_string(payments.size()) + "→";
-    auto keep = [&](const std::optional<std::string>& p) { return !p || granted.count(*p); };
-    std::erase_if(contracts, [&](const ContractModel& c) {
-      if (keep(c.propertyId)) return false;
-      appLog("Filtering out contract " + c.contractId.value_or("") + " with propertyId " + *c.propertyId, LogLevel::debug);
-      return true;
-    });
-    std::erase_if(agreements, [&](const AgreementModel& a) {
-      if (keep(a.propertyId)) return false;
-      appLog("Filtering out agreement " + a.agreementId.value_or("") + " with propertyId " + *a.propertyId, LogLevel::debug);
-      return true;
-    });
-    std::erase_if(payments, [&](const PaymentModel& p) {
-      if (keep(p.propertyId)) return false;
-      appLog("Filtering out payment " + p.paymentId.value_or("") + " with propertyId " + *p.propertyId, LogLevel::debug);
-      return true;
-    });
-    // Tenants are personal data: only those of the visible contracts and those placed on granted units.
-    std::unordered_set<std::string> tenantsOfContracts;
-    for (const auto& c : contracts)
-      if (c.tenantId) tenantsOfContracts.insert(*c.tenantId);
-    std::erase_if(tenants, [&](const TenantModel& t) {
-      return !(t.tenantId && tenantsOfContracts.count(*t.tenantId)) && !(t.propertyId && granted.count(*t.propertyId));
-    });
-    appLog("After filtering: contracts " + before + std::to_string(contracts.size()) + ", agreements " + beforeA +
-               std::to_string(agreements.size()) + ", payments " + beforeP + std::to_string(payments.size()),
-           LogLevel::info);
-    if (propertyId) {
-      auto direct = unwrap(data_->get<UserPropertyAccess>(
-          {Condition::eq("userId", actor.user.userId), Condition::eq("propertyId", *propertyId)}));
-      if (direct.empty())
-        appLog("User " + actor.user.userId + " does not have direct access to property " + *propertyId +
-                   ", but checking patenvora/child relationships...",
-               LogLevel::info);
-    }
   }
 
   if (propertyId) {
@@ -162,15 +115,15 @@ QCoro::Task<LedgerData> LeaseRepositoryImpl::doGetLedgerRows(LedgerKeys keys) {
     for (const auto& id : ids) out.emplace_back(id);
     return out;
   };
-  const Condition owner = Condition::eq("userId", actor.ownerId);
+  const WhoseRows rule = whoseRows(actor);
   const DateTime stamp = now();
   LedgerData rows;
   if (!keys.contracts.empty()) {
     rows.contracts = convertAll<Contract, ContractModel>(
-        unwrap(data_->get<Contract>({owner, Condition::in("contractId", values(keys.contracts))})),
+        unwrap(rule.rows<Contract>({Condition::in("contractId", values(keys.contracts))})),
         [&](const Contract& c) { return ContractModel::fromStoredRecord(c, stamp); });
     rows.agreements = convertAll<Agreement, AgreementModel>(
-        unwrap(data_->get<Agreement>({owner, Condition::in("contractId", values(keys.contracts))})),
+        unwrap(rule.rows<Agreement>({Condition::in("contractId", values(keys.contracts))})),
         [](const Agreement& a) { return AgreementModel::fromStoredRecord(a); });
   }
   std::set<std::string> agreements = keys.agreements;
@@ -178,14 +131,14 @@ QCoro::Task<LedgerData> LeaseRepositoryImpl::doGetLedgerRows(LedgerKeys keys) {
     if (a.agreementId) agreements.insert(*a.agreementId);
   if (!agreements.empty())
     rows.payments = convertAll<Payment, PaymentModel>(
-        unwrap(data_->get<Payment>({owner, Condition::in("agreementId", values(agreements))})),
+        unwrap(rule.rows<Payment>({Condition::in("agreementId", values(agreements))})),
         [](const Payment& p) { return PaymentModel::fromStoredRecord(p); });
   std::set<std::string> tenants = keys.tenants;
   for (const auto& c : rows.contracts)
     if (c.tenantId) tenants.insert(*c.tenantId);
   if (!tenants.empty())
     rows.tenants = convertAll<Tenant, TenantModel>(
-        unwrap(data_->get<Tenant>({owner, Condition::in("tenantId", values(tenants))})),
+        unwrap(rule.rows<Tenant>({Condition::in("tenantId", values(tenants))})),
         [](const Tenant& t) { return TenantModel::fromStoredRecord(t); });
   sortLedgerRows(rows.contracts, rows.payments);
   co_return rows;
@@ -197,11 +150,13 @@ QCoro::Task<Result<std::vector<TenantModel>>> LeaseRepositoryImpl::getAvailableT
 
 QCoro::Task<std::vector<TenantModel>> LeaseRepositoryImpl::doGetAvailableTenants() {
   const Actor actor = requireUser();
+  const WhoseRows rule = whoseRows(actor);
   std::unordered_set<std::string> leased;
+  // Every open contract of the owner holds its tenant, also one the member does not read.
   for (const auto& c : unwrap(data_->get<Contract>({Condition::eq("userId", actor.ownerId)})))
     if (!c.contractEndedOn && c.tenantId) leased.insert(*c.tenantId);
   std::vector<TenantModel> out;
-  for (const auto& t : unwrap(data_->get<Tenant>({Condition::eq("userId", actor.ownerId)})))
+  for (const auto& t : unwrap(rule.rows<Tenant>()))
     if (!t.propertyId && !(t.tenantId && leased.count(*t.tenantId))) out.push_back(TenantModel::fromStoredRecord(t));
   co_return out;
 }

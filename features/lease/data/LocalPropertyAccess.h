@@ -13,7 +13,6 @@ class LocalPropertyAccess final : public PropertyAccessSource {
 
   QCoro::Task<Result<std::set<std::string>>> localAccessiblePropertyIds(std::string userId) override;
   Result<std::set<std::string>> accessibleIds(const std::string& userId);
-  Result<std::set<std::string>> grantedPropertyIds(const std::string& userId) override;
   Result<std::optional<Property>> propertyById(const std::string& propertyId) override;
   Result<std::vector<Property>> childrenOf(const std::string& parentId) override;
 
@@ -30,9 +29,6 @@ class PropertyRepositoryAccess final : public PropertyAccessSource {
       : properties_(std::move(properties)), local_(std::move(data)) {}
 
   QCoro::Task<Result<std::set<std::string>>> localAccessiblePropertyIds(std::string userId) override;
-  Result<std::set<std::string>> grantedPropertyIds(const std::string& userId) override {
-    return local_.grantedPropertyIds(userId);
-  }
   Result<std::optional<Property>> propertyById(const std::string& propertyId) override {
     return local_.propertyById(propertyId);
   }

@@ -51,8 +51,11 @@ std::optional<std::int64_t> months(const Json& row, const char* key, std::int64_
   const Json* v = present(row, key);
   if (!v) return std::nullopt;
   if (!v->is_number_integer()) throw RowError(std::string("\"") + key + "\" is not an integer");
-  const bool inRange = v->is_number_unsigned() ? v->get<std::uint64_t>() <= std::uint64_t(kMaxCycleMonths)
-                                                : v->get<std::int64_t>() >= least && v->get<std::int64_t>() <= kMaxCycleMonths;
+  // A parsed count is unsigned, a built one signed: both are held to least..kMaxCycleMonths.
+  const bool inRange = v->is_number_unsigned()
+                           ? v->get<std::uint64_t>() >= std::uint64_t(least) &&
+                                 v->get<std::uint64_t>() <= std::uint64_t(kMaxCycleMonths)
+                           : v->get<std::int64_t>() >= least && v->get<std::int64_t>() <= kMaxCycleMonths;
   if (!inRange)
     throw RowError(std::string("\"") + key + "\" is outside " + std::to_string(least) + ".." +
                    std::to_string(kMaxCycleMonths) + ": " + v->dump());

@@ -13,6 +13,7 @@
 #include "core/foundation/DateTime.h"
 #include "core/foundation/Enums.h"
 #include "core/foundation/Json.h"
+#include "core/foundation/MonthCounts.h"
 #include "core/foundation/Result.h"
 #include "core/foundation/ValueBounds.h"
 
@@ -165,20 +166,6 @@ using ContractEntity = ContractModel;
 using AgreementEntity = AgreementModel;
 using PaymentEntity = PaymentModel;
 using TenantEntity = TenantModel;
-
-// The months a payment covers where payments are summed: 1 when unset, never below 0 nor above kMaxCycleMonths.
-inline std::int64_t monthsCovered(const PaymentModel& payment) {
-  if (!payment.paidForCycle) return 1;
-  return std::clamp<std::int64_t>(*payment.paidForCycle, 0, kMaxCycleMonths);
-}
-
-// Months paid beyond which every lease is paid to its end: the longest term and one more cycle.
-inline constexpr std::int64_t kMaxPaidMonths = kMaxLeaseMonths + kMaxCycleMonths;
-// `total` plus the months `payment` covers, held within 0..kMaxPaidMonths: no sum of payments overflows, and every
-// date a schedule builds from it stays in range.
-inline std::int64_t plusMonthsCovered(std::int64_t total, const PaymentModel& payment) {
-  return std::min(std::clamp<std::int64_t>(total, 0, kMaxPaidMonths) + monthsCovered(payment), kMaxPaidMonths);
-}
 
 // Every record the signed-in user may see: agreements, contracts, payments, tenants, in this order.
 struct LedgerData {

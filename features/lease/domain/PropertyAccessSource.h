@@ -17,8 +17,6 @@ class PropertyAccessSource {
   virtual ~PropertyAccessSource() = default;
   // Each property granted to the user and all its ancestors; empty without grants.
   virtual QCoro::Task<Result<std::set<std::string>>> localAccessiblePropertyIds(std::string userId) = 0;
-  // The user's own granted property ids (no ancestors).
-  virtual Result<std::set<std::string>> grantedPropertyIds(const std::string& userId) = 0;
   // The local property of an id, or none.
   virtual Result<std::optional<Property>> propertyById(const std::string& propertyId) = 0;
   virtual Result<std::vector<Property>> childrenOf(const std::string& parentId) = 0;

@@ -1,6 +1,7 @@
 #include "features/payments/domain/ContractCompletion.h"
 
 #include "core/calendar/DateArithmetic.h"
+#include "core/foundation/MonthCounts.h"
 #include "core/l10n/Translate.h"
 #include "features/lease/domain/rent/ContractRows.h"
 #include "features/lease/domain/rent/RentMath.h"
@@ -13,7 +14,7 @@ bool sameDay(const DateTime& a, const DateTime& b) { return wholeDaysBetween(a, 
 bool isContractFullyPaid(const ContractModel& contract, const std::vector<PaymentModel>& payments) {
   std::int64_t paid = 0;
   for (const auto& p : payments)
-    if (p.actualPayedDate) paid = plusMonthsCovered(paid, p);
+    if (p.actualPayedDate) paid = plusPaidMonths(paid, p);
   return isFullyPaid(contract, paid);
 }
 

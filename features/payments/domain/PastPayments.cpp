@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "core/calendar/DateArithmetic.h"
+#include "core/foundation/MonthCounts.h"
 #include "features/lease/domain/rent/RentMath.h"
 
 namespace tenvora {
@@ -28,7 +29,7 @@ PastPaymentsPlan planPastPayments(const AgreementModel& agreement, const Contrac
     if (a.agreementId && contract.contractId && a.contractId == contract.contractId) ids.insert(*a.agreementId);
   std::int64_t paid = 0;
   for (const auto& p : payments)
-    if (p.agreementId && ids.count(*p.agreementId) && p.actualPayedDate) paid = plusMonthsCovered(paid, p);
+    if (p.agreementId && ids.count(*p.agreementId) && p.actualPayedDate) paid = plusPaidMonths(paid, p);
 
   const std::int64_t cycle = cycleOf(agreement);
   const double rent = rentOf(agreement);
@@ -56,7 +57,7 @@ DueCycleCount countDueCycles(const AgreementModel& agreement, const ContractMode
   std::int64_t paid = 0;
   for (const auto& p : payments)
     if (agreement.agreementId && p.agreementId == agreement.agreementId && p.actualPayedDate)
-      paid = plusMonthsCovered(paid, p);
+      paid = plusPaidMonths(paid, p);
   const DateTime start = contract.contractStartDate;
   const DateTime due = addMonths(start, monthIndex(paid));
   if (!wallAfter(now, due)) return {0};

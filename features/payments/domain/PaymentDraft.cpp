@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/calendar/DateArithmetic.h"
+#include "core/foundation/MonthCounts.h"
 #include "core/l10n/Translate.h"
 #include "features/lease/domain/rent/RentMath.h"
 
@@ -39,7 +40,7 @@ DueEntry panelEntry(const ContractModel& contract, const AgreementModel& agreeme
                     const std::vector<PaymentModel>& payments, const DateTime& startDate) {
   std::int64_t paid = 0;
   for (const auto& p : payments)
-    if (p.actualPayedDate) paid = plusMonthsCovered(paid, p);  // unset months count one, as the history page counts them
+    if (p.actualPayedDate) paid = plusPaidMonths(paid, p);  // unset months count one, as the history page counts them
   DueEntry entry;
   entry.contract = contract;
   entry.agreement = agreement;

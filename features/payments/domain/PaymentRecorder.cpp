@@ -4,6 +4,7 @@
 
 #include "core/calendar/DateArithmetic.h"
 #include "core/calendar/format/AmountFieldText.h"
+#include "core/foundation/MonthCounts.h"
 #include "features/lease/domain/rent/RentMath.h"
 #include "features/payments/domain/PaymentDraft.h"
 
@@ -77,7 +78,7 @@ void PaymentRecorder::recordOnDate(const ContractModel& contract, const std::vec
                                    const AgreementModel& agreement, const DateTime& date) {
   std::int64_t paid = 0;
   for (const auto& p : payments)
-    if (p.actualPayedDate) paid = plusMonthsCovered(paid, p);
+    if (p.actualPayedDate) paid = plusPaidMonths(paid, p);
   const DateTime end = contract.contractEndDate.value_or(contract.contractStartDate);
   const DateTime due = addMonths(contract.contractStartDate, monthIndex(paid));
   const std::int64_t months = cycleOf(agreement);

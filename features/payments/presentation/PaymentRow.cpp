@@ -49,7 +49,7 @@ std::string idOf(const PaymentModel& p) { return p.paymentId.value_or(std::strin
 PaymentRow::PaymentRow(Options options, QWidget* parent) : QWidget(parent), o_(std::move(options)) {
   if (!o_.editValue) o_.editValue = showPaymentValueDialog;
   if (!o_.clock) o_.clock = systemClock();
-  setMinimumHeight(44);
+  setMinimumHeight(kPaymentRowHeight);
   build();
   refreshAmount();
 }

@@ -21,6 +21,8 @@ class CraftedButton;
 class TextView;
 
 inline constexpr std::chrono::milliseconds kLedgerReloadAfterEdit{300};
+// Every row of a payments table is this high, so a long table is laid out without measuring its rows.
+inline constexpr int kPaymentRowHeight = 44;
 
 // Opens the one-field edit dialog (title key, prefilled text); none when it was not saved.
 using EditValueOpener = std::function<QCoro::Task<std::optional<QString>>(QWidget* context, QString titleKey, QString initial)>;

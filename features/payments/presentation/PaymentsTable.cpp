@@ -7,6 +7,7 @@
 
 #include "core/calendar/DateArithmetic.h"
 #include "core/calendar/DateDisplay.h"
+#include "core/foundation/MonthCounts.h"
 #include "core/l10n/Translate.h"
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/icons/UiIcon.h"
@@ -14,6 +15,7 @@
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/NeutralColors.h"
 #include "core/ui/theme/ThemeColors.h"
+#include "core/ui/widgets/LazyRows.h"
 #include "features/lease/domain/rent/RentMath.h"
 #include "features/payments/presentation/PaymentChips.h"
 
@@ -139,7 +141,7 @@ PaymentsTable::PaymentsTable(Options options, QWidget* parent)
   std::int64_t paid = 0;
   for (std::size_t i = 0; i < shown_.size(); ++i) {
     if (!shown_[i].actualPayedDate) continue;
-    paid += shown_[i].paidForCycle.value_or(0);
+    paid = plusPaidMonths(paid, shown_[i], 0);
     lastPaid_ = static_cast<int>(i);
   }
   if (o_.lastPaidIndex) lastPaid_ = *o_.lastPaidIndex;
@@ -161,37 +163,22 @@ PaymentsTable::PaymentsTable(Options options, QWidget* parent)
     empty->setMinimumHeight(48);
     column->addWidget(empty);
   }
-  std::int64_t cyclesBefore = 0;
+  // Each row's cycle starts where the rows handed before it end: one running sum, not a sum per row.
+  cyclesBefore_.assign(shown_.size(), 0);
+  std::int64_t sum = 0;
   for (std::size_t i = 0; i < shown_.size(); ++i) {
-    // Each row's cycle starts where the rows handed before it end.
-    cyclesBefore = 0;
-    for (std::size_t k = 0; k < i && k < o_.rows.size(); ++k) cyclesBefore += o_.rows[k].paidForCycle.value_or(0);
-    if (i > 0) {
-      auto* divider = new QWidget(this);
-      divider->setFixedHeight(1);
-      divider->setStyleSheet({});
-      divider->setAutoFillBackground(true);
-      QPalette pal = divider->palette();
-      pal.setColor(QPalette::Window, theme().divider);
-      divider->setPalette(pal);
-      column->addWidget(divider);
-    }
-    auto* view = new PaymentRow({.payment = shown_[i],
-                                 .dueDate = addMonths(o_.contract.contractStartDate, monthIndex(cyclesBefore)),
-                                 .index = static_cast<int>(i),
-                                 .lastPaidIndex = lastPaid_,
-                                 .onUpdateDate = o_.onUpdateDate,
-                                 .onChangeAmount = o_.onChangeAmount,
-                                 .onChangeCycles = o_.onChangeCycles,
-                                 .onDelete = o_.onDelete,
-                                 .formatAmount = o_.formatAmount,
-                                 .editValue = o_.editValue,
-                                 .reloadLedger = o_.reloadLedger,
-                                 .clock = o_.clock},
-                                this);
-    rowViews_.push_back(view);
-    column->addWidget(view);
+    cyclesBefore_[i] = sum;
+    if (i < o_.rows.size()) sum = plusPaidMonths(sum, o_.rows[i], 0);
   }
+  std::vector<PaymentModel>().swap(o_.rows);  // the shown rows are all the table needs from here on
+  rows_ = new LazyRows(1, this);
+  rows_->setObjectName("paymentRows");
+  rows_->setPainters([](QPainter& p, const QRect& gap) { p.fillRect(gap, theme().divider); },
+                     [](QPainter& p, const QRect& place, int index) {
+                       p.fillRect(place, index % 2 == 0 ? cardSurfaceColor() : alternateRowColor());
+                     });
+  rows_->setRows(int(shown_.size()), kPaymentRowHeight, [this](int index) -> QWidget* { return buildRow(index); });
+  column->addWidget(rows_);
   if (fullyPaid_) {
     banner_ = new ContractStatusBanner(ContractBannerKind::actionRequired, o_.contract.contractEndedOn, this);
     column->addWidget(banner_);
@@ -220,6 +207,30 @@ PaymentsTable::PaymentsTable(Options options, QWidget* parent)
     column->addWidget(footer_);
   }
 }
+
+PaymentRow* PaymentsTable::buildRow(int index) const {
+  const std::size_t i = std::size_t(index);
+  return new PaymentRow({.payment = shown_[i],
+                         .dueDate = addMonths(o_.contract.contractStartDate, monthIndex(cyclesBefore_[i])),
+                         .index = index,
+                         .lastPaidIndex = lastPaid_,
+                         .onUpdateDate = o_.onUpdateDate,
+                         .onChangeAmount = o_.onChangeAmount,
+                         .onChangeCycles = o_.onChangeCycles,
+                         .onDelete = o_.onDelete,
+                         .formatAmount = o_.formatAmount,
+                         .editValue = o_.editValue,
+                         .reloadLedger = o_.reloadLedger,
+                         .clock = o_.clock});
+}
+
+std::vector<PaymentRow*> PaymentsTable::rowViews() const {
+  std::vector<PaymentRow*> views;
+  for (QWidget* row : rows_->builtRows()) views.push_back(static_cast<PaymentRow*>(row));
+  return views;
+}
+
+PaymentRow* PaymentsTable::rowView(int index) const { return static_cast<PaymentRow*>(rows_->rowAt(index)); }
 
 void PaymentsTable::paintEvent(QPaintEvent*) {
   QPainter p(this);

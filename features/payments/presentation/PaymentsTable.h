@@ -1,6 +1,7 @@
 #pragma once
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -10,6 +11,8 @@
 #include "features/payments/presentation/PaymentRow.h"
 
 namespace tenvora {
+
+class LazyRows;
 
 // The closing line of a contract's table: fully paid and open asks for an action; otherwise terminated
 // (short, or paid more than one month over) or finished.
@@ -74,7 +77,10 @@ class PaymentsTable : public QWidget {
   explicit PaymentsTable(Options options, QWidget* parent = nullptr);
 
   const std::vector<PaymentModel>& shownRows() const { return shown_; }
-  const std::vector<PaymentRow*>& rowViews() const { return rowViews_; }
+  // The rows built now (those near the view), in order; a row's index is its place in shownRows().
+  std::vector<PaymentRow*> rowViews() const;
+  PaymentRow* rowView(int index) const;  // null while not built
+  LazyRows* rowColumn() const { return rows_; }
   int lastPaidIndex() const { return lastPaid_; }
   bool fullyPaid() const { return fullyPaid_; }
   // The closing banner; null when the record footer shows.
@@ -85,9 +91,12 @@ class PaymentsTable : public QWidget {
   void paintEvent(QPaintEvent*) override;
 
  private:
+  PaymentRow* buildRow(int index) const;
+
   Options o_;
   std::vector<PaymentModel> shown_;
-  std::vector<PaymentRow*> rowViews_;
+  std::vector<std::int64_t> cyclesBefore_;  // by shown row: the months of the rows before it
+  LazyRows* rows_ = nullptr;
   int lastPaid_ = -1;
   bool fullyPaid_ = false;
   ContractStatusBanner* banner_ = nullptr;

@@ -11,20 +11,20 @@
 
 namespace tenvora {
 
-// The ids an invited user's local grants open: each granted node with its ancestors (visiblePropertyIds).
+// The ids an invited user's local grants open: each granted node with its ancestors.
 Result<std::set<std::string>> localGrantedVisible(DataRepository& data, const std::string& userId);
 
-// The owner's local nodes, for an invited member only those its grants open; `fields` as in RecordQuery.
-Result<std::vector<Property>> localVisibleRows(DataRepository& data, const UserEntity& user, const std::string& ownerId,
-                                               std::vector<std::string> fields = {});
+// The local nodes of `ownerId` that `user` may read; `fields` as in RecordQuery.
+Result<std::vector<Property>> localVisibleRows(std::shared_ptr<DataRepository> data, const UserEntity& user,
+                                               const std::string& ownerId, std::vector<std::string> fields = {});
 
-// The signed-in user's visible properties in the local store, read afresh at every call.
+// The signed-in user's whose-rows rule over the local store, read afresh at every call.
 class LocalVisibleProperties final : public VisibleProperties {
  public:
   LocalVisibleProperties(std::shared_ptr<DataRepository> data, std::shared_ptr<UserSession> session)
       : data_(std::move(data)), session_(std::move(session)) {}
 
-  Result<std::unordered_set<std::string>> ids() const override;
+  Result<WhoseRows> rule() const override;
 
  private:
   std::shared_ptr<DataRepository> data_;

@@ -32,10 +32,9 @@ Result<std::vector<PropertyLog>> PropertyLocalQueries::openLogs(std::vector<std:
   if (types.size() == 1) query.where.push_back(Condition::eq("logType", types.front()));
   else query.where.push_back(Condition::in("logType", values(types)));
   if (extra) query.where.push_back(std::move(*extra));
-  if (std::find(fields.begin(), fields.end(), "propertyId") == fields.end()) fields.push_back("propertyId");
   query.fields = std::move(fields);
   if (!visible_) return Failure::cache("No visible properties");
-  return onVisible(data_->get<PropertyLog>(query), *visible_);
+  return visible_->rows<PropertyLog>(std::move(query));
 }
 
 Result<std::vector<PropertyLog>> PropertyLocalQueries::openIssuesAndExpenses() {

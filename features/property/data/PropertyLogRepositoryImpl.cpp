@@ -23,7 +23,7 @@ QCoro::Task<Result<std::vector<PropertyLogModel>>> PropertyLogRepositoryImpl::ge
   query.orderBy = "createdAt";
   query.descending = true;
   if (!visible_) co_return guardFailure("getLogs", "No visible properties");
-  auto rows = onVisible(data_->get<PropertyLog>(query), *visible_);
+  auto rows = visible_->rows<PropertyLog>(std::move(query));
   if (!rows) co_return guardFailure("getLogs", rows.failure().message);
   std::vector<PropertyLogModel> out;
   out.reserve(rows.value().size());

@@ -89,7 +89,7 @@ QCoro::Task<Result<std::set<std::string>>> PropertyRepositoryImpl::localAccessib
 
 Result<std::vector<PropertyModel>> PropertyRepositoryImpl::localVisible(const UserEntity& user,
                                                                         const std::string& ownerId) {
-  auto rows = localVisibleRows(*data_, user, ownerId);
+  auto rows = localVisibleRows(data_, user, ownerId);
   if (!rows) return rows.failure();
   return UnitOrdering::sortUnits(nodesOf(rows.value()));
 }

@@ -1,35 +1,43 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "core/data/access/WhoseRows.h"
 #include "core/foundation/Result.h"
+#include "features/auth/domain/UserEntity.h"
 
 namespace tenvora {
 
-// Whose rows: the store may keep an earlier account's rows after a sign-out. Every read that feeds a screen, a
-// figure or a document keeps only the rows of the properties the signed-in user may see (the owner's nodes and,
-// for an invited member, those its grants open), the rule the catalogue's tree is read by.
+// Who reads, as the whose-rows rule takes it; none without an owner (a member whose landlord is unknown).
+std::optional<RowReader> rowReaderOf(const std::optional<UserEntity>& user);
+// `user` reading the rows of `ownerId`, the owner the caller worked out for them.
+RowReader rowReaderOf(const UserEntity& user, std::string ownerId);
+
+// The whose-rows rule of whoever is signed in now (WhoseRows): every read that feeds a screen, a figure or a
+// document goes through it.
 class VisibleProperties {
  public:
   virtual ~VisibleProperties() = default;
-  // Nobody signed in, or a member without a landlord: none.
-  virtual Result<std::unordered_set<std::string>> ids() const = 0;
+  // Read afresh at every call: nobody signed in, or a member without a landlord, reads nothing.
+  virtual Result<WhoseRows> rule() const = 0;
+
+  // The rows of `query` the signed-in user may read.
+  template <class Row>
+  Result<std::vector<Row>> rows(RecordQuery query = {}) const {
+    auto r = rule();
+    if (!r) return r.failure();
+    return r.value().template rows<Row>(std::move(query));
+  }
+  template <class Row>
+  Result<std::vector<Row>> rows(std::vector<Condition> where) const {
+    RecordQuery query;
+    query.where = std::move(where);
+    return rows<Row>(std::move(query));
+  }
+  // The ids of the properties the signed-in user may read.
+  Result<std::unordered_set<std::string>> ids() const;
 };
-
-// The rows on a visible property; a row that names no property is left out too.
-template <class Row>
-std::vector<Row> onVisible(std::vector<Row> rows, const std::unordered_set<std::string>& visible) {
-  std::erase_if(rows, [&](const Row& r) { return !r.propertyId || !visible.count(*r.propertyId); });
-  return rows;
-}
-
-template <class Row>
-Result<std::vector<Row>> onVisible(Result<std::vector<Row>> rows, const VisibleProperties& visible) {
-  if (!rows) return rows.failure();
-  auto ids = visible.ids();
-  if (!ids) return ids.failure();
-  return onVisible(std::move(rows).value(), ids.value());
-}
 
 }  // namespace tenvora

@@ -40,6 +40,8 @@ QCoro::Task<> PropertyBloc::onFetch(PropertyEvent event, FetchProperties e) {
     emitFor(event, PropertyFailure{result.failure().message, e.source});
     co_return;
   }
+  // A refresh wrote the logs it pulled (a teammate's among them): whoever holds figures of them reads them again.
+  if (e.remoteRefresh) notifier_.notify(DataType::log);
   emitFor(event, PropertiesLoaded{std::move(result).value(), e.parentId, kPropertiesLoadedMessage, OperationType::read,
                                   e.remoteRefresh, e.source});
 }

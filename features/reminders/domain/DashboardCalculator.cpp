@@ -10,6 +10,7 @@
 #include "core/calendar/DueDay.h"
 #include "core/data/repository/DataRepository.h"
 #include "core/foundation/ExactSum.h"
+#include "core/foundation/MonthCounts.h"
 #include "features/lease/domain/rent/RentMath.h"
 #include "features/reminders/domain/DueSchedule.h"
 
@@ -26,7 +27,7 @@ std::vector<DueEntry> DashboardCalculator::buildDueEntries(const DurationOf& dur
   for (const auto& p : payments)
     if (p.agreementId && p.actualPayedDate) {
       auto& paid = paidByAgreement[*p.agreementId];
-      paid = plusMonthsCovered(paid, p);
+      paid = plusPaidMonths(paid, p);
     }
 
   std::vector<DueEntry> entries;
@@ -72,7 +73,7 @@ bool DashboardCalculator::isOverdue(const DueEntry& entry, const DateTime& today
 Result<ExpenseLogs> DashboardCalculator::readExpenseLogs() const {
   if (!data_) return Failure::cache("No data repository");
   if (!visible_) return Failure::cache("No visible properties");
-  auto logs = onVisible(data_->get<PropertyLog>({Condition::eq("logType", std::string("expense"))}), *visible_);
+  auto logs = visible_->rows<PropertyLog>({Condition::eq("logType", std::string("expense"))});
   if (!logs.ok()) return logs.failure();
   ExpenseLogs out;
   for (auto& log : logs.value()) (log.resolvedAt ? out.resolved : out.unresolved).push_back(std::move(log));

@@ -7,6 +7,7 @@
 #include "core/calendar/CalendarMode.h"
 #include "core/calendar/DateArithmetic.h"
 #include "core/calendar/EthiopianDate.h"
+#include "core/foundation/MonthCounts.h"
 #include "features/lease/domain/rent/RentMath.h"
 
 namespace tenvora {
@@ -66,7 +67,7 @@ DueSchedule DueSchedule::build(const UnitOccupancy& occupancy, const std::vector
   for (const auto& p : payments)
     if (p.agreementId && p.actualPayedDate) {
       auto& paid = paidByAgreement[*p.agreementId];
-      paid = plusMonthsCovered(paid, p);
+      paid = plusPaidMonths(paid, p);
     }
   std::vector<Made> made;
   made.reserve(occupancy.leases().size());
@@ -113,7 +114,7 @@ bool DueSchedule::update(const UnitOccupancy& next, const std::vector<PaymentMod
   if (!agreements.empty())
     for (const auto& p : payments)
       if (p.agreementId && p.actualPayedDate && agreements.count(*p.agreementId))
-        paidByAgreement[*p.agreementId] = plusMonthsCovered(paidByAgreement[*p.agreementId], p);
+        paidByAgreement[*p.agreementId] = plusPaidMonths(paidByAgreement[*p.agreementId], p);
 
   std::vector<Made> made;
   made.reserve(next.leases().size());

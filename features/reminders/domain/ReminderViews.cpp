@@ -117,12 +117,15 @@ std::pair<std::size_t, std::size_t> windowRun(const std::vector<DueSchedule::Slo
     return std::size_t(std::partition_point(slots.begin(), slots.end(), [&](const auto& s) { return !beyond(s); }) -
                        slots.begin());
   };
-  std::int64_t fromDay = INT64_MIN, toDay = INT64_MAX;  // inclusive
+  // The days until due that the view spans, by the one due rule.
+  DueDaySpan span{};
   switch (type) {
-    case ReminderViewType::dueSoon: fromDay = today + 1, toDay = today + kDueSoonDays; break;
-    case ReminderViewType::dueToday: fromDay = toDay = today; break;
-    case ReminderViewType::overdue: toDay = today - 1; break;
-    case ReminderViewType::allDue: fromDay = today; break;
+    case ReminderViewType::dueSoon: span = dueDaySpan(DueStanding::dueSoon); break;
+    case ReminderViewType::dueToday: span = dueDaySpan(DueStanding::dueToday); break;
+    case ReminderViewType::overdue: span = dueDaySpan(DueStanding::overdue); break;
+    case ReminderViewType::allDue:
+      span = {dueDaySpan(DueStanding::dueToday).from, dueDaySpan(DueStanding::later).to};
+      break;
     case ReminderViewType::yearly:
       return {first([&](const auto& s) { return s.monthKey / 16 >= year; }),
               first([&](const auto& s) { return s.monthKey / 16 > year; })};
@@ -130,7 +133,9 @@ std::pair<std::size_t, std::size_t> windowRun(const std::vector<DueSchedule::Slo
       return {first([&](const auto& s) { return s.monthKey >= month; }),
               first([&](const auto& s) { return s.monthKey > month; })};
   }
-  return {first([&](const auto& s) { return s.day >= fromDay; }), first([&](const auto& s) { return s.day > toDay; })};
+  // Compared as days until due, as inSlotWindow does, so the open ends never overflow.
+  return {first([&](const auto& s) { return s.day - today >= span.from; }),
+          first([&](const auto& s) { return s.day - today > span.to; })};
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "core/calendar/DateArithmetic.h"
 #include "core/calendar/DueDay.h"
+#include "core/foundation/MonthCounts.h"
 #include "features/lease/domain/rent/RentMath.h"
 
 namespace tenvora {
@@ -30,7 +31,7 @@ int buildRentReminders(const LedgerData& ledger, bool immediate, NotificationSer
   for (const auto& p : ledger.payments)
     if (p.agreementId && p.actualPayedDate) {
       auto& paid = monthsByAgreement[*p.agreementId];
-      paid = plusMonthsCovered(paid, p);
+      paid = plusPaidMonths(paid, p);
     }
   std::unordered_map<std::string, const TenantModel*> tenants;
   for (const auto& t : ledger.tenants)

@@ -10,6 +10,7 @@
 #include "core/calendar/CalendarMode.h"
 #include "core/calendar/DateArithmetic.h"
 #include "core/calendar/DueDay.h"
+#include "core/foundation/MonthCounts.h"
 #include "core/l10n/Translate.h"
 
 namespace tenvora {
@@ -229,7 +230,7 @@ Cache& linked(const ReportRecords& records, const ReportLookups& l, OnPayment&& 
     if (const Agreement* a = agreementOf(p.agreementId)) {
       const auto at = std::int32_t(a - agreements);
       c.agreementOfPayment[i] = at;
-      c.monthsPaidByAgreement[size_t(at)] += p.paidForCycle.value_or(1);
+      c.monthsPaidByAgreement[size_t(at)] = plusPaidMonths(c.monthsPaidByAgreement[size_t(at)], p, 1);
       onPayment(i, at);
     }
   }

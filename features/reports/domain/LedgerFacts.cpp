@@ -4,7 +4,7 @@
 
 #include "core/calendar/DateArithmetic.h"
 #include "core/calendar/DueDay.h"
-#include "core/foundation/ValueBounds.h"
+#include "core/foundation/MonthCounts.h"
 #include "core/l10n/Translate.h"
 
 namespace tenvora {
@@ -13,10 +13,7 @@ namespace {
 // Enough cycles for a century of monthly rent; damaged dates never loop for ever.
 constexpr int kMaxCycleRows = 1200;
 
-int atLeastOne(std::optional<std::int64_t> v, int fallback) {
-  if (!v) return fallback;
-  return *v < 1 ? 1 : int(std::min(*v, kMaxCycleMonths));
-}
+int atLeastOne(std::optional<std::int64_t> v, int fallback) { return int(boundedMonths(v, 1, fallback)); }
 
 }  // namespace
 
@@ -53,7 +50,7 @@ std::vector<LedgerCycleRow> contractCycleRows(const Contract& contract, const Ag
     const bool paymentLeft = next < paidPayments.size();
     const DateTime dueDate = addMonths(start, covered);
     if (open) {
-      if (!paymentLeft && dueDate.isAfter(now)) break;
+      if (!paymentLeft && daysUntilDue(dueDate, now) > 0) break;
     } else if (covered >= totalMonths && !paymentLeft) {
       // A payment beyond the term is still listed: the collected rent counts it.
       break;

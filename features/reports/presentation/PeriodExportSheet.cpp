@@ -36,9 +36,8 @@ PeriodReportBuilders& defaultPeriodReportBuilders() {
 }
 
 std::vector<PropertyLog> periodExpenseLogs(const PeriodExportRequest& request) {
-  if (!request.repository || !request.visible) return request.records.logs;
-  auto logs =
-      onVisible(request.repository->get<PropertyLog>({Condition::eq("logType", std::string("expense"))}), *request.visible);
+  if (!request.visible) return request.records.logs;
+  auto logs = request.visible->rows<PropertyLog>({Condition::eq("logType", std::string("expense"))});
   if (!logs) return request.records.logs;
   std::unordered_set<std::string> ids;
   for (const Property& p : request.records.properties)

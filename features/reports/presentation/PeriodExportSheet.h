@@ -13,7 +13,6 @@
 
 namespace tenvora {
 
-class DataRepository;
 class VisibleProperties;
 class ExportSheetPanel;
 
@@ -30,13 +29,12 @@ struct PeriodReportBuilders {
 };
 
 // What the reminders page hands over: its properties and loaded ledger, the period, and where the
-// expense logs are read (the local store when given, else the logs of the records).
+// expense logs are read (the signed-in user's rows of the local store when given, else the logs of the records).
 struct PeriodExportRequest {
   ReportRecords records;
   DateTime periodDate;
   ReportPeriodKind kind = ReportPeriodKind::monthly;
-  std::shared_ptr<DataRepository> repository{};
-  std::shared_ptr<const VisibleProperties> visible{};  // whose logs the repository is read for
+  std::shared_ptr<const VisibleProperties> visible{};
 };
 
 // The builders the sheet uses when none are given: the financial report PDF and workbook; the tax

@@ -56,6 +56,34 @@ std::vector<std::pair<std::string, std::function<std::string()>>> databaseChecks
       return r.ok && r.values == std::vector<std::string>{"true"} ? std::string() : "row security is off";
     });
   }
+  // The readable-reference rule of both backends walks one list; the database's foreign keys are the stand-in's.
+  checks.emplace_back("schema: the reference columns and foreign keys are those of the stand-in", [&pg] {
+    std::vector<std::string> references, keys;
+    for (const auto& r : local::referenceColumns())
+      references.push_back(r.table + "." + r.column + ">" + r.parentTable + "." + r.parentColumn);
+    for (const auto& t : local::backendTables())
+      for (const auto& fk : t.foreignKeys) keys.push_back(t.name + "." + fk.column + ">" + fk.parentTable + "." + fk.parentColumn);
+    const auto joined = [](std::vector<std::string> v) {
+      std::sort(v.begin(), v.end());
+      std::string s;
+      for (const auto& x : v) s += (s.empty() ? "" : ",") + x;
+      return s;
+    };
+    const auto listed = pg.exec(
+        "select coalesce(string_agg(tbl || '.' || col || '>' || parent || '.' || parent_col, ',' order by "
+        "tbl || '.' || col || '>' || parent || '.' || parent_col collate \"C\"), '') from rules.reference_columns");
+    const auto declared = pg.exec(
+        "select coalesce(string_agg(x, ',' order by x collate \"C\"), '') from (select k.relname || '.' || a.attname || '>' "
+        "|| pk.relname || '.' || pa.attname as x from pg_constraint c join pg_class k on k.oid = c.conrelid"
+        " join pg_namespace n on n.oid = k.relnamespace join pg_class pk on pk.oid = c.confrelid"
+        " join pg_attribute a on a.attrelid = c.conrelid and a.attnum = c.conkey[1]"
+        " join pg_attribute pa on pa.attrelid = c.confrelid and pa.attnum = c.confkey[1]"
+        " where n.nspname = 'public' and c.contype = 'f') f");
+    const std::string got = (listed.values.empty() ? listed.message : listed.values[0]) + " | " +
+                            (declared.values.empty() ? declared.message : declared.values[0]);
+    const std::string want = joined(references) + " | " + joined(keys);
+    return got == want ? std::string() : "expected " + want + " got " + got;
+  });
   checks.emplace_back("realtime: the publication holds users alone", [&pg] {
     const auto r = pg.exec("select string_agg(schemaname || '.' || tablename, ',') from pg_publication_tables");
     return r.ok && r.values == std::vector<std::string>{"public.users"}

@@ -55,6 +55,11 @@ PostgresBackend::PostgresBackend(const std::string& conninfo) {
                         {o.bucket, o.path, ids_.owner});
     if (!r.ok) error_ = o.path + ": " + r.message;
   }
+  const FixtureObject& unfiled = membersUnfiledObject();
+  if (auto r = exec("insert into storage.objects (bucket_id, name, owner) values ($1, $2, $3::uuid)",
+                    {unfiled.bucket, unfiled.path, ids_.member});
+      !r.ok)
+    error_ = unfiled.path + ": " + r.message;
   // An assistant's upload, then the landlord removes the assistant (the function deletes the "users" row).
   const FixtureObject& f = formerMembersObject();
   for (const auto& r :

@@ -186,6 +186,8 @@ TEST_F(AccountFunctions, PasswordChange) {
   ASSERT_TRUE(runTask(s.client->signInWithPassword(owner.email, owner.password)).ok());
   EXPECT_EQ(messageOf(runTask(repo().changePassword("wrong-password", "newpass1"))),
             "Exception: The current password you entered is incorrect.");
+  // A session too old to change the password alone: the re-sign-in with the current one is the proof.
+  s.clock->advance(std::chrono::minutes(11));
   ASSERT_TRUE(runTask(repo().changePassword(owner.password, "newpass1")).ok());
   EXPECT_FALSE(runTask(s.client->signInWithPassword(owner.email, owner.password)).ok());
   EXPECT_TRUE(runTask(s.client->signInWithPassword(owner.email, "newpass1")).ok());

@@ -158,6 +158,31 @@ TEST_F(InviteLinks, CraftedAndBrokenLinks) {
   }
 }
 
+TEST_F(InviteLinks, ALinkOpenedAfterTheInviteeSetAPasswordEndsOnTheSignInPage) {
+  const std::string email = "member@example.com";
+  const std::string link = invite(email);
+  // The invitee took the other road: address, code, first password.
+  auto other = s.harness.makeClient();
+  s.clock->advance(std::chrono::seconds(61));
+  ASSERT_TRUE(runTask(other->invokeFunction("check-user-status", Json{{"email", email}})).ok());
+  const auto verified = runTask(other->invokeFunction("verify-email-otp", Json{{"email", email}, {"code", s.codeFor(email)}}));
+  ASSERT_TRUE(verified.ok());
+  const std::string proof = verified.value().body.value("verification_token", "");
+  const auto status = runTask(
+      other->invokeFunction("check-user-status", Json{{"email", email}, {"verificationToken", proof}}));
+  ASSERT_TRUE(status.ok());
+  const std::string memberId = status.value().body["user"].value("user_id", "");
+  const auto set = runTask(other->invokeFunction(
+      "set-password", Json{{"userId", memberId}, {"password", "memberpw1"}, {"verificationToken", proof}}));
+  ASSERT_TRUE(set.ok() && set.value().status == 200);
+
+  handler->handleInviteLink(link);
+  ASSERT_TRUE(visited("/login"));
+  EXPECT_EQ(handler->state(), InviteLinkState(InviteLinkRefused{}));
+  EXPECT_FALSE(s.client->currentSession());
+  EXPECT_TRUE(runTask(other->signInWithPassword(email, "memberpw1")).ok());
+}
+
 TEST_F(InviteLinks, TheStartLinkIsHandledOnce) {
   links->start = invite("member@example.com");
   handler->listenForInviteLinks();

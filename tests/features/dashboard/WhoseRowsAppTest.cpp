@@ -74,12 +74,12 @@ class WhoseRowsApp : public DashboardApp {
            const auto t = await(get<TotalCountsSource>()->getTotalAssetCounts(CountType::assets));
            return double(t.totalSites + t.totalRooms + t.totalTenants);
          }},
-        {"tax screen", [=] { return double(localExpenseLogs(*data, *visible).size() + localPayments(*data, *visible).size()); }},
+        {"tax screen",
+         [=] { return double(localExpenseLogs(*visible).value().size() + localPayments(*visible).value().size()); }},
         {"period report logs",
          [=] {
            PeriodExportRequest request;
            request.records.properties = data->get<Property>().value();  // every node of the store listed
-           request.repository = data;
            request.visible = visible;
            return double(periodExpenseLogs(request).size());
          }},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/foundation/MonthCounts.h"
 #include "features/lease/domain/LeaseModels.h"
 
 namespace tenvora {
@@ -86,11 +87,11 @@ TEST(LeaseRecords, CopyWithNeverClearsAndKeepsWhatItCannotChange) {
 
 TEST(LeaseRecords, AnUnsetCycleCountsOneMonthAndTheEmptyPaymentIsZero) {
   PaymentModel p;
-  EXPECT_EQ(monthsCovered(p), 1);
+  EXPECT_EQ(plusPaidMonths(0, p), 1);
   p.paidForCycle = 0;
-  EXPECT_EQ(monthsCovered(p), 0);
+  EXPECT_EQ(plusPaidMonths(0, p), 0);
   p.paidForCycle = 3;
-  EXPECT_EQ(monthsCovered(p), 3);
+  EXPECT_EQ(plusPaidMonths(0, p), 3);
   EXPECT_EQ(emptyPayment().paidAmount, 0.0);
   EXPECT_EQ(emptyPayment().paidForCycle, 0);
   EXPECT_EQ(emptyPayment().paymentId, "");

@@ -63,14 +63,6 @@ TEST(VisibleProperties, EachUserSeesTheOwnersTreeNarrowedToItsGrants) {
     ASSERT_TRUE(ids.ok()) << c.name;
     EXPECT_EQ(ids.value(), c.visible) << c.name;
   }
-
-  // The rows filter keeps a row only on a visible property; a row that names none goes too.
-  struct Row {
-    std::optional<std::string> propertyId;
-  };
-  const auto kept = onVisible(std::vector<Row>{{"a-site"}, {"b-site"}, {std::nullopt}}, Ids{"a-site"});
-  ASSERT_EQ(kept.size(), 1u);
-  EXPECT_EQ(kept[0].propertyId, std::optional<std::string>("a-site"));
 }
 
 }  // namespace

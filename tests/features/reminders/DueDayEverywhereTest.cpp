@@ -66,6 +66,19 @@ std::vector<Surface> surfaces() {
          if (rows.empty() || rows.front().status == LedgerCycleRow::Status::overdue) return Want::overdue;
          return dueLater(due, now, false);  // "due", or "pending"
        }},
+      {"open contract's ledger rows",
+       [](const DateTime& due, const DateTime& now) {
+         // Rows run up to the cycle due today: a later one is not listed, a listed one not overdue is today's.
+         Contract c;
+         c.contractId = "c";
+         c.contractStartDate = due;
+         Agreement a;
+         a.paymentCycle = 1;
+         a.rentPrice = 100;
+         const auto rows = contractCycleRows(c, a, {}, now);
+         if (rows.empty()) return dueLater(due, now);
+         return rows.back().status == LedgerCycleRow::Status::overdue ? Want::overdue : Want::today;
+       }},
       {"reminders views",
        [](const DateTime& due, const DateTime& now) {
          auto in = [&](ReminderViewType t) { return inViewWindow(t, due, now, now, now); };

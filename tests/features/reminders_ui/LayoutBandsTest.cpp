@@ -110,7 +110,7 @@ TEST_F(LayoutBands, HistoryGroupsTakeThreeTwoOrOneColumnsAndBuildOncePerBand) {
         view->setFixedHeight(40);
         return view;
       },
-      &window);
+      [](const std::vector<HistoryRow>&) { return 40; }, &window);
   grid->show();
   struct Case {
     int width, columns;
@@ -122,14 +122,15 @@ TEST_F(LayoutBands, HistoryGroupsTakeThreeTwoOrOneColumnsAndBuildOncePerBand) {
     EXPECT_EQ(grid->columnCount(), c.columns);
     ASSERT_EQ(grid->groupViews().size(), groups.size());
     // View i stands in column i mod n: the same left edge down a column, columns left to right.
-    const auto& views = grid->groupViews();
+    const auto views = grid->groupViews();
+    const auto at = [&](size_t i) { return views[i]->mapTo(grid, QPoint(0, 0)); };
     for (size_t i = 0; i < views.size(); ++i) {
-      EXPECT_EQ(views[i]->x(), views[i % size_t(c.columns)]->x()) << i;
+      EXPECT_EQ(at(i).x(), at(i % size_t(c.columns)).x()) << i;
       if (i > 0 && i < size_t(c.columns)) {
-        EXPECT_GT(views[i]->x(), views[i - 1]->x()) << i;
+        EXPECT_GT(at(i).x(), at(i - 1).x()) << i;
       }
       if (i >= size_t(c.columns)) {
-        EXPECT_GT(views[i]->y(), views[i - size_t(c.columns)]->y()) << i;
+        EXPECT_GT(at(i).y(), at(i - size_t(c.columns)).y()) << i;
       }
     }
   }

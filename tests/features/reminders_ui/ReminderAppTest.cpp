@@ -404,7 +404,8 @@ TEST_F(RemindersTab, TheListFadesInOnEachViewOrPeriodChangeAndTheTopButtonFloats
 }
 
 // Enough cards for the page to scroll: the bar narrows the viewport, and the grid is laid out again for it, every
-// card whole below the fixed-height list, the section centred at 1,200 from there on.
+// card whole below the fixed-height list, the section centred at 1,200 from there on, and the chips above in line
+// with its cards.
 TEST_F(RemindersTab, TheDueGridKeepsEveryCardWholeWithTheScrollBarAndCentresFromTwelveHundred) {
   auto repo = app->registry().get<DataRepository>();
   constexpr int kExtra = 11;
@@ -492,6 +493,10 @@ TEST_F(RemindersTab, TheDueGridKeepsEveryCardWholeWithTheScrollBarAndCentresFrom
     } else {
       EXPECT_EQ(list->width(), viewport->width() - 24);
     }
+    // The first card of the grid starts where the first chip does, centred section or not.
+    const int cardLeft = list->viewport()->mapTo(p, cards().front().topLeft()).x() + kDueTileInset;
+    QWidget* chip = p->header()->chip(ReminderViewType::monthly);
+    EXPECT_EQ(chip->mapTo(p, QPoint(0, 0)).x(), cardLeft);
   }
   // The grid as a landlord sees it at 1,400, in every look.
   app->resize({1400, 900});

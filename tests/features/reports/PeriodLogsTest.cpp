@@ -38,13 +38,12 @@ TEST(PeriodLogsTest, ExpenseLogsOfTheListedPropertiesComeFromTheLocalStore) {
 
   PeriodExportRequest request;
   request.records = test::sunriseLedger();  // its own two logs stand for a holder's stale list
-  request.repository = repo.value();
   request.visible = test::everyPropertyVisible(repo.value());
   const auto logs = periodExpenseLogs(request);
   ASSERT_EQ(logs.size(), 1u);
   EXPECT_EQ(logs[0].logId, std::string("l1"));
 
-  request.repository.reset();
+  request.visible.reset();
   EXPECT_EQ(periodExpenseLogs(request).size(), 2u) << "without a store the handed-over logs are used";
 }
 

@@ -27,10 +27,8 @@ QWidget* remindersStandIn(test::AppHarness& app, std::function<void(const TaxRep
   auto* tax = new CraftedButton({.label = translate(QStringLiteral("tax"))});
   tax->setObjectName(QStringLiteral("yearlyTax"));
   tax->setOnPressed([&app, tax, onReport] {
-    auto repository = app.registry().get<DataRepository>();
     auto visible = app.registry().get<VisibleProperties>();
-    openYearlyTaxSheet(tax, DateTime::local(2024, 7, 1), localPayments(*repository, *visible), *repository, *visible,
-                       onReport);
+    openYearlyTaxSheet(tax, DateTime::local(2024, 7, 1), localPayments(*visible).value(), *visible, onReport);
   });
   column->addWidget(tax);
   column->addStretch(1);

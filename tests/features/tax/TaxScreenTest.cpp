@@ -8,6 +8,8 @@
 #include "core/ui/text/TextView.h"
 #include "features/finance/presentation/tax/AdditionalExpenseDialog.h"
 #include "features/finance/presentation/tax/TaxSummaryView.h"
+#include "features/property/domain/VisibleProperties.h"
+#include "tests/support/ShownToasts.h"
 
 using namespace tenvora;
 
@@ -198,6 +200,25 @@ TEST_F(TaxScreen, ClosingDuringTheWaitHandsOverNothing) {
   clock->advance(TaxCalculationScreen::kHandoverDelay);
   test::drainEvents();
   EXPECT_EQ(reports, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A store that cannot be read.
+class UnreadableStore final : public VisibleProperties {
+ public:
+  Result<WhoseRows> rule() const override { return Failure::cache("disk I/O error"); }
+};
+
+TEST_F(TaxScreen, AnUnreadableStoreShowsTheErrorInsteadOfNoExpenses) {
+  test::ShownToasts toasts;
+  const UnreadableStore store;
+  EXPECT_EQ(openYearlyTaxSheet(&window, DateTime::local(2024, 7, 1), {}, store), nullptr);
+  test::drainEvents();
+  EXPECT_TRUE(toasts.contains(QStringLiteral("disk I/O error"), ToastKind::error));
+  EXPECT_EQ(ModalRoute::topmost(), nullptr);
 }
 
 }  // namespace

@@ -181,7 +181,7 @@ TEST_F(AccountAttacks, TwoFirstPasswordsWithOneProofOneWins) {
 }
 
 TEST_F(AccountAttacks, CodesCannotBeWalked) {
-  // Fresh codes, two purposes, letter cases and blanks around the address: one budget for the address.
+  // Fresh codes, two purposes, letter cases and blanks around the address: one budget for the address and caller.
   ASSERT_EQ(fn("forgot-password", {{"email", owner.email}}).status, 200);
   const std::vector<std::string> variants = {owner.email, "OWNER@EXAMPLE.COM", "  owner@example.com ", "Owner@Example.com"};
   const std::size_t mailedBefore = mails();
@@ -442,7 +442,7 @@ TEST_F(AccountAttacks, APasswordSentWithTheCodeIsCheckedFirst) {
   ASSERT_FALSE(memberId.empty());
 }
 
-TEST_F(AccountAttacks, PasswordGuessingIsBoundedPerAddress) {
+TEST_F(AccountAttacks, PasswordGuessingIsBoundedPerAddressAndCaller) {
   const auto signInReply = [&](const std::string& email, const std::string& password) {
     const HttpResponse r = raw("POST", "/auth/v1/token?grant_type=password",
                                Json{{"email", email}, {"password", password}}.dump());
@@ -450,7 +450,7 @@ TEST_F(AccountAttacks, PasswordGuessingIsBoundedPerAddress) {
   };
   const auto refusal = signInReply(owner.email, "wrong-pw");
   ASSERT_EQ(refusal.first, 400);
-  // Ten failures within the window, from several callers and address variants, lock the address.
+  // Ten failures within the window from one caller, in variants of the address, lock that caller out of it.
   const std::vector<std::string> variants = {"OWNER@EXAMPLE.COM", "  owner@example.com ", owner.email};
   for (int i = 1; i < AuthLimits::kFailedSignInsPerWindow; ++i) {
     clock->advance(std::chrono::seconds(30));

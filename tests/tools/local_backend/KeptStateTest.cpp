@@ -1,9 +1,10 @@
-// What the stand-in keeps in its data folder: the signing secret (sessions outlive a restart), and the
-// demo password, made once per folder and kept owner-only.
+// What the stand-in keeps in its data folder: the signing secret (sessions outlive a restart), the demo
+// password, made once per folder and kept owner-only, and stored objects from before their uploaders were kept.
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "core/data/sqlite/Sqlite.h"
 #include "tests/tools/local_backend/StandIn.h"
 
 using namespace tenvora;
@@ -98,4 +99,39 @@ TEST(KeptDemoPassword, InMemoryEachSeedMakesANewOne) {
   options.printMail = false;
   local::LocalBackend backend(options);
   EXPECT_NE(backend.seedDemo().password, backend.seedDemo().password);
+}
+
+TEST(KeptObjects, AnUnfiledObjectFromBeforeUploadersWereKeptStaysItsLandlordsAlone) {
+  QTemporaryDir dir;
+  local::LocalBackendOptions options;
+  options.dataDir = dir.path();
+  options.printMail = false;
+  const std::string scan = "tenants/t-new/id/scan.jpg";
+  local::LocalBackend::Account landlord, manager;
+  {
+    local::LocalBackend backend(options);
+    ASSERT_TRUE(backend.start());
+    landlord = backend.createAccount("landlord@example.com", "landlord-password");
+    manager = backend.createAccount("manager@example.com", "manager-password", "manager", landlord.userId);
+    auto as = std::make_shared<BackendClient>(backend.config(), std::make_shared<NetworkHttpClient>(), systemClock());
+    ASSERT_TRUE(runTask(as->signInWithPassword(manager.email, manager.password)).ok());
+    ASSERT_TRUE(runTask(as->storage().upload("tenant-files", scan, "scan")).ok());
+  }
+  // The folder as an earlier stand-in left it: objects without their uploader.
+  sqlite::Database::open(QDir(dir.path()).filePath(QStringLiteral("local_backend.db")).toStdString())
+      ->exec("ALTER TABLE storage_objects DROP COLUMN uploaded_by");
+
+  local::LocalBackend again(options);
+  ASSERT_TRUE(again.start());
+  const auto client = [&again](const local::LocalBackend::Account& account) {
+    auto c = std::make_shared<BackendClient>(again.config(), std::make_shared<NetworkHttpClient>(), systemClock());
+    EXPECT_TRUE(runTask(c->signInWithPassword(account.email, account.password)).ok());
+    return c;
+  };
+  const auto bytes = [](const BackendResult<std::string>& read) { return read.ok() ? read.value() : "(refused)"; };
+  const auto member = client(manager);
+  EXPECT_EQ(bytes(runTask(client(landlord)->storage().download("tenant-files", scan))), "scan");
+  EXPECT_FALSE(runTask(member->storage().download("tenant-files", scan)).ok());
+  EXPECT_TRUE(runTask(member->storage().upload("tenant-files", "tenants/t-new/id/again.jpg", "again")).ok());
+  EXPECT_EQ(bytes(runTask(member->storage().download("tenant-files", "tenants/t-new/id/again.jpg"))), "again");
 }

@@ -1,5 +1,6 @@
 #include "tests/tools/local_backend/StandIn.h"
 
+#include <QHostAddress>
 #include <QUrl>
 
 #include <cctype>
@@ -78,6 +79,70 @@ std::pair<int, std::string> StandIn::rawExact(const std::string& method, const s
 Json StandIn::property(const std::string& id, const std::string& userId, const Json& parent) const {
   return Json{{"property_id", id}, {"parent_id", parent}, {"user_id", userId}, {"property_name", "P " + id},
               {"property_type", "site"}, {"owners", Json::array()}, {"updated_at", "2026-01-05T09:07:03.004Z"}};
+}
+
+SourcedRequest::SourcedRequest(quint16 port, const std::string& source, std::string request)
+    : request_(std::move(request)) {
+  QObject::connect(&socket_, &QTcpSocket::connected, [this] {
+    socket_.write(request_.data(), static_cast<qint64>(request_.size()));
+    sent_ = true;
+  });
+  socket_.bind(QHostAddress(QString::fromStdString(source)), 0);
+  socket_.connectToHost(QHostAddress::LocalHost, port);
+}
+
+bool SourcedRequest::done() {
+  answer_ += socket_.readAll();
+  return sent_ && socket_.state() == QAbstractSocket::UnconnectedState;
+}
+
+int SourcedRequest::status() const {
+  const QList<QByteArray> line = answer_.left(answer_.indexOf("\r\n")).split(' ');
+  return line.size() > 1 ? line[1].toInt() : 0;
+}
+
+std::string SourcedRequest::body() const {
+  const qsizetype split = answer_.indexOf("\r\n\r\n");
+  return split < 0 ? std::string() : answer_.mid(split + 4).toStdString();
+}
+
+namespace {
+std::string post(const std::string& anonKey, const std::string& target, const std::string& body) {
+  return "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + anonKey + "\r\nAuthorization: Bearer " +
+         anonKey + "\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
+         std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+}  // namespace
+
+std::string signInRequest(const std::string& anonKey, const std::string& email, const std::string& password) {
+  return post(anonKey, "/auth/v1/token?grant_type=password", Json{{"email", email}, {"password", password}}.dump());
+}
+
+std::string functionRequest(const std::string& anonKey, const std::string& name, const Json& body) {
+  return post(anonKey, "/functions/v1/" + name, body.dump());
+}
+
+std::chrono::seconds pump(local::LocalBackend& backend, FakeClock& clock, const std::vector<SourcedRequest*>& requests,
+                          std::chrono::seconds limit) {
+  const auto open = [&] {
+    int n = 0;
+    for (auto* r : requests) n += !r->done();
+    return n;
+  };
+  // Answered, or every open one held back by the stand-in: only moving the clock brings more.
+  const auto settled = [&] {
+    const int n = open();
+    return n == 0 || backend.deferredAnswerCount() >= n;
+  };
+  std::chrono::seconds moved{0};
+  waitUntil(settled);
+  while (open() > 0 && moved < limit) {
+    clock.advance(std::chrono::seconds(1));
+    moved += std::chrono::seconds(1);
+    backend.answerDeferred();
+    waitUntil(settled);
+  }
+  return moved;
 }
 
 Frame frameOf(const Json& m, bool v2) {

@@ -1,7 +1,9 @@
 #pragma once
+#include <QTcpSocket>
 #include <QWebSocket>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +40,30 @@ class StandIn : public ::testing::Test {
   local::LocalBackend::Account owner;
   std::shared_ptr<BackendClient> client;
 };
+
+// One request written out by hand ("Connection: close") from a chosen loopback address (127.0.0.2, ...): a
+// caller as the stand-in's limits count them. A limit may hold its answer back; `pump` moves the clock until
+// it comes.
+class SourcedRequest {
+ public:
+  SourcedRequest(quint16 port, const std::string& source, std::string request);
+  // Takes what arrived; true once the server has answered and closed.
+  bool done();
+  int status() const;
+  std::string body() const;
+
+ private:
+  QTcpSocket socket_;
+  std::string request_;
+  QByteArray answer_;
+  bool sent_ = false;
+};
+std::string signInRequest(const std::string& anonKey, const std::string& email, const std::string& password);
+std::string functionRequest(const std::string& anonKey, const std::string& name, const Json& body);
+// Delivers events and moves the clock a second at a time, answering what the stand-in held back, until every
+// request is answered or the limit passed; answers the time the clock moved.
+std::chrono::seconds pump(local::LocalBackend& backend, FakeClock& clock, const std::vector<SourcedRequest*>& requests,
+                          std::chrono::seconds limit = std::chrono::seconds(600));
 
 // A realtime frame of either protocol version, read into its parts.
 struct Frame {

@@ -1,9 +1,11 @@
 // No caller holds the stand-in for everyone: half-sent requests end at their deadline (by the test's clock),
 // connections, bodies in flight and channels per socket are capped, and a removal names at most 1,000 paths.
+#include <QHostAddress>
 #include <QTcpSocket>
 
 #include <memory>
 
+#include "tests/support/RawHttpExchange.h"
 #include "tests/tools/local_backend/StandIn.h"
 #include "tools/local_backend/StorageService.h"
 
@@ -15,7 +17,9 @@ namespace {
 // One raw connection to the stand-in, collecting what it answers.
 class Peer {
  public:
-  explicit Peer(quint16 port) {
+  // From a loopback source address of its own (127.0.0.2, ...) when one is given: another caller.
+  explicit Peer(quint16 port, const QString& source = {}) {
+    if (!source.isEmpty()) socket_.bind(QHostAddress(source), 0);
     socket_.connectToHost(QStringLiteral("127.0.0.1"), port);
     // A refused connection may be answered and closed before this side sees it connected.
     waitUntil([&] {
@@ -115,8 +119,13 @@ TEST(StaysUp, HalfSentRequestsEndAtTheirDeadlineAndOnlyThen) {
        {{0s, get.substr(0, 10)}, {4s, get.substr(10, 10)}, {4s, get.substr(20, 10)}, {4s, ""}},
        End::timedOut},
       {"a body that stops for 11 s", {{0s, post + body.substr(0, 5)}, {11s, ""}}, End::timedOut},
-      // A body that keeps moving is waited for, however long it takes in all.
+      // A body that keeps moving is waited for, up to the whole request's deadline.
       {"a body that moves every 8 s", {{0s, post + body.substr(0, 5)}, {8s, body.substr(5, 5)}, {8s, ""}}, End::open},
+      {"a body trickled a byte every 8 s for 64 s",
+       {{0s, post + body.substr(0, 1)}, {8s, body.substr(1, 1)}, {8s, body.substr(2, 1)}, {8s, body.substr(3, 1)},
+        {8s, body.substr(4, 1)}, {8s, body.substr(5, 1)}, {8s, body.substr(6, 1)}, {8s, body.substr(7, 1)},
+        {8s, body.substr(8, 1)}},
+       End::timedOut},
       {"a websocket handshake begun, 11 s", {{0s, "GET /realtime/v1/websocket?apikey="}, {11s, ""}}, End::timedOut},
       // After an answer the connection idles, and idles out.
       {"a keep-alive idle 11 s after an answer", {{0s, get}, {11s, ""}}, End::closedQuietly},
@@ -186,6 +195,47 @@ TEST(StaysUp, ConnectionsAndBodiesInFlightAreCappedAndFreedAgain) {
   const int status = rawHttpExchange(port, head("POST", path, key, 802, true) + "{" + std::string(800, ' ') + "}").first;
   EXPECT_NE(status, 503);
   EXPECT_NE(status, 0);
+}
+
+TEST(StaysUp, OneCallerHoldsOnlyItsShareOfConnectionsAndRealtimeSockets) {
+  local::LocalBackendOptions options;
+  options.limits.maxConnectionsPerCaller = 2;
+  options.maxRealtimeSocketsPerCaller = 2;
+  Served s(options);
+  const quint16 port = s.backend->port();
+  std::vector<std::unique_ptr<Peer>> held;
+  for (int i = 0; i < 2; ++i) held.push_back(std::make_unique<Peer>(port, QStringLiteral("127.0.0.2")));
+  ASSERT_TRUE(waitUntil([&] { return s.backend->openConnectionCount() == 2; }));
+  Peer extra(port, QStringLiteral("127.0.0.2"));
+  EXPECT_TRUE(extra.closedSoon());
+  EXPECT_EQ(extra.status(), 503) << extra.answer();
+  // Another caller is served meanwhile.
+  EXPECT_EQ(rawHttpExchange(port, s.get()).first, 200);
+
+  // Realtime: two sockets of one caller, a third refused at its handshake, another caller's taken.
+  RawSocket first(s.backend->config(), "1.0.0"), second(s.backend->config(), "1.0.0");
+  ASSERT_TRUE(first.connected() && second.connected());
+  RawSocket third(s.backend->config(), "1.0.0");
+  EXPECT_FALSE(third.connected());
+  const std::string upgrade = "GET /realtime/v1/websocket?apikey=" + s.backend->anonKey() +
+                              "&vsn=1.0.0 HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                              "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+  Peer otherCaller(port, QStringLiteral("127.0.0.3"));
+  otherCaller.send(upgrade);
+  ASSERT_TRUE(waitUntil([&] { return otherCaller.status() != 0; }));
+  EXPECT_EQ(otherCaller.status(), 101) << otherCaller.answer();
+
+  // A socket that joins no channel in time is closed; one that joined stays.
+  first.sendText(frameText(false, "1", "1", "realtime:versions", "phx_join",
+                           {{"config", {{"postgres_changes", Json::array({{{"event", "*"}, {"table", "app_versions"}}})}}}}));
+  ASSERT_EQ(frameOf(first.next(), false).payload.value("status", ""), "ok");
+  s.after(4s);
+  EXPECT_FALSE(second.closed());
+  s.after(2s);
+  EXPECT_TRUE(waitUntil([&] { return second.closed(); }));
+  EXPECT_TRUE(otherCaller.closedSoon());
+  EXPECT_FALSE(first.closed());
+  EXPECT_EQ(s.backend->realtimeClientCount(), 1);
 }
 
 TEST(StaysUp, OversizedRequestsAreRefusedFromTheirHeadBeforeTheBody) {

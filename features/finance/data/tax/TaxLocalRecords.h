@@ -3,15 +3,16 @@
 
 #include "core/data/models/Payment.h"
 #include "core/data/models/PropertyLog.h"
+#include "core/foundation/Result.h"
 
 namespace tenvora {
 
-class DataRepository;
 class VisibleProperties;
 
-// The records the tax screen reads from the local store, of the visible properties only: every expense log (the
-// screen keeps the resolved ones of its period) and every payment. A failed read is logged and gives none.
-std::vector<PropertyLog> localExpenseLogs(DataRepository& repository, const VisibleProperties& visible);
-std::vector<Payment> localPayments(DataRepository& repository, const VisibleProperties& visible);
+// The records the tax screen reads from the local store, those the signed-in user may read only: every expense
+// log (the screen keeps the resolved ones of its period) and every payment. A failed read is logged and is the
+// answer's failure: no figure is built on it.
+Result<std::vector<PropertyLog>> localExpenseLogs(const VisibleProperties& visible);
+Result<std::vector<Payment>> localPayments(const VisibleProperties& visible);
 
 }  // namespace tenvora

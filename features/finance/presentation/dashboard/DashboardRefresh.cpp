@@ -83,16 +83,17 @@ void DashboardPage::showLoading() {
 }
 
 void DashboardPage::onDataChange(const DataChange& change) {
-  // The held expense logs follow a write of this application; anything else is read again with the next build.
+  // The held expense logs follow a write of this application; anything else (a refresh, a sync) is read again at
+  // once: the properties and the ledger it also changed may come back equal, and build nothing.
   if (change.ids.empty()) {
     logsStale_ = true;
+    if (figures_.built()) scheduleRebuild();
     return;
   }
   if (change.type != DataType::log || !figures_.built()) return;
   std::vector<sqlite::Value> ids(change.ids.logs.begin(), change.ids.logs.end());
-  auto logs = deps_.data && deps_.visible
-                  ? onVisible(deps_.data->get<PropertyLog>({Condition::in("logId", std::move(ids))}), *deps_.visible)
-                  : Result<std::vector<PropertyLog>>(Failure::cache("No data repository"));
+  auto logs = deps_.visible ? deps_.visible->rows<PropertyLog>({Condition::in("logId", std::move(ids))})
+                            : Result<std::vector<PropertyLog>>(Failure::cache("No visible properties"));
   if (!logs.ok()) {
     logsStale_ = true;
   } else {

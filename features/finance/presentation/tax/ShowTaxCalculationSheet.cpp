@@ -1,5 +1,6 @@
 #include "features/finance/presentation/tax/ShowTaxCalculationSheet.h"
 
+#include "core/ui/messages/ToastView.h"
 #include "core/ui/sheets/ShowAppBottomSheet.h"
 #include "features/finance/data/tax/TaxLocalRecords.h"
 
@@ -31,9 +32,15 @@ TaxCalculationScreen* showTaxCalculationSheet(QWidget* context, const DateTime& 
 }
 
 TaxCalculationScreen* openYearlyTaxSheet(QWidget* context, const DateTime& yearDate, std::vector<Payment> payments,
-                                         DataRepository& repository, const VisibleProperties& visible,
+                                         const VisibleProperties& visible,
                                          std::function<void(const TaxReportData&)> onGenerateReport) {
-  return showTaxCalculationSheet(context, yearDate, std::move(payments), localExpenseLogs(repository, visible),
+  auto logs = localExpenseLogs(visible);
+  if (!logs) {
+    // No sheet of "0" expenses: the figures would be taken for true.
+    showToast(context, QString::fromStdString(logs.failure().message), {.isError = true});
+    return nullptr;
+  }
+  return showTaxCalculationSheet(context, yearDate, std::move(payments), std::move(logs).value(),
                                  std::move(onGenerateReport));
 }
 

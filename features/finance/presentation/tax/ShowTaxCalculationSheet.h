@@ -8,7 +8,6 @@
 
 namespace tenvora {
 
-class DataRepository;
 class VisibleProperties;
 
 // The reader the composition root installs: the settings' country and base currency and the
@@ -23,9 +22,10 @@ TaxCalculationScreen* showTaxCalculationSheet(QWidget* context, const DateTime& 
                                               std::vector<Payment> payments, std::vector<PropertyLog> logs,
                                               std::function<void(const TaxReportData&)> onGenerateReport = {});
 
-// The reminders page's yearly entry: the page's payments and the user's expense logs of the local store.
+// The reminders page's yearly entry: the page's payments and the user's expense logs of the local store. When the
+// logs cannot be read, an error toast says so instead and no screen opens (null).
 TaxCalculationScreen* openYearlyTaxSheet(QWidget* context, const DateTime& yearDate, std::vector<Payment> payments,
-                                         DataRepository& repository, const VisibleProperties& visible,
+                                         const VisibleProperties& visible,
                                          std::function<void(const TaxReportData&)> onGenerateReport = {});
 
 }  // namespace tenvora

@@ -7,6 +7,7 @@
 #include "core/calendar/CalendarMode.h"
 #include "core/calendar/DateArithmetic.h"
 #include "core/calendar/FloorDivision.h"
+#include "core/foundation/MonthCounts.h"
 #include "core/l10n/Translate.h"
 #include "features/lease/domain/rent/RentMath.h"
 
@@ -39,7 +40,7 @@ std::vector<PaymentModel> buildContractPaymentRows(const ContractModel& contract
   // Every boundary is the start moved by a whole number of months, never a step from the previous boundary.
   std::int64_t month = 0;
   // A payment without its months counts one, as in the due schedule, so both agree on what is still owed.
-  for (const auto& p : paidInDateOrder) month = plusMonthsCovered(month, p);
+  for (const auto& p : paidInDateOrder) month = plusPaidMonths(month, p);
   auto at = [&](std::int64_t n) { return addMonths(start, monthIndex(n)); };
   std::int64_t slots = 0;
   for (DateTime cursor = at(month); wallBefore(cursor, end) && slots < kMaxScheduleMonths;
@@ -133,7 +134,7 @@ ContractHistoryRow buildContractRow(const ContractModel& contract, const std::ve
   row.startDate = contract.contractStartDate;
   row.endDate = contract.contractEndDate.value_or(contract.contractStartDate);
   row.contractDuration = contractDurationMonths(contract);
-  for (const auto& p : paid) row.durationPaidFor = plusMonthsCovered(row.durationPaidFor, p);
+  for (const auto& p : paid) row.durationPaidFor = plusPaidMonths(row.durationPaidFor, p);
   return row;
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/calendar/DateArithmetic.h"
 #include "core/calendar/DateDisplay.h"
+#include "core/foundation/MonthCounts.h"
 #include "core/l10n/Translate.h"
 #include "features/lease/domain/rent/RentMath.h"
 
@@ -51,7 +52,7 @@ LeaseValidationResult LeaseValidator::validateLeaseConfiguration(const std::opti
         return failed(translate("startDateConflict") + " (" + formatAppDate(*earliest->actualPayedDate) + ")",
                       kContractStartDateField);
       std::int64_t covered = 0;
-      for (const auto& p : paid) covered = plusMonthsCovered(covered, p);
+      for (const auto& p : paid) covered = plusPaidMonths(covered, p);
       const DateTime coveredUntil = addMonths(startDate, monthIndex(covered));
       if (dayBefore(endDay, coveredUntil))
         return failed(translate("contractDurationConflict") + " (" + formatAppDate(coveredUntil) + ")",

@@ -1,6 +1,7 @@
 #include "features/lease/domain/rent/Overstay.h"
 
 #include "core/calendar/DateArithmetic.h"
+#include "core/foundation/MonthCounts.h"
 #include "features/lease/domain/rent/RentMath.h"
 
 namespace tenvora {
@@ -11,7 +12,7 @@ std::int64_t wallDays(const DateTime& from, const DateTime& to) {
 }
 }  // namespace
 
-std::int64_t addPaidCycles(std::int64_t total, const PaymentModel& payment) { return plusMonthsCovered(total, payment); }
+std::int64_t addPaidCycles(std::int64_t total, const PaymentModel& payment) { return plusPaidMonths(total, payment); }
 
 OverstayDecision computeOverstay(const AgreementModel& agreement, const std::vector<PaymentModel>& payments,
                                  const ContractModel& contract, const DateTime& now) {

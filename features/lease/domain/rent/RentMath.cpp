@@ -7,6 +7,7 @@
 
 #include "core/calendar/DateArithmetic.h"
 #include "core/calendar/DueDay.h"
+#include "core/foundation/MonthCounts.h"
 
 namespace tenvora {
 namespace {
@@ -25,10 +26,7 @@ std::int64_t wallClockMicros(const DateTime& v) { return v.wallMicroseconds(); }
 
 DateTime calendarDayOf(const DateTime& v) { return DateTime::local(v.year(), v.month(), v.day()); }
 
-std::int64_t cycleOf(const AgreementModel& agreement) {
-  if (!agreement.paymentCycle || *agreement.paymentCycle < 1) return 1;
-  return std::min(*agreement.paymentCycle, kMaxCycleMonths);
-}
+std::int64_t cycleOf(const AgreementModel& agreement) { return boundedMonths(agreement.paymentCycle, 1, 1); }
 
 int monthIndex(std::int64_t months) {
   return static_cast<int>(std::clamp<std::int64_t>(months, -kMaxScheduleMonths, kMaxScheduleMonths));

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
 
+#include "core/calendar/CalendarMode.h"
 #include "core/ui/animated/ScrollToTopButton.h"
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/dropdown/AppDropdown.h"
@@ -163,38 +165,89 @@ void ContractHistoryPage::rebuildHeader() {
   progress_->setVisible(in_.refreshing);
 }
 
+const std::vector<ContractHistoryRow>& ContractHistoryPage::currentRows() {
+  RowsKey key{in_.data, showHistory_, yearFilter_, search_.text(), ethiopianCalendarEnabled()};
+  if (!(key == rowsKey_)) {
+    rows_ = visibleContractRows();
+    rowsKey_ = std::move(key);
+  }
+  return rows_;
+}
+
+void ContractHistoryPage::dropBuiltSections() {
+  for (auto& [key, built] : built_) {
+    if (!built.view) continue;
+    built.view->hide();
+    built.view->deleteLater();
+  }
+  built_.clear();
+  panels_.clear();
+}
+
 void ContractHistoryPage::rebuildList() {
+  // The body stays: sections whose rows and look are unchanged stay with it, so a reload or a recorded payment
+  // builds only the sections it changed.
   const int keep = scroll_->verticalScrollBar()->value();
+  if (!listBody_) {
+    listBody_ = new QWidget;
+    auto* column = new QVBoxLayout(listBody_);
+    column->setContentsMargins(12, 4, 12, 80);
+    column->setSpacing(16);
+    scroll_->setWidget(listBody_);
+  }
+  auto* column = static_cast<QVBoxLayout*>(listBody_->layout());
+  while (QLayoutItem* item = column->takeAt(0)) delete item;
+  for (QWidget* view : emptyViews_) {
+    view->hide();
+    view->deleteLater();
+  }
+  emptyViews_.clear();
   sectionViews_.clear();
   sectionById_.clear();
-  panels_.clear();
-  auto* body = new QWidget;
-  auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(12, 4, 12, 80);
-  column->setSpacing(16);
-  const auto rows = visibleContractRows();
+  const auto& rows = currentRows();
+  std::map<std::string, BuiltSection> kept;
   if (rows.empty()) {
     column->addStretch(1);
-    column->addWidget(new IconView(leaseIcons::noEntries(), 56, [] { return material::grey(); }, body), 0,
-                      Qt::AlignHCenter);
-    auto* text = new TextView(QString(), textFont(TextRole::bodyLarge), [] { return material::grey(); }, body);
+    auto* icon = new IconView(leaseIcons::noEntries(), 56, [] { return material::grey(); }, listBody_);
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    auto* text = new TextView(QString(), textFont(TextRole::bodyLarge), [] { return material::grey(); }, listBody_);
     text->setTextKey(showHistory_ ? "noCompletedContracts" : "noActiveContracts");
     column->addWidget(text, 0, Qt::AlignHCenter);
     column->addStretch(2);
+    emptyViews_ = {icon, text};
   } else {
-    for (const ContractHistoryRow& row : rows) {
-      QWidget* section = buildSection(row);
-      section->setParent(body);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const ContractHistoryRow& row = rows[i];
+      const std::string id = row.contract.contractId.value_or("");
+      const std::string key = id.empty() ? "#" + std::to_string(i) : id;
+      const SectionLook look = sectionLook(row, sectionViews_.empty());
+      QWidget* section = nullptr;
+      if (auto it = built_.find(key); it != built_.end() && it->second.view && it->second.look == look &&
+                                       (it->second.source == in_.data || it->second.row == row)) {
+        BuiltSection reused = std::move(it->second);
+        built_.erase(it);
+        reused.source = in_.data;
+        section = reused.view;
+        kept[key] = std::move(reused);
+      } else {
+        section = buildSection(row, look);
+        section->setParent(listBody_);
+        kept[key] = BuiltSection{look, row, in_.data, section};
+      }
       column->addWidget(section);
+      section->show();
       sectionViews_.push_back(section);
-      sectionById_[row.contract.contractId.value_or("")] = section;
+      sectionById_[id] = section;
     }
     column->addStretch(1);
   }
-  QWidget* old = scroll_->takeWidget();
-  scroll_->setWidget(body);
-  listBody_ = body;
-  if (old) old->deleteLater();
+  for (auto& [key, dropped] : built_) {
+    panels_.erase(key);
+    if (!dropped.view) continue;
+    dropped.view->hide();
+    dropped.view->deleteLater();
+  }
+  built_ = std::move(kept);
   scroll_->verticalScrollBar()->setValue(keep);
   scrollTop_->raise();
 }

@@ -116,6 +116,7 @@ ContractHistoryPage::ContractHistoryPage(Inputs inputs, LedgerPageServices servi
   languageSubscription_ = onUiTextsChanged([self] {
     if (!self) return;
     self->rebuildHeader();
+    self->dropBuiltSections();
     self->rebuildList();
   });
   rebuildHeader();

@@ -132,10 +132,39 @@ class ContractHistoryPage : public QWidget {
   void showEvent(QShowEvent*) override;
 
  private:
+  // What a contract's section shows besides its rows: a section whose look and rows did not change is kept.
+  struct SectionLook {
+    int number = 0;
+    bool first = false;  // carries the tour's marks
+    QString tenant, propertyName, type;
+    double collected = 0.0;
+    AgreementModel agreement;
+    bool operator==(const SectionLook&) const = default;
+  };
+  struct BuiltSection {
+    SectionLook look;
+    ContractHistoryRow row;
+    std::shared_ptr<const LedgerData> source;  // the lists the row came from
+    QPointer<QWidget> view;
+  };
+  // The rows as last computed, and what they came from.
+  struct RowsKey {
+    std::shared_ptr<const LedgerData> data;
+    bool history = false;
+    std::optional<int> year;
+    QString query;
+    bool ethiopian = false;
+    bool operator==(const RowsKey&) const = default;
+  };
+
   void onLeaseState(const LeaseState& state);
   void rebuildHeader();
   void rebuildList();
-  QWidget* buildSection(const ContractHistoryRow& row);
+  // Every section built again (new texts after a language or calendar switch).
+  void dropBuiltSections();
+  const std::vector<ContractHistoryRow>& currentRows();
+  SectionLook sectionLook(const ContractHistoryRow& row, bool first) const;
+  QWidget* buildSection(const ContractHistoryRow& row, const SectionLook& look);
   QWidget* paymentsTable(const ContractHistoryRow& row, bool open);
   QWidget* completionOptions(const ContractHistoryRow& row, const AgreementModel& agreement, QWidget* parent);
   LeaseViewServices viewServices() const;
@@ -178,6 +207,10 @@ class ContractHistoryPage : public QWidget {
   QScrollArea* scroll_ = nullptr;
   QWidget* listBody_ = nullptr;
   std::vector<QWidget*> sectionViews_;
+  std::map<std::string, BuiltSection> built_;
+  RowsKey rowsKey_;
+  std::vector<ContractHistoryRow> rows_;
+  std::vector<QWidget*> emptyViews_;
   std::map<std::string, QWidget*> sectionById_;
   ScrollToTopButton* scrollTop_ = nullptr;
   PullToRefresh* pull_ = nullptr;

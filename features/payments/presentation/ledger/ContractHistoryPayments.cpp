@@ -1,5 +1,10 @@
 #include "features/payments/presentation/ledger/ContractHistoryPage.h"
 
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "core/ui/icons/UiIcon.h"
 #include "features/payments/presentation/ContractPaymentsPanel.h"
 #include "features/payments/presentation/PastPaymentsOffer.h"
@@ -14,9 +19,11 @@ ContractPaymentsPanel* ContractHistoryPage::panelOf(const std::string& contractI
 
 PaymentTableActions ContractHistoryPage::tableActions(const ContractHistoryRow& row) {
   auto lease = s_.leaseBloc;
-  const std::vector<PaymentModel> payments = row.payments;
+  // One shared list: every row's edit callbacks are copies of these, and a copied list in each would make the
+  // table's memory grow with the square of its rows.
+  auto payments = std::make_shared<const std::vector<PaymentModel>>(row.payments);
   const auto find = [payments](const std::string& id) -> std::optional<PaymentModel> {
-    for (const PaymentModel& p : payments)
+    for (const PaymentModel& p : *payments)
       if (p.paymentId && *p.paymentId == id) return p;
     return std::nullopt;
   };

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/foundation/EnumNames.h"
+#include "core/foundation/MonthCounts.h"
 #include "core/l10n/Translate.h"
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/dropdown/AppDropdown.h"
@@ -28,12 +29,7 @@ namespace tenvora {
 namespace {
 
 // A missing paidForCycle counts one month, on open and ended cards alike.
-long long paidCyclesOf(const ContractHistoryRow& row) {
-  long long sum = 0;
-  for (const PaymentModel& p : row.payments)
-    if (p.actualPayedDate) sum += p.paidForCycle.value_or(1);
-  return sum;
-}
+long long paidCyclesOf(const ContractHistoryRow& row) { return paidMonthsOf(row.payments, 1); }
 
 QString typeText(PropertyType type) {
   const std::string_view name = enumName(type);
@@ -50,17 +46,28 @@ QString ContractHistoryPage::sectionPropertyName() const {
   return in_.propertyNameFor ? in_.propertyNameFor(in_.propertyId) : translate("unknownProperty");
 }
 
-QWidget* ContractHistoryPage::buildSection(const ContractHistoryRow& row) {
+ContractHistoryPage::SectionLook ContractHistoryPage::sectionLook(const ContractHistoryRow& row, bool first) const {
+  const ContractModel& c = row.contract;
+  return {.number = numberOf(c),
+          .first = first,
+          .tenant = tenantNameOf(c, in_.data->tenants),
+          .propertyName = sectionPropertyName(),
+          .type = typeText(c.propertyType.value_or(in_.propertyType)),
+          .collected = totalCollectedFor(c, in_.data->agreements, in_.data->payments),
+          .agreement = agreementOf(c, in_.data->agreements)};
+}
+
+QWidget* ContractHistoryPage::buildSection(const ContractHistoryRow& row, const SectionLook& look) {
   const ContractModel& c = row.contract;
   const std::string id = c.contractId.value_or("");
   if (!expanded_.count(id)) expanded_[id] = c.isOpen();
   const long long paid = paidCyclesOf(row);
-  const QString tenant = tenantNameOf(c, in_.data->tenants);
-  const QString propertyName = sectionPropertyName();
-  const QString type = typeText(c.propertyType.value_or(in_.propertyType));
-  const double collected = totalCollectedFor(c, in_.data->agreements, in_.data->payments);
+  const QString& tenant = look.tenant;
+  const QString& propertyName = look.propertyName;
+  const QString& type = look.type;
+  const double collected = look.collected;
   QPointer<ContractHistoryPage> self(this);
-  ContractCard::Options card{.number = numberOf(c),
+  ContractCard::Options card{.number = look.number,
                              .startDate = row.startDate,
                              .endDate = row.endDate,
                              .onExport = [self, c] {
@@ -77,11 +84,13 @@ QWidget* ContractHistoryPage::buildSection(const ContractHistoryRow& row) {
                              .paidCycles = paid,
                              .durationMonths = row.contractDuration,
                              .leaseBloc = s_.leaseBloc};
-  ContractSectionInputs inputs{&row, agreementOf(c, in_.data->agreements), in_.propertyId, in_.propertyType,
+  ContractSectionInputs inputs{&row, look.agreement, in_.propertyId, in_.propertyType,
                                s_.leaseBloc, c.isOpen(), paid};
   // The rows its table shows: an ended contract's table lists only what was paid.
-  const int paymentCount = int(shownPaymentRows(c, row.payments).size());
-  const bool first = sectionViews_.empty();
+  const int paymentCount = int(std::count_if(row.payments.begin(), row.payments.end(), [&c](const PaymentModel& p) {
+    return c.isOpen() || p.actualPayedDate.has_value();
+  }));
+  const bool first = look.first;
 
   if (c.isOpen()) {
     auto* box = new QWidget;

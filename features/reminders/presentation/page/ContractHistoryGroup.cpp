@@ -2,7 +2,10 @@
 
 #include <QHBoxLayout>
 #include <QResizeEvent>
-#include <QVBoxLayout>
+
+#include <map>
+
+#include "core/ui/widgets/LazyRows.h"
 
 namespace tenvora {
 
@@ -11,8 +14,9 @@ constexpr int kColumnGap = 4;
 constexpr int kViewGap = 6;
 }  // namespace
 
-ContractHistoryGroup::ContractHistoryGroup(std::vector<std::vector<HistoryRow>> groups, Builder builder, QWidget* parent)
-    : QWidget(parent), groups_(std::move(groups)), builder_(std::move(builder)) {
+ContractHistoryGroup::ContractHistoryGroup(std::vector<std::vector<HistoryRow>> groups, Builder builder,
+                                           Measure measure, QWidget* parent)
+    : QWidget(parent), groups_(std::move(groups)), builder_(std::move(builder)), measure_(std::move(measure)) {
   row_ = new QHBoxLayout(this);
   row_->setContentsMargins(0, 0, 0, 0);
   row_->setSpacing(kColumnGap);
@@ -27,30 +31,40 @@ void ContractHistoryGroup::resizeEvent(QResizeEvent* event) {
   if (columns != columns_) build(columns);
 }
 
+std::vector<QWidget*> ContractHistoryGroup::groupViews() const {
+  std::map<int, QWidget*> byGroup;
+  const int n = int(stacks_.size());
+  for (int col = 0; col < n; ++col) {
+    for (int k : stacks_[std::size_t(col)]->builtIndexes())
+      byGroup[col + k * n] = stacks_[std::size_t(col)]->rowAt(k);
+  }
+  std::vector<QWidget*> out;
+  out.reserve(byGroup.size());
+  for (const auto& [index, view] : byGroup) out.push_back(view);
+  return out;
+}
+
 void ContractHistoryGroup::build(int columns) {
-  for (QWidget* view : views_) delete view;
-  views_.clear();
-  // A column is a layout item that is its own layout: deleted once.
-  while (QLayoutItem* item = row_->takeAt(0)) delete item;
+  for (LazyRows* stack : stacks_) {
+    row_->removeWidget(stack);
+    stack->hide();
+    stack->deleteLater();
+  }
+  stacks_.clear();
   columns_ = columns;
   ++builds_;
-  if (groups_.empty() || !builder_) return;
-  std::vector<QVBoxLayout*> stacks;
-  for (int i = 0; i < columns; ++i) {
-    auto* stack = new QVBoxLayout;
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(kViewGap);
-    row_->addLayout(stack, 1);
-    stacks.push_back(stack);
+  if (groups_.empty() || !builder_ || !measure_) return;
+  for (int col = 0; col < columns; ++col) {
+    auto* stack = new LazyRows(kViewGap, this);
+    std::vector<int> heights;
+    for (std::size_t i = std::size_t(col); i < groups_.size(); i += std::size_t(columns))
+      heights.push_back(measure_(groups_[i]));
+    stack->setRows(heights, [this, col, columns](int k) -> QWidget* {
+      return builder_(groups_[std::size_t(col + k * columns)]);
+    });
+    row_->addWidget(stack, 1, Qt::AlignTop);
+    stacks_.push_back(stack);
   }
-  for (std::size_t i = 0; i < groups_.size(); ++i) {
-    QWidget* view = builder_(groups_[i]);
-    if (!view) continue;
-    view->setParent(this);
-    stacks[i % std::size_t(columns)]->addWidget(view);
-    views_.push_back(view);
-  }
-  for (QVBoxLayout* stack : stacks) stack->addStretch(1);
 }
 
 }  // namespace tenvora

@@ -116,7 +116,7 @@ QSize DueCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
 
 QRect DueCardDelegate::cardRect(const QRect& itemRect) const {
   // The list keeps an 8-pixel gap below each card; the grid one around each tile.
-  return tile_.isValid() ? itemRect.adjusted(4, 4, -4, -4) : itemRect.adjusted(0, 0, 0, -(kDueItemExtent - kDueTileHeight));
+  return tile_.isValid() ? itemRect.adjusted(kDueTileInset, kDueTileInset, -kDueTileInset, -kDueTileInset) : itemRect.adjusted(0, 0, 0, -(kDueItemExtent - kDueTileHeight));
 }
 
 std::vector<QRect> DueCardDelegate::trailRects(const QRect& card, const DueCardItem& item) const {

@@ -20,6 +20,8 @@ inline constexpr int kDueItemExtent = 272;  // the card and the gap below it
 inline constexpr int kDueTileHeight = 264;
 inline constexpr int kDueTileMaxWidth = 400;
 inline constexpr int kDueGridFrom = 600;  // wider lists show tiles
+inline constexpr int kDueTileInset = 4;   // a tile's card inside its grid cell
+inline constexpr int kDueContentMargin = 12;  // the due section's distance from the page's sides
 
 // What one card shows.
 struct DueCardItem {

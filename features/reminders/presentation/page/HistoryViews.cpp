@@ -1,5 +1,6 @@
 #include "features/reminders/presentation/page/HistoryViews.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -7,6 +8,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "core/calendar/DateDisplay.h"
@@ -133,7 +135,10 @@ CollectionSummaryCard::CollectionSummaryCard(Options options, QWidget* parent) :
   } else {
     auto groups = groupHistoryRows(o_.rows);
     groups_ = int(groups.size());
-    if (!groups.empty()) bodyColumn->addWidget(new ContractHistoryGroup(std::move(groups), o_.groupBuilder, body));
+    if (!groups.empty())
+      bodyColumn->addWidget(new ContractHistoryGroup(
+          std::move(groups), o_.groupBuilder,
+          [](const std::vector<HistoryRow>& rows) { return TenantContractTile::heightFor(int(rows.size())); }, body));
   }
 
   auto* head = new QWidget(this);
@@ -159,23 +164,51 @@ void CollectionSummaryCard::paintEvent(QPaintEvent*) {
   p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
 }
 
+namespace {
+
+// A tile's parts have heights of their own, so a long history is laid out before its tiles are built.
+constexpr int kTileMarginV = 8;
+constexpr int kTileSpacing = 6;
+constexpr int kLineSpacing = 4;
+constexpr int kNamesSpacing = 2;
+int nameHeight() { return QFontMetrics(appFont(13, 700)).height() + 2; }
+int pathHeight() { return QFontMetrics(appFont(11, 500)).height() + 6; }
+int lineHeight() { return QFontMetrics(appFont(12, 600)).height() + 2; }
+int headerHeight() { return std::max(22, nameHeight() + kNamesSpacing + pathHeight()); }
+
+}  // namespace
+
+int TenantContractTile::heightFor(int rows) {
+  const int lines = rows > 0 ? rows * lineHeight() + (rows - 1) * kLineSpacing : 0;
+  return 2 * kTileMarginV + headerHeight() + kTileSpacing + lines;
+}
+
 TenantContractTile::TenantContractTile(Options options, QWidget* parent) : QWidget(parent), o_(std::move(options)) {
   setObjectName("tenantContractTile");
+  setFixedHeight(heightFor(int(o_.rows.size())));
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(10, 8, 10, 8);
-  column->setSpacing(6);
-  auto* header = new QHBoxLayout;
-  header->addWidget(new IconView(icons::account(), 22, [c = o_.accent] { return c; }, this));
+  column->setContentsMargins(10, kTileMarginV, 10, kTileMarginV);
+  column->setSpacing(kTileSpacing);
+  auto* headerBox = new QWidget(this);
+  headerBox->setFixedHeight(headerHeight());
+  auto* header = new QHBoxLayout(headerBox);
+  header->setContentsMargins(0, 0, 0, 0);
+  header->addWidget(new IconView(icons::account(), 22, [c = o_.accent] { return c; }, headerBox));
   auto* names = new QVBoxLayout;
+  names->setSpacing(kNamesSpacing);
   const QString name = QString::fromStdString(o_.tenant.tenantFirstName + " " + o_.tenant.tenantLastName.value_or("")).trimmed();
-  auto* nameView = new TextView(name, appFont(13, 700), [] { return theme().onSurface; }, this);
+  auto* nameView = new TextView(name, appFont(13, 700), [] { return theme().onSurface; }, headerBox);
   nameView->setElided(true);
+  nameView->setFixedHeight(nameHeight());
   names->addWidget(nameView);
-  auto* path = new QHBoxLayout;
+  auto* pathBox = new QWidget(headerBox);
+  pathBox->setFixedHeight(pathHeight());
+  auto* path = new QHBoxLayout(pathBox);
+  path->setContentsMargins(0, 0, 0, 0);
   path->setSpacing(4);
   for (std::size_t i = 0; i < o_.path.size(); ++i) {
     const PropertyModel node = o_.path[i];
-    auto* chip = new ClickArea([this, node] { if (o_.onPath) o_.onPath(node, o_.chain); }, this);
+    auto* chip = new ClickArea([this, node] { if (o_.onPath) o_.onPath(node, o_.chain); }, pathBox);
     auto* chipRow = new QHBoxLayout(chip);
     chipRow->setContentsMargins(6, 2, 6, 2);
     chipRow->addWidget(new TextView(QString::fromStdString(node.propertyName), appFont(11, 500),
@@ -183,22 +216,26 @@ TenantContractTile::TenantContractTile(Options options, QWidget* parent) : QWidg
     path->addWidget(chip);
   }
   path->addStretch(1);
-  names->addLayout(path);
+  names->addWidget(pathBox);
   header->addLayout(names, 1);
-  header->addWidget(amountLabel(o_.total, o_.formatAmount, appFont(14, 700), [] { return theme().primary; }, this));
-  column->addLayout(header);
+  header->addWidget(amountLabel(o_.total, o_.formatAmount, appFont(14, 700), [] { return theme().primary; }, headerBox));
+  column->addWidget(headerBox);
   auto* list = new ClickArea(o_.onOpen, this);
   auto* rowsColumn = new QVBoxLayout(list);
   rowsColumn->setContentsMargins(0, 0, 0, 0);
-  rowsColumn->setSpacing(4);
+  rowsColumn->setSpacing(kLineSpacing);
   for (std::size_t i = 0; i < o_.rows.size(); ++i) {
-    auto* line = new QHBoxLayout;
-    line->addWidget(new TextView(QString::number(i + 1), appFont(11, 700), [] { return theme().primary; }, list));
-    line->addWidget(new TextView(formatAppDate(o_.rows[i].paymentDate), appFont(12), [] { return theme().onSurface; }, list), 1);
-    line->addWidget(amountLabel(o_.rows[i].amount, o_.formatAmount, appFont(12, 600), [] { return theme().onSurface; }, list));
-    rowsColumn->addLayout(line);
+    auto* line = new QWidget(list);
+    line->setFixedHeight(lineHeight());
+    auto* lineRow = new QHBoxLayout(line);
+    lineRow->setContentsMargins(0, 0, 0, 0);
+    lineRow->addWidget(new TextView(QString::number(i + 1), appFont(11, 700), [] { return theme().primary; }, line));
+    lineRow->addWidget(new TextView(formatAppDate(o_.rows[i].paymentDate), appFont(12), [] { return theme().onSurface; }, line), 1);
+    lineRow->addWidget(amountLabel(o_.rows[i].amount, o_.formatAmount, appFont(12, 600), [] { return theme().onSurface; }, line));
+    rowsColumn->addWidget(line);
   }
   column->addWidget(list);
+  column->addStretch(1);
 }
 
 void TenantContractTile::paintEvent(QPaintEvent*) {

@@ -76,6 +76,8 @@ class TenantContractTile : public QWidget {
     AmountFormatter formatAmount{};
   };
   explicit TenantContractTile(Options options, QWidget* parent = nullptr);
+  // The tile's height with this many rows, known before it is built.
+  static int heightFor(int rows);
 
  protected:
   void paintEvent(QPaintEvent*) override;

@@ -149,6 +149,14 @@ void ViewTypeChip::mouseReleaseEvent(QMouseEvent* e) {
   if (rect().contains(e->position().toPoint()) && onTap_) onTap_();
 }
 
+void ReminderHeader::setSideMargins(int left, int right) {
+  QMargins margins = layout()->contentsMargins();
+  if (margins.left() == left && margins.right() == right) return;
+  margins.setLeft(left);
+  margins.setRight(right);
+  layout()->setContentsMargins(margins);
+}
+
 ReminderHeader::ReminderHeader(Options options, QWidget* parent) : QWidget(parent), o_(std::move(options)) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(8, 4, 8, 4);

@@ -73,6 +73,8 @@ class ReminderHeader : public QWidget {
 
   void update(ReminderViewType type, bool searchVisible, bool filterActive, const DateTime& month, const DateTime& year);
   ViewTypeChip* chip(ReminderViewType type) const { return chips_.at(type); }
+  // The chips, the search field and the navigator start and end where the due cards below them do.
+  void setSideMargins(int left, int right);
   AppSearchField* searchField() const { return search_; }
   QWidget* periodNavigator() const { return navigator_; }
   // The chip row's move that centres the chosen chip, and the search box's height.

@@ -129,7 +129,7 @@ ReminderPage::ReminderPage(ReminderPageDeps deps, Args args, QWidget* parent)
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* content = new QWidget;
   auto* contentColumn = new QVBoxLayout(content);
-  contentColumn->setContentsMargins(12, 8, 12, 8);
+  contentColumn->setContentsMargins(kDueContentMargin, 8, kDueContentMargin, 8);
   contentColumn->setSpacing(10);
   summarySlot_ = new QVBoxLayout;
   contentColumn->addLayout(summarySlot_);

@@ -2,6 +2,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -143,6 +144,8 @@ class ReminderPage : public QWidget {
   std::vector<DueEntry> shown_;
   PropertiesById propertiesById_;
   std::vector<HistoryRow> monthlyRows_, yearlyRows_;
+  // The dated months paid on each contract, counted once per summary for all its history tiles.
+  std::map<std::string, std::int64_t> paidCyclesByContract_;
   bool monthlyLoading_ = false, yearlyLoading_ = false;
   FlagNotifier monthlyExpanded_, yearlyExpanded_;
   CollectionTotals monthlyTotals_, yearlyTotals_;

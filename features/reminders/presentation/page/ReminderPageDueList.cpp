@@ -107,7 +107,7 @@ void ReminderPage::layoutDueList() {
   // The due section is centred at the content width of the window's class; the grid is laid out for the
   // viewport as it is now, scroll bar included, and again whenever that width changes.
   const int maxWidth = int(responsiveContentMaxWidth(window() ? window()->width() : width()));
-  const int width = std::clamp(scroll_->viewport()->width() - 24, 1, maxWidth);
+  const int width = std::clamp(scroll_->viewport()->width() - 2 * kDueContentMargin, 1, maxWidth);
   list_->setFixedWidth(width);
   const int count = model_->rowCount();
   if (width > kDueGridFrom) {
@@ -134,6 +134,13 @@ void ReminderPage::layoutDueList() {
     list_->setFixedHeight(count * kDueItemExtent + 4);
   }
   list_->doItemsLayout();
+  // The list stands centred in the content (12 from the viewport's sides); a grid's card sits 4 inside its cell.
+  const int viewportWidth = scroll_->viewport()->width();
+  const int listLeft = kDueContentMargin + std::max(0, (viewportWidth - 2 * kDueContentMargin - width) / 2);
+  const int inset = width > kDueGridFrom ? kDueTileInset : 0;
+  const int cardsLeft = listLeft + inset;
+  const int cardsRight = listLeft + width - inset;
+  header_->setSideMargins(cardsLeft, std::max(0, header_->width() - cardsRight));
 }
 
 void ReminderPage::onCardAction(int row, DueCardAction action, int trailIndex) {

@@ -4,6 +4,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <map>
+#include <string>
+
+#include "core/foundation/MonthCounts.h"
 #include "core/ui/appbar/MainAppBar.h"
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/dialogs/AppDialog.h"
@@ -74,6 +78,16 @@ void ReminderPage::rebuildSummary() {
   const bool monthly = viewType_ == ReminderViewType::monthly;
   const CollectionTotals& totals = monthly ? monthlyTotals_ : yearlyTotals_;
   if (totals.count <= 0) return;
+  // One pass over the ledger for every tile: a pass per tile would grow with tiles times payments.
+  paidCyclesByContract_.clear();
+  std::map<std::string, std::string> contractOfAgreement;
+  for (const auto& a : loadedLedger_->agreements())
+    if (a.agreementId && a.contractId) contractOfAgreement.emplace(*a.agreementId, *a.contractId);
+  for (const auto& p : loadedLedger_->payments()) {
+    if (!p.actualPayedDate || !p.agreementId) continue;
+    if (const auto it = contractOfAgreement.find(*p.agreementId); it != contractOfAgreement.end())
+      paidCyclesByContract_[it->second] = plusPaidMonths(paidCyclesByContract_[it->second], p, 0);
+  }
   QPointer<ReminderPage> self(this);
   CollectionSummaryCard::Options options{
       .titleKey = monthly ? "monthlyCollectionSummary" : "yearlyCollectionSummary",
@@ -121,12 +135,8 @@ std::vector<PropertyLogEntity> ReminderPage::expenseLogs() const {
 QWidget* ReminderPage::buildHistoryGroupTile(const std::vector<HistoryRow>& rows) {
   if (rows.empty() || !loadedLedger_) return nullptr;
   const ContractModel& contract = rows.front().contract;
-  std::int64_t paid = 0;
-  std::set<std::string> agreementIds;
-  for (const auto& a : loadedLedger_->agreements())
-    if (a.agreementId && a.contractId == contract.contractId) agreementIds.insert(*a.agreementId);
-  for (const auto& p : loadedLedger_->payments())
-    if (p.actualPayedDate && p.agreementId && agreementIds.count(*p.agreementId)) paid += p.paidForCycle.value_or(0);
+  const auto counted = paidCyclesByContract_.find(contract.contractId.value_or(""));
+  const std::int64_t paid = counted == paidCyclesByContract_.end() ? 0 : counted->second;
   const int duration = contractDurationMonths(contract);
   const bool ended = contract.contractEndedOn.has_value();
   QColor accent = theme().primary;

@@ -1,0 +1,135 @@
+// The dashboard keeps its figures and patches them at each change; whatever reaches the store (a write of this
+// application, a teammate's row brought by a refresh, a payment) its figures equal those computed afresh over
+// the store, after every step.
+#include <sstream>
+
+#include "core/data/models/BackendRowForms.h"
+#include "features/auth/domain/UserSession.h"
+#include "features/finance/domain/summary/SummaryCountSources.h"
+#include "features/lease/domain/LeaseRepository.h"
+#include "features/lease/presentation/LeaseBloc.h"
+#include "features/property/domain/PropertyRepository.h"
+#include "features/property/domain/VisibleProperties.h"
+#include "features/property/presentation/PropertyBloc.h"
+#include "features/property/presentation/PropertyLogBloc.h"
+#include "features/reminders/domain/DashboardCalculator.h"
+#include "tests/features/dashboard/DashboardAppFixture.h"
+#include "tests/features/dashboard/DashboardFixtures.h"
+
+namespace tenvora::test {
+namespace {
+
+class FiguresFollowTheStore : public DashboardApp {
+ protected:
+  template <class T>
+  std::shared_ptr<T> get() {
+    return app_.registry().get<T>();
+  }
+  template <class T>
+  T await(QCoro::Task<Result<T>> task) {
+    auto r = runTask(std::move(task));
+    EXPECT_TRUE(r.ok()) << r.failure().message;
+    return r.ok() ? std::move(r).value() : T{};
+  }
+
+  // The dashboard's figures computed afresh over the store: the user's properties, ledger, expense logs and room
+  // count read now.
+  std::optional<DashboardTotals> figuresOfTheStore() {
+    const auto user = get<UserSession>()->user();
+    if (!user) return std::nullopt;
+    const auto properties = await(get<PropertyRepository>()->getProperties(*user, false));
+    const LedgerLoaded ledger = ledgerOf(await(get<LeaseRepository>()->getLedgerData(std::nullopt)), properties);
+    const auto counts = await(get<TotalCountsSource>()->getTotalAssetCounts(CountType::assets));
+    DashboardCalculator calculator(get<DataRepository>(), get<VisibleProperties>(), get<Clock>());
+    PropertiesLoaded loaded;
+    loaded.properties = properties;
+    auto fresh = calculator.computeDashboardTotals(loaded, ledger, page()->selectedMonth(), counts.totalRooms);
+    EXPECT_TRUE(fresh.ok()) << fresh.failure().message;
+    return fresh.ok() ? std::optional(fresh.value()) : std::nullopt;
+  }
+  static std::string text(const std::optional<DashboardTotals>& t) {
+    if (!t) return "none";
+    std::ostringstream out;
+    out << "leased " << t->leasedRooms << ", vacant " << t->vacantRooms << ", pending " << t->pendingRooms
+        << ", expected " << t->expectedThisMonth << ", collected " << t->collectedThisMonth << ", expenses "
+        << t->expensesThisMonth << ", unresolved " << t->unresolvedExpenseCount << " / " << t->unresolvedExpenseTotal
+        << ", overdue " << t->overdueCount << ", today " << t->dueTodayCount << ", soon " << t->dueSoonCount;
+    return out.str();
+  }
+  // Once the change has gone through (the page's reads are asynchronous), the figures shown are those of the
+  // store; figures that drift stay apart, and the wait ends in the failure.
+  void expectFiguresOfTheStore() {
+    ASSERT_TRUE(app_.settle());
+    const bool same = app_.waitFor([&] { return page() && page()->totals() && page()->totals() == figuresOfTheStore(); });
+    EXPECT_TRUE(same) << "shown: " << text(page() ? page()->totals() : std::nullopt)
+                      << "\nof the store: " << text(figuresOfTheStore());
+  }
+
+  PropertyLogEntity expense(const std::string& id, const std::string& room, double amount) {
+    PropertyLogEntity log;
+    log.logId = id;
+    log.propertyId = room;
+    log.userId = app_.landlord().userId;
+    log.logType = LogType::expense;
+    log.title = "Repair";
+    log.amount = amount;
+    log.createdAt = DateTime::local(2026, 1, 8);
+    return log;
+  }
+  // The seeded tree on the backend too, so that a refresh keeps it and brings what a teammate wrote there.
+  void seedBackend() {
+    const auto nodes = get<DataRepository>()->get<Property>();
+    ASSERT_TRUE(nodes.ok());
+    for (const auto& p : nodes.value()) app_.backend().backend().adminInsert("properties", toBackendRow(p));
+  }
+};
+
+TEST_F(FiguresFollowTheStore, AfterEveryKindOfChange) {
+  seed();
+  seedBackend();
+  expectFiguresOfTheStore();
+  const auto& lease = get<LedgerBloc>();
+  const struct Step {
+    const char* name;
+    std::function<void()> run;
+  } steps[] = {
+      {"an expense written here", [&] { get<PropertyLogBloc>()->add(AddPropertyLog{expense("log-2", "room-1", 120)}); }},
+      {"a teammate's expense brought by the catalogue's Receive",
+       [&] {
+         app_.backend().backend().adminInsert(
+             "property_logs", toBackendRow(expense("log-3", "room-2", 250).toStoredRecord(app_.clock()), app_.clock().now()));
+         get<PropertyBloc>()->add(FetchProperties{std::nullopt, std::string(kMainCatalogueSource), true});
+       }},
+      {"an expense resolved here",
+       [&] {
+         auto logs = get<PropertyLogBloc>();
+         logs->add(LoadPropertyLogs{std::nullopt, LogType::expense});  // a log is resolved where it is listed
+         ASSERT_TRUE(app_.waitFor([&] { return std::holds_alternative<PropertyLogLoaded>(logs->state()); }));
+         logs->add(ResolvePropertyLog{"log-1", "room-0", LogType::expense});
+       }},
+      {"a payment",
+       [&] {
+         const auto* loaded = std::get_if<LedgerLoaded>(&lease->state());
+         ASSERT_NE(loaded, nullptr);
+         const UnitLease* unit = loaded->occupancy.leaseOf("room-3");
+         ASSERT_NE(unit, nullptr);
+         PaymentModel p;
+         p.actualPayedDate = DateTime::local(2026, 1, 12);
+         p.paidAmount = 1000;
+         p.paidForCycle = 1;
+         get<LeaseBloc>()->add(RecordPaymentEvent{unit->contract, unit->agreement, p, *unit->contract.contractId});
+       }},
+      {"the dashboard's own refresh", [&] { page()->refreshDashboardData(); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.run();
+    expectFiguresOfTheStore();
+    if (HasFailure()) return;
+  }
+  const auto& t = *page()->totals();
+  EXPECT_EQ(t.unresolvedExpenseCount, 2) << "the teammate's expense is counted";
+}
+
+}  // namespace
+}  // namespace tenvora::test
