@@ -132,6 +132,31 @@ TEST(LongLogSection, RowsAreMadeAsTheyScrollIntoView) {
   EXPECT_LT(resolved->builtRows().size() + open->builtRows().size(), 40u);
 }
 
+// 50,000 expenses: both lists open and scrolled to their very ends show the oldest rows, still a screenful made.
+TEST(LongLogSection, TheEndsOfFiftyThousandRows) {
+  constexpr int kMany = 50000;
+  LongSection s(kMany);
+  ASSERT_TRUE(s.shown());
+  LazyRowColumn* open = s.panel->rows(false);
+  LazyRowColumn* resolved = s.panel->rows(true);
+  ASSERT_TRUE(open && resolved);
+  EXPECT_EQ(open->rowCount(), 33333);
+  EXPECT_EQ(resolved->rowCount(), 16667);
+  s.panel->findChild<AppExpansionTile*>("resolvedBlock")->toggle();
+  test::drainEvents();
+  QScrollBar* bar = s.scroll()->verticalScrollBar();
+  const int endOfOpen = open->mapTo(s.scroll()->widget(), QPoint(0, open->height())).y();
+  bar->setValue(endOfOpen - s.scroll()->viewport()->height());
+  test::drainEvents();
+  EXPECT_EQ(LongSection::bodyOf(open->rowAt(open->rowCount() - 1)), "Expense 1");
+  bar->setValue(bar->maximum());
+  test::drainEvents();
+  EXPECT_EQ(LongSection::bodyOf(resolved->rowAt(resolved->rowCount() - 1)),
+            QString::fromStdString(expenses(1).front().title));
+  EXPECT_LT(open->builtRows().size() + resolved->builtRows().size(), 40u);
+  for (QWidget* row : resolved->builtRows()) EXPECT_EQ(row->height(), row->heightForWidth(row->width()));
+}
+
 // The row menu of a row in a long list resolves it: the list follows, and the row that moved eases to its
 // fainter look. A language switch redraws the headings and counts in Amharic.
 TEST(LongLogSection, AnInlineActionAndALanguageSwitch) {

@@ -23,6 +23,7 @@ void LazyRowColumn::setRows(int count, RowHeight height, RowFactory factory) {
   height_ = std::move(height);
   factory_ = std::move(factory);
   tops_ = {};
+  totals_.clear();
   updateGeometry();
   fill();
 }
@@ -40,10 +41,17 @@ const LazyRowColumn::Tops& LazyRowColumn::topsFor(int width) const {
   return tops_;
 }
 
-int LazyRowColumn::heightForWidth(int width) const {
-  // The layout asks for its width again and again; another width is laid out once more.
-  return topsFor(std::max(1, width)).tops.back();
+int LazyRowColumn::totalFor(int width) const {
+  if (tops_.width == width) return tops_.tops.back();
+  if (const auto known = totals_.find(width); known != totals_.end()) return known->second;
+  int total = 0;
+  for (int i = 0; i < count_; ++i) total += height_(i, width) + (i + 1 < count_ ? spacing_ : 0);
+  if (totals_.size() >= 8) totals_.clear();
+  totals_[width] = total;
+  return total;
 }
+
+int LazyRowColumn::heightForWidth(int width) const { return totalFor(std::max(1, width)); }
 
 QSize LazyRowColumn::sizeHint() const {
   const int w = width() > 0 ? width() : 400;

@@ -50,6 +50,7 @@ class LazyRowColumn : public QWidget {
     std::vector<int> tops;  // count_ + 1 entries: the last one is the total
   };
   const Tops& topsFor(int width) const;
+  int totalFor(int width) const;
   void watchScrollArea();
   void fill();
   void drop(int index);
@@ -59,6 +60,7 @@ class LazyRowColumn : public QWidget {
   RowHeight height_;
   RowFactory factory_;
   mutable Tops tops_;
+  mutable std::map<int, int> totals_;  // the layout asks again and again, at a few widths
   std::map<int, QWidget*> rows_;
   QPointer<QAbstractScrollArea> area_;
   QPointer<QWidget> areaContent_;

@@ -34,6 +34,7 @@ namespace tenvora {
 namespace {
 constexpr int kLoadingHeight = 140;
 constexpr int kRowSpacing = 8;
+constexpr const char* kOneLineBody = "W";  // the body of the sample rows that are measured
 const QColor kAmber(0xFFC107), kDeepPurple(0x673AB7), kGreen(0x4CAF50);
 
 }  // namespace
@@ -70,7 +71,6 @@ void PropertyLogSection::retranslate() {
 void PropertyLogSection::render(const PropertyLogState& state) {
   const int generation = ++generation_;
   metrics_.clear();
-  bodyAdvance_.clear();
   bodyWrapped_.clear();
   dateAdvance_.clear();
   amounts_.clear();
@@ -236,8 +236,10 @@ QWidget* PropertyLogSection::buildBlock(const SharedLogs& logs, const std::vecto
   column->setObjectName(resolved ? "resolvedRows" : "openRows");
   auto order = std::make_shared<const std::vector<int>>(rows);
   const auto logAt = [logs, order](int i) -> const PropertyLogEntity& { return (*logs)[std::size_t((*order)[std::size_t(i)])]; };
+  auto texts = std::make_shared<std::vector<RowTexts>>(order->size());
   column->setRows(
-      int(order->size()), [this, logAt](int i, int width) { return rowHeight(logAt(i), width); },
+      int(order->size()),
+      [this, logAt, texts](int i, int width) { return rowHeight(logAt(i), (*texts)[std::size_t(i)], width); },
       [this, logAt](int i) { return buildRow(logAt(i)); });
   (resolved ? resolvedRows_ : openRows_) = column;
   auto* tile = new AppExpansionTile({.title = title, .children = {column}, .initiallyExpanded = expanded,
@@ -358,7 +360,7 @@ const PropertyLogSection::RowMetrics& PropertyLogSection::metricsFor(int width) 
     for (int italic = 0; italic < (expense ? 2 : 1); ++italic) {
       PropertyLogEntity sample;
       sample.logType = logType_;
-      sample.title = "W";
+      sample.title = kOneLineBody;
       sample.description = sample.title;
       if (expense && !italic) sample.amount = 0.0;
       sample.createdAt = env_.now();
@@ -371,7 +373,7 @@ const PropertyLogSection::RowMetrics& PropertyLogSection::metricsFor(int width) 
         row->layout()->activate();
         if (auto* body = row->findChild<TextView*>("logBody")) {
           m.bodyWidth = body->width();
-          m.bodyOneLine = wrappedHeight(body->font(), "W", m.bodyWidth);
+          m.bodyOneLine = wrappedHeight(body->font(), kOneLineBody, m.bodyWidth);
           m.bodyMaximum = body->maximumHeight();
         }
         if (auto* date = row->findChild<TextView*>("logDate")) m.dateWidth = date->width();
@@ -380,25 +382,29 @@ const PropertyLogSection::RowMetrics& PropertyLogSection::metricsFor(int width) 
   return metrics_.emplace(width, m).first->second;
 }
 
-int PropertyLogSection::rowHeight(const PropertyLogEntity& log, int width) {
+int PropertyLogSection::rowHeight(const PropertyLogEntity& log, RowTexts& texts, int width) {
   const RowMetrics& m = metricsFor(width);
   const bool italic = logType_ == LogType::expense && !log.amount;
   const int oneLine = m.height[log.resolvedAt ? 1 : 0][italic ? 1 : 0];
-  int y = 0, mo = 0, d = 0;
-  log.createdAt.date(y, mo, d);
-  const int day = y * 10000 + mo * 100 + d;
-  auto date = dateAdvance_.find(day);
-  if (date == dateAdvance_.end())
-    date = dateAdvance_.insert(day, QFontMetrics(appFont(11)).horizontalAdvance(formatAppDate(log.createdAt)));
-  const QString text = QString::fromStdString(logType_ == LogType::expense ? log.title : log.description.value_or(log.title));
-  auto advance = bodyAdvance_.find(text);
-  if (advance == bodyAdvance_.end()) advance = bodyAdvance_.insert(text, QFontMetrics(appFont(13)).horizontalAdvance(text));
+  if (texts.dateWidth < 0) {
+    int y = 0, mo = 0, d = 0;
+    log.createdAt.date(y, mo, d);
+    const int day = y * 10000 + mo * 100 + d;
+    auto date = dateAdvance_.find(day);
+    if (date == dateAdvance_.end())
+      date = dateAdvance_.insert(day, QFontMetrics(appFont(11)).horizontalAdvance(formatAppDate(log.createdAt)));
+    texts.dateWidth = *date;
+  }
+  const auto bodyText = [&] {
+    return QString::fromStdString(logType_ == LogType::expense ? log.title : log.description.value_or(log.title));
+  };
+  if (texts.bodyAdvance < 0) texts.bodyAdvance = QFontMetrics(appFont(13)).horizontalAdvance(bodyText());
   // The date takes its own width beside the body; a body wider than what is left wraps, up to two lines.
-  const int room = m.bodyWidth + m.dateWidth - *date;
-  if (*advance <= room) return oneLine;
-  const QPair<QString, int> key(text, room);
+  const int room = m.bodyWidth + m.dateWidth - texts.dateWidth;
+  if (texts.bodyAdvance <= room) return oneLine;
+  const QPair<QString, int> key(bodyText(), room);
   auto wrapped = bodyWrapped_.find(key);
-  if (wrapped == bodyWrapped_.end()) wrapped = bodyWrapped_.insert(key, wrappedHeight(appFont(13), text, room));
+  if (wrapped == bodyWrapped_.end()) wrapped = bodyWrapped_.insert(key, wrappedHeight(appFont(13), key.first, room));
   return oneLine + std::min(*wrapped, m.bodyMaximum) - m.bodyOneLine;
 }
 

@@ -65,7 +65,12 @@ class PropertyLogSection : public QWidget {
   QWidget* buildRow(const PropertyLogEntity& log);
   QWidget* totalTag(double sum);
   TextView* amountText(double amount, QFont font, std::function<QColor()> color);
-  int rowHeight(const PropertyLogEntity& log, int width);
+  // What a row's height needs of its own texts, measured once: the body's advance and the date's width.
+  struct RowTexts {
+    int bodyAdvance = -1;
+    int dateWidth = -1;
+  };
+  int rowHeight(const PropertyLogEntity& log, RowTexts& texts, int width);
   const RowMetrics& metricsFor(int width);
 
   std::shared_ptr<PropertyLogBloc> bloc_;
@@ -81,7 +86,6 @@ class PropertyLogSection : public QWidget {
   std::map<std::string, QColor> shownFills_;
   // Kept for one build: texts measured and amounts formatted once, whichever row shows them again.
   std::map<int, RowMetrics> metrics_;
-  QHash<QString, int> bodyAdvance_;
   QHash<QPair<QString, int>, int> bodyWrapped_;  // a body's height at the width it has
   QHash<int, int> dateAdvance_;
   std::map<double, QString> amounts_;
