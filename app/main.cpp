@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCoroTask>
 #include <QScopeGuard>
+#include <QStringList>
 #include <QTimer>
 
 #include <cstdio>
@@ -64,13 +65,13 @@ int runAppBody(int argc, char** argv) {
 
   // One instance per user and product folder: a later start hands its link over and ends.
   // "--forward-only" (scripts/run) ends with 3 instead of starting when no instance runs.
-  const QString instanceName = SingleInstanceLinks::serverName(productFolder());
+  const QStringList instancePaths = SingleInstanceLinks::socketPaths(productFolder());
   const std::optional<std::string> startLink = SingleInstanceLinks::startLinkFrom(app.arguments());
   if (app.arguments().contains(QStringLiteral("--forward-only"))) {
-    return SingleInstanceLinks::forward(instanceName, startLink) ? 0 : 3;
+    return SingleInstanceLinks::forward(instancePaths, startLink) ? 0 : 3;
   }
   SingleInstanceLinks::Role role = SingleInstanceLinks::Role::primary;
-  std::shared_ptr<SingleInstanceLinks> links = SingleInstanceLinks::claim(instanceName, startLink, role);
+  std::shared_ptr<SingleInstanceLinks> links = SingleInstanceLinks::claim(instancePaths, startLink, role);
   if (role == SingleInstanceLinks::Role::forwarded) {
     std::printf("Tenvora is already running: handed over to it\n");
     return 0;

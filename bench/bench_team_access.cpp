@@ -24,7 +24,7 @@ namespace {
 
 class NoRemote final : public AccessGrantRemoteDataSource {
  public:
-  QCoro::Task<std::vector<UserPropertyAccessModel>> fetchTeamGrants(std::string) override { co_return {}; }
+  QCoro::Task<Result<TeamGrants>> fetchTeamGrants(std::string) override { co_return TeamGrants{}; }
 };
 
 std::shared_ptr<DataRepository> openStore(const QString& folder, const std::string& url, const std::string& anon,

@@ -1,5 +1,6 @@
 #include "app/catalogue/CatalogueCounts.h"
 
+#include <cstdint>
 #include <optional>
 
 #include "app/providers/AppProviders.h"
@@ -30,16 +31,17 @@ CatalogueDeps withCatalogueCounts(CatalogueDeps deps, AppProviders& providers) {
   auto& n = deps.neighbours;
   // One snapshot per state of the holder, shared by every card that reads it.
   struct Snapshot {
-    std::optional<SummaryState> source;
+    std::uint64_t version = 0;
     std::shared_ptr<const CatalogueCounts> counts;
   };
   auto snapshot = std::make_shared<Snapshot>();
   if (!n.summaryCounts)
     n.summaryCounts = [summary, snapshot]() -> std::shared_ptr<const CatalogueCounts> {
-      const SummaryState& now = summary()->state();
-      if (!snapshot->counts || snapshot->source != now) {
-        snapshot->source = now;
-        snapshot->counts = std::make_shared<const CatalogueCounts>(catalogueCountsOf(now));
+      // By the holder's version: comparing the states themselves walks every node's counts at each read.
+      const auto bloc = summary();
+      if (!snapshot->counts || snapshot->version != bloc->stateVersion()) {
+        snapshot->version = bloc->stateVersion();
+        snapshot->counts = std::make_shared<const CatalogueCounts>(catalogueCountsOf(bloc->state()));
       }
       return snapshot->counts;
     };

@@ -2,9 +2,11 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 
+#include "app/links/OwnUserSocket.h"
 #include "core/foundation/AppLog.h"
 #include "features/auth/domain/InviteLink.h"
 
@@ -34,46 +36,101 @@ QString SingleInstanceLinks::serverName(const QString& productFolder) {
   return QStringLiteral("tenvora-%1").arg(QString::fromLatin1(digest));
 }
 
-SingleInstanceLinks::SingleInstanceLinks(QString name, std::optional<std::string> startLink)
-    : name_(std::move(name)), startLink_(std::move(startLink)) {}
+QStringList SingleInstanceLinks::socketPaths(const QString& productFolder, const QString& runtimeFolder) {
+  QStringList folders;
+  if (isPrivateFolder(runtimeFolder)) folders << QDir(runtimeFolder).absolutePath();
+  if (auto own = privateFolder(QDir(productFolder).filePath(QStringLiteral(".instance")))) folders << *own;
+  QStringList paths;
+  for (const QString& folder : folders) {
+    const QString path = QDir(folder).filePath(serverName(productFolder));
+    if (QFile::encodeName(path).size() <= maxSocketPathBytes()) paths << path;
+    else appLog("Instance socket skipped: its path is too long for a socket name", LogLevel::info);
+  }
+  return paths;
+}
+
+SingleInstanceLinks::SingleInstanceLinks(std::optional<std::string> startLink) : startLink_(std::move(startLink)) {}
 
 SingleInstanceLinks::~SingleInstanceLinks() = default;
 
-bool SingleInstanceLinks::forward(const QString& name, const std::optional<std::string>& link) {
+namespace {
+
+void logForeign(const QString& path) {
+  appLog("Instance socket " + path.toStdString() + " belongs to another user: not this user's running instance",
+         LogLevel::warning);
+}
+
+// Sends the message to the instance at `path` when it is a process of this user.
+bool forwardTo(const QString& path, const QByteArray& message) {
+  const SocketEntry entry = socketEntryAt(path);
+  if (entry == SocketEntry::none) return false;
+  if (entry == SocketEntry::foreign) {
+    logForeign(path);
+    return false;
+  }
   QLocalSocket socket;
-  socket.connectToServer(name);
-  if (!socket.waitForConnected(kConnectTimeoutMs)) return false;
-  const QByteArray message = link ? QByteArray(kLinkPrefix) + QByteArray::fromStdString(*link) : QByteArray(kRaise);
+  socket.connectToServer(path);
+  if (!socket.waitForConnected(SingleInstanceLinks::kConnectTimeoutMs)) return false;
+  if (peerUserOf(socket.socketDescriptor()) != thisUser()) {
+    socket.abort();
+    logForeign(path);
+    return false;
+  }
   socket.write(message + '\n');
-  if (!socket.waitForBytesWritten(kConnectTimeoutMs)) return false;
+  if (!socket.waitForBytesWritten(SingleInstanceLinks::kConnectTimeoutMs)) return false;
   socket.disconnectFromServer();
-  if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(kConnectTimeoutMs);
+  if (socket.state() != QLocalSocket::UnconnectedState)
+    socket.waitForDisconnected(SingleInstanceLinks::kConnectTimeoutMs);
   return true;
 }
 
-std::unique_ptr<SingleInstanceLinks> SingleInstanceLinks::claim(const QString& name,
+}  // namespace
+
+bool SingleInstanceLinks::forward(const QStringList& paths, const std::optional<std::string>& link) {
+  const QByteArray message = link ? QByteArray(kLinkPrefix) + QByteArray::fromStdString(*link) : QByteArray(kRaise);
+  for (const QString& path : paths)
+    if (forwardTo(path, message)) return true;
+  return false;
+}
+
+std::unique_ptr<SingleInstanceLinks> SingleInstanceLinks::claim(const QStringList& paths,
                                                                 std::optional<std::string> startLink, Role& role) {
-  if (forward(name, startLink)) {
+  if (forward(paths, startLink)) {
     role = Role::forwarded;
     return nullptr;
   }
   role = Role::primary;
-  std::unique_ptr<SingleInstanceLinks> links(new SingleInstanceLinks(name, std::move(startLink)));
-  if (!links->startListening()) consoleLine("⚠️ Another start cannot reach this instance: the link socket is unavailable");
+  std::unique_ptr<SingleInstanceLinks> links(new SingleInstanceLinks(std::move(startLink)));
+  if (!links->startListening(paths))
+    appLog("No instance socket could be opened: a later start cannot hand its link to this one", LogLevel::warning);
   return links;
 }
 
-bool SingleInstanceLinks::startListening() {
-  server_ = new QLocalServer(this);
-  server_->setSocketOptions(QLocalServer::UserAccessOption);
-  // A socket left by an instance that crashed answers nobody (forward failed): take its place.
-  QLocalServer::removeServer(name_);
-  if (!server_->listen(name_)) return false;
-  connect(server_, &QLocalServer::newConnection, this, &SingleInstanceLinks::onConnection);
-  return true;
+bool SingleInstanceLinks::startListening(const QStringList& paths) {
+  for (const QString& path : paths) {
+    // Another user's entry is never removed nor answered for; the next folder is tried.
+    if (socketEntryAt(path) == SocketEntry::foreign) continue;
+    auto* server = new QLocalServer(this);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    // A socket left by an instance of ours that crashed answers nobody (forward failed): take its place.
+    QLocalServer::removeServer(path);
+    if (!server->listen(path)) {
+      appLog("Instance socket " + path.toStdString() + " cannot be opened: " + server->errorString().toStdString(),
+             LogLevel::info);
+      delete server;
+      continue;
+    }
+    server_ = server;
+    connect(server_, &QLocalServer::newConnection, this, &SingleInstanceLinks::onConnection);
+    if (path != paths.front()) appLog("Instance socket opened at " + path.toStdString(), LogLevel::info);
+    return true;
+  }
+  return false;
 }
 
 bool SingleInstanceLinks::isListening() const { return server_ && server_->isListening(); }
+
+QString SingleInstanceLinks::listeningPath() const { return isListening() ? server_->fullServerName() : QString(); }
 
 Subscription SingleInstanceLinks::listen(std::function<void(const std::string&)> onLink) {
   return links_.subscribe(std::move(onLink));
@@ -81,6 +138,12 @@ Subscription SingleInstanceLinks::listen(std::function<void(const std::string&)>
 
 void SingleInstanceLinks::onConnection() {
   while (QLocalSocket* socket = server_->nextPendingConnection()) {
+    if (peerUserOf(socket->socketDescriptor()) != thisUser()) {
+      appLog("Instance socket: a process of another user connected; dropped unread", LogLevel::warning);
+      socket->abort();
+      socket->deleteLater();
+      continue;
+    }
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     QPointer<QLocalSocket> guard(socket);
     connect(socket, &QLocalSocket::readyRead, this, [this, guard] {

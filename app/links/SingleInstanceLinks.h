@@ -17,10 +17,11 @@ class QLocalSocket;
 
 namespace tenvora {
 
-// One running instance per user and product folder. The first start listens on a local socket
-// that only the same user may open; a later start hands its link to it (or asks it to come to the
-// front) and ends. Links reach the running instance's listeners only as parseInviteLink accepts
-// them; anything else arriving on the socket is dropped.
+// One running instance per user and product folder. The first start listens on a local socket in a
+// folder only this user can open; a later start hands its link to it (or asks it to come to the front)
+// and ends. Both ends check that the other is a process of this user before a link goes or is taken:
+// the link carries the invited account's tokens. Links reach the running instance's listeners only as
+// parseInviteLink accepts them; anything else arriving on the socket is dropped.
 class SingleInstanceLinks final : public QObject, public IncomingLinkSource {
   Q_OBJECT
  public:
@@ -30,13 +31,17 @@ class SingleInstanceLinks final : public QObject, public IncomingLinkSource {
 
   // The first command-line argument (after the program) that is a tenvora:// link.
   static std::optional<std::string> startLinkFrom(const QStringList& arguments);
-  // The socket name for this user and product folder.
+  // The socket's file name for this user and product folder.
   static QString serverName(const QString& productFolder);
+  // Where the socket may be, in the order tried: the runtime folder when it is this user's alone, then a
+  // private folder inside the product folder. A path the system cannot take as a socket name is left out.
+  static QStringList socketPaths(const QString& productFolder,
+                                 const QString& runtimeFolder = qEnvironmentVariable("XDG_RUNTIME_DIR"));
 
   enum class Role { primary, forwarded };
-  // Forwards to a running instance when there is one (Role::forwarded: the caller ends with 0);
-  // otherwise becomes the running instance and listens.
-  static std::unique_ptr<SingleInstanceLinks> claim(const QString& name, std::optional<std::string> startLink,
+  // Forwards to a running instance of this user at one of `paths` (Role::forwarded: the caller ends
+  // with 0); otherwise becomes the running instance and listens at the first path it may.
+  static std::unique_ptr<SingleInstanceLinks> claim(const QStringList& paths, std::optional<std::string> startLink,
                                                     Role& role);
 
   ~SingleInstanceLinks() override;
@@ -46,18 +51,19 @@ class SingleInstanceLinks final : public QObject, public IncomingLinkSource {
   // A second start without a link asks for the window.
   void setOnRaise(std::function<void()> onRaise) { onRaise_ = std::move(onRaise); }
   bool isListening() const;
+  // The socket listened on; empty when none.
+  QString listeningPath() const;
 
-  // Sends one message to the running instance; false when none answers.
-  static bool forward(const QString& name, const std::optional<std::string>& link);
+  // Sends one message to the running instance of this user; false when none answers.
+  static bool forward(const QStringList& paths, const std::optional<std::string>& link);
 
  private:
-  SingleInstanceLinks(QString name, std::optional<std::string> startLink);
-  bool startListening();
+  explicit SingleInstanceLinks(std::optional<std::string> startLink);
+  bool startListening(const QStringList& paths);
   void onConnection();
   void onReadable(QLocalSocket* socket);
   void handleMessage(const QByteArray& line);
 
-  QString name_;
   std::optional<std::string> startLink_;
   QLocalServer* server_ = nullptr;
   Broadcast<std::string> links_;

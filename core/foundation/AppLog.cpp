@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "core/foundation/Clock.h"
 #include "core/foundation/CrashReport.h"
@@ -19,7 +20,11 @@ std::shared_ptr<CrashReporter>& reporterSlot() {
   return r;
 }
 bool mirrorToStderr() {
-  static const bool on = std::getenv("TENVORA_LOG_STDERR") != nullptr;
+  // "1" (any value but empty or "0") turns it on.
+  static const bool on = [] {
+    const char* value = std::getenv("TENVORA_LOG_STDERR");
+    return value && *value && std::string_view(value) != "0";
+  }();
   return on;
 }
 const char* levelName(LogLevel level) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QCoroTask>
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -36,6 +37,8 @@ class StateHolder : public std::enable_shared_from_this<StateHolder<State>> {
   StateHolder& operator=(const StateHolder&) = delete;
 
   const State& state() const { return state_; }
+  // Moves on with every emitted state: a reader that derives from state() compares this instead of the state.
+  std::uint64_t stateVersion() const { return version_; }
   // States reach listeners asynchronously, like every broadcast.
   [[nodiscard]] Subscription listen(std::function<void(const State&)> listener) {
     return states_.subscribe(std::move(listener));
@@ -54,6 +57,7 @@ class StateHolder : public std::enable_shared_from_this<StateHolder<State>> {
     if (emitted_ && next == state_) return;
     onChange(next);
     state_ = std::move(next);
+    ++version_;
     emitted_ = true;
     states_.publish(state_);
   }
@@ -66,6 +70,7 @@ class StateHolder : public std::enable_shared_from_this<StateHolder<State>> {
 
  private:
   State state_;
+  std::uint64_t version_ = 0;
   Broadcast<State> states_;
   std::shared_ptr<BlocObserver> observer_;
   bool emitted_ = false;

@@ -11,6 +11,7 @@
 #include "app/root/RootApp.h"
 #include "app/home/NavigationRailPanel.h"
 #include "app/router/AppRouter.h"
+#include "core/foundation/Json.h"
 #include "core/ui/buttons/CraftedButton.h"
 #include "features/ads/presentation/BannerAdSlot.h"
 #include "core/ui/navigation/HomeTabVisibility.h"
@@ -20,6 +21,8 @@
 #include "tests/support/AppHarness.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/RenderToPng.h"
+#include "tools/local_backend/LocalBackend.h"
+#include "tools/local_backend/LocalBackendHarness.h"
 
 using namespace tenvora;
 

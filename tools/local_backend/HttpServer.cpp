@@ -306,6 +306,8 @@ void HttpServer::process(QTcpSocket* socket) {
   ServerResponse response = rule.action == FaultRule::Action::respond
                                 ? ServerResponse::json(rule.status, rule.body.empty() ? R"({"message":"injected failure"})" : rule.body)
                                 : handler_(req);
+  if (rule.action == FaultRule::Action::respond)
+    response.headers.insert(response.headers.end(), rule.headers.begin(), rule.headers.end());
   if (req.method == "HEAD") response.body.clear();
   if (response.later) {
     it->busy = true;

@@ -80,6 +80,7 @@ struct FaultRule {
   int status = 503;     // for respond
   std::string body;     // for respond (JSON)
   int remaining = -1;   // how many requests it applies to; -1 without end
+  std::vector<std::pair<std::string, std::string>> headers = {};  // for respond
 };
 
 // The longest request, and the longest head of one: no client of ours comes near either.

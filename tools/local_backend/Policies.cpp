@@ -342,6 +342,10 @@ std::string policiesMarkdown() {
         "\"phx_reply\" error), and the server goes on serving.\n";
   md += "- A negative \"limit\" or \"offset\" answers 400 (PGRST103); a \"Content-Length\" that is not a count "
         "answers 400.\n";
+  md += "- A read asking \"Prefer: count=exact\" is answered with \"Content-Range: <first>-<last>/<total>\" "
+        "(\"*/<total>\" for no rows), the total counting every row the caller may read that the filters select, "
+        "whatever the limit and offset; the app's reads page by key and take a read for complete only when a page "
+        "holds all the rows that count says are still to come.\n";
   md += "- A written date-time (insert, upsert, update) is ISO-8601 text of the form `" +
         std::string(kStoredDateTimePattern) +
         "` naming a real day of year 1 or later: no special word (\"infinity\", \"epoch\", \"now\", \"today\") and no "

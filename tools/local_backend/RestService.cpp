@@ -244,7 +244,8 @@ ServerResponse RestService::handle(const ServerRequest& request, const Caller& c
   try {
     const Params params = parseQuery(request.query);
     const bool single = request.header("accept").find("application/vnd.pgrst.object+json") != std::string::npos;
-    if (request.method == "GET" || request.method == "HEAD") return read(*t, params, caller, single);
+    if (request.method == "GET" || request.method == "HEAD")
+      return read(*t, params, caller, single, request.header("prefer").find("count=exact") != std::string::npos);
     if (request.method == "POST") return upsert(*t, request, params, caller);
     if (request.method == "PATCH") return update(*t, request, params, caller);
     if (request.method == "DELETE") return remove(*t, request, params, caller);
@@ -472,10 +473,17 @@ std::string RestService::orderBy(const TableDef& t, const Params& params) const 
   return sql.empty() ? " ORDER BY rowid" : sql + ", rowid";
 }
 
-ServerResponse RestService::read(const TableDef& t, const Params& params, const Caller& caller, bool single) {
+ServerResponse RestService::read(const TableDef& t, const Params& params, const Caller& caller, bool single,
+                                 bool counted) {
   const auto cols = selectColumns(t, params);
   Where w = scope(t, caller);
   addFilters(t, params, w);
+  // Counted as the hosted REST layer counts: every row the filters select, whatever the limit and offset.
+  std::optional<std::int64_t> total;
+  if (counted)
+    if (const auto n = db_.queryOne("SELECT COUNT(*) AS n FROM " + quoteId(t.name) + " WHERE " + w.sql, w.params))
+      total = n->integer("n");
+  std::int64_t first = 0;
   std::string sql = "SELECT * FROM " + quoteId(t.name) + " WHERE " + w.sql + orderBy(t, params);
   std::optional<std::int64_t> limit;
   // A negative count is no range; SQLite would read it as "no limit" or "no offset".
@@ -496,11 +504,19 @@ ServerResponse RestService::read(const TableDef& t, const Params& params, const 
     if (k == "offset") {
       if (sql.find(" LIMIT ") == std::string::npos) sql += " LIMIT -1";
       sql += " OFFSET ?";
-      w.params.push_back(count("offset", v));
+      first = count("offset", v);
+      w.params.push_back(first);
     }
   }
   Json rows = Json::array();
   for (const auto& row : db_.query(sql, w.params)) rows.push_back(rowToJson(t, row, cols));
+  if (total && !single) {
+    ServerResponse r = ServerResponse::json(200, rows.dump());
+    const std::string range =
+        rows.empty() ? "*" : std::to_string(first) + "-" + std::to_string(first + std::int64_t(rows.size()) - 1);
+    r.headers.emplace_back("Content-Range", range + "/" + std::to_string(*total));
+    return r;
+  }
   if (single) {
     if (rows.size() != 1)
       throw ApiError{406, "PGRST116", "JSON object requested, multiple (or no) rows returned",

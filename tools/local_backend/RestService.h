@@ -42,7 +42,7 @@ class RestService {
   };
   using Params = std::vector<std::pair<std::string, std::string>>;
 
-  ServerResponse read(const TableDef& t, const Params& params, const Caller& caller, bool single);
+  ServerResponse read(const TableDef& t, const Params& params, const Caller& caller, bool single, bool counted);
   ServerResponse upsert(const TableDef& t, const ServerRequest& request, const Params& params, const Caller& caller);
   ServerResponse update(const TableDef& t, const ServerRequest& request, const Params& params, const Caller& caller);
   ServerResponse remove(const TableDef& t, const ServerRequest& request, const Params& params, const Caller& caller);

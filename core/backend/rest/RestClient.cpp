@@ -1,5 +1,7 @@
 #include "core/backend/rest/RestClient.h"
 
+#include <cstdint>
+
 #include "core/foundation/ValueBounds.h"
 
 namespace tenvora {
@@ -13,15 +15,34 @@ BackendError multipleRows(size_t count) {
   e.details = "The result contains " + std::to_string(count) + " rows";
   return e;
 }
+
+// The total of "0-999/1001" or "*/0"; none for "*" or a text that is no count.
+std::optional<std::int64_t> totalOfContentRange(const std::optional<std::string>& range) {
+  if (!range) return std::nullopt;
+  const auto slash = range->rfind('/');
+  if (slash == std::string::npos || slash + 1 >= range->size()) return std::nullopt;
+  std::int64_t total = 0;
+  for (std::size_t i = slash + 1; i < range->size(); ++i) {
+    const char c = (*range)[i];
+    if (c < '0' || c > '9' || total > (INT64_MAX - 9) / 10) return std::nullopt;
+    total = total * 10 + (c - '0');
+  }
+  return total;
+}
 }  // namespace
 
 RestClient::RestClient(BackendConfig config, std::shared_ptr<HttpClient> http, AccessTokenProvider token)
     : config_(std::move(config)), http_(std::move(http)), token_(std::move(token)) {}
 
 QCoro::Task<BackendResult<Json>> RestClient::execute(HttpRequest request) {
+  co_return co_await exchange(std::move(request), nullptr);
+}
+
+QCoro::Task<BackendResult<Json>> RestClient::exchange(HttpRequest request, HttpResponse* head) {
   setBackendHeaders(request, config_, token_ ? token_() : std::nullopt);
   const HttpResponse response = co_await http_->send(std::move(request));
   if (!response.success()) co_return BackendError::fromFailedResponse(response);
+  if (head) head->headers = response.headers;
   if (response.body.empty()) co_return Json();
   // Rows are another user's input: no value deeper or larger than a stored one is ever built from them.
   auto body = parseBackendJson(response.body);
@@ -33,6 +54,17 @@ QCoro::Task<BackendResult<Json>> RestClient::select(RestQuery query) {
   auto r = co_await execute(buildSelectRequest(config_, query));
   if (r.ok() && !r.value().is_array()) co_return BackendError::decode("expected a list of rows", 200);
   co_return r;
+}
+
+QCoro::Task<BackendResult<RestPage>> RestClient::selectPage(RestQuery query) {
+  HttpResponse head;
+  auto r = co_await exchange(buildSelectRequest(config_, query), &head);
+  if (!r.ok()) co_return r.error();
+  if (!r.value().is_array()) co_return BackendError::decode("expected a list of rows", 200);
+  RestPage page;
+  page.rows = std::move(r).value();
+  page.total = totalOfContentRange(head.header("Content-Range"));
+  co_return page;
 }
 
 QCoro::Task<BackendResult<Json>> RestClient::single(RestQuery query) {

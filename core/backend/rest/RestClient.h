@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -8,6 +9,13 @@
 #include "core/backend/rest/RestRequests.h"
 
 namespace tenvora {
+
+// One page of a read: its rows and, when the read asked for it, the backend's count of every row the filters
+// select (none when the backend did not answer one).
+struct RestPage {
+  Json rows = Json::array();
+  std::optional<std::int64_t> total;
+};
 
 // The current access token, or none to send the anonymous key.
 using AccessTokenProvider = std::function<std::optional<std::string>()>;
@@ -21,6 +29,8 @@ class RestClient {
 
   // The rows as a JSON array.
   QCoro::Task<BackendResult<Json>> select(RestQuery query);
+  // The rows with the count of the query's Content-Range (ask for it with RestQuery::countRows).
+  QCoro::Task<BackendResult<RestPage>> selectPage(RestQuery query);
   // Exactly one row as an object; none or several rows are an error (406, "PGRST116").
   QCoro::Task<BackendResult<Json>> single(RestQuery query);
   // At most one row; several rows are an error (406, "PGRST116").
@@ -41,6 +51,9 @@ class RestClient {
   QCoro::Task<BackendResult<Json>> execute(HttpRequest request);
 
  private:
+  // The same, with the answer's headers put in `head`.
+  QCoro::Task<BackendResult<Json>> exchange(HttpRequest request, HttpResponse* head);
+
   BackendConfig config_;
   std::shared_ptr<HttpClient> http_;
   AccessTokenProvider token_;

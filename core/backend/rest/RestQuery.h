@@ -29,6 +29,7 @@ class RestQuery {
   RestQuery& eq(const std::string& column, int value) { return filter(column, "eq." + std::to_string(value)); }
   RestQuery& eq(const std::string& column, std::int64_t value) { return filter(column, "eq." + std::to_string(value)); }
   RestQuery& neq(const std::string& column, const std::string& value) { return filter(column, "neq." + value); }
+  RestQuery& gt(const std::string& column, const std::string& value) { return filter(column, "gt." + value); }
   RestQuery& neq(const std::string& column, const char* value) { return neq(column, std::string(value)); }
   RestQuery& in(const std::string& column, const std::vector<std::string>& values);
   RestQuery& isNull(const std::string& column) { return filter(column, "is.null"); }
@@ -38,10 +39,13 @@ class RestQuery {
   RestQuery& limit(int rows);
   RestQuery& offset(int rows);  // rows skipped before the first one answered
   RestQuery& timeout(std::chrono::milliseconds t) { timeout_ = t; return *this; }
+  // Asks the backend for the number of rows the filters select (count=exact, answered in Content-Range).
+  RestQuery& countRows() { counted_ = true; return *this; }
 
   const std::string& table() const { return table_; }
   const std::string& columns() const { return columns_; }
   std::chrono::milliseconds requestTimeout() const { return timeout_; }
+  bool countsRows() const { return counted_; }
   // "select=..&col=op.value&order=..&limit=.." with every value percent-encoded.
   std::string queryString(bool withSelect = true) const;
   // The table's address with the query; a write target names "select" only when columns were chosen.
@@ -58,6 +62,7 @@ class RestQuery {
   std::optional<int> limit_;
   std::optional<int> offset_;
   std::chrono::milliseconds timeout_ = kDefaultBackendTimeout;
+  bool counted_ = false;
 };
 
 }  // namespace tenvora

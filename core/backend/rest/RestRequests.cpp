@@ -45,6 +45,7 @@ void setBackendHeaders(HttpRequest& request, const BackendConfig& config,
 HttpRequest buildSelectRequest(const BackendConfig& config, const RestQuery& query, ReadShape shape) {
   HttpRequest r = baseRequest(config, "GET", query.url(config, true), query.requestTimeout());
   setShape(r, shape);
+  if (query.countsRows()) r.setHeader("Prefer", "count=exact");
   return r;
 }
 

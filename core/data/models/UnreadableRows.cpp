@@ -9,7 +9,7 @@ std::optional<std::string> readableRowKey(const Json& row, const char* key) {
   const Json* id = row.is_object() ? rowField(row, key) : nullptr;
   if (!id || !id->is_string()) return std::nullopt;
   const auto& text = id->get_ref<const std::string&>();
-  if (text.empty() || text.size() > 64) return std::nullopt;
+  if (text.empty() || text.size() > kMaxRowKeyLength) return std::nullopt;
   return text;
 }
 

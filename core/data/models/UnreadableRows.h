@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <set>
 #include <string>
 #include <string_view>
@@ -9,7 +10,11 @@
 
 namespace tenvora {
 
-// The key of a backend row that did not read, when the key itself reads (a text of at most 64 characters).
+// The longest key a row of ours has: a grant's, two UUIDs and "_".
+inline constexpr std::size_t kMaxRowKeyLength = 73;
+
+// The key of a backend row that did not read, when the key itself reads (a text of at most kMaxRowKeyLength
+// characters).
 std::optional<std::string> readableRowKey(const Json& row, const char* key);
 
 // The rows of a backend read that read. One that does not, but whose key does, is another user's bad value:

@@ -29,6 +29,21 @@ const BackendTable* backendTableByModel(std::string_view modelType) {
   return nullptr;
 }
 
+const std::vector<ParentReference>& parentReferencesOf(std::string_view table) {
+  static const std::vector<ParentReference> none;
+  static const std::vector<std::pair<std::string_view, std::vector<ParentReference>>> references{
+      {"properties", {{"parent_id", "properties", "Property"}}},
+      {"property_logs", {{"property_id", "properties", "Property"}}},
+      {"lease_contracts", {{"tenant_id", "tenants", "Tenant"}, {"property_id", "properties", "Property"}}},
+      {"lease_agreements", {{"contract_id", "lease_contracts", "Contract"}, {"property_id", "properties", "Property"}}},
+      {"lease_payments", {{"agreement_id", "lease_agreements", "Agreement"}, {"property_id", "properties", "Property"}}},
+      {"user_property_access", {{"property_id", "properties", "Property"}}},
+  };
+  for (const auto& [name, list] : references)
+    if (name == table) return list;
+  return none;
+}
+
 std::string primaryKeyColumnFor(std::string_view table) {
   const auto* t = backendTableByName(table);
   return t ? std::string(t->keyColumn) : std::string("id");

@@ -19,6 +19,15 @@ const std::vector<BackendTable>& backendTables();
 const BackendTable* backendTableByName(std::string_view table);
 const BackendTable* backendTableByModel(std::string_view modelType);
 
+// A column of a backend table's rows naming a record that must exist before the row can be sent.
+struct ParentReference {
+  std::string_view column;     // "property_id"
+  std::string_view table;      // "properties"
+  std::string_view modelType;  // "Property"
+};
+// The parent references of a table's rows, in the order the sync checks them; none for another table.
+const std::vector<ParentReference>& parentReferencesOf(std::string_view table);
+
 // The key column of a backend table; "id" for any other table.
 std::string primaryKeyColumnFor(std::string_view table);
 

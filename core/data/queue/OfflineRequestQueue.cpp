@@ -150,7 +150,7 @@ std::shared_ptr<RecordJournal> OfflineRequestQueue::openJournal() {
 
 void OfflineRequestQueue::noteInJournals(std::string_view url, const std::optional<std::string>& body) {
   // Noted before the write commits: a write that then rolls back only keeps a refresh from one record.
-  std::optional<std::vector<RecordKey>> keys;
+  std::optional<QueuedRecords> keys;
   for (const auto& weak : journals_) {
     auto journal = weak.lock();
     if (!journal) continue;

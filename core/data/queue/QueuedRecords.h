@@ -13,22 +13,34 @@ namespace tenvora {
 using RecordKey = std::pair<std::string, std::string>;
 inline constexpr std::string_view kAnyRecord = "*";
 
-// The records a queued request writes: its key filter, and the key of every row of its body. A request of a
-// table whose records it does not name (no key filter, no keyed body) stands for the whole table.
-std::vector<RecordKey> recordsOfQueuedRequest(std::string_view url, const std::optional<std::string>& body);
+// The records a queued request writes (its key filter and the key of every row of its body; a request of a
+// table whose records it does not name stands for the whole table) and those it needs to be sent: the parents
+// each row names (parentReferencesOf).
+struct QueuedRecords {
+  std::vector<RecordKey> written;
+  std::vector<RecordKey> needed;
+};
+QueuedRecords recordsOfQueuedRequest(std::string_view url, const std::optional<std::string>& body);
 
 // The records requests were queued for while it lives; the queue adds to every live journal.
 class RecordJournal {
  public:
-  void note(std::vector<RecordKey> keys) {
-    for (auto& k : keys) keys_.insert(std::move(k));
+  void note(const QueuedRecords& records) {
+    written_.insert(records.written.begin(), records.written.end());
+    needed_.insert(records.needed.begin(), records.needed.end());
   }
+  // Written by a queued request.
   bool holds(const std::string& table, const std::string& id) const {
-    return keys_.count({table, id}) > 0 || keys_.count({table, std::string(kAnyRecord)}) > 0;
+    return written_.count({table, id}) > 0 || written_.count({table, std::string(kAnyRecord)}) > 0;
+  }
+  // Written, or named as a parent, by a queued request.
+  bool needs(const std::string& table, const std::string& id) const {
+    return holds(table, id) || needed_.count({table, id}) > 0;
   }
 
  private:
-  std::set<RecordKey> keys_;
+  std::set<RecordKey> written_;
+  std::set<RecordKey> needed_;
 };
 
 }  // namespace tenvora

@@ -15,6 +15,7 @@
 #include "core/data/quarantine/QueueQuarantine.h"
 #include "core/data/queue/OfflineQueueClient.h"
 #include "core/data/queue/OfflineRequestQueue.h"
+#include "core/data/queue/QueuedRecords.h"
 #include "core/data/repository/AsyncLock.h"
 #include "core/data/repository/ConditionalHttpClient.h"
 #include "core/data/repository/LocalStore.h"
@@ -81,6 +82,9 @@ struct RecordDelete {
   std::string keyValue;
 };
 
+// The record's backend table and key value, as queued requests name them.
+Result<RecordKey> backendRecordKey(const StoredRecord& record);
+
 // The one offline-first repository: local database, request queue and the switch of its backend traffic.
 // A write changes the local row and records its backend request in one transaction, and returns; the request
 // leaves the device only in a sync run or a remote-read window.
@@ -119,6 +123,8 @@ class DataRepository {
   // recorded in that transaction under one group key (cancelling one delete of the group cancels them all);
   // they leave the device in the next sync. Without, nothing is queued.
   QCoro::Task<VoidResult> applyBatch(std::vector<BatchOp> ops, bool queued);
+  // The same without a queue, at once: inside a caller's transaction it joins it.
+  VoidResult applyLocalOnlyBatch(const std::vector<BatchOp>& ops);
   // Runs local-only writes (upsertLocalOnly, deleteLocalOnly) in one transaction: all of them commit, or none
   // when `writes` fails or throws.
   VoidResult localOnlyBatch(const std::function<VoidResult()>& writes);
@@ -180,6 +186,7 @@ class DataRepository {
  private:
   explicit DataRepository(DataRepositoryConfig config);
   VoidResult requireInitialized() const;
+  VoidResult applyOps(const std::vector<BatchOp>& ops, bool queued);
   Failure guardFailure(const std::string& operation, const std::exception& e) const;
   QCoro::Task<> sendIfAllowed(std::int64_t rowId, HttpRequest request);
   // Inside a queued delete's transaction: notes the storage URLs of the row about to go.

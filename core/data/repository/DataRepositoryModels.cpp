@@ -65,8 +65,25 @@ Result<RecordDelete> deleteOf(DataRepository& repo, const T& record) {
 }
 }  // namespace
 
+Result<RecordKey> backendRecordKey(const StoredRecord& record) {
+  return std::visit(
+      [](const auto& r) -> Result<RecordKey> {
+        const auto& adapter = remoteModelDictionary().adapter<std::decay_t<decltype(r)>>();
+        auto key = backendKey(adapter, r);
+        if (!key) return key.failure();
+        return RecordKey{adapter.remoteTable(), key.value().second};
+      },
+      record);
+}
+
 QCoro::Task<VoidResult> DataRepository::applyBatch(std::vector<BatchOp> ops, bool queued) {
-  if (auto ready = requireInitialized(); !ready) co_return ready.failure();
+  co_return applyOps(ops, queued);
+}
+
+VoidResult DataRepository::applyLocalOnlyBatch(const std::vector<BatchOp>& ops) { return applyOps(ops, false); }
+
+VoidResult DataRepository::applyOps(const std::vector<BatchOp>& ops, bool queued) {
+  if (auto ready = requireInitialized(); !ready) return ready.failure();
   std::vector<RecordWrite> writes;
   std::vector<RecordDelete> deletes;
   std::vector<std::pair<bool, std::size_t>> order;  // (is delete, index), in op order
@@ -89,7 +106,7 @@ QCoro::Task<VoidResult> DataRepository::applyBatch(std::vector<BatchOp> ops, boo
             }
           },
           op.record);
-      if (failure) co_return *failure;
+      if (failure) return *failure;
     }
     auto applyLocal = [&](sqlite::Database& db) {
       for (const auto& [isDelete, i] : order) {
@@ -106,7 +123,7 @@ QCoro::Task<VoidResult> DataRepository::applyBatch(std::vector<BatchOp> ops, boo
       auto tx = database().transaction();
       applyLocal(database());
       tx.commit();
-      co_return VoidResult{};
+      return VoidResult{};
     }
     for (const auto& [isDelete, i] : order) {
       if (isDelete) {
@@ -121,9 +138,9 @@ QCoro::Task<VoidResult> DataRepository::applyBatch(std::vector<BatchOp> ops, boo
     const std::optional<std::string> group = requests.size() > 1 ? std::optional<std::string>(newUuid()) : std::nullopt;
     store_->writeAndQueueBatch(applyLocal, requests, currentUserId(), group);
   } catch (const std::exception& e) {
-    co_return guardFailure("applyBatch", e);
+    return guardFailure("applyBatch", e);
   }
-  co_return VoidResult{};
+  return VoidResult{};
 }
 
 VoidResult DataRepository::localOnlyBatch(const std::function<VoidResult()>& writes) {

@@ -7,6 +7,11 @@
 
 namespace tenvora {
 
+RefreshWindowHooks& refreshWindowHooks() {
+  static RefreshWindowHooks hooks;
+  return hooks;
+}
+
 RefreshWindow::RefreshWindow(DataRepository& data) : data_(data), account_(data.currentUserId()) {
   // The journal first: a request recorded while the queue is being read is in one or the other.
   try {
@@ -34,19 +39,41 @@ void RefreshWindow::lose(const std::exception& e) {
 }
 
 bool RefreshWindow::touched(const std::string& table, const std::optional<std::string>& id) const {
+  if (refreshWindowHooks().protectNothing) return false;
   if (!known_ || !id) return true;
   return journal_->holds(table, *id);
 }
 
-bool RefreshWindow::settle() {
-  if (!known_) return false;
-  if (data_.currentUserId() != account_) {
-    known_ = false;
-    appLog("⚠️ The account changed during the refresh: nothing fetched is written", LogLevel::warning);
-    return false;
-  }
-  noteQueued();
-  return known_;
+bool RefreshWindow::spared(const std::string& table, const std::optional<std::string>& id) const {
+  if (refreshWindowHooks().protectNothing) return false;
+  if (!known_ || !id) return true;
+  return journal_->needs(table, *id);
+}
+
+bool RefreshWindow::spared(const StoredRecord& record) const {
+  const auto key = backendRecordKey(record);
+  return !key || spared(key.value().first, key.value().second);
+}
+
+Result<bool> RefreshWindow::settle(const std::function<VoidResult()>& writes, const std::function<void()>& afterCommit) {
+  bool ran = false;
+  auto written = data_.localOnlyBatch([&]() -> VoidResult {
+    if (!refreshWindowHooks().protectNothing) {
+      if (!known_) return {};
+      if (data_.currentUserId() != account_) {
+        known_ = false;
+        appLog("⚠️ The account changed during the refresh: nothing fetched is written", LogLevel::warning);
+        return {};
+      }
+      noteQueued();
+      if (!known_) return {};
+    }
+    ran = true;
+    return writes();
+  });
+  if (!written) return written.failure();
+  if (ran && afterCommit) afterCommit();
+  return ran;
 }
 
 }  // namespace tenvora

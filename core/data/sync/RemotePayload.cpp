@@ -84,30 +84,15 @@ QCoro::Task<RemotePayload> RemotePayloadBuilder::buildRemotePayload(std::string 
   Json row = std::move(*rowOr);
 
   // The parents whose rows the backend must hold first, in the order they are checked.
-  struct Parent {
-    const char* column;
-    const char* table;
-    const char* model;
-  };
-  std::vector<Parent> parents;
-  if (table == "properties") parents = {{"parent_id", "properties", "Property"}};
-  else if (table == "property_logs") parents = {{"property_id", "properties", "Property"}};
-  else if (table == "lease_contracts")
-    parents = {{"tenant_id", "tenants", "Tenant"}, {"property_id", "properties", "Property"}};
-  else if (table == "lease_agreements")
-    parents = {{"contract_id", "lease_contracts", "Contract"}, {"property_id", "properties", "Property"}};
-  else if (table == "lease_payments")
-    parents = {{"agreement_id", "lease_agreements", "Agreement"}, {"property_id", "properties", "Property"}};
-  else if (table == "user_property_access") parents = {{"property_id", "properties", "Property"}};
-
-  for (const auto& parent : parents) {
-    const std::string parentId = text(row, parent.column);
+  for (const auto& parent : parentReferencesOf(table)) {
+    const std::string parentId = text(row, std::string(parent.column).c_str());
     if (parentId.empty()) continue;
     // Within one table the order of sending decides; the hierarchy of properties handles its own parents.
     const bool sameTable = std::string(parent.table) == table;
-    std::string problem = sameTable ? std::string() : parentProblem(parent.table, parentId);
+    const std::string parentTable(parent.table);
+    std::string problem = sameTable ? std::string() : parentProblem(parentTable, parentId);
     if (sameTable) {
-      auto exists = store_.exists(parent.table, parentId);
+      auto exists = store_.exists(parentTable, parentId);
       if (!exists) problem = "local read failed: " + exists.failure().message;
       else if (!exists.value()) problem = "missing locally";
     }
@@ -116,14 +101,14 @@ QCoro::Task<RemotePayload> RemotePayloadBuilder::buildRemotePayload(std::string 
       for (auto wait : kAgreementRetryPauses) {
         if (problem != "missing locally") break;
         co_await pause_(wait);
-        problem = parentProblem(parent.table, parentId);
+        problem = parentProblem(parentTable, parentId);
       }
     if (problem.empty()) continue;
-    const std::string missing = std::string(parent.model) + "/" + parentId;
-    std::string reason = std::string(parent.model) + " " + parentId + " not ready";
+    const std::string missing = std::string(parent.modelType) + "/" + parentId;
+    std::string reason = std::string(parent.modelType) + " " + parentId + " not ready";
     if (table == "property_logs") reason += " for Log " + entityId;
     if (problem != "missing locally") reason += " (" + problem + ")";
-    logDeferral(table, entityId, parent.column, parentId, problem, reason, missing);
+    logDeferral(table, entityId, std::string(parent.column), parentId, problem, reason, missing);
     co_return deferred(std::move(reason));
   }
 

@@ -117,6 +117,7 @@ AppDialog::AppDialog(Options options, QWidget* parent) : QWidget(parent), o_(std
                                   .radius = 24});
     buttonRow->addWidget(cancel_, 1);
     buttonRow->addWidget(confirm_, 1);
+    setCancelAction(this, cancel_);
     column->addWidget(buttons);
   } else {
     auto* box = new ActionsBox(this);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/ui/buttons/CraftedButton.h"
+#include "core/ui/keyboard/DefaultAction.h"
 #include "core/ui/dialogs/AppDialog.h"
 #include "core/ui/dialogs/DialogCard.h"
 #include "core/ui/fields/TextController.h"
@@ -80,6 +81,7 @@ SendMessageDialog::SendMessageDialog(Options options, QWidget* parent) : QWidget
                              .radius = 24});
   buttonRow->addWidget(cancel_, 1);
   buttonRow->addWidget(send_, 1);
+  setCancelAction(this, cancel_);
   column->addWidget(buttons);
 
   // The field takes the focus once the dialog is on screen.

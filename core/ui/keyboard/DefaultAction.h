@@ -11,5 +11,12 @@ class CraftedButton;
 // replaces the button.
 void setDefaultAction(QWidget* container, CraftedButton* button);
 bool hasDefaultAction(const QWidget* container);
+// The button Escape presses in container (a dialog's cancel), under the same conditions.
+void setCancelAction(QWidget* container, CraftedButton* button);
+
+// For a route holding content: presses the default (or cancel) button set on content or inside it; false when
+// there is none to press.
+bool pressDefaultAction(QWidget* content);
+bool pressCancelAction(QWidget* content);
 
 }  // namespace tenvora

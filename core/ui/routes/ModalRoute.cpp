@@ -14,6 +14,7 @@
 #include <coroutine>
 #include <utility>
 
+#include "core/ui/keyboard/DefaultAction.h"
 #include "core/ui/keyboard/FocusOrder.h"
 #include "core/ui/keyboard/InitialFocus.h"
 #include "core/ui/routes/AboveRoutes.h"
@@ -253,7 +254,13 @@ void ModalRoute::mouseReleaseEvent(QMouseEvent* e) {
 
 void ModalRoute::keyPressEvent(QKeyEvent* e) {
   e->accept();  // no key reaches the page beneath
-  if (e->key() == Qt::Key_Escape && options_.closesOnEscape) closeWith({});
+  // Return presses the content's default button and Escape its cancel, as a desktop dialog does; Escape closes
+  // content without one.
+  if (e->key() == Qt::Key_Escape && options_.closesOnEscape) {
+    if (!pressCancelAction(content_)) closeWith({});
+  } else if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !e->isAutoRepeat()) {
+    pressDefaultAction(content_);
+  }
 }
 
 void ModalRoute::setDragHandle(QWidget* handle) {

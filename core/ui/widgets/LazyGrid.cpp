@@ -47,9 +47,15 @@ void LazyGrid::setOuterMargin(int margin) {
   relayout();
 }
 
+void LazyGrid::setSingleColumn(bool on) {
+  singleColumn_ = on;
+  relayout();
+}
+
 int LazyGrid::innerWidth() const { return std::max(1, viewport()->width() - 2 * margin_); }
 
 int LazyGrid::tileX(int col) const {
+  if (singleColumn_) return margin_ + (innerWidth() - tileWidth_) / 2;
   return margin_ + (layoutDirection() == Qt::RightToLeft ? innerWidth() - (col + 1) * tileWidth_ - col * kSpacing
                                                          : col * (tileWidth_ + kSpacing));
 }
@@ -61,6 +67,11 @@ void LazyGrid::setSections(std::vector<Section> sections, TileFactory factory) {
     tile->deleteLater();
   }
   tiles_.clear();
+  for (auto& [key, header] : headers_) {
+    header->hide();
+    header->deleteLater();
+  }
+  headers_.clear();
   for (auto& s : sections_)
     if (s.header) {
       s.header->hide();
@@ -88,13 +99,23 @@ std::vector<QWidget*> LazyGrid::builtTiles() const {
   return out;
 }
 
+QWidget* LazyGrid::headerAt(int section) const {
+  auto it = headers_.find(section);
+  return it == headers_.end() ? nullptr : it->second;
+}
+
 int LazyGrid::contentHeight() const { return height_; }
 
 void LazyGrid::relayout() {
   const int width = innerWidth();
   // As many columns as tiles of the largest width fit, then the tiles share the width equally.
-  columns_ = std::max(1, int(std::ceil(double(width) / double(maxTileWidth_ + kSpacing))));
-  tileWidth_ = std::max(1, (width - kSpacing * (columns_ - 1)) / columns_);
+  if (singleColumn_) {
+    columns_ = 1;
+    tileWidth_ = std::max(1, std::min(width, maxTileWidth_));
+  } else {
+    columns_ = std::max(1, int(std::ceil(double(width) / double(maxTileWidth_ + kSpacing))));
+    tileWidth_ = std::max(1, (width - kSpacing * (columns_ - 1)) / columns_);
+  }
   int y = margin_;
   if (top_) {
     topH_ = top_->hasHeightForWidth() ? top_->heightForWidth(width) : top_->sizeHint().height();
@@ -109,6 +130,9 @@ void LazyGrid::relayout() {
       p.headerH = s.header->hasHeightForWidth() ? s.header->heightForWidth(width) : s.header->sizeHint().height();
       s.header->setGeometry(margin_, y, width, p.headerH);
       y += p.headerH + kSpacing;
+    } else if (s.makeHeader) {
+      p.headerH = s.headerHeight;
+      y += p.headerH + kSpacing;
     }
     p.rowsTop = y;
     p.rows = (s.count + columns_ - 1) / columns_;
@@ -122,6 +146,10 @@ void LazyGrid::relayout() {
     const int row = key.second / columns_, col = key.second % columns_;
     tile->setGeometry(tileX(col), p.rowsTop + row * (tileHeight_ + kSpacing), tileWidth_, tileHeight_);
   }
+  for (auto& [section, header] : headers_) {
+    const auto& p = placed_[std::size_t(section)];
+    header->setGeometry(margin_, p.top, width, p.headerH);
+  }
   fill();
 }
 
@@ -134,8 +162,22 @@ void LazyGrid::fill() {
   const int margin = tileHeight_ + kSpacing;
   const int from = scroll - margin, to = scroll + viewH + margin;
   std::map<std::pair<int, int>, QWidget*> kept;
+  std::map<int, QWidget*> keptHeaders;
   for (int s = 0; s < int(sections_.size()); ++s) {
     const auto& p = placed_[std::size_t(s)];
+    const auto& section = sections_[std::size_t(s)];
+    if (section.makeHeader && p.top + p.headerH >= from && p.top <= to) {
+      QWidget* header = nullptr;
+      if (auto it = headers_.find(s); it != headers_.end()) {
+        header = it->second;
+        headers_.erase(it);
+      } else if ((header = section.makeHeader())) {
+        header->setParent(content_);
+        header->setGeometry(margin_, p.top, innerWidth(), p.headerH);
+        header->show();
+      }
+      if (header) keptHeaders[s] = header;
+    }
     if (p.rows == 0) continue;
     const int rowStride = tileHeight_ + kSpacing;
     const int firstRow = std::max(0, (from - p.rowsTop) / rowStride);
@@ -167,6 +209,11 @@ void LazyGrid::fill() {
     tile->deleteLater();
   }
   tiles_ = std::move(kept);
+  for (auto& [section, header] : headers_) {
+    header->hide();
+    header->deleteLater();
+  }
+  headers_ = std::move(keptHeaders);
 }
 
 void LazyGrid::resizeEvent(QResizeEvent* e) {

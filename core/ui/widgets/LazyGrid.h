@@ -19,6 +19,10 @@ class LazyGrid : public QScrollArea {
   struct Section {
     QWidget* header = nullptr;  // owned by the grid; none: the tiles follow the previous section at once
     int count = 0;
+    // Instead of `header`: a header of `headerHeight` made when it scrolls near, as the tiles are (thousands
+    // of sections cost no widget each).
+    std::function<QWidget*()> makeHeader{};
+    int headerHeight = 0;
   };
   // Builds the tile `index` of `section`; the grid owns it.
   using TileFactory = std::function<QWidget*(int section, int index)>;
@@ -32,6 +36,8 @@ class LazyGrid : public QScrollArea {
   void setBottomSpace(int space);
   // Space around the grid's sides and above it, so the outer tiles keep the gap from the edges.
   void setOuterMargin(int margin);
+  // One column of tiles at most `maxTileWidth` wide, centred (a list rather than a grid).
+  void setSingleColumn(bool on);
   void setSections(std::vector<Section> sections, TileFactory factory);
   void setItems(int count, TileFactory factory) { setSections({Section{nullptr, count}}, std::move(factory)); }
 
@@ -43,6 +49,9 @@ class LazyGrid : public QScrollArea {
   // Every built tile in grid order.
   std::vector<QWidget*> builtTiles() const;
   QWidget* topWidget() const { return top_; }
+  // The header of a section with a header factory, when it is built now.
+  QWidget* headerAt(int section) const;
+  int builtHeaderCount() const { return int(headers_.size()); }
   // The height of everything (top widget, headers, rows, bottom space).
   int contentHeight() const;
 
@@ -75,6 +84,8 @@ class LazyGrid : public QScrollArea {
   std::vector<Placed> placed_;
   TileFactory factory_;
   std::map<std::pair<int, int>, QWidget*> tiles_;
+  std::map<int, QWidget*> headers_;  // the built ones of the sections with a header factory
+  bool singleColumn_ = false;
   int height_ = 0;
 };
 

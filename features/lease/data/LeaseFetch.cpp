@@ -25,8 +25,6 @@ const std::string& tableOfKind(std::string_view kind) {
   return kTenants;
 }
 
-bool isHexIdChar(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || c == '-'; }
-
 std::int64_t when(const std::optional<DateTime>& d) { return d ? d->microsecondsSinceEpoch() : INT64_MIN; }
 
 template <class Model, class Id>
@@ -50,51 +48,6 @@ std::unordered_map<std::string, Payment> latestOf(std::vector<Payment> payments,
 }
 
 }  // namespace
-
-std::vector<std::string> extractIdsFromJson(const std::string& body) {
-  static const char* kKeys[] = {"\"contract_id\"", "\"agreement_id\"", "\"payment_id\"", "\"tenant_id\""};
-  std::vector<std::string> ids;
-  for (const char* key : kKeys) {
-    const std::string k = key;
-    for (std::size_t at = body.find(k); at != std::string::npos; at = body.find(k, at + 1)) {
-      std::size_t i = at + k.size();
-      while (i < body.size() && std::isspace(static_cast<unsigned char>(body[i]))) ++i;
-      if (i >= body.size() || body[i] != ':') continue;
-      ++i;
-      while (i < body.size() && std::isspace(static_cast<unsigned char>(body[i]))) ++i;
-      if (i + 38 > body.size() || body[i] != '"' || body[i + 37] != '"') continue;
-      const std::string value = body.substr(i + 1, 36);
-      if (std::all_of(value.begin(), value.end(), isHexIdChar)) ids.push_back(value);
-    }
-  }
-  return ids;
-}
-
-std::optional<std::set<std::string>> LeaseRepositoryImpl::pendingOperationIds() {
-  static const char* kMarkers[] = {"contract_id=eq.", "agreement_id=eq.", "payment_id=eq.", "tenant_id=eq."};
-  std::vector<QueueRow> rows;
-  try {
-    rows = data_->queue().queueRows();
-  } catch (const std::exception& e) {
-    appLog(std::string("⚠️ Error getting pending operation IDs: ") + e.what(), LogLevel::warning);
-    return std::nullopt;
-  }
-  std::set<std::string> ids;
-  for (const auto& row : rows) {
-    const std::string& url = row.url;
-    for (const char* marker : kMarkers) {
-      const std::string m = marker;
-      const auto at = url.find(m);
-      if (at == std::string::npos) continue;
-      const auto start = at + m.size();
-      const auto end = url.find('&', start);
-      ids.insert(url.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    }
-    if (row.body && !row.body->empty())
-      for (auto& id : extractIdsFromJson(*row.body)) ids.insert(std::move(id));
-  }
-  return ids;
-}
 
 QCoro::Task<Result<std::vector<LeaseRecord>>> LeaseRepositoryImpl::getLeases(bool sync) {
   co_return co_await guarded(doGetLeases(sync));
@@ -198,12 +151,11 @@ QCoro::Task<std::vector<LeaseRecord>> LeaseRepositoryImpl::robustFetch(std::stri
     auto visibleTask = properties_->localAccessiblePropertyIds(actor.user.userId);
     const auto visible = unwrap(co_await std::move(visibleTask));
     if (visible.empty()) {
-      const auto pending = pendingOperationIds();
-      if (!pending || !window.settle()) {
-        appLog("⚠️ Pending requests unknown: local lease data kept", LogLevel::warning);
-      } else {
-        purgeAllLocalLeaseData(ownerId, *pending, window);
-      }
+      const auto purged = unwrap(window.settle([&]() -> VoidResult {
+        purgeAllLocalLeaseData(ownerId, window);
+        return {};
+      }));
+      if (!purged) appLog("⚠️ Local lease data kept: the refresh was interrupted", LogLevel::warning);
       co_return std::vector<LeaseRecord>{};
     }
     std::erase_if(remote.contracts, [&](const ContractModel& c) { return !c.propertyId || !visible.count(*c.propertyId); });
@@ -217,60 +169,65 @@ QCoro::Task<std::vector<LeaseRecord>> LeaseRepositoryImpl::robustFetch(std::stri
     std::erase_if(remote.tenants, [&](const TenantModel& t) { return !t.tenantId || !keptTenants.count(*t.tenantId); });
   }
 
-  cancelStaleDeletes(remote);
-  // A touched record keeps its local state: neither downloaded nor collected. The check before a collection
-  // comes after the record's downloads, so an edit made while they ran keeps the files it names.
+  // A touched record's files are neither downloaded nor collected; a download only adds a file.
   for (auto& t : remote.tenants) {
     if (window.touched(kTenants, t.tenantId)) continue;
     t.tenantPictureUrl = co_await downloadFile(t.tenantPictureUrl, *t.tenantId, FileField::tenantPicture);
     t.tenantIdUrl = co_await downloadFile(t.tenantIdUrl, *t.tenantId, FileField::tenantIdDocument);
-    if (window.touched(kTenants, t.tenantId)) continue;
-    std::vector<QString> kept;
-    for (const auto& ref : {t.tenantPictureUrl, t.tenantIdUrl})
-      if (ref && !ref->starts_with("http")) kept.push_back(QString::fromStdString(*ref));
-    collectStaleFiles(kept, *t.tenantId, FileField::tenantPicture);
   }
   for (auto& c : remote.contracts) {
     if (window.touched(kContracts, c.contractId)) continue;
     c.governmentContractUrl =
         co_await downloadFile(c.governmentContractUrl, *c.contractId, FileField::contractDocument);
-    if (window.touched(kContracts, c.contractId)) continue;
-    std::vector<QString> kept;
-    if (c.governmentContractUrl && !c.governmentContractUrl->starts_with("http"))
-      kept.push_back(QString::fromStdString(*c.governmentContractUrl));
-    collectStaleFiles(kept, *c.contractId, FileField::contractDocument);
   }
 
-  // From here to the commit nothing suspends: a write made meanwhile cannot slip between scan, writes and purge.
-  const auto pending = pendingOperationIds();
-  if (!pending || !window.settle()) {
-    if (!pending)
-      appLog("⚠️ Pending requests unknown: fetched rows not written and nothing purged", LogLevel::warning);
-    co_return fetchLocalLeases();
-  }
+  // Every change of the refresh, settled: nothing suspends from the account check to the commit, and the files
+  // of what it wrote or purged go once that has committed.
   std::vector<LocalFileOf> filesToDelete;
+  struct Sweep {
+    std::vector<QString> kept;
+    std::string recordId;
+    FileField field;
+  };
+  std::vector<Sweep> sweeps;
+  auto localPaths = [](std::initializer_list<std::optional<std::string>> refs) {
+    std::vector<QString> kept;
+    for (const auto& ref : refs)
+      if (ref && !ref->starts_with("http")) kept.push_back(QString::fromStdString(*ref));
+    return kept;
+  };
   int removed = 0;
-  {
-    auto tx = data_->database().transaction();
-    for (const auto& c : remote.contracts)
-      if (!window.touched(kContracts, c.contractId)) unwrap(data_->upsertLocalOnly(c.toStoredAsIs()));
-    for (const auto& t : remote.tenants)
-      if (!window.touched(kTenants, t.tenantId)) unwrap(data_->upsertLocalOnly(t.toStoredAsIs()));
-    for (const auto& a : remote.agreements)
-      if (!window.touched(kAgreements, a.agreementId)) unwrap(data_->upsertLocalOnly(a.toStoredAsIs()));
-    for (const auto& p : remote.payments)
-      if (!window.touched(kPayments, p.paymentId)) unwrap(data_->upsertLocalOnly(p.toStoredAsIs()));
-    filesToDelete = cascadingPurge(remote, ownerId, *pending, window, removed);
-    tx.commit();
-  }
-  for (const auto& f : filesToDelete) deleteLocalFiles(f.field, f.recordId, {f.path});
+  const bool settled = unwrap(window.settle(
+      [&]() -> VoidResult {
+        cancelStaleDeletes(remote);
+        for (const auto& c : remote.contracts) {
+          if (window.touched(kContracts, c.contractId)) continue;
+          unwrap(data_->upsertLocalOnly(c.toStoredAsIs()));
+          sweeps.push_back({localPaths({c.governmentContractUrl}), *c.contractId, FileField::contractDocument});
+        }
+        for (const auto& t : remote.tenants) {
+          if (window.touched(kTenants, t.tenantId)) continue;
+          unwrap(data_->upsertLocalOnly(t.toStoredAsIs()));
+          sweeps.push_back({localPaths({t.tenantPictureUrl, t.tenantIdUrl}), *t.tenantId, FileField::tenantPicture});
+        }
+        for (const auto& a : remote.agreements)
+          if (!window.touched(kAgreements, a.agreementId)) unwrap(data_->upsertLocalOnly(a.toStoredAsIs()));
+        for (const auto& p : remote.payments)
+          if (!window.touched(kPayments, p.paymentId)) unwrap(data_->upsertLocalOnly(p.toStoredAsIs()));
+        filesToDelete = cascadingPurge(remote, ownerId, window, removed);
+        return {};
+      },
+      [&] {
+        for (const auto& s : sweeps) collectStaleFiles(s.kept, s.recordId, s.field);
+        for (const auto& f : filesToDelete) deleteLocalFiles(f.field, f.recordId, {f.path});
+      }));
+  if (!settled) co_return fetchLocalLeases();
   appLog("✅ Cascading purge complete: " + std::to_string(removed) + " entities removed", LogLevel::info);
   appLog("✅ Robust fetch complete. Contracts: " + std::to_string(remote.contracts.size()), LogLevel::info);
   co_return fetchLocalLeases();
 }
 
 std::vector<LocalFileOf> LeaseRepositoryImpl::cascadingPurge(const LedgerData& remote, const std::string& ownerId,
-                                                             const std::set<std::string>& pending,
                                                              const RefreshWindow& window, int& removed) {
   appLog("🗑️ Starting cascading purge analysis...", LogLevel::info);
   const auto byOwner = Condition::eq("userId", ownerId);
@@ -329,7 +286,7 @@ std::vector<LocalFileOf> LeaseRepositoryImpl::cascadingPurge(const LedgerData& r
   }
 
   auto spare = [&](const char* kind, const std::string& id) {
-    if (!pending.count(id) && !window.touched(tableOfKind(kind), id)) return false;
+    if (!window.spared(tableOfKind(kind), id)) return false;
     appLog(std::string("⏭️ Skipping ") + kind + " " + id + " (has pending sync)", LogLevel::debug);
     return true;
   };
@@ -358,14 +315,12 @@ std::vector<LocalFileOf> LeaseRepositoryImpl::cascadingPurge(const LedgerData& r
   return files;
 }
 
-void LeaseRepositoryImpl::purgeAllLocalLeaseData(const std::string& ownerId, const std::set<std::string>& pending,
-                                                 const RefreshWindow& window) {
+void LeaseRepositoryImpl::purgeAllLocalLeaseData(const std::string& ownerId, const RefreshWindow& window) {
   const auto byOwner = Condition::eq("userId", ownerId);
-  auto tx = data_->database().transaction();
   auto purge = [&](auto rows, const std::string& table, auto id) {
     for (const auto& r : rows) {
       const auto& key = id(r);
-      if (key && (pending.count(*key) || window.touched(table, key))) continue;
+      if (window.spared(table, key)) continue;
       unwrap(data_->deleteLocalOnly(r));
     }
   };
@@ -373,7 +328,6 @@ void LeaseRepositoryImpl::purgeAllLocalLeaseData(const std::string& ownerId, con
   purge(unwrap(data_->get<Agreement>({byOwner})), kAgreements, [](const Agreement& a) { return a.agreementId; });
   purge(unwrap(data_->get<Contract>({byOwner})), kContracts, [](const Contract& c) { return c.contractId; });
   purge(unwrap(data_->get<Tenant>({byOwner})), kTenants, [](const Tenant& t) { return t.tenantId; });
-  tx.commit();
   appLog("Purged all local lease data for team of " + ownerId + " as user has no remote access.", LogLevel::info);
 }
 

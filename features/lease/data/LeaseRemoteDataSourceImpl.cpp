@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "core/backend/BackendClient.h"
+#include "core/backend/rest/KeysetRead.h"
 #include "core/data/models/UnreadableRows.h"
 #include "core/data/sync/InListChunks.h"
 #include "core/foundation/AppLog.h"
@@ -9,21 +10,13 @@
 namespace tenvora {
 namespace {
 
-// Every row of a read, page after page; ordered by the key so pages do not overlap.
+// Every row of a read, page after page by its key.
 QCoro::Task<Result<std::vector<Json>>> readAll(RestClient& rest, RestQuery query, std::string key,
                                                std::chrono::milliseconds timeout) {
-  std::vector<Json> rows;
-  for (int offset = 0;; offset += kLeaseFetchPageSize) {
-    RestQuery page = query;
-    page.order(key).limit(kLeaseFetchPageSize).offset(offset).timeout(timeout);
-    auto answer = co_await rest.select(page);
-    if (!answer) co_return Failure::server(answer.error().toString());
-    const Json& list = answer.value();
-    if (!list.is_array()) co_return Failure::server("Invalid " + query.table() + " answer: expected a list of rows");
-    for (const auto& row : list) rows.push_back(row);
-    if (static_cast<int>(list.size()) < kLeaseFetchPageSize) break;
-  }
-  co_return rows;
+  query.timeout(timeout);
+  auto rows = co_await readEveryRow(rest, std::move(query), std::move(key), kLeaseFetchPageSize);
+  if (!rows) co_return Failure::server(rows.error().toString());
+  co_return std::move(rows).value();
 }
 
 // The rows whose `column` is one of `ids`, in chunks that keep each request line short.

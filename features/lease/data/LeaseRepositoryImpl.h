@@ -87,8 +87,6 @@ class LeaseRepositoryImpl final : public LeaseRepository {
                                                     std::optional<std::string> tenantId) override;
 
   // ----- parts, public for the tests -----
-  // Ids with a queued request (in delete URLs and upsert bodies); none when the queue cannot be read.
-  std::optional<std::set<std::string>> pendingOperationIds();
   // The local path of stored bytes ("Failed to store ..." errors are raised).
   QCoro::Task<std::optional<QString>> storeContractDocument(FileBytes bytes, std::string contractId);
   QCoro::Task<QString> storeTenantFile(std::string bytes, std::string fileType, std::string tenantId);
@@ -146,13 +144,12 @@ class LeaseRepositoryImpl final : public LeaseRepository {
   QCoro::Task<std::optional<std::string>> downloadFile(std::optional<std::string> url, std::string recordId,
                                                        FileField field);
   void collectStaleFiles(const std::vector<QString>& kept, const std::string& recordId, FileField field);
-  // Removes what the backend no longer has, sparing pending ids and records the window saw touched; returns
-  // the files to delete after the commit.
+  // Inside the refresh's settle(): removes what the backend no longer has, sparing the records the window saw
+  // touched; returns the files to delete after the commit.
   std::vector<LocalFileOf> cascadingPurge(const LedgerData& remote, const std::string& ownerId,
-                                          const std::set<std::string>& pending, const RefreshWindow& window,
-                                          int& removed);
-  void purgeAllLocalLeaseData(const std::string& ownerId, const std::set<std::string>& pending,
-                              const RefreshWindow& window);
+                                          const RefreshWindow& window, int& removed);
+  // Inside the refresh's settle(): the owner's lease rows but for those the window saw touched.
+  void purgeAllLocalLeaseData(const std::string& ownerId, const RefreshWindow& window);
 
   std::shared_ptr<LeaseRemoteDataSource> remote_;
   std::shared_ptr<UserSession> session_;
@@ -162,8 +159,5 @@ class LeaseRepositoryImpl final : public LeaseRepository {
   std::shared_ptr<Clock> clock_;
   std::shared_ptr<ImageCompressor> compressor_;
 };
-
-// The ids a queued request body names: a double-quoted record key, a colon and a 36-character id.
-std::vector<std::string> extractIdsFromJson(const std::string& body);
 
 }  // namespace tenvora

@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <utility>
+
+#include "core/platform/PickedFile.h"
 #include "core/platform/ProductFolder.h"
 
 namespace tenvora {
@@ -48,12 +51,13 @@ QCoro::Task<Result<std::optional<QByteArray>>> LocalContractDocuments::read(QStr
   co_return std::optional<QByteArray>(bytes.value());
 }
 
-Result<QByteArray> readPickedContractDocument(const QString& path) {
-  auto bytes = readCapped(path);
-  if (!bytes) return bytes.failure();
-  if (contractDocumentKindOf(bytes.value()) == ContractDocumentKind::unknown)
-    return Failure::cache("not a PDF, JPEG or PNG file");
-  return bytes.value();
+QCoro::Task<Result<QByteArray>> readPickedContractDocument(QString path) {
+  auto read = readPickedFile(std::move(path), kMaxContractDocumentBytes, [](const QByteArray& bytes) {
+    return contractDocumentKindOf(bytes) != ContractDocumentKind::unknown;
+  });
+  const PickedFile picked = co_await std::move(read);
+  if (!picked.refusal) co_return picked.bytes;
+  co_return Failure::cache(*picked.refusal == PickRefusal::tooLarge ? "file too large" : "not a PDF, JPEG or PNG file");
 }
 
 }  // namespace tenvora

@@ -52,7 +52,8 @@ class ContractDocumentPicker {
   virtual QCoro::Task<std::optional<QString>> pickFile(QWidget* context) = 0;
 };
 
-// The bytes of a picked file when it is a PDF, JPEG or PNG by content and within the size limit.
-Result<QByteArray> readPickedContractDocument(const QString& path);
+// The bytes of a picked file when it is a PDF, JPEG or PNG by content and within the size limit; checked before it
+// is read, and read off the UI thread.
+QCoro::Task<Result<QByteArray>> readPickedContractDocument(QString path);
 
 }  // namespace tenvora

@@ -1,5 +1,7 @@
 #include "features/property/data/PropertyRemoteDataSource.h"
 
+#include "core/backend/rest/KeysetRead.h"
+
 #include "core/data/models/UnreadableRows.h"
 #include "core/data/sync/InListChunks.h"
 #include "core/data/sync/StorageObjects.h"
@@ -10,20 +12,10 @@ namespace tenvora {
 PropertyRemoteDataSourceImpl::PropertyRemoteDataSourceImpl(std::shared_ptr<BackendClient> backend, int pageSize)
     : backend_(std::move(backend)), pageSize_(pageSize > 0 ? pageSize : kPageSize) {}
 
-QCoro::Task<Result<std::vector<Json>>> PropertyRemoteDataSourceImpl::readAll(RestQuery query, std::string orderColumn) {
-  std::vector<Json> rows;
-  query.order(orderColumn).limit(pageSize_);
-  for (;;) {
-    RestQuery page = query;
-    page.offset(static_cast<int>(rows.size()));
-    auto answer = co_await backend_->rest().select(std::move(page));
-    if (!answer) co_return Failure::server(answer.error().toString());
-    const Json& list = answer.value();
-    if (!list.is_array()) co_return Failure::server("The backend answered " + query.table() + " with no list");
-    if (list.empty()) break;
-    for (const auto& row : list) rows.push_back(row);
-  }
-  co_return rows;
+QCoro::Task<Result<std::vector<Json>>> PropertyRemoteDataSourceImpl::readAll(RestQuery query, std::string key) {
+  auto rows = co_await readEveryRow(backend_->rest(), std::move(query), std::move(key), pageSize_);
+  if (!rows) co_return Failure::server(rows.error().toString());
+  co_return std::move(rows).value();
 }
 
 QCoro::Task<Result<OwnerNodes>> PropertyRemoteDataSourceImpl::fetchPropertiesByOwner(std::string ownerId) {
@@ -41,8 +33,8 @@ QCoro::Task<Result<OwnerNodes>> PropertyRemoteDataSourceImpl::fetchPropertiesByO
 QCoro::Task<Result<std::vector<std::string>>> PropertyRemoteDataSourceImpl::fetchAccessiblePropertyIds(
     std::string userId) {
   RestQuery query("user_property_access");
-  query.select("property_id").eq("user_id", userId);
-  auto rows = co_await readAll(std::move(query), "property_id");
+  query.select("id,property_id").eq("user_id", userId);
+  auto rows = co_await readAll(std::move(query), "id");
   if (!rows) {
     appLog("Error fetching user property access for " + userId + ": " + rows.failure().message +
                "\n    at PropertyRemoteDataSourceImpl.fetchAccessiblePropertyIds",

@@ -19,8 +19,7 @@ struct OwnerNodes {
   std::set<std::string> unreadableIds;
 };
 
-// The backend reads of the portfolio. Every read pages until the backend answers an empty page, so a server
-// that caps its rows per response never makes a read look complete early.
+// The backend reads of the portfolio, each read whole by key (readEveryRow) or failed.
 class PropertyRemoteDataSource {
  public:
   virtual ~PropertyRemoteDataSource() = default;
@@ -50,8 +49,8 @@ class PropertyRemoteDataSourceImpl final : public PropertyRemoteDataSource {
   std::string storageEndpoint() const override;
 
  private:
-  // Every row of the query, page after page ordered by `orderColumn`.
-  QCoro::Task<Result<std::vector<Json>>> readAll(RestQuery query, std::string orderColumn);
+  // Every row of the query, page after page by `key`.
+  QCoro::Task<Result<std::vector<Json>>> readAll(RestQuery query, std::string key);
 
   std::shared_ptr<BackendClient> backend_;
   int pageSize_;

@@ -5,6 +5,8 @@
 #include <QSaveFile>
 #include <QUrl>
 
+#include <algorithm>
+
 #include "core/data/sync/FileRefs.h"
 #include "core/data/sync/StorageObjects.h"
 #include "core/foundation/AppLog.h"
@@ -19,25 +21,11 @@ namespace {
 
 const std::string kNodes = "properties", kLogs = "property_logs";
 
-std::vector<sqlite::Value> valuesOf(const std::vector<std::string>& ids) { return {ids.begin(), ids.end()}; }
-
 std::vector<PropertyModel> nodesOf(const std::vector<Property>& rows) {
   std::vector<PropertyModel> out;
   out.reserve(rows.size());
   for (const auto& r : rows) out.push_back(PropertyModel::fromStoredRecord(r));
   return out;
-}
-
-void collectTexts(const Json& value, std::unordered_set<std::string>& out) {
-  if (value.is_string()) {
-    const auto& text = value.get_ref<const std::string&>();
-    out.insert(text);
-    // Ids inside longer texts (a grant id, a picture path).
-    for (std::size_t i = 0; i + 36 <= text.size(); ++i)
-      if (text[i + 8] == '-' && isUuid(std::string_view(text).substr(i, 36))) out.insert(text.substr(i, 36));
-  } else if (value.is_structured()) {
-    for (const auto& item : value) collectTexts(item, out);
-  }
 }
 
 }  // namespace
@@ -110,21 +98,11 @@ QCoro::Task<Result<std::vector<PropertyModel>>> PropertyRepositoryImpl::getPrope
 
 // ----- the refresh -----
 
-std::unordered_set<std::string> PropertyRepositoryImpl::idsInQueuedBodies() {
-  std::unordered_set<std::string> ids;
-  for (const auto& row : data_->queue().queueRows()) {
-    if (!row.body || row.body->empty()) continue;
-    const Json body = Json::parse(*row.body, nullptr, false);
-    if (body.is_discarded()) ids.insert(*row.body);  // not JSON: matched as it stands below
-    else collectTexts(body, ids);
-  }
-  return ids;
-}
-
 QCoro::Task<Result<std::vector<PropertyModel>>> PropertyRepositoryImpl::remoteVisible(UserEntity user,
                                                                                       std::string ownerId) {
   // Opened before the read: a node or log pending at any moment from here to the write keeps its local state.
   RefreshWindow window(*data_);
+  const Failure interrupted = Failure::server("The refresh was interrupted: nothing it read was written");
   // 1-2: every page of the owner's nodes, narrowed to the grants of an invited user. Nothing local changes
   // before all of it has arrived. A row that does not read keeps its local copy and counts as present.
   auto fetched = co_await remote_->fetchPropertiesByOwner(ownerId);
@@ -151,17 +129,19 @@ QCoro::Task<Result<std::vector<PropertyModel>>> PropertyRepositoryImpl::remoteVi
       appLog("Remote sync indicates invited user " + user.userId +
                  " has no accessible properties. Purging all locally cached accessible properties for this user.",
              LogLevel::info);
-      co_await purgeInvitedUserCache(user.userId, window);
+      std::vector<Cascade> done;
+      auto purged = window.settle([&] { return purgeInvitedUserCache(user.userId, window, done); },
+                                  [&] {
+                                    for (const auto& c : done) finishCascade(c);
+                                  });
+      if (!purged) co_return purged.failure();
+      if (!purged.value()) co_return interrupted;
       co_return std::vector<PropertyModel>{};
     }
   }
   std::vector<std::string> ids;
   for (const auto& n : nodes)
     if (n.propertyId) ids.push_back(*n.propertyId);
-
-  // 4: a node written anew here after its delete was queued loses that delete; a node deleted here and not
-  // written since stays deleted until the sync sends the delete.
-  data_->cancelDeletesOfRevived("Property", "property_id", ids);
 
   // 5: the logs of the visible nodes; a failure here is only logged.
   std::vector<Json> logRows;
@@ -177,22 +157,8 @@ QCoro::Task<Result<std::vector<PropertyModel>>> PropertyRepositoryImpl::remoteVi
     }
   }
 
-  // The local copies, read once: the local-newer rule compares with them and the stale sweep keeps what they name.
-  std::unordered_map<std::string, Property> localById;
-  bool localRead = true;
-  if (!ids.empty()) {
-    auto rows = data_->get<Property>({Condition::in("propertyId", valuesOf(ids))});
-    if (rows) {
-      for (auto& r : rows.value())
-        if (r.propertyId) localById.emplace(*r.propertyId, std::move(r));
-    } else {
-      localRead = false;
-      appLog("⚠️ Error checking local timestamp: " + rows.failure().message, LogLevel::warning);
-    }
-  }
-
-  // 6: pictures, one after another. A touched node keeps its files: neither downloaded nor swept; the check
-  // before the sweep comes after the node's downloads, so a picture added while they ran stays.
+  // 6: pictures, one after another, for the nodes no edit touched; a download only adds a file.
+  std::unordered_map<std::string, std::vector<std::string>> downloaded;
   for (auto& node : nodes) {
     if (window.touched(kNodes, node.propertyId)) continue;
     std::vector<std::string> kept;
@@ -200,65 +166,63 @@ QCoro::Task<Result<std::vector<PropertyModel>>> PropertyRepositoryImpl::remoteVi
       auto cached = co_await downloadPropertyImage(entry, *node.propertyId);
       if (cached) kept.push_back(std::move(*cached));
     }
-    if (window.touched(kNodes, node.propertyId)) continue;
-    // Files the local row still names survive too: a picture added here and not yet uploaded.
-    std::vector<std::string> keep = kept;
-    if (auto it = localById.find(*node.propertyId); it != localById.end() && it->second.propertyPictureUrls)
-      keep.insert(keep.end(), it->second.propertyPictureUrls->begin(), it->second.propertyPictureUrls->end());
-    pictures_.collectStaleImages(keep, *node.propertyId);
-    if (node.propertyPictureUrls) node.propertyPictureUrls = std::move(kept);
+    downloaded[*node.propertyId] = std::move(kept);
   }
 
-  // 7-8: every local write of the refresh in one transaction.
-  const auto queuedIds = idsInQueuedBodies();
-  auto keepsLocal = [&](const std::string& id) {
-    return queuedIds.count(id) > 0 || unreadable.count(id) > 0 || window.touched(kNodes, id);
-  };
+  // 4, 7-8: every change of the refresh, settled: the revived nodes' deletes, the logs, the nodes, the purge;
+  // the stale pictures of the nodes written go once that has committed.
+  auto keepsLocal = [&](const std::string& id) { return unreadable.count(id) > 0 || window.spared(kNodes, id); };
   std::vector<PropertyModel> result;
   result.reserve(nodes.size());
-  bool settled = false;
-  auto written = data_->localOnlyBatch([&]() -> VoidResult {
-    if (!(settled = window.settle())) return {};
-    int saved = 0;
-    for (const auto& row : logRows) {
-      auto log = PropertyLogModel::fromJson(row, *clock_);
-      if (!log) {
-        appLog("⚠️ Failed to save Property Log: " + log.failure().message, LogLevel::warning);
-        continue;
-      }
-      if (window.touched(kLogs, log.value().logId)) continue;
-      auto stored = data_->upsertLocalOnly(log.value().toStoredRecord(*clock_));
-      if (!stored) {
-        appLog("⚠️ Failed to save Property Log: " + stored.failure().message, LogLevel::warning);
-        continue;
-      }
-      ++saved;
-    }
-    if (!logRows.empty()) appLog("✅ Successfully synced " + std::to_string(saved) + " Property Logs", LogLevel::info);
-    std::set<std::string> remoteIds = unreadable;
-    for (const auto& node : nodes) {
-      if (node.propertyId) remoteIds.insert(*node.propertyId);
-      if (window.touched(kNodes, node.propertyId)) continue;  // listed from the store below
-      const Property* local = nullptr;
-      if (localRead)
-        if (auto it = localById.find(*node.propertyId); it != localById.end()) local = &it->second;
-      if (local && local->updatedAt && node.updatedAt && local->updatedAt->isAfter(*node.updatedAt)) {
-        appLog("🛡️ UI Protection: Returning local version of " + node.propertyName +
-                   " because it is newer than server.",
-               LogLevel::debug);
-        result.push_back(PropertyModel::fromStoredRecord(*local));
-        continue;
-      }
-      auto stored = data_->upsertLocalOnly(node.toStoredRecord(*clock_));
-      if (!stored) return stored.failure();
-      result.push_back(node);
-    }
-    auto purged = purgeDeletedOnRemote(ownerId, remoteIds, keepsLocal);
-    if (!purged) return purged.failure();
-    return {};
-  });
+  std::vector<std::pair<std::string, std::vector<std::string>>> sweeps;  // node id, the files it keeps
+  auto written = window.settle(
+      [&]() -> VoidResult {
+        // A node written anew here after its delete was queued loses that delete; a node deleted here and not
+        // written since stays deleted until the sync sends the delete.
+        data_->cancelDeletesOfRevived("Property", "property_id", ids);
+        int saved = 0;
+        for (const auto& row : logRows) {
+          auto log = PropertyLogModel::fromJson(row, *clock_);
+          if (!log) {
+            appLog("⚠️ Failed to save Property Log: " + log.failure().message, LogLevel::warning);
+            continue;
+          }
+          if (window.touched(kLogs, log.value().logId)) continue;
+          auto stored = data_->upsertLocalOnly(log.value().toStoredRecord(*clock_));
+          if (!stored) {
+            appLog("⚠️ Failed to save Property Log: " + stored.failure().message, LogLevel::warning);
+            continue;
+          }
+          ++saved;
+        }
+        if (!logRows.empty())
+          appLog("✅ Successfully synced " + std::to_string(saved) + " Property Logs", LogLevel::info);
+        std::set<std::string> remoteIds = unreadable;
+        for (auto& node : nodes) {
+          if (node.propertyId) remoteIds.insert(*node.propertyId);
+          if (window.touched(kNodes, node.propertyId)) continue;  // listed from the store below
+          auto& kept = downloaded[*node.propertyId];
+          // Files the local row still names survive too, so no row kept on a failure names a swept file.
+          std::vector<std::string> keep = kept;
+          auto local = data_->get<Property>({Condition::eq("propertyId", *node.propertyId)});
+          if (!local) return local.failure();
+          for (const auto& row : local.value())
+            if (row.propertyPictureUrls) keep.insert(keep.end(), row.propertyPictureUrls->begin(), row.propertyPictureUrls->end());
+          if (node.propertyPictureUrls) node.propertyPictureUrls = kept;
+          auto stored = data_->upsertLocalOnly(node.toStoredRecord(*clock_));
+          if (!stored) return stored.failure();
+          sweeps.emplace_back(*node.propertyId, std::move(keep));
+          result.push_back(node);
+        }
+        auto purged = purgeDeletedOnRemote(ownerId, remoteIds, keepsLocal);
+        if (!purged) return purged.failure();
+        return {};
+      },
+      [&] {
+        for (const auto& [id, keep] : sweeps) pictures_.collectStaleImages(keep, id);
+      });
   if (!written) co_return written.failure();
-  if (!settled) co_return Failure::server("The refresh was interrupted: nothing it read was written");
+  if (!written.value()) co_return interrupted;
   appendKeptLocalNodes(user, ownerId, keepsLocal, result);
   co_return UnitOrdering::sortUnits(result);
 }
@@ -307,44 +271,50 @@ Result<int> PropertyRepositoryImpl::purgeDeletedOnRemote(const std::string& owne
   return purged;
 }
 
-QCoro::Task<> PropertyRepositoryImpl::purgeInvitedUserCache(std::string userId, const RefreshWindow& window) {
+VoidResult PropertyRepositoryImpl::purgeInvitedUserCache(const std::string& userId, const RefreshWindow& window,
+                                                          std::vector<Cascade>& done) {
   auto grants = data_->get<UserPropertyAccess>({Condition::eq("userId", userId)});
-  if (!grants || grants.value().empty()) {
+  if (!grants) return grants.failure();
+  if (grants.value().empty()) {
     appLog("No local UserPropertyAccess rows for invited user " + userId + " — nothing to purge locally.",
            LogLevel::info);
-    co_return;
+    return {};
   }
   std::set<std::string> ids;
   for (const auto& g : grants.value())
     if (!g.propertyId.empty()) ids.insert(g.propertyId);
-  if (ids.empty()) co_return;
+  if (ids.empty()) return {};
   appLog("Found " + std::to_string(ids.size()) + " properties to purge for user " + userId + ".", LogLevel::info);
-  const auto queuedIds = idsInQueuedBodies();
   std::set<std::string> deleted;
   for (const auto& id : ids) {
-    if (queuedIds.count(id) || window.touched(kNodes, id)) {
+    // The whole cascade or nothing: a room with an unsent edit keeps its floor, building and site.
+    auto cascade = cascadeOf(id);
+    const bool pending = cascade && std::any_of(cascade.value().ops.begin(), cascade.value().ops.end(),
+                                                [&](const BatchOp& op) { return window.spared(op.record); });
+    if (pending) {
       appLog("Skipping purge of property " + id + " for invited user " + userId +
                  " because it has pending sync operations.",
              LogLevel::info);
       continue;
     }
-    auto cascade = co_await deletePropertyCascade(id, CascadeMode::localOnly);
-    if (!cascade) {
+    auto applied = cascade ? data_->applyLocalOnlyBatch(cascade.value().ops) : VoidResult(cascade.failure());
+    if (!applied) {
       appLog("Error while purging local property " + id + " for invited user " + userId + ": " +
-                 cascade.failure().message + "\n    at PropertyRepositoryImpl.purgeInvitedUserCache",
+                 applied.failure().message + "\n    at PropertyRepositoryImpl.purgeInvitedUserCache",
              LogLevel::error);
       continue;
     }
+    done.push_back(std::move(cascade).value());
     deleted.insert(id);
     appLog("Successfully purged local cache of property " + id + " for invited user " + userId + ".", LogLevel::info);
   }
   if (deleted.empty()) {
     appLog("No properties were deleted for user " + userId + "; skipping access grants removal.", LogLevel::info);
-    co_return;
+    return {};
   }
   std::vector<UserPropertyAccess> taken;
   for (const auto& g : grants.value())
-    if (deleted.count(g.propertyId)) taken.push_back(g);
+    if (deleted.count(g.propertyId) && !window.spared(g)) taken.push_back(g);
   appLog("Removing " + std::to_string(taken.size()) + " access grants for deleted properties for user " + userId,
          LogLevel::info);
   for (const auto& g : taken) {
@@ -357,6 +327,7 @@ QCoro::Task<> PropertyRepositoryImpl::purgeInvitedUserCache(std::string userId, 
   appLog("Completed purge for invited user " + userId + " — deleted " + std::to_string(deleted.size()) +
              " properties and " + std::to_string(taken.size()) + " grants.",
          LogLevel::info);
+  return {};
 }
 
 QCoro::Task<std::optional<std::string>> PropertyRepositoryImpl::downloadPropertyImage(std::string entry,

@@ -4,9 +4,11 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "core/data/repository/DataRepository.h"
 #include "core/data/repository/RefreshWindow.h"
+#include "core/data/sync/FileRefs.h"
 #include "core/foundation/Clock.h"
 #include "features/auth/domain/UserSession.h"
 #include "features/property/data/ImageCompression.h"
@@ -49,6 +51,20 @@ class PropertyRepositoryImpl final : public PropertyRepository {
   QCoro::Task<VoidResult> deletePropertyCascade(std::string propertyId, CascadeMode mode);
 
  private:
+  struct RecordFile {
+    FileField field;
+    std::string recordId;
+    std::string path;
+  };
+  // The writes of a node's cascade, the record files to delete once they are made, and their log lines.
+  struct Cascade {
+    std::vector<BatchOp> ops;
+    std::vector<RecordFile> files;
+    std::vector<std::string> logLines;
+  };
+  Result<Cascade> cascadeOf(const std::string& propertyId);
+  void finishCascade(const Cascade& cascade);
+
   Failure fail(const std::string& operation, const std::string& message,
                const std::optional<std::string>& fixed = std::nullopt) const;
   Result<std::string> ownerIdOf(const UserEntity& user) const;
@@ -56,15 +72,16 @@ class PropertyRepositoryImpl final : public PropertyRepository {
   QCoro::Task<Result<std::vector<PropertyModel>>> remoteVisible(UserEntity user, std::string ownerId);
   QCoro::Task<std::optional<std::string>> downloadPropertyImage(std::string entry, std::string propertyId);
   QCoro::Task<std::vector<std::string>> storeImagesLocally(std::vector<ImageBytes> images, std::string propertyId);
-  // Ids named by queued request bodies (every text value, and each UUID inside one).
-  std::unordered_set<std::string> idsInQueuedBodies();
   // Adds the local nodes of the caller's scope that `result` lacks and that keep their local state.
   void appendKeptLocalNodes(const UserEntity& user, const std::string& ownerId,
                             const std::function<bool(const std::string&)>& kept, std::vector<PropertyModel>& result);
   // Removes the owner's local nodes that `remoteIds` lacks, unless `spared`.
   Result<int> purgeDeletedOnRemote(const std::string& ownerId, const std::set<std::string>& remoteIds,
                                    const std::function<bool(const std::string&)>& spared);
-  QCoro::Task<> purgeInvitedUserCache(std::string userId, const RefreshWindow& window);
+  // Inside the refresh's settle(): the local cascade of every node the user's local grants name, but for one
+  // whose cascade holds a record the window saw touched; each cascade made joins `done` (finished after the commit).
+  VoidResult purgeInvitedUserCache(const std::string& userId, const RefreshWindow& window,
+                                   std::vector<Cascade>& done);
   using OwnerChange = std::function<void(std::vector<PropertyOwner>&)>;
   QCoro::Task<Result<PropertyModel>> changeOwners(std::string propertyId, OwnerChange change, std::string operation,
                                                   std::string fixedMessage, std::string logLine);

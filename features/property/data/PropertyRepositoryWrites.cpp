@@ -161,11 +161,25 @@ QCoro::Task<VoidResult> PropertyRepositoryImpl::deleteProperty(std::string prope
 }
 
 QCoro::Task<VoidResult> PropertyRepositoryImpl::deletePropertyCascade(std::string propertyId, CascadeMode mode) {
+  auto cascade = cascadeOf(propertyId);
+  if (!cascade) co_return cascade.failure();
+  auto applied = co_await data_->applyBatch(cascade.value().ops, mode == CascadeMode::queued);
+  if (!applied) co_return applied.failure();
+  finishCascade(cascade.value());
+  co_return VoidResult{};
+}
+
+void PropertyRepositoryImpl::finishCascade(const Cascade& cascade) {
+  for (const auto& line : cascade.logLines) appLog(line, LogLevel::info);
+  for (const auto& f : cascade.files) pictures_.deleteRecordFiles(f.field, f.recordId, {f.path});
+}
+
+Result<PropertyRepositoryImpl::Cascade> PropertyRepositoryImpl::cascadeOf(const std::string& propertyId) {
   // The subtree from one read of the node links, children before their parents.
   RecordQuery links;
   links.fields = {"propertyId", "parentId", "propertyName"};
   auto all = data_->get<Property>(links);
-  if (!all) co_return all.failure();
+  if (!all) return all.failure();
   std::vector<PropertyModel> linkNodes;
   linkNodes.reserve(all.value().size());
   for (const auto& r : all.value()) linkNodes.push_back(PropertyModel::fromStoredRecord(r));
@@ -186,7 +200,8 @@ QCoro::Task<VoidResult> PropertyRepositoryImpl::deletePropertyCascade(std::strin
       stack.pop_back();
     }
   }
-  if (order.empty()) co_return VoidResult{};
+  Cascade cascade;
+  if (order.empty()) return cascade;
   const std::set<std::string> subtree(order.begin(), order.end());
   const auto inSubtree = Condition::in("propertyId", valuesOf(subtree));
 
@@ -194,10 +209,10 @@ QCoro::Task<VoidResult> PropertyRepositoryImpl::deletePropertyCascade(std::strin
   auto logs = data_->get<PropertyLog>({inSubtree});
   auto contracts = data_->get<Contract>({inSubtree});
   auto tenantsHere = data_->get<Tenant>({inSubtree});
-  if (!nodeRows) co_return nodeRows.failure();
-  if (!logs) co_return logs.failure();
-  if (!contracts) co_return contracts.failure();
-  if (!tenantsHere) co_return tenantsHere.failure();
+  if (!nodeRows) return nodeRows.failure();
+  if (!logs) return logs.failure();
+  if (!contracts) return contracts.failure();
+  if (!tenantsHere) return tenantsHere.failure();
   std::set<std::string> contractIds, tenantIds;
   for (const auto& c : contracts.value()) {
     if (c.contractId) contractIds.insert(*c.contractId);
@@ -206,16 +221,16 @@ QCoro::Task<VoidResult> PropertyRepositoryImpl::deletePropertyCascade(std::strin
   for (const auto& t : tenantsHere.value())
     if (t.tenantId) tenantIds.insert(*t.tenantId);
   auto agreements = data_->get<Agreement>({Condition::in("contractId", valuesOf(contractIds))});
-  if (!agreements) co_return agreements.failure();
+  if (!agreements) return agreements.failure();
   std::set<std::string> agreementIds;
   for (const auto& a : agreements.value())
     if (a.agreementId) agreementIds.insert(*a.agreementId);
   auto payments = data_->get<Payment>({Condition::in("agreementId", valuesOf(agreementIds))});
   auto tenants = data_->get<Tenant>({Condition::in("tenantId", valuesOf(tenantIds))});
   auto tenantContracts = data_->get<Contract>({Condition::in("tenantId", valuesOf(tenantIds))});
-  if (!payments) co_return payments.failure();
-  if (!tenants) co_return tenants.failure();
-  if (!tenantContracts) co_return tenantContracts.failure();
+  if (!payments) return payments.failure();
+  if (!tenants) return tenants.failure();
+  if (!tenantContracts) return tenantContracts.failure();
 
   // A tenant who still rents or lives outside the subtree stays; only an assignment to a deleted node goes.
   std::set<std::string> keptTenants;
@@ -240,14 +255,9 @@ QCoro::Task<VoidResult> PropertyRepositoryImpl::deletePropertyCascade(std::strin
   for (const auto& r : nodeRows.value())
     if (r.propertyId) rowById.emplace(*r.propertyId, &r);
 
-  std::vector<BatchOp> ops;
-  struct RecordFile {
-    FileField field;
-    std::string recordId;
-    std::string path;
-  };
-  std::vector<RecordFile> files;
-  std::vector<std::string> logLines;
+  auto& ops = cascade.ops;
+  auto& files = cascade.files;
+  auto& logLines = cascade.logLines;
   std::unordered_set<std::string> tenantsDone;
   for (const auto& id : order) {
     for (const PropertyLog* l : logsOf[id]) {
@@ -290,11 +300,7 @@ QCoro::Task<VoidResult> PropertyRepositoryImpl::deletePropertyCascade(std::strin
     }
     if (auto it = rowById.find(id); it != rowById.end()) ops.push_back({*it->second, true});
   }
-  auto applied = co_await data_->applyBatch(std::move(ops), mode == CascadeMode::queued);
-  if (!applied) co_return applied.failure();
-  for (const auto& line : logLines) appLog(line, LogLevel::info);
-  for (const auto& f : files) pictures_.deleteRecordFiles(f.field, f.recordId, {f.path});
-  co_return VoidResult{};
+  return cascade;
 }
 
 QCoro::Task<Result<PropertyModel>> PropertyRepositoryImpl::changeOwners(std::string propertyId, OwnerChange change,

@@ -6,7 +6,6 @@
 #include "core/data/models/ModelAdapter.h"
 #include "core/data/models/ModelDictionary.h"
 #include "core/data/models/Property.h"
-#include "core/data/queue/QueueUrls.h"
 #include "core/data/repository/DataRepository.h"
 #include "core/foundation/AppLog.h"
 #include "features/auth/domain/UserSession.h"
@@ -32,10 +31,6 @@ template <class T>
 T grantValueOrThrow(Result<T> result) {
   if (!result.ok()) throw std::runtime_error(result.failure().message);
   return std::move(result).value();
-}
-
-void throwIfGrantWriteFailed(const VoidResult& result) {
-  if (!result.ok()) throw std::runtime_error(result.failure().message);
 }
 
 std::vector<UserPropertyAccess> grantsOfPair(DataRepository& data, const std::string& userId,
@@ -183,42 +178,18 @@ std::vector<UserPropertyAccessModel> AccessGrantRepositoryImpl::localFallback() 
   return out;
 }
 
-void AccessGrantRepositoryImpl::replaceLocalGrants(const std::string& landlordId,
-                                                   const std::vector<UserPropertyAccessModel>& fetched,
-                                                   RefreshWindow& window) {
-  // What the signed-in account changed and has not sent yet wins over the backend's copy.
-  std::map<std::string, std::optional<UserPropertyAccess>> pending;  // grant id to the grant, none: revoked
-  if (const auto me = data_->currentUserId()) {
-    for (const auto& row : data_->queue().database().query(
-             "SELECT request_method, url, body FROM HttpJobs WHERE instr(url, 'user_property_access') > 0 AND "
-             "user_id = ?1 ORDER BY created_at, id",
-             {*me})) {
-      const std::string url = row.text("url").value_or("");
-      if (tableFromRestUrl(url) != std::optional<std::string>(kGrantTable)) continue;
-      const auto id = eqFilterValue(url, "id");
-      if (!id) continue;
-      if (row.text("request_method").value_or("") == "DELETE") {
-        pending[*id] = std::nullopt;
-        continue;
-      }
-      Json body = Json::parse(row.text("body").value_or(""), nullptr, false);
-      if (body.is_array() && !body.empty()) body = body.front();
-      auto grant = UserPropertyAccessModel::fromJson(body);
-      if (grant.ok()) pending[*id] = grant.value().toStored();
-    }
-  }
-  // The landlord's grants end as the backend's plus the pending ones. Most reads change nothing, so only rows
-  // that differ are written: a delete and rewrite of every grant was most of a team read.
+Result<bool> AccessGrantRepositoryImpl::replaceLocalGrants(const std::string& landlordId, const TeamGrants& fetched,
+                                                          RefreshWindow& window) {
+  // The landlord's grants end as the backend's, but for a grant pending at any moment since the read began
+  // (the read may predate its edit) and one whose backend row did not read: those keep their local state.
+  // Most reads change nothing, so only rows that differ are written.
+  auto keepsLocal = [&](const std::string& id) {
+    return fetched.unreadableIds.count(id) > 0 || window.spared(kGrantTable, id);
+  };
   std::map<std::string, UserPropertyAccess> wanted;  // grant id to the grant
-  // A grant pending at any moment since the read began keeps its local row: the read may predate its edit.
-  auto keepsLocal = [&](const std::string& id) { return !pending.count(id) && window.touched(kGrantTable, id); };
-  for (const auto& grant : fetched)
-    if (!pending.count(grant.id) && !window.touched(kGrantTable, grant.id))
-      wanted.insert_or_assign(grant.id, grant.toStored());
-  for (const auto& [id, grant] : pending)
-    if (grant) wanted.insert_or_assign(id, *grant);
-  throwIfGrantWriteFailed(data_->localOnlyBatch([&]() -> VoidResult {
-    if (!window.settle()) return VoidResult{};
+  for (const auto& grant : fetched.grants)
+    if (!keepsLocal(grant.id)) wanted.insert_or_assign(grant.id, grant.toStored());
+  return window.settle([&]() -> VoidResult {
     const auto owned = localIdsOfOwnedGrants(*data_, landlordId);
     const auto& table = localModelDictionary().adapter<UserPropertyAccess>().localTable();
     for (const auto& held : grantValueOrThrow(data_->get<UserPropertyAccess>())) {
@@ -235,35 +206,28 @@ void AccessGrantRepositoryImpl::replaceLocalGrants(const std::string& landlordId
       (void)grantValueOrThrow(data_->deleteLocalOnlyRow(table, held.primaryKey));
     }
     for (const auto& [id, grant] : wanted) (void)grantValueOrThrow(data_->upsertLocalOnly(grant));
-    for (const auto& [id, grant] : pending) {
-      if (grant) continue;
-      RecordQuery q;
-      q.where = {Condition::eq("id", id)};
-      for (const auto& g : grantValueOrThrow(data_->get<UserPropertyAccess>(q))) (void)grantValueOrThrow(data_->deleteLocalOnly(g));
-    }
     return VoidResult{};
-  }));
+  });
 }
 
 QCoro::Task<Result<std::vector<UserPropertyAccessModel>>> AccessGrantRepositoryImpl::fetchTeamGrants(
     std::string landlordId) {
-  std::optional<std::vector<UserPropertyAccessModel>> fetched;
   RefreshWindow window(*data_);
-  try {
-    fetched = co_await remote_->fetchTeamGrants(landlordId);
-  } catch (...) {
-  }
+  auto fetched = co_await remote_->fetchTeamGrants(landlordId);
   if (!fetched) {
     co_return grantGuarded([&]() -> Result<std::vector<UserPropertyAccessModel>> {
       auto local = localFallback();
-      appLog("Team grants read from the local store (" + std::to_string(local.size()) + " rows): the backend could not be read",
+      appLog("Team grants read from the local store (" + std::to_string(local.size()) +
+                 " rows): the backend could not be read: " + fetched.failure().message,
              LogLevel::warning);
       return local;
     });
   }
   co_return grantGuarded([&]() -> Result<std::vector<UserPropertyAccessModel>> {
-    replaceLocalGrants(landlordId, *fetched, window);
-    return visibleTo(std::move(*fetched));
+    auto replaced = replaceLocalGrants(landlordId, fetched.value(), window);
+    if (!replaced) return replaced.failure();
+    if (!replaced.value()) return Failure::server("The team read was interrupted: nothing it read was written");
+    return visibleTo(std::move(fetched.value().grants));
   });
 }
 

@@ -20,7 +20,7 @@ inline constexpr std::chrono::milliseconds kGrantRepeatWindow{500};
 
 // Grants are written locally and queued. A grant or revoke first drops the queued requests of the same pair;
 // a team read replaces the local grants of the landlord's properties with the backend's, keeping what the
-// signed-in account has not sent yet.
+// refresh window saw pending.
 class AccessGrantRepositoryImpl final : public AccessGrantRepository {
  public:
   AccessGrantRepositoryImpl(std::shared_ptr<AccessGrantRemoteDataSource> remote, std::shared_ptr<DataRepository> data,
@@ -42,8 +42,8 @@ class AccessGrantRepositoryImpl final : public AccessGrantRepository {
   bool isRepeat(const std::string& kind, const std::string& userId, const std::string& propertyId);
   std::vector<UserPropertyAccessModel> visibleTo(std::vector<UserPropertyAccessModel> grants) const;
   std::vector<UserPropertyAccessModel> localFallback() const;
-  void replaceLocalGrants(const std::string& landlordId, const std::vector<UserPropertyAccessModel>& fetched,
-                          RefreshWindow& window);
+  // Whether the read was written (false: the window refused it).
+  Result<bool> replaceLocalGrants(const std::string& landlordId, const TeamGrants& fetched, RefreshWindow& window);
 
   std::shared_ptr<AccessGrantRemoteDataSource> remote_;
   std::shared_ptr<DataRepository> data_;

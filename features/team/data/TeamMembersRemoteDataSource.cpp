@@ -1,6 +1,10 @@
 #include "features/team/data/TeamMembersRemoteDataSource.h"
 
+#include <set>
+
 #include "core/backend/BackendClient.h"
+#include "core/backend/rest/KeysetRead.h"
+#include "core/data/models/UnreadableRows.h"
 #include "core/foundation/AppLog.h"
 #include "features/auth/data/AuthBackendClient.h"
 #include "features/auth/data/AuthErrors.h"
@@ -8,6 +12,8 @@
 
 namespace tenvora {
 namespace {
+
+constexpr int kTeamPageSize = 1000;
 
 // Raised outside the coroutines: g++ 12 miscompiles a throw of a literal-built error inside one.
 [[noreturn]] void failWith(const std::string& message) { throw PlainError(message); }
@@ -38,16 +44,13 @@ QCoro::Task<std::vector<UserModel>> TeamMembersRemoteDataSourceImpl::fetchTeamMe
   RestQuery query("users");
   query.eq("created_by", *id);
   query.timeout(timeout_);
-  auto rows = co_await client_->rest().select(query);
+  auto rows = co_await readEveryRow(client_->rest(), std::move(query), "user_id", kTeamPageSize);
   if (!rows.ok()) throwBackendError(rows.error());
-  std::vector<UserModel> members;
-  if (rows.value().is_array()) {
-    for (const Json& row : rows.value()) {
-      auto member = UserModel::fromJson(row);
-      if (!member.ok()) failWith(member.failure().message);
-      members.push_back(std::move(member).value());
-    }
-  }
+  // One member's odd row is skipped with a log line; the rest of the team is listed.
+  std::set<std::string> unreadable;
+  auto read = readRowsKeepingUnreadable<UserModel>(rows.value(), "users", "user_id", unreadable);
+  if (!read.ok()) failWith(read.failure().message);
+  std::vector<UserModel> members = std::move(read).value();
   appLog("Fetched " + std::to_string(members.size()) + " team members for landlord " + *id, LogLevel::info);
   co_return members;
 }

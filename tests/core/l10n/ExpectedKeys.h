@@ -193,5 +193,5 @@ inline constexpr auto kExpectedKeys = std::to_array<const char*>({
     "createLeaseTourDescription", "localStoreTitle", "localStoreFolderUnusable", "localStoreCannotOpen",
     "localStoreIsFolder", "localStoreNotADatabase", "localStoreDamaged", "localStoreIncomplete",
     "localStoreNewerVersion", "localStoreDetail", "localStoreUnsentWrites", "localStoreUnsentUnknown",
-    "localStoreMoveAsideHelp", "localStoreMoveAside", "localStoreQuit", "localStoreMoveFailed",
+    "localStoreMoveAsideHelp", "localStoreMoveAside", "localStoreQuit", "localStoreMoveFailed", "pickedFileTooLarge",
 });

@@ -1,3 +1,5 @@
+#include <QApplication>
+#include <QTextCursor>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -163,6 +165,68 @@ TEST_F(AppDialogTest, SendMessageCancelSendsNothing) {
   auto* dialog = new SendMessageDialog({.title = "sendMessage", .onSend = [&](const QString&) { sent = true; }});
   auto task = showAppDialog(&window, dialog);
   QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+  test::runTask(std::move(task));
+  EXPECT_FALSE(sent);
+}
+
+// Return presses the dialog's confirm and Escape its cancel, from wherever the focus is inside the dialog; a dialog
+// that blocks the back key keeps Escape from closing it.
+TEST_F(AppDialogTest, ReturnConfirmsAndEscapeCancelsAsTheButtonsWould) {
+  struct Case {
+    const char* what;
+    Qt::Key key;
+    bool withCancelAction;
+    bool closesOnEscape;
+    std::optional<bool> result;  // what the route closes with; none: closed without a result
+    bool closed;
+  };
+  const Case cases[] = {
+      {"return", Qt::Key_Return, true, true, true, true},
+      {"keypad enter", Qt::Key_Enter, true, true, true, true},
+      {"escape runs the cancel action", Qt::Key_Escape, true, true, false, true},
+      {"escape without a cancel action", Qt::Key_Escape, false, true, std::nullopt, true},
+      {"escape where the back key is blocked", Qt::Key_Escape, true, false, std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int confirms = 0, cancels = 0;
+    AppDialog* dialog = nullptr;
+    dialog = deleteDialog([&] { ++confirms, closeTopRoute(dialog, true); },
+                          c.withCancelAction ? std::function<void()>([&] { ++cancels, closeTopRoute(dialog, false); })
+                                             : std::function<void()>());
+    auto task = showAppDialog(&window, dialog, {.closesOnEscape = c.closesOnEscape});
+    test::drainEvents();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), c.key);
+    test::drainEvents();
+    ModalRoute* open = ModalRoute::topmost();
+    EXPECT_EQ(open == nullptr || open->isClosed(), c.closed);
+    if (!c.closed) closeTopRoute(dialog);
+    const auto result = test::runTask(std::move(task));
+    EXPECT_EQ(confirms, c.key == Qt::Key_Escape ? 0 : 1);
+    EXPECT_EQ(cancels, c.key == Qt::Key_Escape && c.withCancelAction && c.closesOnEscape ? 1 : 0);
+    if (c.closed) {
+      EXPECT_EQ(result.has_value(), c.result.has_value());
+      if (result && c.result) {
+        EXPECT_EQ(result->toBool(), *c.result);
+      }
+    }
+  }
+}
+
+// In the message editor Return is a line break; Escape cancels.
+TEST_F(AppDialogTest, SendMessageKeepsReturnForTheTextAndCancelsOnEscape) {
+  TextController message("Rent");
+  bool sent = false;
+  auto* dialog = new SendMessageDialog({.title = "sendMessage", .controller = &message,
+                                        .onSend = [&](const QString&) { sent = true; }});
+  auto task = showAppDialog(&window, dialog);
+  test::drainEvents();
+  ASSERT_TRUE(dialog->editor()->hasFocus());
+  dialog->editor()->moveCursor(QTextCursor::End);
+  QTest::keyClick(dialog->editor(), Qt::Key_Return);
+  EXPECT_EQ(dialog->editor()->toPlainText(), "Rent\n");
+  QTest::keyClick(dialog->editor(), Qt::Key_Escape);
   test::runTask(std::move(task));
   EXPECT_FALSE(sent);
 }

@@ -307,7 +307,7 @@ class ForwardedLinkFlows : public AppFlows {
   static AppHarness::Options optionsWithLinks() {
     SingleInstanceLinks::Role role{};
     std::shared_ptr<SingleInstanceLinks> instance =
-        SingleInstanceLinks::claim(SingleInstanceLinks::serverName(productFolder()), std::nullopt, role);
+        SingleInstanceLinks::claim(SingleInstanceLinks::socketPaths(productFolder()), std::nullopt, role);
     return AppHarness::Options{.links = instance};
   }
   int runSecondProcess(const std::string& link) {

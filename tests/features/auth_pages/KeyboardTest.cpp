@@ -14,6 +14,7 @@
 #include "core/ui/messages/ToastView.h"
 #include "core/ui/routes/ModalRoute.h"
 #include "core/ui/sheets/ShowAppBottomSheet.h"
+#include "core/ui/text/TextView.h"
 #include "features/auth/presentation/pages/LoginPage.h"
 #include "features/auth/domain/UserModel.h"
 #include "features/auth/presentation/widgets/AuthFields.h"

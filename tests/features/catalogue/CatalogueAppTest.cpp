@@ -607,22 +607,27 @@ TEST(CatalogueApp, TheRoomsSliderAndItsCountAreOneValueAndTheWheelScrollsTheShee
   struct Case {
     const char* what;
     std::function<void(CountSlider*)> move;
+    std::function<int(int was, CountSlider*)> expected;
   };
+  const auto by = [](int step) { return [step](int was, CountSlider*) { return was + step; }; };
   const Case cases[] = {
-      {"wheel with the focus", [&](CountSlider* s) { EXPECT_TRUE(wheel(s, 1)); }},
-      {"right arrow", [](CountSlider* s) { QTest::keyClick(s, Qt::Key_Right); }},
-      {"left arrow", [](CountSlider* s) { QTest::keyClick(s, Qt::Key_Left); }},
-      {"end key", [](CountSlider* s) { QTest::keyClick(s, Qt::Key_End); }},
+      {"wheel with the focus", [&](CountSlider* s) { EXPECT_TRUE(wheel(s, 1)); }, by(1)},
+      {"two notches", [&](CountSlider* s) { EXPECT_TRUE(wheel(s, 2)); }, by(2)},
+      {"a notch back", [&](CountSlider* s) { EXPECT_TRUE(wheel(s, -1)); }, by(-1)},
+      {"right arrow", [](CountSlider* s) { QTest::keyClick(s, Qt::Key_Right); }, by(1)},
+      {"left arrow", [](CountSlider* s) { QTest::keyClick(s, Qt::Key_Left); }, by(-1)},
+      {"end key", [](CountSlider* s) { QTest::keyClick(s, Qt::Key_End); }, [](int, CountSlider* s) { return s->maximum(); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_NE(slider(), nullptr);
     slider()->setFocus(Qt::OtherFocusReason);
     const int was = slider()->value();
+    ASSERT_LT(was + 2, slider()->maximum()) << "room for the steps";
     c.move(slider());
     test::drainEvents();
     ASSERT_NE(slider(), nullptr);
-    EXPECT_NE(slider()->value(), was);
+    EXPECT_EQ(slider()->value(), c.expected(was, slider()));
     EXPECT_TRUE(slider()->hasFocus()) << "the rebuilt counter keeps the focus";
     EXPECT_EQ(form->model().counts().roomsPerFloor, slider()->value());
     EXPECT_EQ(shownCount(), slider()->value());
@@ -653,6 +658,10 @@ TEST(CatalogueApp, TheRoomsSliderAndItsCountAreOneValueAndTheWheelScrollsTheShee
   EXPECT_EQ(form->model().counts().roomsPerFloor, dragged);
   EXPECT_EQ(slider()->value(), dragged);
   EXPECT_EQ(shownCount(), dragged);
+  // The click gave the knob the focus: one notch is one count.
+  EXPECT_TRUE(wheel(slider(), 1));
+  EXPECT_EQ(slider()->value(), dragged + 1);
+  EXPECT_EQ(form->model().counts().roomsPerFloor, dragged + 1);
   closeTopRoute(form);
   ASSERT_TRUE(w.app.waitFor([] { return ModalRoute::topmost() == nullptr; }));
 }

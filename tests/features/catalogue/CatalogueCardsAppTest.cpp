@@ -42,6 +42,9 @@
 #include "tests/support/RenderToPng.h"
 #include "tests/features/catalogue/CatalogueLooks.h"
 #include "tests/support/CutTexts.h"
+#include "app/root/RootApp.h"
+#include "tools/local_backend/LocalBackend.h"
+#include "tools/local_backend/LocalBackendHarness.h"
 
 using namespace tenvora;
 using namespace std::chrono_literals;

@@ -272,15 +272,18 @@ TEST(CatalogueInvitedApp, FailingGrantReadsEndTheAccessWaitAndKeepWhatTheManager
   InvitedWorld w;
   ASSERT_TRUE(w.startAsManager());
   auto* page = w.page();
+  ShownToasts toasts;
   ASSERT_TRUE(w.confirm("Fetch"));
   const std::set<std::string> granted{InvitedWorld::R1, InvitedWorld::R3};
+  // Until its toast too: it follows the access rights after a pause.
   ASSERT_TRUE(w.app.waitFor([&] {
-    return page->accessiblePropertyIds() == granted && w.loadedIds().size() == 6 && !page->isRefreshing();
+    return page->accessiblePropertyIds() == granted && w.loadedIds().size() == 6 && !page->isRefreshing() &&
+           toasts.saw(translate("propertiesLoaded"));
   }, 15000));
   const auto loaded = w.loadedIds();
 
   // The backend's grant table fails: the team read falls back to the local grants, the property fetch fails.
-  ShownToasts toasts;
+  toasts.titles.clear();
   w.app.backend().failNext("/rest/v1/user_property_access", local::FaultRule::Action::respond, -1, 503,
                            R"({"code":"XX000","message":"grants unavailable","details":null,"hint":null})");
   ASSERT_TRUE(w.confirm("Fetch"));

@@ -35,10 +35,12 @@ struct FakePage {
     h.isLandlord = [this] { return landlord; };
     h.userId = [this] { return user; };
     h.setRefreshing = [this](bool on) { refreshing = on; };
-    h.applyProperties = [this](std::vector<PropertyModel> l, DescendantsMap) {
+    h.applyProperties = [this](std::vector<PropertyModel> l) {
+      const bool changed = l != properties;
       properties = std::move(l);
       awaiting = false;
       ++applies;
+      return changed;
     };
     h.clearAwaitingRemote = [this] { awaiting = false; };
     h.setAccessibleIds = [this](std::set<std::string> ids) { accessible = std::move(ids); };

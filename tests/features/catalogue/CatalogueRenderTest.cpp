@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLineEdit>
 
 #include "app/home/HomeShell.h"
 #include "app/providers/AppProviders.h"

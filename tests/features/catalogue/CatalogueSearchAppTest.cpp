@@ -79,8 +79,10 @@ struct SearchWorld {
     DataChangeNotifier::instance().notify(DataType::property);
     return app.waitFor([&] { return page()->allProperties().size() == 7; });
   }
+  // The search runs on its worker: the answer is on screen once nothing is pending.
   void type(const QString& text) {
     page()->searchController().setText(text);
+    EXPECT_TRUE(app.waitFor([&] { return !page()->searchPending(); }));
     test::drainEvents();
   }
   std::vector<std::string> resultIds() const {

@@ -41,6 +41,17 @@ class DashboardApp : public ::testing::Test {
   }
 
   DashboardPage* page() const { return app_.find<DashboardPage>(); }
+  template <class T>
+  std::shared_ptr<T> get() {
+    return app_.registry().get<T>();
+  }
+  // The value of a read that must succeed.
+  template <class T>
+  static T await(QCoro::Task<Result<T>> task) {
+    auto r = runTask(std::move(task));
+    EXPECT_TRUE(r.ok()) << r.failure().message;
+    return r.ok() ? std::move(r).value() : T{};
+  }
   bool waitOverview() {
     return app_.waitFor([&] { return page() && page()->shown() == DashboardPage::Shown::overview; });
   }

@@ -3,15 +3,18 @@
 // the store, after every step.
 #include <sstream>
 
+#include "app/home/HomeShell.h"
 #include "core/data/models/BackendRowForms.h"
 #include "features/auth/domain/UserSession.h"
 #include "features/finance/domain/summary/SummaryCountSources.h"
 #include "features/lease/domain/LeaseRepository.h"
 #include "features/lease/presentation/LeaseBloc.h"
 #include "features/property/domain/PropertyRepository.h"
+#include "features/property/data/PropertyLocalQueries.h"
 #include "features/property/domain/VisibleProperties.h"
 #include "features/property/presentation/PropertyBloc.h"
 #include "features/property/presentation/PropertyLogBloc.h"
+#include "features/property/presentation/catalogue/PropertyCataloguePage.h"
 #include "features/reminders/domain/DashboardCalculator.h"
 #include "tests/features/dashboard/DashboardAppFixture.h"
 #include "tests/features/dashboard/DashboardFixtures.h"
@@ -21,17 +24,6 @@ namespace {
 
 class FiguresFollowTheStore : public DashboardApp {
  protected:
-  template <class T>
-  std::shared_ptr<T> get() {
-    return app_.registry().get<T>();
-  }
-  template <class T>
-  T await(QCoro::Task<Result<T>> task) {
-    auto r = runTask(std::move(task));
-    EXPECT_TRUE(r.ok()) << r.failure().message;
-    return r.ok() ? std::move(r).value() : T{};
-  }
-
   // The dashboard's figures computed afresh over the store: the user's properties, ledger, expense logs and room
   // count read now.
   std::optional<DashboardTotals> figuresOfTheStore() {
@@ -56,13 +48,43 @@ class FiguresFollowTheStore : public DashboardApp {
         << ", overdue " << t->overdueCount << ", today " << t->dueTodayCount << ", soon " << t->dueSoonCount;
     return out.str();
   }
-  // Once the change has gone through (the page's reads are asynchronous), the figures shown are those of the
+  // The nodes whose catalogue figures (open expenses on and below each, their amount) differ from those read
+  // afresh from the store; none while the catalogue holds no figures yet.
+  std::vector<std::string> catalogueDrift() {
+    auto* catalogue = app_.find<PropertyCataloguePage>();
+    if (!catalogue || !catalogue->logFigures()) return {"the catalogue holds no figures"};
+    const auto user = get<UserSession>()->user();
+    if (!user) return {};
+    const auto nodes = await(get<PropertyRepository>()->getProperties(*user, false));
+    auto queries = get<PropertyLocalQueries>();
+    std::vector<std::string> out;
+    for (const auto& n : nodes) {
+      const std::string id = n.propertyId.value_or("");
+      const auto counts = await(queries->countUnresolvedExpenses(nodes, id));
+      const double amount = await(queries->unresolvedExpenseAmount(id, nodes));
+      if (catalogue->logFigures()->expenses(id) != counts || catalogue->logFigures()->expenseAmount(id) != amount)
+        out.push_back(id + " (" + std::to_string(catalogue->logFigures()->expenses(id).ownCount) + "+" +
+                      std::to_string(catalogue->logFigures()->expenses(id).descendantCount) + " / " +
+                      std::to_string(catalogue->logFigures()->expenseAmount(id)) + " against " +
+                      std::to_string(counts.ownCount) + "+" + std::to_string(counts.descendantCount) + " / " +
+                      std::to_string(amount) + ")");
+    }
+    return out;
+  }
+  // Once the change has gone through (the pages' reads are asynchronous), the figures shown are those of the
   // store; figures that drift stay apart, and the wait ends in the failure.
   void expectFiguresOfTheStore() {
     ASSERT_TRUE(app_.settle());
-    const bool same = app_.waitFor([&] { return page() && page()->totals() && page()->totals() == figuresOfTheStore(); });
+    const bool same = app_.waitFor([&] {
+      return page() && page()->totals() && page()->totals() == figuresOfTheStore() && catalogueDrift().empty();
+    });
     EXPECT_TRUE(same) << "shown: " << text(page() ? page()->totals() : std::nullopt)
-                      << "\nof the store: " << text(figuresOfTheStore());
+                      << "\nof the store: " << text(figuresOfTheStore()) << "\ncatalogue nodes apart: "
+                      << [&] {
+                           std::string all;
+                           for (const auto& d : catalogueDrift()) all += d + "; ";
+                           return all;
+                         }();
   }
 
   PropertyLogEntity expense(const std::string& id, const std::string& room, double amount) {
@@ -87,6 +109,15 @@ class FiguresFollowTheStore : public DashboardApp {
 TEST_F(FiguresFollowTheStore, AfterEveryKindOfChange) {
   seed();
   seedBackend();
+  // The catalogue once shown, so that its figures stand over its loaded tree; back to the dashboard.
+  auto* shell = app_.page<HomeShell>();
+  ASSERT_NE(shell, nullptr);
+  shell->selectPage(1);
+  ASSERT_TRUE(app_.waitFor([&] {
+    auto* catalogue = app_.find<PropertyCataloguePage>();
+    return catalogue && catalogue->hasLoaded() && !catalogue->isRefreshing();
+  }));
+  shell->selectPage(0);
   expectFiguresOfTheStore();
   const auto& lease = get<LedgerBloc>();
   const struct Step {

@@ -12,23 +12,14 @@
 #include "features/reminders/domain/DashboardCalculator.h"
 #include "features/reports/presentation/PeriodExportSheet.h"
 #include "tests/features/dashboard/DashboardAppFixture.h"
+#include "tools/local_backend/LocalBackend.h"
+#include "tools/local_backend/LocalBackendHarness.h"
 
 namespace tenvora::test {
 namespace {
 
 class WhoseRowsApp : public DashboardApp {
  protected:
-  template <class T>
-  std::shared_ptr<T> get() {
-    return app_.registry().get<T>();
-  }
-  template <class T>
-  static T await(QCoro::Task<Result<T>> task) {
-    auto r = runTask(std::move(task));
-    EXPECT_TRUE(r.ok()) << r.failure().message;
-    return r.ok() ? std::move(r).value() : T{};
-  }
-
   // What each screen, figure and document reads, as a count of the rows or the figure it shows.
   struct Read {
     const char* name;

@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <QVariantAnimation>
 
+#include "core/calendar/format/FileSize.h"
+#include "core/l10n/Translate.h"
+#include "core/platform/PickedFile.h"
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/expansion/AppExpansionTile.h"
 #include "core/ui/fields/TextController.h"
@@ -17,6 +20,7 @@
 #include "features/details/presentation/details/PropertySummaryView.h"
 #include "core/ui/images/CraftedThumbnail.h"
 #include "core/ui/widgets/SurfaceBox.h"
+#include "tests/support/BadPickedFiles.h"
 #include "tests/support/RenderToPng.h"
 #include "tests/support/EventLoop.h"
 #include "tests/features/details/MemoryLogs.h"
@@ -64,15 +68,16 @@ TEST(DetailsPage, AFailedSaveKeepsTheInputAndThePictureAndAPickedNonImageChanges
 
   chooser->next = text;
   page.pickPicture();
+  ASSERT_TRUE(test::waitUntil([] { return activeToast() != nullptr; }));
   EXPECT_FALSE(page.form().newImage);
-  ASSERT_NE(activeToast(), nullptr);
   EXPECT_EQ(activeToast()->kind(), ToastKind::error);
   chooser->next.reset();  // cancelled
   page.pickPicture();
+  test::drainEvents();
   EXPECT_FALSE(page.form().newImage);
   chooser->next = png;
   page.pickPicture();
-  ASSERT_TRUE(page.form().newImage);
+  ASSERT_TRUE(test::waitUntil([&] { return page.form().newImage.has_value(); }));
   EXPECT_EQ(page.form().removedPictureUrls, *site("S1").propertyPictureUrls);
 
   page.nameInput()->setText("Bole Site 2");
@@ -91,6 +96,34 @@ TEST(DetailsPage, AFailedSaveKeepsTheInputAndThePictureAndAPickedNonImageChanges
   dismissActiveToast();
   page.onState(PropertyFailure{"someone else's", std::string("property_details_other")});
   EXPECT_EQ(activeToast(), nullptr);
+}
+
+// What a user may pick that is no picture is refused with its message, before a byte is read where its kind or size
+// tells; the window answers meanwhile, and nothing of the form changes.
+TEST(DetailsPage, APickedFileThatIsNoPictureIsRefusedWithoutHoldingTheWindow) {
+  QTemporaryDir dir;
+  const auto files = test::badPickedFiles(dir);
+  ASSERT_FALSE(files.empty());
+  auto chooser = std::make_shared<FakeChooser>();
+  DetailsDeps deps;
+  deps.chooser = chooser;
+  PropertyDetailsPage page({.propertyId = "S1", .propertyType = PropertyType::site}, deps);
+  page.show();
+  page.onState(PropertiesLoaded{{site("S1")}, {}, kPropertiesLoadedMessage, OperationType::read, false, {}});
+  const QString tooLarge = translate("pickedFileTooLarge", {}, {{"size", formatFileSize(kMaxPickedImageBytes)}});
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.what);
+    dismissActiveToast();
+    chooser->next = file.path;
+    page.pickPicture();
+    if (file.atOnce) {
+      ASSERT_NE(activeToast(), nullptr) << "answered before any event is handled";
+    }
+    ASSERT_TRUE(test::waitUntil([] { return activeToast() != nullptr; }));
+    EXPECT_EQ(activeToast()->title(), file.refusal == PickRefusal::tooLarge ? tooLarge : translate("notAnImageFile"));
+    EXPECT_FALSE(page.form().newImage);
+  }
+  EXPECT_TRUE(tooLarge.contains("25.00 MB")) << tooLarge.toStdString();
 }
 
 using test::logBlocOver;

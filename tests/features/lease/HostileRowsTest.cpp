@@ -195,8 +195,10 @@ TEST_F(HostileRows, NeverTouchAnotherFileNorBringTheAppDown) {
   const std::string logsAnswer = R"([{"log_id":")" + logId + R"(","property_id":")" + unit + R"(","user_id":")" +
                                  owner.userId + R"(","log_type":"note","title":"deep","metadata":)" +
                                  nestedMetadata(20000) + "}]";
-  auto answer = [&](const std::string& path, const std::string& body) {
+  // The whole table in one page, counted as the backend counts it.
+  auto answer = [&](const std::string& path, const std::string& body, std::size_t rows) {
     local::FaultRule rule;
+    rule.headers.emplace_back("Content-Range", "0-" + std::to_string(rows - 1) + "/" + std::to_string(rows));
     rule.pathPrefix = path;
     rule.method = "GET";
     rule.action = local::FaultRule::Action::respond;
@@ -209,8 +211,8 @@ TEST_F(HostileRows, NeverTouchAnotherFileNorBringTheAppDown) {
   const auto objectsBefore = storedObjects();
 
   // Fetch and show.
-  answer("/rest/v1/lease_agreements", agreementsAnswer);
-  answer("/rest/v1/property_logs", logsAnswer);
+  answer("/rest/v1/lease_agreements", agreementsAnswer, harness->backend().adminRows("lease_agreements").size());
+  answer("/rest/v1/property_logs", logsAnswer, 1);
   auto leases = runTask(repo->getLeases(true));
   ASSERT_TRUE(leases.ok()) << leases.failure().message;
   auto nodesRead = runTask(propertyRepo->getProperties(userModel(owner.userId, UserRole::landlord), true));

@@ -1,3 +1,7 @@
+#include <cstdio>
+#include <functional>
+
+#include "core/backend/rest/KeysetRead.h"
 #include "tests/features/lease/LeaseFixture.h"
 
 namespace tenvora::test {
@@ -126,6 +130,58 @@ TEST_F(LeaseFetch, MoreRowsThanTheCapAndLongIdListsAreReadWhole) {
   EXPECT_EQ(localIds<Payment>().size(), 1540u);
   EXPECT_EQ(localIds<Contract>().size(), 140u);
   EXPECT_TRUE(log.contains("✅ Cascading purge complete: 0 entities removed"));
+}
+
+// Runs a hook as each request leaves: what the backend's other users change between two pages of a read.
+class BeforeEachRequest final : public HttpClient {
+ public:
+  explicit BeforeEachRequest(std::shared_ptr<HttpClient> inner) : inner_(std::move(inner)) {}
+  QCoro::Task<HttpResponse> send(HttpRequest request) override {
+    if (before) before(request);
+    co_return co_await inner_->send(std::move(request));
+  }
+  std::function<void(const HttpRequest&)> before;
+
+ private:
+  std::shared_ptr<HttpClient> inner_;
+};
+
+// A contract removed on the backend between the two pages of 1,001 moves the last one into no page by key; by
+// offset, as reads once were, the 1,001st is missed and purged here.
+TEST_F(LeaseFetch, AContractRemovedBetweenPagesLosesNoOther) {
+  auto hooked = std::make_shared<BeforeEachRequest>(harness->http());
+  client = std::make_shared<BackendClient>(harness->config(), hooked, clock);
+  ASSERT_TRUE(runTask(client->signInWithPassword(owner.email, owner.password)).ok());
+  rebuildRepository();
+  onBackend(property("room-1"));
+  std::vector<std::string> ids;
+  char id[16];
+  for (int i = 1; i <= 1001; ++i) {
+    std::snprintf(id, sizeof id, "c-%04d", i);
+    ids.push_back(id);
+    Contract c = contract(id, "room-1", std::nullopt);
+    onBackend(c);
+    keep(c);
+  }
+  for (const bool byOffset : {false, true}) {
+    SCOPED_TRACE(byOffset ? "paged by offset" : "paged by key");
+    keysetReadHooks().pageByOffset = byOffset;
+    int pages = 0;
+    hooked->before = [&](const HttpRequest& r) {
+      if (r.method == "GET" && r.url.find("/rest/v1/lease_contracts") != std::string::npos && ++pages == 2)
+        harness->backend().adminDelete("lease_contracts", ids.front());
+    };
+    const auto read = runTask(repo->getLeases(true));
+    hooked->before = nullptr;
+    keysetReadHooks().pageByOffset = false;
+    ASSERT_TRUE(read.ok()) << read.failure().message;
+    EXPECT_EQ(localIds<Contract>().count(ids.back()), byOffset ? 0u : 1u);
+    EXPECT_EQ(localIds<Contract>().size(), byOffset ? 1000u : 1001u);  // the removed one was read before it went
+    // The next round starts from both sides whole again.
+    for (const auto& c : {ids.front(), ids.back()})
+      if (backendRow(*harness, "lease_contracts", c).is_null()) onBackend(contract(c, "room-1", std::nullopt));
+    for (const auto& c : {ids.front(), ids.back()}) keep(contract(c, "room-1", std::nullopt));
+  }
 }
 
 TEST_F(LeaseFetch, AFailedReadChangesNothing) {

@@ -1,3 +1,4 @@
+#include "core/data/repository/RefreshWindow.h"
 #include "tests/features/lease/LeaseFixture.h"
 #include "tests/support/StandInSync.h"
 
@@ -125,37 +126,71 @@ TEST_F(LeaseRefreshRace, ASignOutDuringTheDownloadsWritesNothingAndLosesNothing)
   EXPECT_EQ(queued(), std::vector<std::string>{"POST tenants"});
 }
 
-// Random interleavings of edits, refreshes (each downloading two documents, with edits and syncs at the
-// downloads) and syncs over three tenants: after each schedule every edit is on the backend and here.
-TEST_F(LeaseRefreshRace, NoScheduleOfEditsRefreshesAndSyncsUndoesAnEdit) {
-  for (const unsigned seed : scheduleSeeds({1, 2, 3})) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
+// Random schedules over three tenants with pictures (edits, creates, deletes, syncs that succeed or fail,
+// refreshes downloading two documents with changes, sign-outs and account switches at the downloads), checked
+// after every step: no local tenant older than the user's edit, no deleted one back, every unsent edit queued,
+// every other record's stored object kept. The answer is the first broken invariant, empty when none.
+class LeaseSchedule : public LeaseRefreshRace {
+ public:
+  std::string runSchedule(unsigned seed, int steps) {
+    const auto other = harness->landlord("other" + std::to_string(seed) + "@example.com");
     Schedule schedule;
     for (int k = 0; k < 3; ++k) {
-      schedule.records.push_back(newUuid());
-      tenantEverywhere(schedule.records.back(), "Name0");
-      schedule.expected[schedule.records.back()] = "Name0";
+      const std::string t = newUuid();
+      tenantEverywhere(t, "Name0");
+      schedule.expected[t] = "Name0";
     }
     const std::vector<std::string> decoys{newUuid(), newUuid()};
     for (const auto& d : decoys) decoy(d);
+    refresh();
     schedule.edit = [this](std::string id, std::string name) { return edit(std::move(id), std::move(name)); };
-    schedule.sync = [this] { return sync(); };
+    schedule.create = [this](std::string name) -> QCoro::Task<std::optional<std::string>> {
+      TenantModel t;
+      t.tenantFirstName = name;
+      auto made = co_await repo->createTenant(userModel(owner.userId, UserRole::landlord), {}, {}, t);
+      EXPECT_TRUE(made.ok()) << made.failure().message;
+      co_return made.ok() ? made.value().tenantId : std::nullopt;
+    };
+    schedule.remove = [this](std::string id) -> QCoro::Task<> {
+      for (auto it = objects.begin(); it != objects.end();)  // its own objects may go with it
+        it = it->find(id) != std::string::npos ? objects.erase(it) : std::next(it);
+      auto removed = co_await repo->removeTenant(id);
+      EXPECT_TRUE(removed.ok()) << removed.failure().message;
+    };
+    schedule.sync = [this](bool fails) { return syncFailingOrNot(data, client, clock, harness->backend(), fails); };
     schedule.refresh = [&](std::function<QCoro::Task<>()> atDownload) {
       for (const auto& d : decoys) newDocument(d);
       remote->duringDownload = std::move(atDownload);
-      refresh();
+      (void)runTask(repo->getLeases(true));  // fails when the user went meanwhile
       remote->duringDownload = nullptr;
     };
-    schedule.run(seed, 8);
-    runTask(sync());
-    refresh();
-    for (const auto& [t, name] : schedule.expected) {
-      EXPECT_EQ(localName(t), name) << t;
-      EXPECT_EQ(backendTenant(t)["tenant_first_name"], name) << t;
-    }
-    EXPECT_TRUE(queued().empty());
-    EXPECT_TRUE(objectsKept());
+    schedule.signOut = [this] { session->setUser(std::nullopt); };
+    schedule.switchAccount = [this, other] { session->setUser(userModel(other.userId, UserRole::landlord)); };
+    schedule.restore = [this] { session->setUser(userModel(owner.userId, UserRole::landlord)); };
+    schedule.check = [&]() -> std::string {
+      for (const auto& [t, name] : schedule.expected) {
+        const auto rows = local<Tenant>({Condition::eq("tenantId", t)});
+        const Json onBackend = backendTenant(t);
+        const auto held = rows.empty() ? std::nullopt : std::optional<std::string>(rows.front().tenantFirstName);
+        const auto sent = onBackend.is_null() ? std::nullopt : std::optional<std::string>(onBackend.value("tenant_first_name", ""));
+        if (auto broken = recordViolation("tenant " + t, name, held, sent, queueWrites(*data, "tenants", t)); !broken.empty())
+          return broken;
+      }
+      if (!objectsKept()) return "a stored object of another record is gone";
+      return {};
+    };
+    schedule.run(seed, steps);
+    return schedule.violation;
   }
+};
+
+TEST_F(LeaseSchedule, NoScheduleBreaksAnInvariantAtAnyStep) {
+  expectEveryStepHolds([this](unsigned seed) { return runSchedule(seed, 14); });
+}
+
+// The same schedules with the refresh window switched off: a step of one of them shows the stale write.
+TEST_F(LeaseSchedule, WithoutTheRefreshWindowASchedulesStepBreaksAnInvariant) {
+  expectAStepBreaksWithoutTheWindow([this](unsigned seed) { return runSchedule(seed, 14); });
 }
 
 }  // namespace

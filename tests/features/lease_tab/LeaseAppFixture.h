@@ -10,6 +10,7 @@
 
 #include "app/registry/ServiceRegistry.h"
 #include "core/data/repository/DataRepository.h"
+#include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/dialogs/AppDialog.h"
 #include "core/ui/routes/ModalRoute.h"
 #include "tests/support/AppHarness.h"

@@ -1,6 +1,9 @@
 #include <QLineEdit>
+#include <QTemporaryDir>
 
+#include "core/calendar/format/FileSize.h"
 #include "core/l10n/Translate.h"
+#include "core/platform/PickedFile.h"
 #include "core/ui/dialogs/AppDialog.h"
 #include "core/ui/dropdown/AppDropdown.h"
 #include "core/ui/expansion/TitledValueField.h"
@@ -12,6 +15,7 @@
 #include "features/lease/presentation/tenant/TenantTab.h"
 #include "features/details/presentation/tabview/PropertyTabView.h"
 #include "tests/features/lease_tabs/LeaseTabsFixture.h"
+#include "tests/support/BadPickedFiles.h"
 #include "tests/support/CutTexts.h"
 
 using namespace tenvora;
@@ -204,12 +208,12 @@ TEST_F(TenantTabApp, PicturesArePickedCancelledAndDeletedBeforeTheSave) {
   picker->next = textFile("notes.txt");
   test::click(tab->pictureEditor()->pickButton());
   EXPECT_EQ(picker->asked, 2);
+  ASSERT_TRUE(app->waitFor([&] { return toastTitle() == "The chosen file is not an image that can be read"; }));
   EXPECT_FALSE(tab->state().pickedPictureBytes);
-  EXPECT_EQ(toastTitle(), "The chosen file is not an image that can be read");
 
   picker->next = pictureFile("new.png", Qt::red);
   test::click(tab->pictureEditor()->pickButton());
-  EXPECT_TRUE(tab->state().pickedPictureBytes);
+  ASSERT_TRUE(app->waitFor([&] { return tab->state().pickedPictureBytes.has_value(); }));
   EXPECT_EQ(tab->row(TenantTab::kPicture)->shownValue(), "Selected");
   EXPECT_EQ(tab->pictureEditor()->secondButton()->labelView()->text(), "Cancel");
   test::click(tab->pictureEditor()->secondButton());
@@ -222,6 +226,7 @@ TEST_F(TenantTabApp, PicturesArePickedCancelledAndDeletedBeforeTheSave) {
   EXPECT_EQ(tab->state().removedPictureUrl, home.tenantPictureUrl);
   EXPECT_EQ(tab->row(TenantTab::kPicture)->shownValue(), "Not Set");
   test::click(tab->pictureEditor()->pickButton());
+  ASSERT_TRUE(app->waitFor([&] { return tab->state().pickedPictureBytes.has_value(); }));
   EXPECT_FALSE(tab->state().removedPictureUrl);
 
   // The document is deleted; the picture goes out as new bytes.
@@ -234,6 +239,31 @@ TEST_F(TenantTabApp, PicturesArePickedCancelledAndDeletedBeforeTheSave) {
   EXPECT_EQ(saved->tenantIdUrl, std::nullopt);
   ASSERT_TRUE(saved->tenantPictureUrl);
   EXPECT_NE(*saved->tenantPictureUrl, *home.tenantPictureUrl);
+}
+
+// What a user may pick that is no picture is refused with its message, before a byte is read where its kind or size
+// tells; the window answers meanwhile, and the tenant's picture stays as it was.
+TEST_F(TenantTabApp, APickedFileThatIsNoPictureIsRefusedWithoutHoldingTheWindow) {
+  QTemporaryDir dir;
+  const auto files = test::badPickedFiles(dir);
+  ASSERT_FALSE(files.empty());
+  TenantTab* tab = open();
+  ASSERT_NE(tab, nullptr);
+  tab->pressMore();
+  ASSERT_NE(tab->pictureEditor(), nullptr);
+  const QString tooLarge = translate("pickedFileTooLarge", {}, {{"size", formatFileSize(kMaxPickedImageBytes)}});
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.what);
+    dismissActiveToast();
+    picker->next = file.path;
+    test::click(tab->pictureEditor()->pickButton());
+    if (file.atOnce) {
+      EXPECT_NE(activeToast(), nullptr) << "answered before any event is handled";
+    }
+    ASSERT_TRUE(app->waitFor([&] { return activeToast() != nullptr; }));
+    EXPECT_EQ(toastTitle(), file.refusal == PickRefusal::tooLarge ? tooLarge : translate("imageCouldNotBeRead"));
+    EXPECT_FALSE(tab->state().pickedPictureBytes);
+  }
 }
 
 TEST_F(TenantTabApp, RemovingAfterTheConfirmationDeletesTheTenant) {

@@ -2,8 +2,11 @@
 
 #include <map>
 
+#include "core/data/repository/RefreshWindow.h"
 #include "core/foundation/Uuid.h"
+#include "features/property/data/PropertyLogRepositoryImpl.h"
 #include "tests/features/property/PropertyStandIn.h"
+#include "tests/support/EveryPropertyVisible.h"
 #include "tests/support/StandInSync.h"
 
 using namespace tenvora;
@@ -88,7 +91,7 @@ TEST_F(PropertyRefreshRace, ARenameTheSyncSendsDuringTheDownloadsHoldsWhetherThe
   for (const bool syncFails : {false, true}) {
     SCOPED_TRACE(syncFails ? "the sync fails" : "the sync succeeds");
     const std::string site = newUuid(), decoy = newUuid();
-    // Written by a device whose clock runs ahead: the local-newer rule alone would not keep the edit.
+    // Written by a device whose clock runs ahead: no time comparison could keep the edit, the window does.
     seed(row(site, "Sunrise", "site", std::nullopt, clock->now().add(std::chrono::hours(1))));
     seed(row(decoy, "Hilltop", "site"));
     refresh();
@@ -117,65 +120,183 @@ TEST_F(PropertyRefreshRace, ARenameTheSyncSendsDuringTheDownloadsHoldsWhetherThe
   }
 }
 
-// Random interleavings of renames, refreshes (each downloading a picture, with renames and syncs at the
-// download) and syncs over three nodes: after each schedule every rename is on the backend and here.
-TEST_F(PropertyRefreshRace, NoScheduleOfEditsRefreshesAndSyncsUndoesAnEdit) {
-  for (const unsigned seed : scheduleSeeds({1, 2, 3})) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
+// Random schedules over three sites (renames, creates, deletes, syncs that succeed or fail, refreshes downloading
+// a picture with changes, sign-outs and account switches at the download), checked after every step: no local
+// node older than the user's edit, no deleted one back, every unsent edit queued. The answer is the first broken
+// invariant, empty when none.
+class PropertySchedule : public PropertyRefreshRace {
+ protected:
+  std::string runSchedule(unsigned seed, int steps) {
     Schedule schedule;
     for (int k = 0; k < 3; ++k) {
-      schedule.records.push_back(newUuid());
-      PropertyStandIn::seed(row(schedule.records.back(), "Name0", "site"));
-      schedule.expected[schedule.records.back()] = "Name0";
+      const std::string id = newUuid();
+      PropertyStandIn::seed(row(id, "Name0", "site"));
+      schedule.expected[id] = "Name0";
     }
     const std::string decoy = newUuid();
     PropertyStandIn::seed(row(decoy, "Decoy", "site"));
     refresh();
     schedule.edit = [this](std::string id, std::string name) { return rename(std::move(id), std::move(name)); };
-    schedule.sync = [this] { return sync(); };
+    schedule.create = [this](std::string name) -> QCoro::Task<std::optional<std::string>> {
+      PropertyModel site;
+      site.propertyName = name;
+      site.propertyType = "site";
+      auto made = co_await repository->createProperty(user, site);
+      EXPECT_TRUE(made.ok()) << made.failure().message;
+      co_return made.ok() ? std::optional<std::string>(made.value()) : std::nullopt;
+    };
+    schedule.remove = [this](std::string id) -> QCoro::Task<> {
+      auto removed = co_await repository->deleteProperty(id);
+      EXPECT_TRUE(removed.ok()) << removed.failure().message;
+    };
+    schedule.sync = [this](bool fails) { return syncFailingOrNot(data, client, clock, harness.backend(), fails); };
     schedule.refresh = [&](std::function<QCoro::Task<>()> atDownload) {
       newPicture(decoy);
       hooked->duringDownload = std::move(atDownload);
-      refresh();
+      (void)runTask(repository->getProperties(user, true));  // fails when the user went meanwhile
       hooked->duringDownload = nullptr;
     };
-    schedule.run(seed, 8);
-    runTask(sync());
-    refresh();
-    for (const auto& [n, name] : schedule.expected) {
-      EXPECT_EQ(localName(n), name) << n;
-      EXPECT_EQ(backendNode(n)["property_name"], name) << n;
-    }
-    EXPECT_EQ(data->queue().count(), 0);
+    const std::string me = *signedInId;
+    schedule.signOut = [this] { signedInId.reset(); };
+    schedule.switchAccount = [this] { signedInId = newUuid(); };
+    schedule.restore = [this, me] { signedInId = me; };
+    schedule.check = [&]() -> std::string {
+      for (const auto& [id, name] : schedule.expected) {
+        const auto rows = data->get<Property>({Condition::eq("propertyId", id)}).value();
+        const Json onBackend = backendNode(id);
+        const auto held = rows.empty() ? std::nullopt : std::optional<std::string>(rows.front().propertyName);
+        const auto sent = onBackend.is_null() ? std::nullopt : std::optional<std::string>(onBackend.value("property_name", ""));
+        if (auto broken = recordViolation("node " + id, name, held, sent, queueWrites(*data, "properties", id)); !broken.empty())
+          return broken;
+      }
+      return {};
+    };
+    schedule.run(seed, steps);
+    return schedule.violation;
   }
+};
+
+TEST_F(PropertySchedule, NoScheduleBreaksAnInvariantAtAnyStep) {
+  expectEveryStepHolds([this](unsigned seed) { return runSchedule(seed, 14); });
+}
+
+// The same schedules with the refresh window switched off: a step of one of them shows the stale write.
+TEST_F(PropertySchedule, WithoutTheRefreshWindowASchedulesStepBreaksAnInvariant) {
+  expectAStepBreaksWithoutTheWindow([this](unsigned seed) { return runSchedule(seed, 14); });
+}
+
+// The same over three logs of a site, through the log repository: edits of the title, new logs, deletes.
+class LogSchedule : public PropertyRefreshRace {
+ protected:
+  std::optional<PropertyLog> storedLog(const std::string& id) {
+    const auto rows = data->get<PropertyLog>({Condition::eq("logId", id)}).value();
+    return rows.empty() ? std::nullopt : std::optional<PropertyLog>(rows.front());
+  }
+  std::string runSchedule(unsigned seed, int steps) {
+    PropertyLogRepositoryImpl logs(data, everyPropertyVisible(data), clock);
+    const std::string site = newUuid(), decoy = newUuid();
+    PropertyStandIn::seed(row(site, "Site", "site"));
+    PropertyStandIn::seed(row(decoy, "Decoy", "site"));
+    Schedule schedule;
+    for (int k = 0; k < 3; ++k) {
+      const std::string id = newUuid();
+      harness.backend().adminInsert("property_logs", Json{{"log_id", id}, {"property_id", site}, {"user_id", owner.userId},
+                                                          {"log_type", "note"}, {"title", "Name0"},
+                                                          {"created_at", "2026-01-02T10:00:00.000Z"}});
+      schedule.expected[id] = "Name0";
+    }
+    refresh();
+    schedule.edit = [&](std::string id, std::string name) -> QCoro::Task<> {
+      auto held = storedLog(id);
+      EXPECT_TRUE(held);
+      if (!held) co_return;
+      PropertyLogModel log = PropertyLogModel::fromStoredRecord(*held, *clock);
+      log.title = name;
+      auto updated = co_await logs.updateLog(log);
+      EXPECT_TRUE(updated.ok()) << updated.failure().message;
+    };
+    schedule.create = [&](std::string name) -> QCoro::Task<std::optional<std::string>> {
+      PropertyLogModel log;
+      log.logId = newUuid();
+      log.propertyId = site;
+      log.userId = owner.userId;
+      log.title = name;
+      log.createdAt = clock->now();
+      auto added = co_await logs.addLog(log);
+      EXPECT_TRUE(added.ok()) << added.failure().message;
+      co_return added.ok() ? std::optional<std::string>(log.logId) : std::nullopt;
+    };
+    schedule.remove = [&](std::string id) -> QCoro::Task<> {
+      auto removed = co_await logs.deleteLog(id);
+      EXPECT_TRUE(removed.ok()) << removed.failure().message;
+    };
+    schedule.sync = [this](bool fails) { return syncFailingOrNot(data, client, clock, harness.backend(), fails); };
+    schedule.refresh = [&](std::function<QCoro::Task<>()> atDownload) {
+      newPicture(decoy);
+      hooked->duringDownload = std::move(atDownload);
+      (void)runTask(repository->getProperties(user, true));
+      hooked->duringDownload = nullptr;
+    };
+    const std::string me = *signedInId;
+    schedule.signOut = [this] { signedInId.reset(); };
+    schedule.switchAccount = [this] { signedInId = newUuid(); };
+    schedule.restore = [this, me] { signedInId = me; };
+    schedule.check = [&]() -> std::string {
+      for (const auto& [id, title] : schedule.expected) {
+        const auto stored = storedLog(id);
+        const Json onBackend = backendRow(harness, "property_logs", id);
+        const auto held = stored ? std::optional<std::string>(stored->title.value_or("")) : std::nullopt;
+        const auto sent = onBackend.is_null() ? std::nullopt : std::optional<std::string>(onBackend.value("title", ""));
+        if (auto broken = recordViolation("log " + id, title, held, sent, queueWrites(*data, "property_logs", id));
+            !broken.empty())
+          return broken;
+      }
+      return {};
+    };
+    schedule.run(seed, steps);
+    return schedule.violation;
+  }
+};
+
+TEST_F(LogSchedule, NoScheduleBreaksAnInvariantAtAnyStep) {
+  expectEveryStepHolds([this](unsigned seed) { return runSchedule(seed, 14); });
+}
+
+TEST_F(LogSchedule, WithoutTheRefreshWindowASchedulesStepBreaksAnInvariant) {
+  expectAStepBreaksWithoutTheWindow([this](unsigned seed) { return runSchedule(seed, 14); });
 }
 
 TEST_F(PropertyRefreshRace, AnOddRowIsSkippedItsLocalCopyKeptAndTheRestOfTheRefreshGoesOn) {
-  const std::vector<std::pair<const char*, Json>> cases{
-      {"owners", Json::array({nullptr})},
-      {"owners", Json::object()},
-      {"owners", Json::array({Json{{"name", Json::array()}}})},
-      {"property_picture_urls", "text"},
-      {"property_picture_urls", Json::array({5, nullptr})},
-      {"property_condition", 5},
-      {"property_type", Json::array({"room"})},
+  struct Case {
+    const char* column;
+    Json value;
+    bool odd;  // false: the stand-in stores the value in a form that reads, and the row is taken
   };
-  for (const auto& [column, value] : cases) {
+  const std::vector<Case> cases{
+      {"owners", Json::array({nullptr}), true},
+      {"owners", Json::object(), true},
+      {"owners", Json::array({Json{{"name", Json::array()}}}), true},
+      {"property_picture_urls", "text", false},
+      {"property_picture_urls", Json::array({5, nullptr}), true},
+      {"property_condition", 5, false},
+      {"property_type", Json::array({"room"}), false},
+  };
+  for (const auto& [column, value, odd] : cases) {
     SCOPED_TRACE(std::string(column) + " = " + value.dump());
-    const std::string odd = newUuid(), fresh = newUuid();
-    seed(row(odd, "Odd", "site"));
+    const std::string oddId = newUuid(), fresh = newUuid();
+    seed(row(oddId, "Odd", "site"));
     refresh();
-    harness.backend().adminUpdate("properties", odd, Json{{column, value}, {"property_name", "Renamed"}});
+    harness.backend().adminUpdate("properties", oddId, Json{{column, value}, {"property_name", "Renamed"}});
     seed(row(fresh, "Fresh", "site"));
     auto listed = runTask(repository->getProperties(user, true));
     ASSERT_TRUE(listed.ok()) << listed.failure().message;
     const auto ids = idsOf(listed.value());
-    EXPECT_EQ(std::count(ids.begin(), ids.end(), odd), 1);  // listed from its local copy
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), oddId), 1);  // listed from its local copy
     EXPECT_EQ(std::count(ids.begin(), ids.end(), fresh), 1);
-    EXPECT_EQ(localName(odd), "Odd");
+    EXPECT_EQ(localName(oddId), odd ? "Odd" : "Renamed");
     EXPECT_EQ(localName(fresh), "Fresh");
-    harness.backend().adminDelete("properties", odd);  // the next case starts without it
+    harness.backend().adminDelete("properties", oddId);  // the next case starts without it
     refresh();
-    EXPECT_EQ(localName(odd), "<none>");
+    EXPECT_EQ(localName(oddId), "<none>");
   }
 }

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "core/backend/rest/KeysetRead.h"
 #include "core/data/sync/BackendSyncRemote.h"
 #include "core/data/sync/SyncRun.h"
 #include "core/foundation/Uuid.h"
@@ -92,7 +93,36 @@ TEST_F(PropertyRefresh, PurgesFollowTheBackendButNeverOnAPartialRead) {
   EXPECT_EQ(localIds(), before);
 }
 
-TEST_F(PropertyRefresh, AnUnsentEditHoldsAgainstAnyBackendCopyAndASentRowFollowsTheNewerSide) {
+// A row removed on the backend between two pages moves no other row out of the read, so nothing that exists is
+// purged; paged by offset, as reads once were, the site after it would be.
+TEST_F(PropertyRefresh, ARowRemovedBetweenPagesLosesNoOtherRow) {
+  std::vector<std::string> sites;
+  for (int k = 1; k <= 5; ++k) sites.push_back("0a000000-0000-4000-8000-00000000010" + std::to_string(k));
+  for (const bool byOffset : {false, true}) {
+    SCOPED_TRACE(byOffset ? "paged by offset" : "paged by key");
+    for (const auto& id : sites)
+      if (backendRow(harness, "properties", id).is_null()) seed(row(id, "Site", "site"));
+    refresh();
+    ASSERT_EQ(localIds(), sites);
+    keysetReadHooks().pageByOffset = byOffset;
+    int pages = 0;
+    http->before = [&](const HttpRequest& r) {
+      if (r.method == "GET" && r.url.find("/rest/v1/properties") != std::string::npos && ++pages == 2)
+        harness.backend().adminDelete("properties", sites.front());
+    };
+    refresh();
+    http->before = nullptr;
+    keysetReadHooks().pageByOffset = false;
+    // The removed site was read before it went: the next refresh takes it away.
+    const auto ids = localIds();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), sites[2]), byOffset ? 0 : 1);
+    if (!byOffset) {
+      EXPECT_EQ(ids, sites);
+    }
+  }
+}
+
+TEST_F(PropertyRefresh, AnUnsentEditHoldsAgainstAnyBackendCopyAndWithNothingQueuedTheBackendCopyWins) {
   seedTree();
   refresh();  // stamps every row with T
   clock->advance(std::chrono::minutes(5));
@@ -109,18 +139,17 @@ TEST_F(PropertyRefresh, AnUnsentEditHoldsAgainstAnyBackendCopyAndASentRowFollows
   EXPECT_EQ(site.propertyName, "Sunrise Park");
   EXPECT_EQ(queued("POST"), 1);
 
-  // Without a queued edit the newer side wins: a local row newer than the backend's stays, an older one follows.
+  // With nothing queued the backend's copy is taken, however much later the local row's time: a teammate's
+  // change stamped before this device's last refresh still arrives.
   ASSERT_TRUE(data->clearQueue().ok());
+  harness.backend().adminUpdate("properties", S,
+                                Json{{"property_name", "Sunrise East"}, {"updated_at", "2026-01-01T00:00:00.000Z"}});
   clock->advance(std::chrono::hours(2));
   ASSERT_TRUE(data->upsertLocalOnly(edited.toStoredRecord(*clock)).ok());
   nodes = refresh();
   site = *std::find_if(nodes.begin(), nodes.end(), [](const auto& n) { return n.propertyId == S; });
-  EXPECT_EQ(site.propertyName, "Sunrise Park");
-  harness.backend().adminUpdate("properties", S,
-                                Json{{"property_name", "Sunrise East"}, {"updated_at", clock->now().toIso8601()}});
-  nodes = refresh();
-  site = *std::find_if(nodes.begin(), nodes.end(), [](const auto& n) { return n.propertyId == S; });
   EXPECT_EQ(site.propertyName, "Sunrise East");
+  EXPECT_EQ(data->get<Property>({Condition::eq("propertyId", S)}).value().front().propertyName, "Sunrise East");
 }
 
 TEST_F(PropertyRefresh, ANodeDeletedHereStaysDeletedUntilTheSyncSendsTheDelete) {

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -27,6 +28,7 @@ class CountingHttp final : public HttpClient {
  public:
   explicit CountingHttp(std::shared_ptr<HttpClient> inner) : inner_(std::move(inner)) {}
   QCoro::Task<HttpResponse> send(HttpRequest request) override {
+    if (before) before(request);
     ++total;
     for (auto& [needle, count] : counts)
       if (request.url.find(needle) != std::string::npos) ++count;
@@ -44,6 +46,7 @@ class CountingHttp final : public HttpClient {
   int total = 0;
   std::map<std::string, int> counts;
   std::optional<std::pair<std::string, int>> failAt;  // (url text, which matching request fails, 1-based)
+  std::function<void(const HttpRequest&)> before;      // runs as each request leaves
 
  private:
   std::shared_ptr<HttpClient> inner_;
@@ -73,7 +76,8 @@ class PropertyStandIn : public ::testing::Test {
     user.role = role;
     user.createdBy = createdBy;
     session->setUser(user);
-    data = openStandInRepository(harness, client, [id = account.userId] { return std::optional<std::string>(id); },
+    signedInId = account.userId;
+    data = openStandInRepository(harness, client, [this] { return signedInId; },
                                  home.path() + "/" + QString::fromStdString(account.userId), clock);
     ASSERT_TRUE(data);
     remote = std::make_shared<PropertyRemoteDataSourceImpl>(client, 2);
@@ -129,6 +133,7 @@ class PropertyStandIn : public ::testing::Test {
   std::shared_ptr<BackendClient> client;
   std::shared_ptr<UserSession> session = std::make_shared<UserSession>();
   UserModel user;
+  std::optional<std::string> signedInId;  // the store's signed-in account
   std::shared_ptr<DataRepository> data;
   std::shared_ptr<PropertyRemoteDataSourceImpl> remote;
   std::shared_ptr<PropertyRepositoryImpl> repository;

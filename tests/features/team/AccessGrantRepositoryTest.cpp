@@ -17,10 +17,10 @@ using namespace std::chrono_literals;
 // The backend's copy of the team's grants, or a failure.
 class ScriptedGrants final : public AccessGrantRemoteDataSource {
  public:
-  QCoro::Task<std::vector<UserPropertyAccessModel>> fetchTeamGrants(std::string) override {
-    if (offline) throw std::runtime_error("connection refused");
+  QCoro::Task<Result<TeamGrants>> fetchTeamGrants(std::string) override {
+    if (offline) co_return Failure::network("connection refused");
     if (duringRead) duringRead();
-    co_return rows;
+    co_return TeamGrants{rows, {}};
   }
   std::vector<UserPropertyAccessModel> rows;
   std::function<void()> duringRead;  // what happens while the answer is on its way

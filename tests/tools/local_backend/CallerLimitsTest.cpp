@@ -113,9 +113,9 @@ TEST_F(CallerLimits, ADistributedGuesserIsSlowedToTheCeilingAndTheOwnerStillGets
       harness->backend().answerDeferred();
     }
     ASSERT_TRUE(owners && owners->done());
-    // Slowed, not refused: the owner's turn came first among those waiting.
+    // Slowed, not refused: the owner's turn came first among those waiting, not after the 20 guessers' (15 min).
     EXPECT_EQ(owners->status(), 200) << owners->body();
-    EXPECT_LE(ownerWaited, AuthLimits::kSignInPace.spacing + kStep);
+    EXPECT_LT(ownerWaited, 2 * AuthLimits::kSignInPace.spacing);
     const int failures = harness->backend().failedGuesses(owner.email);
     EXPECT_LE(failures, 100) << road.name;
     EXPECT_GE(failures, 85);  // the guesser kept the ceiling full (turns come on the steps of the test)

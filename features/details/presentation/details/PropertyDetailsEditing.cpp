@@ -1,10 +1,11 @@
 #include "features/details/presentation/details/PropertyDetailsPage.h"
 
-#include <QFile>
-#include <QImage>
+#include <QPointer>
 
+#include "core/calendar/format/FileSize.h"
 #include "core/foundation/AppLog.h"
 #include "core/l10n/Translate.h"
+#include "core/platform/PickedFile.h"
 #include "core/ui/expansion/FlagNotifier.h"
 #include "core/ui/expansion/TitledValueField.h"
 #include "core/ui/fields/CraftedTextField.h"
@@ -75,16 +76,25 @@ void PropertyDetailsPage::pickPicture() {
   if (form_.isReadOnly()) return;
   const std::optional<QString> path = deps_.chooser->chooseImageFile(this);
   if (!path) return;
-  QFile file(*path);
-  QByteArray bytes;
-  if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
+  takePicture(*path, ++pickGeneration_);
+}
+
+QCoro::Task<> PropertyDetailsPage::takePicture(QString path, int generation) {
+  QPointer<PropertyDetailsPage> self(this);
+  const PickedFile picked = co_await readPickedImage(path);
+  // Gone, or a later pick was made meanwhile: that one is the user's choice.
+  if (!self || generation != pickGeneration_ || form_.isReadOnly()) co_return;
   // Only a picture becomes newImage; any other file changes nothing.
-  if (bytes.isEmpty() || QImage::fromData(bytes).isNull()) {
-    appLog("Property picture rejected: the chosen file is not an image", LogLevel::info);
-    showErrorMessage(this, translate("notAnImageFile"));
-    return;
+  if (picked.refusal) {
+    const bool tooLarge = *picked.refusal == PickRefusal::tooLarge;
+    appLog(tooLarge ? "Property picture rejected: the chosen file is too large"
+                    : "Property picture rejected: the chosen file is not an image",
+           LogLevel::info);
+    showErrorMessage(this, tooLarge ? translate("pickedFileTooLarge", {}, {{"size", formatFileSize(kMaxPickedImageBytes)}})
+                                    : translate("notAnImageFile"));
+    co_return;
   }
-  form_.pickPicture(bytes.toStdString());
+  form_.pickPicture(picked.bytes.toStdString());
   edited_.markEdited(section::kPicture.toStdString());
   renderCard();
 }

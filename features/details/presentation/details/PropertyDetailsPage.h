@@ -1,6 +1,7 @@
 #pragma once
 #include <QCoroTask>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include <map>
@@ -91,6 +92,8 @@ class PropertyDetailsPage : public QWidget {
 
  private:
   QCoro::Task<> refreshAndWait();
+  // The picked file is read and checked off the UI thread; only the latest pick is taken.
+  QCoro::Task<> takePicture(QString path, int generation);
   PullToRefresh* pull_ = nullptr;
   void listen(const PropertyState& state);
   void afterFirstFrame();
@@ -126,6 +129,7 @@ class PropertyDetailsPage : public QWidget {
   bool closing_ = false;
   bool syncing_ = false;
   EditedFields edited_;  // what the user changed since the form last took the stored unit
+  int pickGeneration_ = 0;
 
   TextController* name_;
   TextController* address_;

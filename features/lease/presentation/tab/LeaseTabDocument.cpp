@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "core/ui/buttons/CraftedButton.h"
 #include "core/ui/expansion/TitledValueField.h"
 #include "core/ui/theme/ThemeColors.h"
@@ -75,7 +77,9 @@ QCoro::Task<> LeaseTab::pickContractDocument() {
   auto picker = deps_.documentPicker;
   const auto path = co_await picker->pickFile(this);
   if (!self || !path) co_return;
-  auto bytes = readPickedContractDocument(*path);
+  auto read = readPickedContractDocument(*path);
+  auto bytes = co_await std::move(read);
+  if (!self) co_return;
   if (!bytes) {
     showErrorMessage(QString::fromStdString(bytes.failure().message));
     co_return;

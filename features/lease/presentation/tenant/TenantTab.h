@@ -1,5 +1,6 @@
 #pragma once
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include <QCoroTask>
@@ -133,6 +134,8 @@ class TenantTab : public QWidget {
   void save();
   bool validateForm();
   void pick(bool picture);
+  // The picked file is read and checked off the UI thread; only the latest pick is taken.
+  QCoro::Task<> takePicked(bool picture, QString path, int generation);
   void setEditSection(bool open);
   void openGroup(const std::vector<std::string>& keys, bool open);
   void rebuild();
@@ -156,6 +159,7 @@ class TenantTab : public QWidget {
   bool linkedHere_ = false;  // this unit's tenant was just created or assigned: its section stays as it is
   TextController firstName_, lastName_, phone_, businessName_;
   EditedFields edited_;  // what the user changed since the form last took the unit's tenant
+  int pickGeneration_ = 0;
   Subscription ledgerSubscription_, leaseSubscription_, dataSubscription_, languageSubscription_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 

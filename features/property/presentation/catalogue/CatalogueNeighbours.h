@@ -86,6 +86,7 @@ struct CatalogueTimings {
   std::chrono::milliseconds dialogReturn{250};  // a confirmed dialog answers after this
   std::chrono::milliseconds trailFollow{300};   // the page view follows the trail
   std::chrono::milliseconds crumbTap{400};      // a tap on a crumb animates the levels
+  std::chrono::milliseconds searchDebounce{150};  // the search runs this long after the last keystroke
 };
 
 // Everything the catalogue page reads, handed down by the page's registration.

@@ -80,7 +80,7 @@ void CatalogueStateListener::onPropertiesLoaded(const PropertiesLoaded& loaded) 
   const bool ready = landlord || !n_.userAccessLoaded || n_.userAccessLoaded();
   const bool waiting = !ready;
   if (waiting) appLog("Waiting for access rights...", LogLevel::info);
-  h_.applyProperties(loaded.properties, buildDescendantsMap(loaded.properties));
+  const bool changed = h_.applyProperties(loaded.properties);
   h_.setRefreshing(waiting);
   h_.recomputeSearchResults();
   const auto user = h_.userId();
@@ -97,7 +97,9 @@ void CatalogueStateListener::onPropertiesLoaded(const PropertiesLoaded& loaded) 
       h_.showToast(translate("propertiesLoaded"), CataloguePageHooks::Toast::success);
     }
   }
-  refreshSummaryCounts();
+  // The same list again: the counts holder refreshes itself on the data changes that led here, and four
+  // recounts of the whole portfolio would only stall the window.
+  if (changed) refreshSummaryCounts();
   h_.onTrailChanged();
   h_.maybeStartTour();
 }

@@ -27,7 +27,8 @@ struct CataloguePageHooks {
   std::function<std::optional<std::string>()> userId;
   // Changes.
   std::function<void(bool)> setRefreshing;
-  std::function<void(std::vector<PropertyModel>, DescendantsMap)> applyProperties;
+  // The page makes its maps of the list only when it differs from the one shown; true when it did.
+  std::function<bool(std::vector<PropertyModel>)> applyProperties;
   std::function<void()> clearAwaitingRemote;
   std::function<void(std::set<std::string>)> setAccessibleIds;
   std::function<void()> refreshAll;

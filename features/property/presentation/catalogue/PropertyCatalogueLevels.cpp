@@ -59,7 +59,7 @@ void PropertyCataloguePage::rebuildContent() {
     content_->setCurrentWidget(searchTree_);
     return;
   }
-  if (allProperties_.empty() && !d_.filters->state().unresolvedExpensesMode) {
+  if (properties_->empty() && !d_.filters->state().unresolvedExpensesMode) {
     if (userId()) {
       auto* box = new QWidget;
       auto* l = new QVBoxLayout(box);
@@ -84,7 +84,9 @@ PropertyListInputs PropertyCataloguePage::levelInputs(const std::optional<std::s
   PropertyListInputs in;
   in.key = QString("level-%1-%2").arg(n).arg(parent ? QString::fromStdString(*parent) : QString("null"));
   in.parentId = parent;
-  in.allProperties = &allProperties_;
+  in.allProperties = properties_.get();
+  in.keepAlive = properties_;
+  in.tree = tree_;
   in.accessibleIds = accessibleIds_;
   in.isLandlord = isLandlord();
   in.searchActive = d_.filters->state().searchActive;
@@ -103,12 +105,21 @@ PropertyListInputs PropertyCataloguePage::levelInputs(const std::optional<std::s
 }
 
 void PropertyCataloguePage::rebuildLevels() {
-  if (!hasLoaded_ || (allProperties_.empty() && !d_.filters->state().unresolvedExpensesMode)) return;
+  if (!hasLoaded_ || (properties_->empty() && !d_.filters->state().unresolvedExpensesMode)) return;
   const auto& trail = d_.breadcrumbs->state().trail;
+  const bool texts = std::exchange(rebuildAllLevels_, false);
   std::vector<QWidget*> pages;
   for (int n = 0; n < int(trail.size()); ++n) {
     const auto parent = n == 0 ? std::nullopt : crumbParentId(trail[std::size_t(n)]);
     PropertyListInputs in = levelInputs(parent, n);
+    // The page of the same level stays: unchanged, it keeps its cards; else it follows the new inputs in place.
+    PropertyListView* kept = levelPage(n);
+    if (kept && kept->inputs().key == in.key && kept->inputs().unresolvedExpensesMode == in.unresolvedExpensesMode) {
+      kept->setInputs(std::move(in));
+      if (texts) kept->remakeRows();
+      pages.push_back(kept);
+      continue;
+    }
     pages.push_back(new PropertyListView(std::move(in)));
   }
   pager_->setPages(std::move(pages));
@@ -127,7 +138,7 @@ void PropertyCataloguePage::openNode(const PropertyModel& node) {
     openPropertyTab(node, 3, allowed);
     return;
   }
-  auto trail = buildBreadcrumbTrail(node, allProperties_);
+  auto trail = buildBreadcrumbTrail(node, *properties_);
   const auto& f = d_.filters->state();
   if (f.searchActive || f.unresolvedExpensesMode) {
     currentLevel_ = std::clamp(int(trail.size()) - 1, 0, 999);
@@ -142,8 +153,8 @@ void PropertyCataloguePage::openNode(const PropertyModel& node) {
       modalOpenStream().publish(false);
     }
     d_.filters->clearAdvancedFilters();
-    searchResults_.clear();
-    searchGroups_.clear();
+    std::vector<PropertyModel>().swap(searchResults_);
+    std::vector<ResultGroup>().swap(searchGroups_);
   }
   d_.breadcrumbs->setBreadcrumbTrail(std::move(trail));
 }
@@ -158,7 +169,7 @@ void PropertyCataloguePage::openPropertyTab(const PropertyModel& node, int initi
   const auto type = propertyTypeFromText(node.propertyType);
   args["propertyType"] = type ? std::any(*type) : std::any();
   if (leaseFacts_ && d_.neighbours.addLeaseArguments) {
-    const auto facts = deriveCardFacts(node, allProperties_, *descendants_, *leaseFacts_);
+    const auto facts = deriveCardFacts(node, *properties_, *descendants_, *leaseFacts_);
     if (facts.lease) d_.neighbours.addLeaseArguments(facts.lease->record, args);
   }
   Navigator* nav = appNavigator();
@@ -232,7 +243,7 @@ void PropertyCataloguePage::syncPageToTrail() {
 
 void PropertyCataloguePage::repairBreadcrumbTrail() {
   if (!hasLoaded_) return;
-  const auto j = firstInvalidCrumbIndex(allProperties_, d_.breadcrumbs->state().trail, isLandlord(), accessibleIds_);
+  const auto j = firstInvalidCrumbIndex(*properties_, d_.breadcrumbs->state().trail, isLandlord(), accessibleIds_);
   if (!j) return;
   appLog("Invalid breadcrumb detected at index " + std::to_string(*j) + ". Correcting navigation.", LogLevel::warning);
   d_.breadcrumbs->truncateTrail(*j - 1);

@@ -61,6 +61,11 @@ PropertyCataloguePage::PropertyCataloguePage(CatalogueDeps deps, QWidget* parent
   progress_->setFixedHeight(4);
   progress_->setVisible(false);
   frame_->addWidget(progress_);
+  searchRunner_ = new CatalogueSearchRunner(this);
+  searchDebounce_ = new QTimer(this);
+  searchDebounce_->setSingleShot(true);
+  searchDebounce_->setInterval(d_.timings.searchDebounce);
+  connect(searchDebounce_, &QTimer::timeout, this, [this] { runSearch(); });
   searchBar_ = new CatalogueSearchBar(&searchController_, d_.filters, [this] { recomputeSearchResults(); });
   frame_->addWidget(searchBar_);
   // One search run per text change, whoever changed it.
@@ -149,6 +154,7 @@ PropertyCataloguePage::PropertyCataloguePage(CatalogueDeps deps, QWidget* parent
   }
   subscriptions_.push_back(onUiTextsChanged([self] {
     if (!self) return;
+    self->rebuildAllLevels_ = true;
     self->rebuildAppBar();
     self->rebuildContent();
   }));
@@ -182,19 +188,11 @@ CataloguePageHooks PropertyCataloguePage::hooks() {
   h.isShown = [alive] { return !alive.expired(); };
   h.isOnTop = [this] { return isOnTop_; };
   h.awaitingRemote = [this] { return awaitingRemote_; };
-  h.currentProperties = [this]() -> const std::vector<PropertyModel>& { return allProperties_; };
+  h.currentProperties = [this]() -> const std::vector<PropertyModel>& { return *properties_; };
   h.isLandlord = [this] { return isLandlord(); };
   h.userId = [this] { return userId(); };
   h.setRefreshing = [this](bool on) { setRefreshing(on); };
-  h.applyProperties = [this](std::vector<PropertyModel> list, DescendantsMap map) {
-    allProperties_ = std::move(list);
-    ++listVersion_;
-    descendants_ = std::make_shared<const DescendantsMap>(std::move(map));
-    reloadLogFigures();
-    hasLoaded_ = true;
-    awaitingRemote_ = false;
-    rebuildContent();
-  };
+  h.applyProperties = [this](std::vector<PropertyModel> list) { return applyProperties(std::move(list)); };
   h.clearAwaitingRemote = [this] { awaitingRemote_ = false; };
   h.setAccessibleIds = [this](std::set<std::string> ids) {
     accessibleIds_ = std::move(ids);
@@ -219,6 +217,20 @@ CataloguePageHooks PropertyCataloguePage::hooks() {
     });
   };
   return h;
+}
+
+bool PropertyCataloguePage::applyProperties(std::vector<PropertyModel> list) {
+  const bool wasLoaded = std::exchange(hasLoaded_, true);
+  awaitingRemote_ = false;
+  // The same list again (a reload after a return from a details page): the levels, maps and figures stand.
+  if (wasLoaded && list == *properties_) return false;
+  properties_ = std::make_shared<const std::vector<PropertyModel>>(std::move(list));
+  ++listVersion_;
+  descendants_ = std::make_shared<const DescendantsMap>(buildDescendantsMap(*properties_));
+  tree_ = std::make_shared<const PropertyIndex>(*properties_);
+  reloadLogFigures();
+  rebuildContent();
+  return true;
 }
 
 void PropertyCataloguePage::setRefreshing(bool on) {
@@ -298,8 +310,10 @@ void PropertyCataloguePage::onUserSessionChanged() {
   d_.breadcrumbs->resetToHome();
   pager_->jumpTo(0);
   currentLevel_ = 0;
-  allProperties_.clear();
+  properties_ = std::make_shared<const std::vector<PropertyModel>>();
+  tree_.reset();
   ++listVersion_;
+  searchRunner_->release();
   descendants_ = std::make_shared<DescendantsMap>();
   logFigures_.reset();
   accessibleIds_.clear();

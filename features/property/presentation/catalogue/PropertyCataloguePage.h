@@ -12,19 +12,21 @@
 #include "core/ui/fields/TextController.h"
 #include "core/ui/messages/ToastView.h"
 #include "core/ui/navigation/AppRouteObserver.h"
-#include "features/property/domain/CatalogueIndex.h"
+#include "features/property/presentation/catalogue/CatalogueSearchRunner.h"
 #include "features/property/presentation/catalogue/PropertyListView.h"
 #include "features/property/presentation/catalogue/CatalogueNeighbours.h"
 #include "features/property/presentation/catalogue/CatalogueStateListener.h"
 #include "features/property/presentation/catalogue/CatalogueTrail.h"
 
 class QProgressBar;
+class QTimer;
 class QStackedLayout;
 class QVBoxLayout;
 
 namespace tenvora {
 
 class CatalogueAppBarActions;
+class CatalogueSearchRunner;
 class PropertyListView;
 class CatalogueSearchBar;
 class SearchResultsTree;
@@ -50,8 +52,11 @@ class PropertyCataloguePage : public QWidget, public RouteAware {
   // The pull-to-refresh of the level pages (drag, wheel, F5).
   PullToRefresh* pull() const { return pull_; }
   void openNode(const PropertyModel& node);
-  // The search run: the field's text and the filters over the loaded list.
+  // The search run: the field's text and the filters over the loaded list, on the search worker; a burst
+  // of keystrokes runs once, after the debounce.
   void recomputeSearchResults();
+  // Whether a search is asked or running whose answer has not been shown yet (tests wait for it).
+  bool searchPending() const;
   TextController& searchController() { return searchController_; }
   const std::vector<PropertyModel>& searchResults() const { return searchResults_; }
   SearchResultsTree* searchTree() const { return searchTree_; }
@@ -63,7 +68,7 @@ class PropertyCataloguePage : public QWidget, public RouteAware {
   void onUserSessionChanged();
 
   // Read by tests and the level pages.
-  const std::vector<PropertyModel>& allProperties() const { return allProperties_; }
+  const std::vector<PropertyModel>& allProperties() const { return *properties_; }
   const DescendantsMap& descendantsById() const { return *descendants_; }
   const std::shared_ptr<const CatalogueLogFigures>& logFigures() const { return logFigures_; }
   const std::set<std::string>& accessiblePropertyIds() const { return accessibleIds_; }
@@ -103,6 +108,9 @@ class PropertyCataloguePage : public QWidget, public RouteAware {
   void fetchLedger();
   void delayedRefresh();
   void reloadLogFigures();
+  void runSearch();
+  void showSearchAnswer(CatalogueSearchAnswer answer);
+  bool applyProperties(std::vector<PropertyModel> list);
   void refreshCards();
   PropertyListInputs levelInputs(const std::optional<std::string>& parent, int n) const;
   // The guided tour after a non-empty list, once the page is shown (PropertyCatalogueTour.cpp).
@@ -119,8 +127,10 @@ class PropertyCataloguePage : public QWidget, public RouteAware {
   std::unique_ptr<CatalogueStateListener> listener_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
-  std::vector<PropertyModel> allProperties_;
+  // The applied list, shared read-only with the search worker; replaced, never changed in place.
+  std::shared_ptr<const std::vector<PropertyModel>> properties_ = std::make_shared<const std::vector<PropertyModel>>();
   std::shared_ptr<const DescendantsMap> descendants_ = std::make_shared<DescendantsMap>();
+  std::shared_ptr<const PropertyIndex> tree_;  // of *properties_
   std::shared_ptr<const CatalogueLeaseFacts> leaseFacts_;
   std::shared_ptr<const CatalogueLogFigures> logFigures_;
   std::set<std::string> accessibleIds_;
@@ -164,8 +174,10 @@ class PropertyCataloguePage : public QWidget, public RouteAware {
   TextController searchController_;
   std::vector<PropertyModel> searchResults_;
   std::vector<ResultGroup> searchGroups_;
-  CatalogueIndexCache searchIndex_;
-  std::uint64_t listVersion_ = 0;  // moves on each change of allProperties_
+  std::uint64_t listVersion_ = 0;  // moves on each change of properties_
+  CatalogueSearchRunner* searchRunner_ = nullptr;
+  QTimer* searchDebounce_ = nullptr;
+  bool rebuildAllLevels_ = false;  // the next level build makes the rows in view again (texts changed)
 
   std::vector<Subscription> subscriptions_;
 };

@@ -9,7 +9,7 @@
 namespace tenvora {
 
 void PropertyCataloguePage::maybeStartCatalogueTour() {
-  if (!d_.showcase || tourActive_ || !hasLoaded_ || allProperties_.empty()) return;
+  if (!d_.showcase || tourActive_ || !hasLoaded_ || properties_->empty()) return;
   QPointer<PropertyCataloguePage> self(this);
   QTimer::singleShot(0, this, [self] {
     if (self) (void)self->startCatalogueTour();
@@ -27,7 +27,7 @@ QCoro::Task<> PropertyCataloguePage::startCatalogueTour() {
   if (!self) co_return;
   tourAsking_ = false;
   tourPending_ = due && !isVisible();
-  if (!due || !isVisible() || allProperties_.empty()) co_return;
+  if (!due || !isVisible() || properties_->empty()) co_return;
   tourActive_ = true;
   rebuildLevels();
   QTimer::singleShot(0, this, [self, flags] {

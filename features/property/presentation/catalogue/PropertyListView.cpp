@@ -1,7 +1,6 @@
 #include "features/property/presentation/catalogue/PropertyListView.h"
 
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <unordered_map>
@@ -49,6 +48,11 @@ const PropertyModel* findNode(const std::vector<PropertyModel>* all, const std::
   return nullptr;
 }
 
+// The unresolved-expenses rows: one line each, in a column at most 1200 wide (600 on narrow screens).
+constexpr int kExpenseRowHeight = 60;
+constexpr int kNarrowListWidth = 600;
+int expenseRowWidth(int listWidth) { return listWidth > 0 && listWidth < kNarrowListWidth ? 600 : 1200; }
+
 }  // namespace
 
 LevelTileSize levelTileSize(const std::optional<std::string>& parentType, bool isRoot, bool searchActive) {
@@ -92,6 +96,7 @@ PropertyCard* makePropertyCardHost(const PropertyModel& node, const PropertyList
   c.node = node;
   c.allProperties = in.allProperties;
   c.descendants = in.descendants;
+  c.tree = in.tree;
   c.facts = deriveCardFacts(node, all, in.descendants ? *in.descendants : kNoMap, facts);
   c.canManage = in.isLandlord || in.accessibleIds.count(*node.propertyId) > 0;
   if (in.logFigures) c.logCounts = in.logFigures->issuesAndExpenses(*node.propertyId);
@@ -225,42 +230,88 @@ void PropertyListView::showExpenses(const std::optional<UnresolvedExpenseSummary
     outer->addWidget(body_);
     return;
   }
-  auto* scroll = new QScrollArea;
-  scroll->setObjectName(QString("expense-list-%1-%2")
-                            .arg(in_.parentId ? QString::fromStdString(*in_.parentId) : QString("null"))
-                            .arg(expenseNodes_.size()));
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  auto* content = new QWidget;
-  auto* col = new QVBoxLayout(content);
-  col->setContentsMargins(8, 0, 8, in_.bottomSpace);
-  col->setSpacing(8);
-  col->addWidget(new UnresolvedExpenseBadge(summary->total, summary->count,
-                                            in_.neighbours ? in_.neighbours->formatAmount : FormatMoney{}));
-  for (const auto& node : expenseNodes_) {
-    const bool canManage = in_.isLandlord || (node.propertyId && in_.accessibleIds.count(*node.propertyId));
-    UnresolvedExpenseCard::Inputs c;
-    c.node = node;
-    c.allProperties = in_.allProperties;
-    c.canManage = canManage;
-    c.figures = in_.logFigures;
-    c.neighbours = in_.neighbours;
-    const auto open = [this, canManage](const PropertyModel& n) {
-      if (n.propertyType && *n.propertyType == "room") {
-        if (in_.onOpenTab) in_.onOpenTab(n, 3, canManage);
-      } else if (in_.onOpenNode) {
-        in_.onOpenNode(n);
-      }
-    };
-    c.onOpen = [open, node] { open(node); };
-    c.onOpenNode = open;
-    c.onOpenAsset = [this, node, canManage] { if (in_.onOpenTab) in_.onOpenTab(node, 0, canManage); };
-    col->addWidget(new UnresolvedExpenseCard(std::move(c)));
+  // One row per node, made as it scrolls into view: the list runs to thousands.
+  auto* list = new LazyGrid;
+  list->setObjectName(QString("expense-list-%1-%2")
+                          .arg(in_.parentId ? QString::fromStdString(*in_.parentId) : QString("null"))
+                          .arg(expenseNodes_.size()));
+  list->setSingleColumn(true);
+  list->setTileSize(expenseRowWidth(width()), kExpenseRowHeight);
+  list->setOuterMargin(LazyGrid::kSpacing);
+  list->setBottomSpace(in_.bottomSpace);
+  list->setTopWidget(new UnresolvedExpenseBadge(summary->total, summary->count,
+                                                in_.neighbours ? in_.neighbours->formatAmount : FormatMoney{}));
+  expenseById_ = in_.allProperties ? std::make_shared<const NodesById>(nodesById(*in_.allProperties)) : nullptr;
+  list->setItems(int(expenseNodes_.size()), [this](int, int index) -> QWidget* { return makeExpenseRow(index); });
+  body_ = list;
+  grid_ = list;
+  outer->addWidget(list);
+}
+
+QWidget* PropertyListView::makeExpenseRow(int index) {
+  const PropertyModel& node = expenseNodes_[std::size_t(index)];
+  const bool canManage = in_.isLandlord || (node.propertyId && in_.accessibleIds.count(*node.propertyId));
+  UnresolvedExpenseCard::Inputs c;
+  c.node = node;
+  c.allProperties = in_.allProperties;
+  c.byId = expenseById_;
+  c.canManage = canManage;
+  c.figures = in_.logFigures;
+  c.neighbours = in_.neighbours;
+  const auto open = [this, canManage](const PropertyModel& n) {
+    if (n.propertyType && *n.propertyType == "room") {
+      if (in_.onOpenTab) in_.onOpenTab(n, 3, canManage);
+    } else if (in_.onOpenNode) {
+      in_.onOpenNode(n);
+    }
+  };
+  c.onOpen = [open, node] { open(node); };
+  c.onOpenNode = open;
+  c.onOpenAsset = [this, node, canManage] { if (in_.onOpenTab) in_.onOpenTab(node, 0, canManage); };
+  return new UnresolvedExpenseCard(std::move(c));
+}
+
+void PropertyListView::setInputs(PropertyListInputs inputs) {
+  if (in_.sameLevel(inputs)) return;
+  const bool sameMode = inputs.unresolvedExpensesMode == in_.unresolvedExpensesMode && inputs.key == in_.key &&
+                        inputs.searchActive == in_.searchActive && inputs.tour == in_.tour;
+  in_ = std::move(inputs);
+  if (in_.unresolvedExpensesMode) {
+    reloadExpenses();
+    return;
   }
-  col->addStretch(1);
-  scroll->setWidget(content);
-  body_ = scroll;
-  outer->addWidget(scroll);
+  if (sameMode && grid_) {
+    auto next = levelNodes(in_);
+    if (!next.empty()) {
+      nodes_ = std::move(next);
+      grid_->setObjectName(QString("property-list-%1-%2")
+                               .arg(in_.parentId ? QString::fromStdString(*in_.parentId) : QString("null"))
+                               .arg(nodes_.size()));
+      grid_->setItems(int(nodes_.size()), [this](int, int index) -> QWidget* {
+        return makePropertyCardHost(nodes_[std::size_t(index)], in_, index == 0);
+      });
+      return;
+    }
+  }
+  clearBody();
+  buildNormal();
+}
+
+void PropertyListView::remakeRows() {
+  if (!grid_) {
+    if (!in_.unresolvedExpensesMode) {
+      clearBody();
+      buildNormal();
+    }
+    return;
+  }
+  if (in_.unresolvedExpensesMode) {
+    grid_->setItems(int(expenseNodes_.size()), [this](int, int index) -> QWidget* { return makeExpenseRow(index); });
+    return;
+  }
+  grid_->setItems(int(nodes_.size()), [this](int, int index) -> QWidget* {
+    return makePropertyCardHost(nodes_[std::size_t(index)], in_, index == 0);
+  });
 }
 
 void PropertyListView::refreshCards(std::shared_ptr<const CatalogueLeaseFacts> facts,
@@ -271,6 +322,11 @@ void PropertyListView::refreshCards(std::shared_ptr<const CatalogueLeaseFacts> f
   grid_->setItems(int(nodes_.size()), [this](int, int index) -> QWidget* {
     return makePropertyCardHost(nodes_[std::size_t(index)], in_, index == 0);
   });
+}
+
+void PropertyListView::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  if (in_.unresolvedExpensesMode && grid_) grid_->setTileSize(expenseRowWidth(width()), kExpenseRowHeight);
 }
 
 bool PropertyListView::open(const std::string& name) {

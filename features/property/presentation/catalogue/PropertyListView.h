@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "core/foundation/Broadcast.h"
+#include "features/property/domain/HierarchyWalks.h"
 #include "features/property/domain/PropertyModel.h"
 #include "features/property/presentation/catalogue/CatalogueNeighbours.h"
 #include "features/property/presentation/catalogue/CatalogueTrail.h"
+#include "features/property/presentation/catalogue/widgets/UnresolvedExpenseCard.h"
 
 namespace tenvora {
 
@@ -24,6 +26,8 @@ struct PropertyListInputs {
   QString key;                          // "level-<n>-<parentId|null>"
   std::optional<std::string> parentId;  // none at the root
   const std::vector<PropertyModel>* allProperties = nullptr;
+  std::shared_ptr<const void> keepAlive;  // owns what allProperties points to, while the page lives
+  std::shared_ptr<const PropertyIndex> tree;  // allProperties by id and by parent, made once per list
   std::shared_ptr<const DescendantsMap> descendants;
   std::set<std::string> accessibleIds;
   bool isLandlord = false;
@@ -38,6 +42,15 @@ struct PropertyListInputs {
   std::function<void(const PropertyModel&, bool allowed)> onDeleteNode;
   std::function<void(const PropertyModel&, int tab, bool allowed)> onOpenTab;
   std::function<void()> onLeaveUnresolvedMode;
+
+  // Whether a page built from `other` would show what this one shows (the callbacks aside).
+  bool sameLevel(const PropertyListInputs& other) const {
+    return key == other.key && parentId == other.parentId && allProperties == other.allProperties &&
+           descendants == other.descendants && tree == other.tree && accessibleIds == other.accessibleIds && isLandlord == other.isLandlord &&
+           searchActive == other.searchActive && unresolvedExpensesMode == other.unresolvedExpensesMode &&
+           tour == other.tour && leaseFacts == other.leaseFacts && logFigures == other.logFigures &&
+           neighbours == other.neighbours && bottomSpace == other.bottomSpace;
+  }
 };
 
 // The tile limits of a level: by the kind of node it lists.
@@ -71,17 +84,27 @@ class PropertyListView : public QWidget {
   void reloadExpenses();
   // New lease facts or log figures: the cards are made again in place (the scroll position stays).
   void refreshCards(std::shared_ptr<const CatalogueLeaseFacts> facts, std::shared_ptr<const CatalogueLogFigures> figures);
+  // New inputs for the same level (a reloaded list, other grants): the page stays with its scroll position and
+  // its header, only the cards in view are made again. A change of mode builds the body anew.
+  void setInputs(PropertyListInputs inputs);
+  // Makes the rows in view again where they are (a language or calendar switch).
+  void remakeRows();
 
   static std::vector<PropertyModel> levelNodes(const PropertyListInputs& in);
+
+ protected:
+  void resizeEvent(QResizeEvent*) override;
 
  private:
   void buildNormal();
   void showExpenses(const std::optional<UnresolvedExpenseSummary>& summary);
+  QWidget* makeExpenseRow(int index);
   void clearBody();
 
   PropertyListInputs in_;
   std::vector<PropertyModel> nodes_;
   std::vector<PropertyModel> expenseNodes_;
+  std::shared_ptr<const NodesById> expenseById_;
   bool expenseDone_ = false;
   int expenseRun_ = 0;
   LazyGrid* grid_ = nullptr;

@@ -81,29 +81,24 @@ SearchResultsTree::SearchResultsTree(std::vector<ResultGroup> groups, QString te
   grid_->setTileSize(300, 182);
   grid_->setBottomSpace(120);
   grid_->setOuterMargin(LazyGrid::kSpacing);
+  // Headers are made as they scroll near, like the cards: a short search can give thousands of groups. They
+  // all have the height of one line of chips.
+  int headerHeight = 0;
+  for (int g = 0; g < int(groups_.size()) && headerHeight == 0; ++g)
+    if (QWidget* sample = makeHeader(g)) {
+      headerHeight = sample->sizeHint().height();
+      delete sample;
+    }
   std::vector<LazyGrid::Section> sections;
   for (int g = 0; g < int(groups_.size()); ++g) {
     const auto& group = groups_[std::size_t(g)];
-    QWidget* header = nullptr;
-    if (!group.parentId) {
-      header = new QWidget;
-      auto* r = new QHBoxLayout(header);
-      r->setContentsMargins(8, 6, 8, 2);
-      r->addWidget(new IconView(icons::levelHome(), 18, [] { return theme().primaryColor; }));
-      r->addWidget(newTextView(UiString("general"), appFont(14, 700), [] { return theme().onSurface; }), 1);
-    } else if (!group.chain.empty()) {
-      header = new QWidget;
-      auto* r = new QHBoxLayout(header);
-      r->setContentsMargins(8, 6, 8, 2);
-      r->setSpacing(2);
-      for (int i = 0; i < int(group.chain.size()); ++i) {
-        if (i) r->addWidget(new IconView(icons::chevronRight(), 14, [] { return theme().hint; }));
-        r->addWidget(new ChainChip(group.chain[std::size_t(i)], [this, g, i] { openChainNode(g, i); }));
-      }
-      r->addStretch(1);
+    LazyGrid::Section section;
+    section.count = int(group.results.size());
+    if (!group.parentId || !group.chain.empty()) {
+      section.makeHeader = [this, g] { return makeHeader(g); };
+      section.headerHeight = headerHeight;
     }
-    if (header) header->setObjectName(QString::fromStdString("group_" + group.key));
-    sections.push_back({header, int(group.results.size())});
+    sections.push_back(std::move(section));
   }
   grid_->setSections(std::move(sections), [this](int section, int index) -> QWidget* {
     const auto& node = groups_[std::size_t(section)].results[std::size_t(index)];
@@ -112,6 +107,30 @@ SearchResultsTree::SearchResultsTree(std::vector<ResultGroup> groups, QString te
     return card;
   });
   outer->addWidget(grid_);
+}
+
+QWidget* SearchResultsTree::makeHeader(int g) {
+  const auto& group = groups_[std::size_t(g)];
+  QWidget* header = nullptr;
+  if (!group.parentId) {
+    header = new QWidget;
+    auto* r = new QHBoxLayout(header);
+    r->setContentsMargins(8, 6, 8, 2);
+    r->addWidget(new IconView(icons::levelHome(), 18, [] { return theme().primaryColor; }));
+    r->addWidget(newTextView(UiString("general"), appFont(14, 700), [] { return theme().onSurface; }), 1);
+  } else if (!group.chain.empty()) {
+    header = new QWidget;
+    auto* r = new QHBoxLayout(header);
+    r->setContentsMargins(8, 6, 8, 2);
+    r->setSpacing(2);
+    for (int i = 0; i < int(group.chain.size()); ++i) {
+      if (i) r->addWidget(new IconView(icons::chevronRight(), 14, [] { return theme().hint; }));
+      r->addWidget(new ChainChip(group.chain[std::size_t(i)], [this, g, i] { openChainNode(g, i); }));
+    }
+    r->addStretch(1);
+  }
+  if (header) header->setObjectName(QString::fromStdString("group_" + group.key));
+  return header;
 }
 
 void SearchResultsTree::openChainNode(int group, int index) {

@@ -26,6 +26,7 @@ class SearchResultsTree : public QWidget {
   void openChainNode(int group, int index);
 
  private:
+  QWidget* makeHeader(int group);
   std::vector<ResultGroup> groups_;
   PropertyListInputs in_;
   LazyGrid* grid_ = nullptr;

@@ -1,8 +1,10 @@
 #include "features/property/presentation/catalogue/widgets/CountSlider.h"
 
+#include <QPoint>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace tenvora {
 
@@ -24,7 +26,16 @@ void CountSlider::wheelEvent(QWheelEvent* event) {
     event->ignore();
     return;
   }
-  QSlider::wheelEvent(event);
+  // One notch, one count: QSlider would move by the desktop's scroll lines (three). A touchpad's small deltas add
+  // up to a notch.
+  const QPoint delta = event->angleDelta();
+  int turn = std::abs(delta.x()) > std::abs(delta.y()) ? -delta.x() : delta.y();
+  if (event->inverted()) turn = -turn;
+  wheelRemainder_ += turn;
+  const int notches = wheelRemainder_ / QWheelEvent::DefaultDeltasPerStep;
+  wheelRemainder_ -= notches * QWheelEvent::DefaultDeltasPerStep;
+  if (notches != 0) setValue(value() + notches * singleStep());
+  event->accept();
 }
 
 }  // namespace tenvora

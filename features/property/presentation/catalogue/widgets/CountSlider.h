@@ -16,6 +16,9 @@ class CountSlider : public QSlider {
 
  protected:
   void wheelEvent(QWheelEvent* event) override;
+
+ private:
+  int wheelRemainder_ = 0;  // a turn smaller than a notch, kept for the next
 };
 
 }  // namespace tenvora

@@ -375,12 +375,17 @@ void PropertyCard::tapFooter() {
 
 QStringList PropertyCard::countChipTexts() const { return countTexts_; }
 
-std::optional<QString> PropertyCard::roomDetailsText() const {
-  if (in_.facts.nodeType == PropertyType::site || !in_.allProperties) return std::nullopt;
+RoomCounts PropertyCard::roomCounts() const {
+  if (in_.tree) return roomCountsOf(in_.node, *in_.tree);
   const std::vector<PropertyModel>* within = in_.allProperties;
   if (in_.descendants && in_.node.propertyId)
     if (auto it = in_.descendants->find(*in_.node.propertyId); it != in_.descendants->end()) within = &it->second;
-  const RoomCounts c = roomCountsOf(in_.node, *within);
+  return roomCountsOf(in_.node, *within);
+}
+
+std::optional<QString> PropertyCard::roomDetailsText() const {
+  if (in_.facts.nodeType == PropertyType::site || !in_.allProperties) return std::nullopt;
+  const RoomCounts c = roomCounts();
   if (c.bedrooms <= 0 && c.bathrooms <= 0) return std::nullopt;
   QStringList parts;
   if (c.bedrooms > 0) parts << "bed " + wholeOrShort(c.bedrooms);
@@ -409,10 +414,7 @@ void PropertyCard::buildCountRow() {
     countTexts_ << value;
   }
   if (in_.allProperties && in_.facts.nodeType != PropertyType::site) {
-    const std::vector<PropertyModel>* within = in_.allProperties;
-  if (in_.descendants && in_.node.propertyId)
-    if (auto it = in_.descendants->find(*in_.node.propertyId); it != in_.descendants->end()) within = &it->second;
-  const RoomCounts c = roomCountsOf(in_.node, *within);
+    const RoomCounts c = roomCounts();
     if (c.bedrooms > 0 || c.bathrooms > 0) {
       const bool own = in_.node.bedroomCount.value_or(0) > 0 || in_.node.bathroomCount.value_or(0) > 0;
       auto* room = new QWidget;

@@ -9,6 +9,8 @@
 
 #include "core/foundation/Broadcast.h"
 #include "features/property/data/PropertyLocalQueries.h"
+#include "features/property/domain/HierarchyWalks.h"
+#include "features/property/domain/PropertyFilter.h"
 #include "features/property/presentation/catalogue/PropertyCardFacts.h"
 #include "features/property/presentation/catalogue/PropertyStatChips.h"
 
@@ -39,6 +41,8 @@ struct PropertyCardInputs {
   const std::vector<PropertyModel>* allProperties = nullptr;
   // The catalogue's descendant lists: a listed node's room counts are summed over its own list, not all nodes.
   std::shared_ptr<const DescendantsMap> descendants;
+  // The list's parent-to-children index, when the list has one: the room figures summed in one walk.
+  std::shared_ptr<const PropertyIndex> tree;
   PropertyCardFacts facts;
   bool canManage = false;
   UnresolvedLogCounts logCounts;
@@ -70,6 +74,7 @@ class PropertyCard : public QWidget {
   UnresolvedCountBadge* badge() const { return badge_; }
   QStringList countChipTexts() const;
   std::optional<QString> roomDetailsText() const;
+  RoomCounts roomCounts() const;
   // What a tap on these controls does (tests; the widgets call the same).
   void chooseQuickAction(const QString& value);
   void tapMainChip();

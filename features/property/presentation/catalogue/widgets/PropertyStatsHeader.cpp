@@ -50,7 +50,11 @@ PropertyStatsHeader::PropertyStatsHeader(PropertyType type, std::optional<std::s
   size_->setEasingCurve(QEasingCurve::InOutQuad);
   connect(size_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setFixedHeight(v.toInt()); });
 
-  requestNodeCounts();
+  // Counts the holder already has for the node are current (it recounts on every data change itself): asking
+  // again would recount the whole portfolio at each level opened.
+  const auto known = n_ && n_->summaryCounts ? n_->summaryCounts() : nullptr;
+  if (!known || known->kind != CatalogueCounts::Kind::loaded || !nodeId_ || !known->byId.count(*nodeId_))
+    requestNodeCounts();
   if (!nodeId_) requestTotalCounts();
   if (n_ && n_->onSummaryChanged) {
     QPointer<PropertyStatsHeader> self(this);

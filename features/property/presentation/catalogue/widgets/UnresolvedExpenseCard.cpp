@@ -50,10 +50,19 @@ void showFormattedAmount(TextView* label, double amount, const CatalogueNeighbou
   }(neighbours->formatAmount(amount), guard);
 }
 
-std::vector<PropertyModel> ancestorsRootFirst(const PropertyModel& node, const std::vector<PropertyModel>& all) {
-  std::unordered_map<std::string, const PropertyModel*> byId;
+NodesById nodesById(const std::vector<PropertyModel>& all) {
+  NodesById byId;
+  byId.reserve(all.size());
   for (const auto& n : all)
     if (n.propertyId) byId[*n.propertyId] = &n;
+  return byId;
+}
+
+std::vector<PropertyModel> ancestorsRootFirst(const PropertyModel& node, const std::vector<PropertyModel>& all) {
+  return ancestorsRootFirst(node, nodesById(all));
+}
+
+std::vector<PropertyModel> ancestorsRootFirst(const PropertyModel& node, const NodesById& byId) {
   std::vector<PropertyModel> up;
   std::unordered_set<std::string> seen;
   if (node.propertyId) seen.insert(*node.propertyId);
@@ -69,7 +78,8 @@ std::vector<PropertyModel> ancestorsRootFirst(const PropertyModel& node, const s
 UnresolvedExpenseCard::UnresolvedExpenseCard(Inputs inputs, QWidget* parent) : QWidget(parent), in_(std::move(inputs)) {
   ensureCatalogueAssets();
   setObjectName("unresolvedExpenseCard_" + QString::fromStdString(in_.node.propertyId.value_or("")));
-  if (in_.allProperties) ancestors_ = ancestorsRootFirst(in_.node, *in_.allProperties);
+  if (in_.byId) ancestors_ = ancestorsRootFirst(in_.node, *in_.byId);
+  else if (in_.allProperties) ancestors_ = ancestorsRootFirst(in_.node, *in_.allProperties);
   if (in_.figures && in_.node.propertyId) {
     counts_ = in_.figures->expenses(*in_.node.propertyId);
     amount_ = in_.figures->expenseAmount(*in_.node.propertyId);

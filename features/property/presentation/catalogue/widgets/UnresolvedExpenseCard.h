@@ -3,6 +3,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "features/property/presentation/catalogue/CatalogueLogFigures.h"
@@ -18,6 +20,10 @@ struct CatalogueNeighbours;
 // Fills the label with the amount in the display currency ("..." until the text arrives).
 void showFormattedAmount(TextView* label, double amount, const CatalogueNeighbours* neighbours);
 
+// The nodes of a list by id, made once for the list's rows to walk their ancestors.
+using NodesById = std::unordered_map<std::string, const PropertyModel*>;
+NodesById nodesById(const std::vector<PropertyModel>& all);
+
 // One node with unpaid expenses as a pill row: type icon with the expense badge, the trail of its ancestors
 // (tappable), the amount and a chevron, or a lock when the user may not act on it.
 class UnresolvedExpenseCard : public QWidget {
@@ -26,6 +32,8 @@ class UnresolvedExpenseCard : public QWidget {
   struct Inputs {
     PropertyModel node;
     const std::vector<PropertyModel>* allProperties = nullptr;
+    // The list's lookup of allProperties, when it has one (else the card makes its own).
+    std::shared_ptr<const NodesById> byId;
     bool canManage = false;
     std::shared_ptr<const CatalogueLogFigures> figures;
     const CatalogueNeighbours* neighbours = nullptr;
@@ -61,5 +69,6 @@ class UnresolvedExpenseCard : public QWidget {
 
 // The ancestors of the node, root first; the walk stops at a missing or repeated id.
 std::vector<PropertyModel> ancestorsRootFirst(const PropertyModel& node, const std::vector<PropertyModel>& all);
+std::vector<PropertyModel> ancestorsRootFirst(const PropertyModel& node, const NodesById& byId);
 
 }  // namespace tenvora
