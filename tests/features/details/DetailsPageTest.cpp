@@ -10,6 +10,7 @@
 #include "core/l10n/Translate.h"
 #include "core/platform/PickedFile.h"
 #include "core/ui/buttons/CraftedButton.h"
+#include "core/ui/expansion/AppExpansionTile.h"
 #include "core/ui/fields/TextController.h"
 #include "core/ui/messages/ToastView.h"
 #include "core/ui/messages/CraftedFlush.h"
@@ -22,6 +23,7 @@
 #include "tests/support/BadPickedFiles.h"
 #include "tests/support/RenderToPng.h"
 #include "tests/support/EventLoop.h"
+#include "tests/features/details/MemoryLogs.h"
 
 using namespace tenvora;
 
@@ -124,45 +126,8 @@ TEST(DetailsPage, APickedFileThatIsNoPictureIsRefusedWithoutHoldingTheWindow) {
   EXPECT_TRUE(tooLarge.contains("25.00 MB")) << tooLarge.toStdString();
 }
 
-namespace {
-
-// Logs held in memory; writes fail while `failWrites` is set.
-class MemoryLogs final : public PropertyLogRepository {
- public:
-  std::vector<PropertyLogModel> logs;
-  bool failWrites = false;
-  QCoro::Task<Result<std::vector<PropertyLogModel>>> getLogs(std::optional<LogType>, std::optional<std::string>) override {
-    co_return std::vector<PropertyLogModel>(logs);  // a copy: the promise would move from a named member
-  }
-  QCoro::Task<Result<PropertyLogEntity>> addLog(PropertyLogEntity log) override {
-    if (failWrites) co_return Failure::server("PropertyLogRepo Error: disk full");
-    logs.push_back(log);
-    co_return log;
-  }
-  QCoro::Task<Result<PropertyLogModel>> updateLog(PropertyLogEntity log) override { co_return log; }
-  QCoro::Task<VoidResult> deleteLog(std::string) override { co_return VoidResult{}; }
-  QCoro::Task<Result<PropertyLogModel>> resolveLog(std::string id) override { co_return mark(id, true); }
-  QCoro::Task<Result<PropertyLogModel>> reopenLog(std::string id) override { co_return mark(id, false); }
-
- private:
-  Result<PropertyLogModel> mark(const std::string& id, bool resolved) {
-    for (auto& l : logs)
-      if (l.logId == id) {
-        l = resolved ? l.copyWith({.resolvedAt = DateTime::local(2026, 2, 1)}) : l.copyWith({.clearResolvedAt = true});
-        return l;
-      }
-    return Failure::server("no " + id);
-  }
-};
-
-std::shared_ptr<PropertyLogBloc> logBlocOver(std::shared_ptr<MemoryLogs> repo) {
-  return std::make_shared<PropertyLogBloc>(PropertyLogUseCases{
-      std::make_shared<GetPropertyLogsUseCase>(repo), std::make_shared<AddPropertyLogUseCase>(repo),
-      std::make_shared<UpdatePropertyLogUseCase>(repo), std::make_shared<DeletePropertyLogUseCase>(repo),
-      std::make_shared<ResolvePropertyLogUseCase>(repo), std::make_shared<ReopenPropertyLogUseCase>(repo)});
-}
-
-}  // namespace
+using test::logBlocOver;
+using test::MemoryLogs;
 
 TEST(LogPanel, AFailedWriteRollsBackAndFlashesItsMessage) {
   auto repo = std::make_shared<MemoryLogs>();
@@ -189,8 +154,9 @@ TEST(LogPanel, AFailedWriteRollsBackAndFlashesItsMessage) {
   CraftedFlush::dismiss();
 }
 
-// Resolving and reopening a row: its background eases between the open and the fainter resolved look;
-// rows that did not change, and the first showing, jump to nothing.
+// Reopening a row: its background eases from the fainter resolved look back to the open one; rows that did not
+// change, and the first showing, ease from nothing. A row resolved from the open list goes into the resolved
+// list, collapsed at first, where it is not made until the list is opened; it then shows its new look at once.
 TEST(LogPanel, ARowsBackgroundEasesToItsNewLook) {
   auto repo = std::make_shared<MemoryLogs>();
   for (const char* id : {"L1", "L2"}) {
@@ -215,45 +181,46 @@ TEST(LogPanel, ARowsBackgroundEasesToItsNewLook) {
   ASSERT_NE(row("L1"), nullptr);
   EXPECT_EQ(ease("L1"), nullptr) << "the first showing has nothing to ease from";
   const QColor open = row("L1")->fillColor();
-
-  struct Step {
-    const char* what;
-    const char* menuValue;
-    bool endsResolved;
+  const auto shownLog = [&]() -> std::optional<PropertyLogEntity> {
+    if (const auto* loaded = std::get_if<PropertyLogLoaded>(&bloc->state()))
+      for (const auto& l : loaded->logs)
+        if (l.logId == "L1") return l;
+    return std::nullopt;
   };
-  for (const Step step : {Step{"resolve", "toggle", true}, Step{"reopen", "toggle", false}}) {
-    // The reload that follows the last write has come, and whatever it eased has ended.
+  const auto openResolvedList = [&] {
+    auto* block = panel->findChild<AppExpansionTile*>("resolvedBlock");
+    if (block && !block->expanded()) block->toggle();
     test::drainEvents();
-    if (QVariantAnimation* last = ease("L1")) last->setCurrentTime(last->duration());
-    const QColor before = row("L1")->fillColor();
-    const auto shownLog = [&]() -> std::optional<PropertyLogEntity> {
-      if (const auto* loaded = std::get_if<PropertyLogLoaded>(&bloc->state()))
-        for (const auto& l : loaded->logs)
-          if (l.logId == "L1") return l;
-      return std::nullopt;
-    };
-    ASSERT_TRUE(shownLog()) << step.what << " state " << bloc->state().index();
-    panel->onMenu(*shownLog(), step.menuValue);
-    ASSERT_TRUE(test::waitUntil([&] { return shownLog() && shownLog()->resolvedAt.has_value() == step.endsResolved; }))
-        << step.what;
-    // The panel hears of the state on its next delivery.
-    ASSERT_TRUE(test::waitUntil([&] { return ease("L1") && ease("L1")->state() == QAbstractAnimation::Running; }))
-        << step.what;
-    QVariantAnimation* a = ease("L1");
-    EXPECT_EQ(a->duration(), int(PropertyLogSection::kRowEase.count())) << step.what;
-    EXPECT_EQ(ease("L2"), nullptr) << step.what << ": an unchanged row";
-    a->setCurrentTime(0);
-    EXPECT_EQ(row("L1")->fillColor().rgba(), before.rgba()) << step.what;
-    a->setCurrentTime(int(PropertyLogSection::kRowEase.count()) / 2);
-    const qreal mid = row("L1")->fillColor().alphaF();
-    const qreal target = step.endsResolved ? open.alphaF() * 0.5 : qreal(open.alphaF());
-    EXPECT_GT(mid, std::min<qreal>(before.alphaF(), target) + 0.05) << step.what;
-    EXPECT_LT(mid, std::max<qreal>(before.alphaF(), target) - 0.05) << step.what;
-    a->setCurrentTime(int(PropertyLogSection::kRowEase.count()));
-    const QColor end = row("L1")->fillColor();
-    EXPECT_NEAR(end.alphaF(), target, 0.01) << step.what;
-    EXPECT_EQ(end.rgb(), open.rgb()) << step.what;
-  }
+  };
+
+  panel->onMenu(*shownLog(), "toggle");
+  ASSERT_TRUE(test::waitUntil([&] { return shownLog() && shownLog()->resolvedAt.has_value(); }));
+  ASSERT_TRUE(test::waitUntil([&] { return panel->rows(true) != nullptr; }));
+  test::drainEvents();
+  EXPECT_EQ(row("L1"), nullptr) << "made inside the collapsed resolved list";
+  openResolvedList();
+  ASSERT_NE(row("L1"), nullptr);
+  EXPECT_EQ(ease("L1"), nullptr) << "opened later, the row has nothing to ease from";
+  const QColor before = row("L1")->fillColor();
+  EXPECT_NEAR(before.alphaF(), open.alphaF() * 0.5, 0.01);
+
+  panel->onMenu(*shownLog(), "toggle");
+  ASSERT_TRUE(test::waitUntil([&] { return shownLog() && !shownLog()->resolvedAt.has_value(); }));
+  // The panel hears of the state on its next delivery.
+  ASSERT_TRUE(test::waitUntil([&] { return ease("L1") && ease("L1")->state() == QAbstractAnimation::Running; }));
+  QVariantAnimation* a = ease("L1");
+  EXPECT_EQ(a->duration(), int(PropertyLogSection::kRowEase.count()));
+  EXPECT_EQ(ease("L2"), nullptr) << "an unchanged row";
+  a->setCurrentTime(0);
+  EXPECT_EQ(row("L1")->fillColor().rgba(), before.rgba());
+  a->setCurrentTime(int(PropertyLogSection::kRowEase.count()) / 2);
+  const qreal mid = row("L1")->fillColor().alphaF();
+  EXPECT_GT(mid, before.alphaF() + 0.05);
+  EXPECT_LT(mid, open.alphaF() - 0.05);
+  a->setCurrentTime(int(PropertyLogSection::kRowEase.count()));
+  const QColor end = row("L1")->fillColor();
+  EXPECT_NEAR(end.alphaF(), open.alphaF(), 0.01);
+  EXPECT_EQ(end.rgb(), open.rgb());
 }
 
 TEST(SummaryCard, WithoutAPictureTheBoxShowsTheTypesDrawing) {

@@ -1,10 +1,13 @@
 #include "features/details/presentation/logs/PropertyLogSection.h"
 
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -23,34 +26,16 @@
 #include "core/ui/widgets/LoadingAnimation.h"
 #include "core/ui/widgets/SurfaceBox.h"
 #include "features/property/presentation/PropertyLogBloc.h"
+#include "features/details/presentation/logs/LazyRowColumn.h"
 #include "features/details/presentation/logs/LogSheetModel.h"
 #include "features/details/presentation/logs/PropertyLogSheet.h"
 
 namespace tenvora {
 namespace {
 constexpr int kLoadingHeight = 140;
+constexpr int kRowSpacing = 8;
+constexpr const char* kOneLineBody = "W";  // the body of the sample rows that are measured
 const QColor kAmber(0xFFC107), kDeepPurple(0x673AB7), kGreen(0x4CAF50);
-
-// A text that fills in once its amount is formatted; "..." until then.
-TextView* amountText(const LogEnvironment& env, double amount, QFont font, std::function<QColor()> color) {
-  auto* view = new TextView("...", font, std::move(color));
-  if (!env.formatAmount) {
-    view->setPlainText(logAmountText(amount));
-    return view;
-  }
-  QPointer<TextView> guard(view);
-  auto fill = [](FormatAmount format, double value, QPointer<TextView> target) -> QCoro::Task<> {
-    const QString text = co_await format(value);
-    if (target) target->setPlainText(text);
-  };
-  (void)fill(env.formatAmount, amount, guard);
-  return view;
-}
-
-bool newestFirst(const std::optional<DateTime>& a, const std::optional<DateTime>& b) {
-  if (!a || !b) return a.has_value() && !b.has_value();
-  return *b < *a;
-}
 
 }  // namespace
 
@@ -84,10 +69,40 @@ void PropertyLogSection::retranslate() {
 }
 
 void PropertyLogSection::render(const PropertyLogState& state) {
+  const int generation = ++generation_;
+  metrics_.clear();
+  bodyWrapped_.clear();
+  dateAdvance_.clear();
+  amounts_.clear();
   if (const auto* error = std::get_if<PropertyLogError>(&state)) {
     CraftedFlush::show(this, QString::fromStdString(error->message),
                        {.isError = true, .duration = std::chrono::milliseconds(kErrorFlashMs)});
   }
+  if (std::holds_alternative<PropertyLogLoading>(state)) {
+    openRows_ = resolvedRows_ = nullptr;
+    showContent(new LoadingAnimation(kLoadingHeight));
+  } else if (const auto* loaded = std::get_if<PropertyLogLoaded>(&state)) {
+    auto logs = std::make_shared<const std::vector<PropertyLogEntity>>(loaded->logs);
+    if (int(logs->size()) < kWorkerRows) {
+      showContent(buildLoaded(logs, splitLogs(*logs)));
+      return;
+    }
+    // What is shown stays until the split arrives; a newer state drops it.
+    auto* watcher = new QFutureWatcher<LogLists>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, logs, generation] {
+      watcher->deleteLater();
+      if (generation == generation_) showContent(buildLoaded(logs, watcher->result()));
+    });
+    watcher->setFuture(QtConcurrent::run([logs] { return splitLogs(*logs); }));
+  } else {
+    openRows_ = resolvedRows_ = nullptr;
+    auto* none = new QWidget;
+    none->setFixedHeight(0);
+    showContent(none);
+  }
+}
+
+void PropertyLogSection::showContent(QWidget* content) {
   shownFills_.clear();
   if (content_) {
     const QString prefix = QStringLiteral("logRow_");
@@ -96,18 +111,34 @@ void PropertyLogSection::render(const PropertyLogState& state) {
         shownFills_[row->objectName().mid(prefix.size()).toStdString()] = row->fillColor();
   }
   delete content_;
-  content_ = nullptr;
-  if (std::holds_alternative<PropertyLogLoading>(state)) {
-    content_ = new LoadingAnimation(kLoadingHeight, this);
-  } else if (const auto* loaded = std::get_if<PropertyLogLoaded>(&state)) {
-    content_ = buildLoaded(*loaded);
-  } else {
-    content_ = new QWidget(this);
-    content_->setFixedHeight(0);
-  }
+  content_ = content;
   content_->setParent(this);
   layout()->addWidget(content_);
   content_->show();
+  // Rows made by this showing ease from what they were; one made later, as it scrolls or opens into view, has
+  // nothing to ease from.
+  QTimer::singleShot(0, this, [this, generation = generation_] {
+    if (generation == generation_) shownFills_.clear();
+  });
+}
+
+LazyRowColumn* PropertyLogSection::rows(bool resolved) const { return resolved ? resolvedRows_ : openRows_; }
+
+// A text that fills in once its amount is formatted; "..." until then. A formatted amount is kept for the
+// rows that show it again as they scroll back into view.
+TextView* PropertyLogSection::amountText(double amount, QFont font, std::function<QColor()> color) {
+  if (!env_.formatAmount) return new TextView(logAmountText(amount), font, std::move(color));
+  if (const auto known = amounts_.find(amount); known != amounts_.end())
+    return new TextView(known->second, font, std::move(color));
+  auto* view = new TextView("...", font, std::move(color));
+  auto fill = [](FormatAmount format, double value, QPointer<TextView> target, QPointer<PropertyLogSection> self,
+                 int generation) -> QCoro::Task<> {
+    const QString text = co_await format(value);
+    if (self && self->generation_ == generation) self->amounts_[value] = text;
+    if (target) target->setPlainText(text);
+  };
+  (void)fill(env_.formatAmount, amount, QPointer<TextView>(view), QPointer<PropertyLogSection>(this), generation_);
+  return view;
 }
 
 QWidget* PropertyLogSection::totalTag(double sum) {
@@ -119,19 +150,16 @@ QWidget* PropertyLogSection::totalTag(double sum) {
   row->setSpacing(6);
   row->addWidget(new TextView(uiText("total") + ":", appFont(13, 600), [] { return theme().primary; }));
   row->addWidget(new IconView(icons::payments(), 16, [] { return theme().primary; }));
-  row->addWidget(amountText(env_, sum, appFont(13, 700), [] { return theme().primary; }));
+  row->addWidget(amountText(sum, appFont(13, 700), [] { return theme().primary; }));
   return tag;
 }
 
-QWidget* PropertyLogSection::buildLoaded(const PropertyLogLoaded& loaded) {
+QWidget* PropertyLogSection::buildLoaded(const SharedLogs& logs, const LogLists& lists) {
   const bool expense = logType_ == LogType::expense;
-  std::vector<PropertyLogEntity> open, resolved;
-  for (const auto& log : loaded.logs) (log.resolvedAt ? resolved : open).push_back(log);
-  std::stable_sort(open.begin(), open.end(),
-                   [](const auto& a, const auto& b) { return newestFirst(a.createdAt, b.createdAt); });
-  std::stable_sort(resolved.begin(), resolved.end(),
-                   [](const auto& a, const auto& b) { return newestFirst(a.resolvedAt, b.resolvedAt); });
-  const double openSum = PropertyLogBloc::sumAmounts(open), resolvedSum = PropertyLogBloc::sumAmounts(resolved);
+  openRows_ = resolvedRows_ = nullptr;  // the blocks below set theirs
+  const auto& open = lists.open;
+  const auto& resolved = lists.resolved;
+  const double openSum = lists.openSum, resolvedSum = lists.resolvedSum;
 
   QList<QWidget*> trailing;
   if (expense && !open.empty()) trailing << totalTag(openSum);
@@ -144,7 +172,7 @@ QWidget* PropertyLogSection::buildLoaded(const PropertyLogLoaded& loaded) {
                                  .fullWidth = true});
   add->setObjectName("addLog");
   QList<QWidget*> body;
-  if (loaded.logs.empty()) {
+  if (logs->empty()) {
     auto* empty = new QWidget;
     auto* c = new QVBoxLayout(empty);
     c->addWidget(new IconView(expense ? icons::payments() : icons::warning(), 64,
@@ -154,7 +182,7 @@ QWidget* PropertyLogSection::buildLoaded(const PropertyLogLoaded& loaded) {
                  Qt::AlignHCenter);
     body << empty;
   }
-  if (!open.empty()) body << buildBlock(open, false, true);
+  if (!open.empty()) body << buildBlock(logs, open, false, true);
   if (!resolved.empty()) {
     if (expense) {
       auto* holder = new QWidget;
@@ -164,7 +192,7 @@ QWidget* PropertyLogSection::buildLoaded(const PropertyLogLoaded& loaded) {
       r->addWidget(totalTag(resolvedSum));
       body << holder;
     }
-    body << buildBlock(resolved, true, false);
+    body << buildBlock(logs, resolved, true, false);
   }
   auto* card = new SectionCard({.title = UiString(expense ? "expense" : "issues"),
                                 .icon = expense ? icons::payments() : icons::warning(),
@@ -188,7 +216,8 @@ QWidget* PropertyLogSection::buildLoaded(const PropertyLogLoaded& loaded) {
   return scroll;
 }
 
-QWidget* PropertyLogSection::buildBlock(const std::vector<PropertyLogEntity>& logs, bool resolved, bool expanded) {
+QWidget* PropertyLogSection::buildBlock(const SharedLogs& logs, const std::vector<int>& rows, bool resolved,
+                                       bool expanded) {
   const bool expense = logType_ == LogType::expense;
   const QString heading = uiText(resolved ? (expense ? "resolvedExpenses" : "resolvedIssues")
                                           : (expense ? "unresolvedExpenses" : "activeIssues"));
@@ -199,13 +228,21 @@ QWidget* PropertyLogSection::buildBlock(const std::vector<PropertyLogEntity>& lo
   row->setSpacing(6);
   row->addWidget(new IconView(resolved ? icons::check() : icons::timer(), 18, [status] { return status; }));
   row->addWidget(new TextView(heading, appFont(14, 700), [] { return theme().onSurface; }), 1);
-  auto* count = new TextView(QString::number(logs.size()) + " " + uiText(logs.size() == 1 ? "item" : "items"),
+  auto* count = new TextView(QString::number(rows.size()) + " " + uiText(rows.size() == 1 ? "item" : "items"),
                              appFont(12, 600), [] { return material::grey(); });
   count->setObjectName(resolved ? "resolvedCount" : "openCount");
   row->addWidget(count);
-  std::vector<QWidget*> children;
-  for (const auto& log : logs) children.push_back(buildRow(log));
-  auto* tile = new AppExpansionTile({.title = title, .children = children, .initiallyExpanded = expanded,
+  auto* column = new LazyRowColumn(kRowSpacing);
+  column->setObjectName(resolved ? "resolvedRows" : "openRows");
+  auto order = std::make_shared<const std::vector<int>>(rows);
+  const auto logAt = [logs, order](int i) -> const PropertyLogEntity& { return (*logs)[std::size_t((*order)[std::size_t(i)])]; };
+  auto texts = std::make_shared<std::vector<RowTexts>>(order->size());
+  column->setRows(
+      int(order->size()),
+      [this, logAt, texts](int i, int width) { return rowHeight(logAt(i), (*texts)[std::size_t(i)], width); },
+      [this, logAt](int i) { return buildRow(logAt(i)); });
+  (resolved ? resolvedRows_ : openRows_) = column;
+  auto* tile = new AppExpansionTile({.title = title, .children = {column}, .initiallyExpanded = expanded,
                                      .childrenPadding = {8, 0, 8, 8}});
   tile->setObjectName(resolved ? "resolvedBlock" : "openBlock");
   auto* box = new SurfaceBox;
@@ -225,7 +262,8 @@ QWidget* PropertyLogSection::buildRow(const PropertyLogEntity& log) {
   box->setObjectName(QStringLiteral("logRow_%1").arg(QString::fromStdString(log.logId)));
   const auto settled = [resolved] { return resolved ? withOpacity(panelFillColor(), 0.5) : panelFillColor(); };
   box->setFill(settled);
-  if (const auto shown = shownFills_.find(log.logId); shown != shownFills_.end() && shown->second != settled()) {
+  const auto shown = shownFills_.find(log.logId);
+  if (shown != shownFills_.end() && shown->second != settled()) {
     auto* ease = new QVariantAnimation(box);
     ease->setObjectName("rowEase");
     ease->setDuration(int(kRowEase.count()));
@@ -240,6 +278,7 @@ QWidget* PropertyLogSection::buildRow(const PropertyLogEntity& log) {
     connect(ease, &QVariantAnimation::finished, box, [box] { box->update(); });
     ease->start();
   }
+  if (shown != shownFills_.end()) shownFills_.erase(shown);  // a row that scrolls back later has nothing to ease from
   box->setRadii(CornerRadii::all(10));
   box->setOnTap([this, log] { openSheet(log); });
   auto* column = new QVBoxLayout(box);
@@ -263,7 +302,7 @@ QWidget* PropertyLogSection::buildRow(const PropertyLogEntity& log) {
     italic.setStrikeOut(resolved);
     headline = newTextView(UiString("costUnknown"), italic, [resolved] { return resolved ? material::grey() : kAmber; });
   } else if (expense) {
-    headline = amountText(env_, *log.amount, bold, mutedOr(ink));
+    headline = amountText(*log.amount, bold, mutedOr(ink));
   } else {
     headline = new TextView(QString::fromStdString(log.title), bold, mutedOr(ink));
   }
@@ -286,10 +325,13 @@ QWidget* PropertyLogSection::buildRow(const PropertyLogEntity& log) {
   QFont small = appFont(13);
   small.setStrikeOut(resolved);
   auto* text = new TextView(QString::fromStdString(body), small, mutedOr(ink));
+  text->setObjectName("logBody");
   text->setWordWrap(true);
   text->setMaximumHeight(text->fontMetrics().lineSpacing() * 2 + 2);
   second->addWidget(text, 1);
-  second->addWidget(new TextView(formatAppDate(log.createdAt), appFont(11), [] { return material::grey(); }));
+  auto* date = new TextView(formatAppDate(log.createdAt), appFont(11), [] { return material::grey(); });
+  date->setObjectName("logDate");
+  second->addWidget(date);
   column->addLayout(second);
   if (resolved) {
     auto* third = new QHBoxLayout;
@@ -300,6 +342,70 @@ QWidget* PropertyLogSection::buildRow(const PropertyLogEntity& log) {
     column->addLayout(third);
   }
   return box;
+}
+
+namespace {
+// The height of a body text at a width, as its word-wrapping label lays it out.
+int wrappedHeight(const QFont& font, const QString& text, int width) {
+  return QFontMetrics(font).boundingRect(QRect(0, 0, std::max(1, width), 100000), Qt::AlignLeft | Qt::TextWordWrap, text).height();
+}
+}  // namespace
+
+// The looks of a row, measured on sample rows at this width.
+const PropertyLogSection::RowMetrics& PropertyLogSection::metricsFor(int width) {
+  if (const auto it = metrics_.find(width); it != metrics_.end()) return it->second;
+  RowMetrics m;
+  const bool expense = logType_ == LogType::expense;
+  for (int resolved = 0; resolved < 2; ++resolved)
+    for (int italic = 0; italic < (expense ? 2 : 1); ++italic) {
+      PropertyLogEntity sample;
+      sample.logType = logType_;
+      sample.title = kOneLineBody;
+      sample.description = sample.title;
+      if (expense && !italic) sample.amount = 0.0;
+      sample.createdAt = env_.now();
+      if (resolved) sample.resolvedAt = sample.createdAt;
+      std::unique_ptr<QWidget> row(buildRow(sample));
+      const int h = row->heightForWidth(width);
+      m.height[resolved][italic] = h > 0 ? h : row->sizeHint().height();
+      if (!resolved && !italic) {
+        row->resize(width, m.height[0][0]);
+        row->layout()->activate();
+        if (auto* body = row->findChild<TextView*>("logBody")) {
+          m.bodyWidth = body->width();
+          m.bodyOneLine = wrappedHeight(body->font(), kOneLineBody, m.bodyWidth);
+          m.bodyMaximum = body->maximumHeight();
+        }
+        if (auto* date = row->findChild<TextView*>("logDate")) m.dateWidth = date->width();
+      }
+    }
+  return metrics_.emplace(width, m).first->second;
+}
+
+int PropertyLogSection::rowHeight(const PropertyLogEntity& log, RowTexts& texts, int width) {
+  const RowMetrics& m = metricsFor(width);
+  const bool italic = logType_ == LogType::expense && !log.amount;
+  const int oneLine = m.height[log.resolvedAt ? 1 : 0][italic ? 1 : 0];
+  if (texts.dateWidth < 0) {
+    int y = 0, mo = 0, d = 0;
+    log.createdAt.date(y, mo, d);
+    const int day = y * 10000 + mo * 100 + d;
+    auto date = dateAdvance_.find(day);
+    if (date == dateAdvance_.end())
+      date = dateAdvance_.insert(day, QFontMetrics(appFont(11)).horizontalAdvance(formatAppDate(log.createdAt)));
+    texts.dateWidth = *date;
+  }
+  const auto bodyText = [&] {
+    return QString::fromStdString(logType_ == LogType::expense ? log.title : log.description.value_or(log.title));
+  };
+  if (texts.bodyAdvance < 0) texts.bodyAdvance = QFontMetrics(appFont(13)).horizontalAdvance(bodyText());
+  // The date takes its own width beside the body; a body wider than what is left wraps, up to two lines.
+  const int room = m.bodyWidth + m.dateWidth - texts.dateWidth;
+  if (texts.bodyAdvance <= room) return oneLine;
+  const QPair<QString, int> key(bodyText(), room);
+  auto wrapped = bodyWrapped_.find(key);
+  if (wrapped == bodyWrapped_.end()) wrapped = bodyWrapped_.insert(key, wrappedHeight(appFont(13), key.first, room));
+  return oneLine + std::min(*wrapped, m.bodyMaximum) - m.bodyOneLine;
 }
 
 void PropertyLogSection::onMenu(const PropertyLogEntity& log, const QString& value) {

@@ -1,23 +1,30 @@
 #pragma once
-#include <QWidget>
-
 #include <QColor>
+#include <QHash>
+#include <QPair>
+#include <QString>
+#include <QWidget>
 
 #include <chrono>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/foundation/Broadcast.h"
 #include "features/property/presentation/PropertyLogState.h"
 #include "features/details/presentation/logs/LogEnvironment.h"
+#include "features/details/presentation/logs/LogLists.h"
 
 namespace tenvora {
 
+class LazyRowColumn;
 class PropertyLogBloc;
+class TextView;
 
 // The expenses or the issues of one node over its own holder: open and resolved lists, totals, add, edit,
-// delete and resolve. Loads the list at once; an error shows as a flash message.
+// delete and resolve. Loads the list at once; an error shows as a flash message. The rows of each list are
+// built as they scroll into view; a long list is split and summed on a worker, the newest load winning.
 class PropertyLogSection : public QWidget {
   Q_OBJECT
  public:
@@ -28,19 +35,43 @@ class PropertyLogSection : public QWidget {
   static constexpr int kErrorFlashMs = 4000;
   // A row's background moves to its new look (resolved rows are fainter) over this time.
   static constexpr std::chrono::milliseconds kRowEase{200};
+  // From this many logs on, the lists are split, sorted and summed off the UI thread.
+  static constexpr int kWorkerRows = 2000;
 
   PropertyLogBloc* bloc() const { return bloc_.get(); }
   // Opens the log sheet, for new entries or the given one.
   void openSheet(std::optional<PropertyLogEntity> entry);
   void onMenu(const PropertyLogEntity& log, const QString& value);
   void retranslate();
+  // The rows of the open or the resolved list (null while that list is not shown), for tests.
+  LazyRowColumn* rows(bool resolved) const;
 
  private:
+  // A row's height at a width: a sample row's of the same look (open or resolved; for an expense without
+  // amount the headline is in italics) with a one-line body, plus what the row's own body wraps to beyond one line.
+  struct RowMetrics {
+    int height[2][2] = {};  // [resolved][italic headline]
+    int bodyWidth = 0;      // what the body had beside the sample's date
+    int dateWidth = 0;
+    int bodyOneLine = 0;    // the height of a one-line body
+    int bodyMaximum = 0;    // a body shows two lines at most
+  };
+  using SharedLogs = std::shared_ptr<const std::vector<PropertyLogEntity>>;
+
   void render(const PropertyLogState& state);
-  QWidget* buildLoaded(const PropertyLogLoaded& loaded);
-  QWidget* buildBlock(const std::vector<PropertyLogEntity>& logs, bool resolved, bool expanded);
+  void showContent(QWidget* content);
+  QWidget* buildLoaded(const SharedLogs& logs, const LogLists& lists);
+  QWidget* buildBlock(const SharedLogs& logs, const std::vector<int>& rows, bool resolved, bool expanded);
   QWidget* buildRow(const PropertyLogEntity& log);
   QWidget* totalTag(double sum);
+  TextView* amountText(double amount, QFont font, std::function<QColor()> color);
+  // What a row's height needs of its own texts, measured once: the body's advance and the date's width.
+  struct RowTexts {
+    int bodyAdvance = -1;
+    int dateWidth = -1;
+  };
+  int rowHeight(const PropertyLogEntity& log, RowTexts& texts, int width);
+  const RowMetrics& metricsFor(int width);
 
   std::shared_ptr<PropertyLogBloc> bloc_;
   std::string propertyId_;
@@ -48,8 +79,16 @@ class PropertyLogSection : public QWidget {
   LogType logType_;
   LogEnvironment env_;
   QWidget* content_ = nullptr;
+  LazyRowColumn* openRows_ = nullptr;
+  LazyRowColumn* resolvedRows_ = nullptr;
+  int generation_ = 0;  // moves with every state, so a split that finishes late is dropped
   // The backgrounds the rows showed before this build, by log id: where one changes, the new row eases from it.
   std::map<std::string, QColor> shownFills_;
+  // Kept for one build: texts measured and amounts formatted once, whichever row shows them again.
+  std::map<int, RowMetrics> metrics_;
+  QHash<QPair<QString, int>, int> bodyWrapped_;  // a body's height at the width it has
+  QHash<int, int> dateAdvance_;
+  std::map<double, QString> amounts_;
   Subscription states_;
 };
 
