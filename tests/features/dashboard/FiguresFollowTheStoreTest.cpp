@@ -18,6 +18,8 @@
 #include "features/reminders/domain/DashboardCalculator.h"
 #include "tests/features/dashboard/DashboardAppFixture.h"
 #include "tests/features/dashboard/DashboardFixtures.h"
+#include "tools/local_backend/LocalBackend.h"
+#include "tools/local_backend/LocalBackendHarness.h"
 
 namespace tenvora::test {
 namespace {
