@@ -1,5 +1,8 @@
 #include "features/finance/data/summary/SummaryCountRepository.h"
 
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <unordered_map>
 #include <unordered_set>
 
@@ -37,23 +40,46 @@ QCoro::Task<Result<std::vector<SummaryCountModel>>> SummaryCountRepository::comp
   const auto owner = summaryOwnerId(*user);
   if (!owner) co_return countsFailure("Owner of the account not found");
   appLog("Computing local hierarchical summary for user " + user->userId + ", type: " + std::string(enumName(type)));
-  UserEntity entity = *user;
-  auto visible = co_await properties_->getProperties(entity, false);
-  if (!visible.ok()) co_return countsFailure(visible.failure().message);
-  const auto& nodes = visible.value();
-  if (nodes.empty()) co_return std::vector<SummaryCountModel>{};
-
-  std::unordered_set<std::string> ids;
-  for (const auto& p : nodes)
-    if (p.propertyId) ids.insert(*p.propertyId);
-  auto leases = activeContracts(*data_, *owner, ids);
-  if (!leases.ok()) co_return countsFailure(leases.failure().message);
-  std::unordered_map<std::string, int> tenantsByProperty;
-  for (const auto& c : leases.value()) ++tenantsByProperty[*c.propertyId];
-
-  std::vector<SummaryCountModel> out;
-  for (auto& model : computeNodeCounts(nodes, tenantsByProperty))
-    if (model.propertyType == type) out.push_back(std::move(model));
+  // Whose rows count depends on the account as well as on the store.
+  const std::string account = user->userId + "\n" + *owner + "\n" +
+                              (user->role ? std::string(enumName(*user->role)) : std::string());
+  const std::optional<StoreStamp> stamp = storeStamp(*data_);
+  QFuture<CountsByType> counts;
+  int computation = 0;
+  if (stamp && running_ && !running_->counts.isFinished() && running_->stamp == stamp &&
+      running_->account == account) {
+    counts = running_->counts;
+    computation = running_->number;
+  } else {
+    UserEntity entity = *user;
+    auto visible = co_await properties_->getProperties(entity, false);
+    if (!visible.ok()) co_return countsFailure(visible.failure().message);
+    std::vector<PropertyModel> nodes = std::move(visible.value());
+    if (nodes.empty()) co_return std::vector<SummaryCountModel>{};
+    std::unordered_set<std::string> ids;
+    for (const auto& p : nodes)
+      if (p.propertyId) ids.insert(*p.propertyId);
+    auto leases = activeContracts(*data_, *owner, ids);
+    if (!leases.ok()) co_return countsFailure(leases.failure().message);
+    std::vector<std::string> leasedUnits;
+    leasedUnits.reserve(leases.value().size());
+    for (auto& c : leases.value()) leasedUnits.push_back(std::move(*c.propertyId));
+    computation = ++computations_;
+    counts = QtConcurrent::run([nodes = std::move(nodes), leasedUnits = std::move(leasedUnits)] {
+      std::unordered_map<std::string, int> tenantsByProperty;
+      for (const auto& unit : leasedUnits) ++tenantsByProperty[unit];
+      CountsByType byType;
+      for (auto& model : computeNodeCounts(nodes, tenantsByProperty))
+        byType[model.propertyType].push_back(std::move(model));
+      return byType;
+    });
+    running_ = Running{account, stamp, counts, computation};
+  }
+  co_await counts;
+  if (running_ && running_->number == computation) running_.reset();  // finished figures are never handed out again
+  const CountsByType& all = counts.result();
+  const auto found = all.find(type);
+  std::vector<SummaryCountModel> out = found == all.end() ? std::vector<SummaryCountModel>{} : found->second;
   appLog("Computed " + std::to_string(out.size()) + " summaries of type " + std::string(enumName(type)));
   co_return out;
 }

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <vector>
 
 #include "core/foundation/DataChangeNotifier.h"
 #include "core/foundation/EnumNames.h"
@@ -62,8 +63,12 @@ QCoro::Task<> SummaryBloc::onEvent(SummaryEvent event) {
     co_await loadTypeCounts(type, event);
   } else if (std::holds_alternative<RefreshPropertyCounts>(event)) {
     if (!signedIn() || requested_.empty()) co_return;
+    // Started together, the types share one computation over the tree.
     const auto types = requested_;
-    for (PropertyType type : types) co_await loadTypeCounts(type, event);
+    std::vector<QCoro::Task<>> loads;
+    loads.reserve(types.size());
+    for (PropertyType type : types) loads.push_back(loadTypeCounts(type, event));
+    for (auto& load : loads) co_await load;
   } else {
     requested_.clear();
     emitFor(event, SummaryCountsLoaded{});
