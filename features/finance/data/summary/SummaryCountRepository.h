@@ -29,21 +29,24 @@ class SummaryCountRepository final : public SummaryCountSource {
   QCoro::Task<Result<std::vector<SummaryCountModel>>> computeCounts(PropertyType type) override;
 
   // Test hook: the computations over the whole tree started so far.
-  int computationsStarted() const { return computations_; }
+  int computationsStarted() const { return shared_->computations; }
 
  private:
   struct Running {
     std::string account;
     std::optional<StoreStamp> stamp;
-    QFuture<CountsByType> counts;
+    QFuture<Result<CountsByType>> counts;
     int number = 0;
+  };
+  struct Shared {
+    std::optional<Running> running;
+    int computations = 0;
   };
 
   std::shared_ptr<DataRepository> data_;
   std::shared_ptr<UserSession> session_;
   std::shared_ptr<PropertyRepository> properties_;
-  std::optional<Running> running_;
-  int computations_ = 0;
+  std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
 };
 
 // The portfolio's totals, computed on every call from the local store.

@@ -70,14 +70,16 @@ QCoro::Task<> SummaryBloc::onEvent(SummaryEvent event) {
     for (PropertyType type : types) loads.push_back(loadTypeCounts(type, event));
     for (auto& load : loads) co_await load;
   } else {
+    ++resets_;
     requested_.clear();
     emitFor(event, SummaryCountsLoaded{});
   }
 }
 
 QCoro::Task<> SummaryBloc::loadTypeCounts(PropertyType type, SummaryEvent cause) {
+  const std::uint64_t resets = resets_;
   auto result = co_await (*useCase_)(type, std::nullopt);
-  if (isClosed()) co_return;
+  if (isClosed() || resets != resets_) co_return;
   if (!result.ok()) {
     const std::string& message = result.failure().message;
     if (mentionsSignedOut(message)) co_return;
