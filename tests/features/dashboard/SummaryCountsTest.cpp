@@ -88,6 +88,53 @@ struct CountsWorld {
   }
 };
 
+TEST(SummaryCountsTest, ConcurrentRequestsShareOneComputationAndAChangeGivesFreshFigures) {
+  CountsWorld w;
+  w.signIn();
+  SummaryCountRepository source(w.store.data, w.session, w.properties);
+  const PropertyType types[] = {PropertyType::site, PropertyType::building, PropertyType::floor, PropertyType::room};
+  std::vector<QCoro::Task<Result<std::vector<SummaryCountModel>>>> asked;
+  for (PropertyType type : types) asked.push_back(source.computeCounts(type));
+  std::map<PropertyType, std::vector<SummaryCountModel>> shared;
+  for (std::size_t i = 0; i < asked.size(); ++i) {
+    auto r = test::runTask(std::move(asked[i]));
+    ASSERT_TRUE(r.ok()) << r.failure().message;
+    shared[types[i]] = r.value();
+  }
+  EXPECT_EQ(source.computationsStarted(), 1);
+  for (PropertyType type : types) {
+    test::drainEvents();  // a later turn of the event loop
+    for (const auto& m : shared[type]) EXPECT_EQ(m.propertyType, type);
+    EXPECT_EQ(shared[type], test::runTask(source.computeCounts(type)).value()) << "the same as alone";
+  }
+  test::drainEvents();
+  EXPECT_EQ(shared[PropertyType::room].size(), 2u);
+  EXPECT_EQ(source.computationsStarted(), 5) << "a finished computation is not handed out again";
+
+  // A write between two concurrent requests: the later one does not join the earlier one's figures.
+  auto before = source.computeCounts(PropertyType::site);
+  Contract lease;
+  lease.contractId = "c6";
+  lease.userId = "owner-1";
+  lease.tenantId = "t6";
+  lease.propertyId = "r2";
+  lease.contractStartDate = DateTime::local(2025, 1, 1);
+  w.store.put(lease);
+  auto after = source.computeCounts(PropertyType::site);
+  EXPECT_EQ(countsOf(test::runTask(std::move(before)).value(), "s")["tenants"], 2);
+  EXPECT_EQ(countsOf(test::runTask(std::move(after)).value(), "s")["tenants"], 3);
+  EXPECT_EQ(source.computationsStarted(), 7);
+  test::drainEvents();
+
+  // Another account on the same store does not share either.
+  auto landlord = source.computeCounts(PropertyType::site);
+  w.signIn(UserRole::manager, std::string("owner-1"));
+  auto manager = source.computeCounts(PropertyType::site);
+  EXPECT_TRUE(test::runTask(std::move(landlord)).ok());
+  EXPECT_TRUE(test::runTask(std::move(manager)).ok());
+  EXPECT_EQ(source.computationsStarted(), 9);
+}
+
 TEST(TotalCountsTest, TotalsOverTheVisibleNodesAndActiveLeases) {
   CountsWorld w;
   SummaryCountTotalsRepository totals(w.store.data, w.session, w.properties);
@@ -130,6 +177,10 @@ TEST(SummaryBlocTest, SignedOutIsIgnoredTypesMergeAndLogoutWipes) {
   EXPECT_EQ(counts.at("s").propertyCounts.at("rooms"), 2) << "a \"Room\" node counts as a room";
   EXPECT_EQ(counts.at("s").propertyCounts.at("tenants"), 2);
   EXPECT_EQ(counts.at("r1").propertyCounts.at("tenants"), 2) << "two leases on one room";
+  const int computed = source->computationsStarted();
+  bloc->add(RefreshPropertyCounts{});
+  test::drainEvents();
+  EXPECT_LE(source->computationsStarted(), computed + 1) << "a refresh of both types computes at most once";
 
   bus->publishNew<UserLoggedOutEvent>(DateTime::local(2026, 1, 1));
   ASSERT_TRUE(test::waitUntil([&] { return std::get<SummaryCountsLoaded>(bloc->state()).counts.empty(); }));

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <vector>
 
 #include "core/foundation/DataChangeNotifier.h"
 #include "core/foundation/EnumNames.h"
@@ -62,17 +63,23 @@ QCoro::Task<> SummaryBloc::onEvent(SummaryEvent event) {
     co_await loadTypeCounts(type, event);
   } else if (std::holds_alternative<RefreshPropertyCounts>(event)) {
     if (!signedIn() || requested_.empty()) co_return;
+    // Started together, the types share one computation over the tree.
     const auto types = requested_;
-    for (PropertyType type : types) co_await loadTypeCounts(type, event);
+    std::vector<QCoro::Task<>> loads;
+    loads.reserve(types.size());
+    for (PropertyType type : types) loads.push_back(loadTypeCounts(type, event));
+    for (auto& load : loads) co_await load;
   } else {
+    ++resets_;
     requested_.clear();
     emitFor(event, SummaryCountsLoaded{});
   }
 }
 
 QCoro::Task<> SummaryBloc::loadTypeCounts(PropertyType type, SummaryEvent cause) {
+  const std::uint64_t resets = resets_;
   auto result = co_await (*useCase_)(type, std::nullopt);
-  if (isClosed()) co_return;
+  if (isClosed() || resets != resets_) co_return;
   if (!result.ok()) {
     const std::string& message = result.failure().message;
     if (mentionsSignedOut(message)) co_return;

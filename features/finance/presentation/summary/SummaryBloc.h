@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -53,6 +54,7 @@ class SummaryBloc final : public Bloc<SummaryEvent, SummaryState> {
   std::shared_ptr<GetPropertyCountsUseCase> useCase_;
   std::shared_ptr<UserSession> session_;
   std::vector<PropertyType> requested_;
+  std::uint64_t resets_ = 0;  // a load begun before a reset lands nowhere
   Subscription dataChanges_;
   Subscription logout_;
 };

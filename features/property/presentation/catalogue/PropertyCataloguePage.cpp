@@ -8,7 +8,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "core/calendar/format/WidthClasses.h"
 #include "core/foundation/AppLog.h"
@@ -234,7 +236,13 @@ bool PropertyCataloguePage::applyProperties(std::vector<PropertyModel> list) {
   properties_ = std::make_shared<const std::vector<PropertyModel>>(std::move(list));
   ++listVersion_;
   descendants_ = std::make_shared<const DescendantsMap>(buildDescendantsMap(*properties_));
-  tree_ = std::make_shared<const PropertyIndex>(*properties_);
+  // The index points into the list: it keeps the list alive for a card that still holds it after a reload.
+  struct IndexedList {
+    std::shared_ptr<const std::vector<PropertyModel>> nodes;
+    PropertyIndex index;
+  };
+  auto indexed = std::make_shared<const IndexedList>(IndexedList{properties_, PropertyIndex(*properties_)});
+  tree_ = std::shared_ptr<const PropertyIndex>(indexed, &indexed->index);
   reloadLogFigures();
   rebuildContent();
   return !sameTree;

@@ -1,0 +1,19 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+
+namespace tenvora {
+
+class DataRepository;
+
+// What the local store has seen so far: the rows this connection changed and the commits of any other one. Two
+// equal stamps read the same rows; none when the store is not open.
+struct StoreStamp {
+  std::int64_t changes = 0;
+  std::int64_t dataVersion = 0;
+  bool operator==(const StoreStamp&) const = default;
+};
+
+std::optional<StoreStamp> storeStamp(DataRepository& data);
+
+}  // namespace tenvora
