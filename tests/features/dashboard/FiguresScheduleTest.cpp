@@ -206,7 +206,8 @@ TEST_P(FiguresSchedule, TheFiguresEqualTheStoreAfterEveryStep) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, FiguresSchedule, ::testing::ValuesIn(scheduleSeeds({1, 2, 3})));
+// Between them the fixed seeds take every kind of step (5: the failing syncs).
+INSTANTIATE_TEST_SUITE_P(Seeds, FiguresSchedule, ::testing::ValuesIn(scheduleSeeds({1, 2, 5})));
 
 }  // namespace
 }  // namespace tenvora::test
