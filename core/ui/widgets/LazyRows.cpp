@@ -9,7 +9,6 @@
 
 namespace tenvora {
 namespace {
-constexpr int kKeptTotals = 8;
 constexpr int kNoWindowWidth = 400;  // the width a column of heights for a width is asked about before it has one
 }  // namespace
 
@@ -52,7 +51,6 @@ void LazyRows::replaceRows(RowFactory factory) {
   rows_.clear();
   factory_ = std::move(factory);
   minWidth_ = 0;
-  totals_.clear();
   measuredWidth_ = -1;
   QSizePolicy policy(QSizePolicy::Preferred, heightFor_ ? QSizePolicy::Preferred : QSizePolicy::Fixed);
   policy.setHeightForWidth(bool(heightFor_));
@@ -93,13 +91,11 @@ int LazyRows::heightForWidth(int width) const {
   if (!heightFor_) return -1;
   width = std::max(1, width);
   if (width == measuredWidth_) return total();
-  if (const auto known = totals_.find(width); known != totals_.end()) return known->second;
-  int sum = 0;
-  for (int i = 0; i < count_; ++i) sum += std::max(1, heightFor_(i, width)) + gap_;
-  if (count_ > 0) sum -= gap_;
-  if (int(totals_.size()) >= kKeptTotals) totals_.clear();
-  totals_[width] = sum;
-  return sum;
+  if (count_ == 0) return 0;
+  // Only the width the column has is measured row by row (tens of thousands of texts). A layout on its way to
+  // another width, or a hidden page laid out at a guess, gets what the first row's height gives for all; once
+  // the column has that width and its rows differ, the layout is asked again (resizeEvent).
+  return count_ * std::max(1, heightFor_(0, width)) + (count_ - 1) * gap_;
 }
 
 QSize LazyRows::sizeHint() const {
@@ -149,7 +145,6 @@ void LazyRows::removeRow(int index) {
 }
 
 void LazyRows::rowsMoved() {
-  totals_.clear();
   if (heightFor_ && measuredWidth_ < 0) {
     tops_.assign(1, 0);
   } else {
@@ -259,6 +254,7 @@ void LazyRows::paintEvent(QPaintEvent* e) {
 void LazyRows::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   measure(width());
+  if (heightFor_ && total() != height()) updateGeometry();
   for (const auto& [index, row] : rows_.all()) row->setGeometry(0, rowTop(index), width(), rowHeightOf(index));
   scheduleFill();
 }

@@ -3,7 +3,6 @@
 #include <QWidget>
 
 #include <functional>
-#include <map>
 #include <vector>
 
 #include "core/ui/widgets/LazyWidgets.h"
@@ -29,7 +28,8 @@ class LazyRows : public QWidget {
 
   // Builds row `index`; the column owns it.
   using RowFactory = std::function<QWidget*(int index)>;
-  // The height of row `index` at `width`; asked once per row and width, and again for a row inserted.
+  // The height of row `index` at `width`: asked of every row at the width the column has (again when that
+  // changes, and for a row inserted), of the first row alone at a width a layout only considers.
   using RowHeight = std::function<int(int index, int width)>;
   // Draws the gap above row `index` (index >= 1), and the place of a row not built yet.
   using GapPainter = std::function<void(QPainter&, const QRect&)>;
@@ -91,7 +91,6 @@ class LazyRows : public QWidget {
   mutable int measuredWidth_ = -1;        // the width `heights_` hold the rows' heights at
   mutable std::vector<int> heights_;
   mutable std::vector<int> tops_{0};      // tops_[i]: the top of row i; tops_[count]: the height plus one gap
-  mutable std::map<int, int> totals_;     // the layout asks for other widths again and again
   RowFactory factory_;
   GapPainter gapPainter_;
   PlaceholderPainter placeholderPainter_;

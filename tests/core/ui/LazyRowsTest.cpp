@@ -204,15 +204,19 @@ TEST_F(LazyRowsTest, EveryWayOfKnowingHeightsScrollsDropsAndFollowsChanges) {
 // and builds nothing while it is hidden (a collapsed block of a long list costs nothing).
 TEST_F(LazyRowsTest, HeightsForAWidthFollowTheWidthAndWaitWhileHidden) {
   Page page(new LazyRows(4));
-  std::vector<QString> items(300, QString(50, 'w'));
+  std::vector<QString> items;
+  for (int i = 0; i < 300; ++i) items.push_back(QString(i % 3 ? 10 : 50, 'w'));
   int built = 0;
   page.rows->setRows(300, [&](int i, int width) { return wrappedHeight(items[std::size_t(i)], width); },
                      [&](int i) -> QWidget* {
                        ++built;
                        return new QLabel(QString::number(i));
                      });
-  EXPECT_EQ(built, 0);
-  EXPECT_EQ(page.rows->heightForWidth(300), 300 * wrappedHeight(items[0], 300) + 299 * 4);
+  const auto allRows = [&](int width) {
+    int sum = 299 * 4;
+    for (const QString& item : items) sum += wrappedHeight(item, width);
+    return sum;
+  };
   page.rows->hide();
   show(page.area);
   test::drainEvents();
@@ -220,11 +224,11 @@ TEST_F(LazyRowsTest, HeightsForAWidthFollowTheWidthAndWaitWhileHidden) {
   page.rows->show();
   test::drainEvents();
   EXPECT_GT(built, 0);
-  EXPECT_EQ(page.rows->height(), page.rows->heightForWidth(page.rows->width()));
-  for (const int width : {600, 150}) {
+  for (const int width : {300, 600, 150}) {
     page.area.resize(width, 200);
     test::drainEvents();
-    EXPECT_EQ(page.rows->height(), page.rows->heightForWidth(page.rows->width())) << width;
+    EXPECT_EQ(page.rows->height(), allRows(page.rows->width())) << width;
+    EXPECT_EQ(page.rows->heightForWidth(page.rows->width()), page.rows->height()) << width;
     QWidget* top = page.rows->rowAt(0);
     ASSERT_NE(top, nullptr) << width;
     EXPECT_EQ(top->height(), wrappedHeight(items[0], page.rows->width())) << width;
