@@ -23,10 +23,10 @@
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/NeutralColors.h"
 #include "core/ui/theme/ThemeColors.h"
+#include "core/ui/widgets/LazyRows.h"
 #include "core/ui/widgets/LoadingAnimation.h"
 #include "core/ui/widgets/SurfaceBox.h"
 #include "features/property/presentation/PropertyLogBloc.h"
-#include "features/details/presentation/logs/LazyRowColumn.h"
 #include "features/details/presentation/logs/LogSheetModel.h"
 #include "features/details/presentation/logs/PropertyLogSheet.h"
 
@@ -122,7 +122,7 @@ void PropertyLogSection::showContent(QWidget* content) {
   });
 }
 
-LazyRowColumn* PropertyLogSection::rows(bool resolved) const { return resolved ? resolvedRows_ : openRows_; }
+LazyRows* PropertyLogSection::rows(bool resolved) const { return resolved ? resolvedRows_ : openRows_; }
 
 // A text that fills in once its amount is formatted; "..." until then. A formatted amount is kept for the
 // rows that show it again as they scroll back into view.
@@ -232,7 +232,7 @@ QWidget* PropertyLogSection::buildBlock(const SharedLogs& logs, const std::vecto
                              appFont(12, 600), [] { return material::grey(); });
   count->setObjectName(resolved ? "resolvedCount" : "openCount");
   row->addWidget(count);
-  auto* column = new LazyRowColumn(kRowSpacing);
+  auto* column = new LazyRows(kRowSpacing);
   column->setObjectName(resolved ? "resolvedRows" : "openRows");
   auto order = std::make_shared<const std::vector<int>>(rows);
   const auto logAt = [logs, order](int i) -> const PropertyLogEntity& { return (*logs)[std::size_t((*order)[std::size_t(i)])]; };

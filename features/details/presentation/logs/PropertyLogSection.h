@@ -18,7 +18,7 @@
 
 namespace tenvora {
 
-class LazyRowColumn;
+class LazyRows;
 class PropertyLogBloc;
 class TextView;
 
@@ -44,7 +44,7 @@ class PropertyLogSection : public QWidget {
   void onMenu(const PropertyLogEntity& log, const QString& value);
   void retranslate();
   // The rows of the open or the resolved list (null while that list is not shown), for tests.
-  LazyRowColumn* rows(bool resolved) const;
+  LazyRows* rows(bool resolved) const;
 
  private:
   // A row's height at a width: a sample row's of the same look (open or resolved; for an expense without
@@ -79,8 +79,8 @@ class PropertyLogSection : public QWidget {
   LogType logType_;
   LogEnvironment env_;
   QWidget* content_ = nullptr;
-  LazyRowColumn* openRows_ = nullptr;
-  LazyRowColumn* resolvedRows_ = nullptr;
+  LazyRows* openRows_ = nullptr;
+  LazyRows* resolvedRows_ = nullptr;
   int generation_ = 0;  // moves with every state, so a split that finishes late is dropped
   // The backgrounds the rows showed before this build, by log id: where one changes, the new row eases from it.
   std::map<std::string, QColor> shownFills_;
