@@ -1,7 +1,16 @@
-// The local reads: the ledger, the tenants free for a lease and the lease-assignment check.
+// The local reads: the ledger (on a worker), the tenants free for a lease and the lease-assignment check.
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <algorithm>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "features/lease/data/LeaseGuard.h"
 #include "features/lease/data/LeaseRepositoryImpl.h"
@@ -26,48 +35,44 @@ std::vector<Model> convertAll(std::vector<Stored>&& rows, Convert convert) {
   return out;
 }
 
-}  // namespace
+// One ledger read as a worker answers it: the lists, the lines for the log (written on the UI thread, in order)
+// or the error that stopped it.
+struct LedgerRead {
+  LedgerData data;
+  std::vector<std::string> notes;
+  std::optional<std::string> error;
+};
 
-QCoro::Task<Result<LedgerData>> LeaseRepositoryImpl::getLedgerData(std::optional<std::string> propertyId) {
-  if (!session_ || !session_->user()) co_return Failure::sessionSetup("User not authenticated.");
-  co_return co_await guarded(doGetLedgerData(std::move(propertyId)));
-}
-
-QCoro::Task<LedgerData> LeaseRepositoryImpl::doGetLedgerData(std::optional<std::string> propertyId) {
-  const Actor actor = requireUser();
-  const WhoseRows rule = whoseRows(actor);
+// The ledger of the owner (or of one unit) over a worker's own reader; store failures are raised.
+void readLedger(sqlite::Database& reader, const WhoseRows& rule, const std::optional<std::string>& propertyId,
+                const DateTime& stamp, LedgerRead& out) {
   std::vector<Condition> where;
   if (propertyId) where.push_back(Condition::eq("propertyId", *propertyId));
-  appLog("Querying contracts with conditions: userId=" + actor.ownerId + ", propertyId=" + propertyId.value_or("null") +
-             ", propertyType=null",
-         LogLevel::info);
-  const DateTime stamp = now();
-  auto contracts = convertAll<Contract, ContractModel>(
-      unwrap(rule.rows<Contract>(where)), [&](const Contract& c) { return ContractModel::fromStoredRecord(c, stamp); });
-  auto agreements = convertAll<Agreement, AgreementModel>(unwrap(rule.rows<Agreement>(where)),
-                                                          [](const Agreement& a) { return AgreementModel::fromStoredRecord(a); });
-  auto payments = convertAll<Payment, PaymentModel>(unwrap(rule.rows<Payment>(where)),
+  auto contracts = convertAll<Contract, ContractModel>(unwrap(rule.rowsIn<Contract>(reader, where)),
+                                                       [&](const Contract& c) { return ContractModel::fromStoredRecord(c, stamp); });
+  auto agreements = convertAll<Agreement, AgreementModel>(
+      unwrap(rule.rowsIn<Agreement>(reader, where)), [](const Agreement& a) { return AgreementModel::fromStoredRecord(a); });
+  auto payments = convertAll<Payment, PaymentModel>(unwrap(rule.rowsIn<Payment>(reader, where)),
                                                     [](const Payment& p) { return PaymentModel::fromStoredRecord(p); });
-  auto tenants = convertAll<Tenant, TenantModel>(unwrap(rule.rows<Tenant>()),
+  auto tenants = convertAll<Tenant, TenantModel>(unwrap(rule.rowsIn<Tenant>(reader, std::vector<Condition>{})),
                                                  [](const Tenant& t) { return TenantModel::fromStoredRecord(t); });
   sortLedgerRows(contracts, payments);
-  appLog("Initial query results: " + std::to_string(contracts.size()) + " contracts, " +
-             std::to_string(agreements.size()) + " agreements, " + std::to_string(payments.size()) + " payments, " +
-             std::to_string(tenants.size()) + " tenants",
-         LogLevel::info);
+  out.notes.push_back("Initial query results: " + std::to_string(contracts.size()) + " contracts, " +
+                      std::to_string(agreements.size()) + " agreements, " + std::to_string(payments.size()) +
+                      " payments, " + std::to_string(tenants.size()) + " tenants");
 
   if (contracts.empty()) {
-    appLog("No contracts found in initial query. Checking agreements for contract references...", LogLevel::info);
+    out.notes.push_back("No contracts found in initial query. Checking agreements for contract references...");
     std::set<std::string> referenced;
     for (const auto& a : agreements)
       if (a.contractId) referenced.insert(*a.contractId);
-    appLog("Found " + std::to_string(referenced.size()) + " unique contract IDs in agreements: " + setText(referenced),
-           LogLevel::info);
+    out.notes.push_back("Found " + std::to_string(referenced.size()) +
+                        " unique contract IDs in agreements: " + setText(referenced));
     std::vector<ContractModel> found;
     for (const auto& id : referenced)
-      for (const auto& c : unwrap(rule.rows<Contract>({Condition::eq("contractId", id)})))
+      for (const auto& c : unwrap(rule.rowsIn<Contract>(reader, {Condition::eq("contractId", id)})))
         found.push_back(ContractModel::fromStoredRecord(c, stamp));
-    appLog("Found " + std::to_string(found.size()) + " contracts by agreement references", LogLevel::info);
+    out.notes.push_back("Found " + std::to_string(found.size()) + " contracts by agreement references");
     contracts.insert(contracts.end(), found.begin(), found.end());
   }
 
@@ -94,11 +99,47 @@ QCoro::Task<LedgerData> LeaseRepositoryImpl::doGetLedgerData(std::optional<std::
     if (fresh) unique.push_back(std::move(t));
     else unique[it->second] = std::move(t);
   }
-  appLog("Final ledger data: " + std::to_string(contracts.size()) + " contracts, " + std::to_string(agreements.size()) +
-             " agreements, " + std::to_string(payments.size()) + " payments, " + std::to_string(unique.size()) +
-             " tenants",
-         LogLevel::info);
-  co_return LedgerData{std::move(agreements), std::move(contracts), std::move(payments), std::move(unique), {}};
+  out.notes.push_back("Final ledger data: " + std::to_string(contracts.size()) + " contracts, " +
+                      std::to_string(agreements.size()) + " agreements, " + std::to_string(payments.size()) +
+                      " payments, " + std::to_string(unique.size()) + " tenants");
+  out.data = LedgerData{std::move(agreements), std::move(contracts), std::move(payments), std::move(unique), {}};
+}
+
+}  // namespace
+
+QCoro::Task<Result<LedgerData>> LeaseRepositoryImpl::getLedgerData(std::optional<std::string> propertyId) {
+  if (!session_ || !session_->user()) co_return Failure::sessionSetup("User not authenticated.");
+  co_return co_await guarded(doGetLedgerData(std::move(propertyId)));
+}
+
+QCoro::Task<LedgerData> LeaseRepositoryImpl::doGetLedgerData(std::optional<std::string> propertyId) {
+  for (;;) {
+    const Actor actor = requireUser();
+    appLog("Querying contracts with conditions: userId=" + actor.ownerId + ", propertyId=" +
+               propertyId.value_or("null") + ", propertyType=null",
+           LogLevel::info);
+    // The reach is worked out here (a member's grants) and the reader opened; reading and mapping thousands of
+    // payments is the worker's, which holds neither the store nor anything of the UI thread's.
+    std::shared_ptr<sqlite::Database> reader = unwrap(data_->openReader());
+    auto read = QtConcurrent::run([rule = whoseRows(actor).withoutStore(), reader = std::move(reader), propertyId,
+                                   stamp = now()]() -> std::shared_ptr<LedgerRead> {
+      auto out = std::make_shared<LedgerRead>();
+      try {
+        reader->exec("BEGIN");  // one snapshot for all four tables
+        readLedger(*reader, rule, propertyId, stamp, *out);
+        reader->exec("COMMIT");
+      } catch (const std::exception& e) {
+        out->error = e.what();
+      }
+      return out;
+    });
+    const std::shared_ptr<LedgerRead> got = co_await read;
+    for (const auto& note : got->notes) appLog(note, LogLevel::info);
+    if (got->error) throw StorageError(*got->error);
+    // Read for an account that has gone meanwhile: read again for whoever is signed in now.
+    if (!session_ || !session_->user() || session_->user()->userId != actor.user.userId) continue;
+    co_return std::move(got->data);
+  }
 }
 
 QCoro::Task<Result<LedgerData>> LeaseRepositoryImpl::getLedgerRows(LedgerKeys keys) {
