@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -105,6 +106,69 @@ void readLedger(sqlite::Database& reader, const WhoseRows& rule, const std::opti
   out.data = LedgerData{std::move(agreements), std::move(contracts), std::move(payments), std::move(unique), {}};
 }
 
+// The rows of the contracts and agreements `keys` names (and their payments and tenants), over a worker's reader.
+void readLedgerRows(sqlite::Database& reader, const WhoseRows& rule, const LedgerKeys& keys, const DateTime& stamp,
+                    LedgerRead& out) {
+  auto values = [](const std::set<std::string>& ids) {
+    std::vector<sqlite::Value> list;
+    for (const auto& id : ids) list.emplace_back(id);
+    return list;
+  };
+  LedgerData& rows = out.data;
+  if (!keys.contracts.empty()) {
+    rows.contracts = convertAll<Contract, ContractModel>(
+        unwrap(rule.rowsIn<Contract>(reader, {Condition::in("contractId", values(keys.contracts))})),
+        [&](const Contract& c) { return ContractModel::fromStoredRecord(c, stamp); });
+    rows.agreements = convertAll<Agreement, AgreementModel>(
+        unwrap(rule.rowsIn<Agreement>(reader, {Condition::in("contractId", values(keys.contracts))})),
+        [](const Agreement& a) { return AgreementModel::fromStoredRecord(a); });
+  }
+  std::set<std::string> agreements = keys.agreements;
+  for (const auto& a : rows.agreements)
+    if (a.agreementId) agreements.insert(*a.agreementId);
+  if (!agreements.empty())
+    rows.payments = convertAll<Payment, PaymentModel>(
+        unwrap(rule.rowsIn<Payment>(reader, {Condition::in("agreementId", values(agreements))})),
+        [](const Payment& p) { return PaymentModel::fromStoredRecord(p); });
+  std::set<std::string> tenants = keys.tenants;
+  for (const auto& c : rows.contracts)
+    if (c.tenantId) tenants.insert(*c.tenantId);
+  if (!tenants.empty())
+    rows.tenants = convertAll<Tenant, TenantModel>(
+        unwrap(rule.rowsIn<Tenant>(reader, {Condition::in("tenantId", values(tenants))})),
+        [](const Tenant& t) { return TenantModel::fromStoredRecord(t); });
+  sortLedgerRows(rows.contracts, rows.payments);
+}
+
+using LedgerReadJob = std::function<void(sqlite::Database& reader, LedgerRead& out)>;
+
+// Runs `job` on a worker over a read-only connection of its own, in one snapshot, and logs its notes here
+// afterwards. The job gets copies of what it needs (never the store or the UI thread's connection); thousands of
+// payments are read and mapped while the window answers. A store failure is raised.
+QCoro::Task<LedgerData> onWorker(DataRepository& data, LedgerReadJob job) {
+  std::shared_ptr<sqlite::Database> reader = unwrap(data.openReader());
+  auto running = QtConcurrent::run([reader = std::move(reader), job = std::move(job)]() -> std::shared_ptr<LedgerRead> {
+    auto out = std::make_shared<LedgerRead>();
+    try {
+      reader->exec("BEGIN");
+      job(*reader, *out);
+      reader->exec("COMMIT");
+    } catch (const std::exception& e) {
+      out->error = e.what();
+    }
+    return out;
+  });
+  const std::shared_ptr<LedgerRead> got = co_await running;
+  for (const auto& note : got->notes) appLog(note, LogLevel::info);
+  if (got->error) throw StorageError(*got->error);
+  co_return std::move(got->data);
+}
+
+// Whether the read's account is still the signed-in one: a read that lands after another sign-in is read again.
+bool signedInAs(const std::shared_ptr<UserSession>& session, const std::string& userId) {
+  return session && session->user() && session->user()->userId == userId;
+}
+
 }  // namespace
 
 QCoro::Task<Result<LedgerData>> LeaseRepositoryImpl::getLedgerData(std::optional<std::string> propertyId) {
@@ -118,27 +182,13 @@ QCoro::Task<LedgerData> LeaseRepositoryImpl::doGetLedgerData(std::optional<std::
     appLog("Querying contracts with conditions: userId=" + actor.ownerId + ", propertyId=" +
                propertyId.value_or("null") + ", propertyType=null",
            LogLevel::info);
-    // The reach is worked out here (a member's grants) and the reader opened; reading and mapping thousands of
-    // payments is the worker's, which holds neither the store nor anything of the UI thread's.
-    std::shared_ptr<sqlite::Database> reader = unwrap(data_->openReader());
-    auto read = QtConcurrent::run([rule = whoseRows(actor).withoutStore(), reader = std::move(reader), propertyId,
-                                   stamp = now()]() -> std::shared_ptr<LedgerRead> {
-      auto out = std::make_shared<LedgerRead>();
-      try {
-        reader->exec("BEGIN");  // one snapshot for all four tables
-        readLedger(*reader, rule, propertyId, stamp, *out);
-        reader->exec("COMMIT");
-      } catch (const std::exception& e) {
-        out->error = e.what();
-      }
-      return out;
-    });
-    const std::shared_ptr<LedgerRead> got = co_await read;
-    for (const auto& note : got->notes) appLog(note, LogLevel::info);
-    if (got->error) throw StorageError(*got->error);
-    // Read for an account that has gone meanwhile: read again for whoever is signed in now.
-    if (!session_ || !session_->user() || session_->user()->userId != actor.user.userId) continue;
-    co_return std::move(got->data);
+    // Named, not a temporary of the co_await: g++ 12 destroys such temporaries twice.
+    LedgerReadJob job = [rule = whoseRows(actor).withoutStore(), propertyId, stamp = now()](sqlite::Database& reader,
+                                                                                             LedgerRead& out) {
+      readLedger(reader, rule, propertyId, stamp, out);
+    };
+    LedgerData ledger = co_await onWorker(*data_, std::move(job));
+    if (signedInAs(session_, actor.user.userId)) co_return ledger;
   }
 }
 
@@ -148,41 +198,17 @@ QCoro::Task<Result<LedgerData>> LeaseRepositoryImpl::getLedgerRows(LedgerKeys ke
 }
 
 QCoro::Task<LedgerData> LeaseRepositoryImpl::doGetLedgerRows(LedgerKeys keys) {
-  const Actor actor = requireUser();
-  // A member's ledger is narrowed by its grants, which only the full read applies.
-  if (!actor.user.isLandlord()) throw LeaseError("Only a landlord's ledger is read in part.");
-  auto values = [](const std::set<std::string>& ids) {
-    std::vector<sqlite::Value> out;
-    for (const auto& id : ids) out.emplace_back(id);
-    return out;
-  };
-  const WhoseRows rule = whoseRows(actor);
-  const DateTime stamp = now();
-  LedgerData rows;
-  if (!keys.contracts.empty()) {
-    rows.contracts = convertAll<Contract, ContractModel>(
-        unwrap(rule.rows<Contract>({Condition::in("contractId", values(keys.contracts))})),
-        [&](const Contract& c) { return ContractModel::fromStoredRecord(c, stamp); });
-    rows.agreements = convertAll<Agreement, AgreementModel>(
-        unwrap(rule.rows<Agreement>({Condition::in("contractId", values(keys.contracts))})),
-        [](const Agreement& a) { return AgreementModel::fromStoredRecord(a); });
+  for (;;) {
+    const Actor actor = requireUser();
+    // A member's ledger is narrowed by its grants, which only the full read applies.
+    if (!actor.user.isLandlord()) throw LeaseError("Only a landlord's ledger is read in part.");
+    LedgerReadJob job = [rule = whoseRows(actor).withoutStore(), keys, stamp = now()](sqlite::Database& reader,
+                                                                                       LedgerRead& out) {
+      readLedgerRows(reader, rule, keys, stamp, out);
+    };
+    LedgerData rows = co_await onWorker(*data_, std::move(job));
+    if (signedInAs(session_, actor.user.userId)) co_return rows;
   }
-  std::set<std::string> agreements = keys.agreements;
-  for (const auto& a : rows.agreements)
-    if (a.agreementId) agreements.insert(*a.agreementId);
-  if (!agreements.empty())
-    rows.payments = convertAll<Payment, PaymentModel>(
-        unwrap(rule.rows<Payment>({Condition::in("agreementId", values(agreements))})),
-        [](const Payment& p) { return PaymentModel::fromStoredRecord(p); });
-  std::set<std::string> tenants = keys.tenants;
-  for (const auto& c : rows.contracts)
-    if (c.tenantId) tenants.insert(*c.tenantId);
-  if (!tenants.empty())
-    rows.tenants = convertAll<Tenant, TenantModel>(
-        unwrap(rule.rows<Tenant>({Condition::in("tenantId", values(tenants))})),
-        [](const Tenant& t) { return TenantModel::fromStoredRecord(t); });
-  sortLedgerRows(rows.contracts, rows.payments);
-  co_return rows;
 }
 
 QCoro::Task<Result<std::vector<TenantModel>>> LeaseRepositoryImpl::getAvailableTenants() {
