@@ -49,10 +49,12 @@ void readLedger(sqlite::Database& reader, const WhoseRows& rule, const std::opti
                 const DateTime& stamp, LedgerRead& out) {
   std::vector<Condition> where;
   if (propertyId) where.push_back(Condition::eq("propertyId", *propertyId));
-  auto contracts = convertAll<Contract, ContractModel>(unwrap(rule.rowsIn<Contract>(reader, where)),
-                                                       [&](const Contract& c) { return ContractModel::fromStoredRecord(c, stamp); });
+  auto contracts = convertAll<Contract, ContractModel>(
+      unwrap(rule.rowsIn<Contract>(reader, where)),
+      [&](const Contract& c) { return ContractModel::fromStoredRecord(c, stamp); });
   auto agreements = convertAll<Agreement, AgreementModel>(
-      unwrap(rule.rowsIn<Agreement>(reader, where)), [](const Agreement& a) { return AgreementModel::fromStoredRecord(a); });
+      unwrap(rule.rowsIn<Agreement>(reader, where)),
+      [](const Agreement& a) { return AgreementModel::fromStoredRecord(a); });
   auto payments = convertAll<Payment, PaymentModel>(unwrap(rule.rowsIn<Payment>(reader, where)),
                                                     [](const Payment& p) { return PaymentModel::fromStoredRecord(p); });
   auto tenants = convertAll<Tenant, TenantModel>(unwrap(rule.rowsIn<Tenant>(reader, std::vector<Condition>{})),
