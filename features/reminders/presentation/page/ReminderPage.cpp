@@ -59,7 +59,6 @@ ReminderPage::ReminderPage(ReminderPageDeps deps, Args args, QWidget* parent)
   ledger_ = deps_.ledgerBloc ? deps_.ledgerBloc() : nullptr;
   lease_ = deps_.leaseBloc ? deps_.leaseBloc() : nullptr;
   properties_ = deps_.propertyBloc ? deps_.propertyBloc() : nullptr;
-  logs_ = deps_.propertyLogBloc ? deps_.propertyLogBloc() : nullptr;
 
   viewType_ = args_.initialViewType.value_or(ReminderViewType::monthly);
   selectedMonth_ = args_.initialSelectedMonth.value_or(startOfCurrentMonth(*deps_.clock));
@@ -191,10 +190,11 @@ ReminderPage::ReminderPage(ReminderPageDeps deps, Args args, QWidget* parent)
     auto take = [self](const PropertyState& s) {
       if (!self) return;
       if (const auto* loaded = std::get_if<PropertiesLoaded>(&s)) {
-        self->propertiesById_.clear();
+        auto byId = std::make_shared<PropertiesById>();
         ++self->summaryInputs_;
         for (const auto& p : loaded->properties)
-          if (p.propertyId) self->propertiesById_.emplace(*p.propertyId, p);
+          if (p.propertyId) byId->emplace(*p.propertyId, p);
+        self->propertiesById_ = std::move(byId);
         // The ledger's occupancy needs the units; no other screen may have sent them yet.
         if (self->ledger_) self->ledger_->add(UpdateLedgerProperties{loaded->properties});
         self->rebuild();
@@ -208,8 +208,6 @@ ReminderPage::ReminderPage(ReminderPageDeps deps, Args args, QWidget* parent)
     if (type == DataType::lease || type == DataType::property || type == DataType::tenant) {
       self->resetHistoryCache();
       if (self->ledger_) self->ledger_->add(FetchLedgerEvent{});
-    } else if (type == DataType::log && self->logs_) {
-      self->logs_->add(LoadPropertyLogs{std::nullopt, LogType::expense});
     }
   });
   onTextRefresh(this, [this] { onTextsChanged(); });
@@ -241,6 +239,7 @@ void ReminderPage::onTextsChanged() {
   }
   repaintTextsBelow(this);
   ++summaryInputs_;
+  listStale_ = true;
   rebuild();
 }
 
@@ -249,7 +248,6 @@ const std::set<std::string>& ReminderPage::processingContracts() const { return 
 void ReminderPage::fetchAll() {
   if (ledger_) ledger_->add(FetchLedgerEvent{});
   if (properties_) properties_->add(FetchProperties{});
-  if (logs_) logs_->add(LoadPropertyLogs{std::nullopt, LogType::expense});
 }
 
 void ReminderPage::refresh() {
