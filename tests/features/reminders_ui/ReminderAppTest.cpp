@@ -251,6 +251,27 @@ TEST_F(RemindersTab, APaymentMovesOnlyItsCardOfTheList) {
   for (std::size_t i = 0; i < cards.size(); ++i) EXPECT_EQ(cards[i].entry, p->shownEntries()[i]) << i;
 }
 
+TEST_F(RemindersTab, AReadOfTheSameLedgerLeavesTheCardsAndTheSummaryAsTheyAre) {
+  ReminderPage* p = openRemindersTab();
+  ASSERT_NE(p, nullptr);
+  click(p->header()->chip(ReminderViewType::yearly));
+  ASSERT_TRUE(app->settle());
+  CollectionSummaryCard* card = p->summaryCard();
+  ASSERT_NE(card, nullptr);
+  int resets = 0;
+  QObject::connect(p->dueList()->model(), &QAbstractItemModel::modelReset, p, [&] { ++resets; });
+  auto ledger = app->providers().get<LedgerBloc>();
+  const auto revision = std::get<LedgerLoaded>(ledger->state()).revision;
+  ledger->add(FetchLedgerEvent{});  // another page's fetch: read whole, nothing in it changed
+  ASSERT_TRUE(app->waitFor([&] {
+    const auto* l = std::get_if<LedgerLoaded>(&ledger->state());
+    return l && l->revision > revision;
+  }));
+  ASSERT_TRUE(app->settle());
+  EXPECT_EQ(p->summaryCard(), card);
+  EXPECT_EQ(resets, 0);
+}
+
 TEST_F(RemindersTab, ASecondRecordingWithinTwoSecondsOnlyWarns) {
   ReminderPage* p = openRemindersTab();
   click(p->header()->chip(ReminderViewType::dueSoon));

@@ -110,6 +110,7 @@ class ReminderPage : public QWidget {
   void onLedgerState(const LedgerState& state);
   void onLeaseState(const LeaseState& state);
   void fetchAll();
+  bool holdsUnits(const std::vector<PropertyModel>& properties) const;
   void rebuild();
   void onTextsChanged();
   void rebuildSummary();
