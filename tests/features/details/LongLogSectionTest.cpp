@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QMenu>
 #include <QScrollArea>
@@ -185,6 +187,38 @@ TEST(LongLogSection, AnInlineActionAndALanguageSwitch) {
   EXPECT_NE(s.heading(), english);
   EXPECT_EQ(LongSection::bodyOf(s.panel->rows(false)->rowAt(0)), "Expense 2998");
   test::runTask(LocaleController::instance().switchLocale(AppLocale::en));
+}
+
+// Far down the open list, a row marked paid from its menu leaves the list, which stays where it was scrolled
+// to: the row after it moves up into its place, and what is built stays a screenful.
+TEST(LongLogSection, APaymentFarDownKeepsThePlace) {
+  LongSection s(kLogs);
+  ASSERT_TRUE(s.shown());
+  QScrollBar* bar = s.scroll()->verticalScrollBar();
+  const auto placeOf = [&](int index) {
+    LazyRows* open = s.panel->rows(false);
+    return open->mapTo(s.scroll()->widget(), QPoint(0, open->rowTop(index))).y();
+  };
+  const int place = placeOf(1500);
+  bar->setValue(place);
+  test::drainEvents();
+  QWidget* row = s.panel->rows(false)->rowAt(1500);
+  ASSERT_NE(row, nullptr);
+  const QString next = LongSection::bodyOf(s.panel->rows(false)->rowAt(1501));
+  const auto& shown = std::get<PropertyLogLoaded>(s.bloc->state()).logs;
+  const auto log = std::find_if(shown.begin(), shown.end(), [&](const PropertyLogEntity& l) {
+    return QString::fromStdString(l.title) == LongSection::bodyOf(row);
+  });
+  ASSERT_NE(log, shown.end());
+  s.panel->onMenu(*log, "toggle");  // the row menu's "paidFor"
+  ASSERT_TRUE(test::waitUntil([&] { return s.panel->rows(false) && s.panel->rows(false)->count() == 1999; }));
+  test::drainEvents();
+  // The list shown anew is a new page; the place on it is the one left.
+  EXPECT_EQ(s.scroll()->verticalScrollBar()->value(), place);
+  EXPECT_EQ(placeOf(1500), place);
+  EXPECT_EQ(LongSection::bodyOf(s.panel->rows(false)->rowAt(1500)), next);
+  EXPECT_EQ(s.panel->rows(false)->rowAt(0), nullptr) << "the top of the list is not built again";
+  EXPECT_LT(s.panel->rows(false)->builtRows().size(), 40u);
 }
 
 TEST(LongLogSection, RendersOfALongSection) {

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -109,6 +110,10 @@ void PropertyLogSection::render(const PropertyLogState& state) {
 
 void PropertyLogSection::showContent(QWidget* content) {
   shownFills_.clear();
+  // A list shown anew after a change or a language switch keeps the place the user had scrolled to (the one
+  // still to be reached when changes come one after the other).
+  if (const auto* shown = qobject_cast<QScrollArea*>(content_); shown && keptPlace_ == 0)
+    keptPlace_ = shown->verticalScrollBar()->value();
   if (content_) {
     const QString prefix = QStringLiteral("logRow_");
     for (auto* row : content_->findChildren<SurfaceBox*>())
@@ -120,6 +125,21 @@ void PropertyLogSection::showContent(QWidget* content) {
   content_->setParent(this);
   layout()->addWidget(content_);
   content_->show();
+  if (auto* scroll = qobject_cast<QScrollArea*>(content_)) {
+    // The rows' heights settle over a few layouts: the place is taken as soon as the list is long enough, and
+    // given up when the user scrolls first.
+    QScrollBar* bar = scroll->verticalScrollBar();
+    const auto reach = [this, bar] {
+      if (keptPlace_ <= 0) return;
+      bar->setValue(std::min(keptPlace_, bar->maximum()));
+      if (bar->value() == keptPlace_) keptPlace_ = 0;
+    };
+    connect(bar, &QScrollBar::rangeChanged, this, reach);
+    connect(bar, &QAbstractSlider::actionTriggered, this, [this] { keptPlace_ = 0; });
+    reach();
+  } else if (!qobject_cast<LoadingAnimation*>(content_)) {
+    keptPlace_ = 0;
+  }
   // Rows made by this showing ease from what they were; one made later, as it scrolls or opens into view, has
   // nothing to ease from.
   QTimer::singleShot(0, this, [this, generation = generation_] {

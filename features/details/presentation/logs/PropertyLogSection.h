@@ -81,6 +81,7 @@ class PropertyLogSection : public QWidget {
   QWidget* content_ = nullptr;
   LazyRows* openRows_ = nullptr;
   LazyRows* resolvedRows_ = nullptr;
+  int keptPlace_ = 0;   // the scroll place a list shown anew is still to reach
   int generation_ = 0;  // moves with every state, so a split that finishes late is dropped
   // The backgrounds the rows showed before this build, by log id: where one changes, the new row eases from it.
   std::map<std::string, QColor> shownFills_;
