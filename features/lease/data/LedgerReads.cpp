@@ -6,6 +6,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -49,10 +50,12 @@ void readLedger(sqlite::Database& reader, const WhoseRows& rule, const std::opti
                 const DateTime& stamp, LedgerRead& out) {
   std::vector<Condition> where;
   if (propertyId) where.push_back(Condition::eq("propertyId", *propertyId));
-  auto contracts = convertAll<Contract, ContractModel>(unwrap(rule.rowsIn<Contract>(reader, where)),
-                                                       [&](const Contract& c) { return ContractModel::fromStoredRecord(c, stamp); });
+  auto contracts = convertAll<Contract, ContractModel>(
+      unwrap(rule.rowsIn<Contract>(reader, where)),
+      [&](const Contract& c) { return ContractModel::fromStoredRecord(c, stamp); });
   auto agreements = convertAll<Agreement, AgreementModel>(
-      unwrap(rule.rowsIn<Agreement>(reader, where)), [](const Agreement& a) { return AgreementModel::fromStoredRecord(a); });
+      unwrap(rule.rowsIn<Agreement>(reader, where)),
+      [](const Agreement& a) { return AgreementModel::fromStoredRecord(a); });
   auto payments = convertAll<Payment, PaymentModel>(unwrap(rule.rowsIn<Payment>(reader, where)),
                                                     [](const Payment& p) { return PaymentModel::fromStoredRecord(p); });
   auto tenants = convertAll<Tenant, TenantModel>(unwrap(rule.rowsIn<Tenant>(reader, std::vector<Condition>{})),
@@ -142,6 +145,12 @@ void readLedgerRows(sqlite::Database& reader, const WhoseRows& rule, const Ledge
 
 using LedgerReadJob = std::function<void(sqlite::Database& reader, LedgerRead& out)>;
 
+// Ledger reads run one at a time: fetches sent in quick succession never hold several portfolios' rows at once.
+std::mutex& oneReadAtATime() {
+  static std::mutex reads;
+  return reads;
+}
+
 // Runs `job` on a worker over a read-only connection of its own, in one snapshot, and logs its notes here
 // afterwards. The job gets copies of what it needs (never the store or the UI thread's connection); thousands of
 // payments are read and mapped while the window answers. A store failure is raised.
@@ -149,6 +158,7 @@ QCoro::Task<LedgerData> onWorker(DataRepository& data, LedgerReadJob job) {
   std::shared_ptr<sqlite::Database> reader = unwrap(data.openReader());
   auto running = QtConcurrent::run([reader = std::move(reader), job = std::move(job)]() -> std::shared_ptr<LedgerRead> {
     auto out = std::make_shared<LedgerRead>();
+    const std::lock_guard<std::mutex> turn(oneReadAtATime());
     try {
       reader->exec("BEGIN");
       job(*reader, *out);
