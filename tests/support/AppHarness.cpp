@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QThreadPool>
 
 #include <utility>
 
@@ -129,12 +130,20 @@ bool AppHarness::waitFor(const std::function<bool()>& done, int limitMs) {
 
 bool AppHarness::settle(int limitMs) {
   if (!root_) return true;
+  // A worker's answer (a ledger read, a count) lands through the event loop: settled means the pool was idle
+  // around two passes in a row, so that what the last jobs posted has been delivered and started nothing new.
+  const auto workersIdle = [] { return QThreadPool::globalInstance()->activeThreadCount() == 0; };
+  int quietPasses = 0;
   return waitFor(
-      [this] {
+      [&] {
+        const bool idleBefore = workersIdle();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         if (router().view()->transitioning()) router().view()->settle();
         if (auto* shell = page<HomeShell>()) shell->settleTabSlide();
-        return router().idle() && !router().view()->transitioning() && !uiTextsRefreshPending();
+        const bool quiet = idleBefore && workersIdle() && router().idle() && !router().view()->transitioning() &&
+                           !uiTextsRefreshPending();
+        quietPasses = quiet ? quietPasses + 1 : 0;
+        return quietPasses >= 2;
       },
       limitMs);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "core/data/models/PropertyLog.h"
 #include "core/data/models/Tenant.h"
 #include "core/data/repository/DataRepository.h"
+#include "core/data/sqlite/Sqlite.h"
 #include "core/foundation/Result.h"
 
 namespace tenvora {
@@ -56,6 +58,24 @@ class WhoseRows {
     return rows<Model>(std::move(query));
   }
 
+  // The same over a worker's own reader (DataRepository::openReader), with the reach worked out by `of`: a copy
+  // of the rule travels to the worker, which reads nothing through the UI thread's connection.
+  template <class Model>
+  Result<std::vector<Model>> rowsIn(sqlite::Database& reader, RecordQuery query) const;
+  template <class Model>
+  Result<std::vector<Model>> rowsIn(sqlite::Database& reader, std::vector<Condition> where) const {
+    RecordQuery query;
+    query.where = std::move(where);
+    return rowsIn<Model>(reader, std::move(query));
+  }
+
+  // A copy that holds no store, for a worker's rowsIn: the repository never ends on a worker thread.
+  WhoseRows withoutStore() const {
+    WhoseRows copy = *this;
+    copy.data_.reset();
+    return copy;
+  }
+
   bool reads(const Property& row) const;
   bool reads(const PropertyLog& row) const;
   bool reads(const Contract& row) const;
@@ -82,6 +102,9 @@ class WhoseRows {
   bool ownedBy(const std::optional<std::string>& userId) const;
 
   bool everyRow() const { return everyRow_ || switchedOff(); }
+  // The rule over one read of the store: `read` answers a query as DataRepository::get does.
+  template <class Model, class Read>
+  Result<std::vector<Model>> narrowed(RecordQuery query, const Read& read) const;
 
   std::shared_ptr<DataRepository> data_;
   std::optional<RowReader> reader_;
@@ -95,16 +118,28 @@ class WhoseRows {
 
 template <class Model>
 Result<std::vector<Model>> WhoseRows::rows(RecordQuery query) const {
-  if (everyRow()) return data_ ? data_->get<Model>(query) : std::vector<Model>{};
-  if (!reader_ || !data_) return std::vector<Model>{};
+  if (!data_) return std::vector<Model>{};
+  return narrowed<Model>(std::move(query), [this](const RecordQuery& q) { return data_->get<Model>(q); });
+}
+
+template <class Model>
+Result<std::vector<Model>> WhoseRows::rowsIn(sqlite::Database& reader, RecordQuery query) const {
+  return narrowed<Model>(std::move(query),
+                         [&reader](const RecordQuery& q) { return DataRepository::getFrom<Model>(reader, q); });
+}
+
+template <class Model, class Read>
+Result<std::vector<Model>> WhoseRows::narrowed(RecordQuery query, const Read& read) const {
+  if (everyRow()) return read(query);
+  if (!reader_) return std::vector<Model>{};
   query.where.push_back(Condition::eq("userId", reader_->ownerId));
   if (!query.fields.empty())
     for (auto& f : ruleFields(static_cast<const Model*>(nullptr)))
       if (std::find(query.fields.begin(), query.fields.end(), f) == query.fields.end()) query.fields.push_back(f);
-  const bool narrowed = reader_->member;
-  const std::optional<std::int64_t> limit = narrowed ? std::exchange(query.limit, std::nullopt) : std::nullopt;
-  auto got = data_->get<Model>(query);
-  if (!got || !narrowed) return got;
+  const bool member = reader_->member;
+  const std::optional<std::int64_t> limit = member ? std::exchange(query.limit, std::nullopt) : std::nullopt;
+  auto got = read(query);
+  if (!got || !member) return got;
   std::vector<Model> out = std::move(got).value();
   std::erase_if(out, [&](const Model& row) { return !reads(row); });
   if (limit && *limit >= 0 && out.size() > std::size_t(*limit)) out.resize(std::size_t(*limit));

@@ -116,6 +116,7 @@ VoidResult DataRepository::initialize() {
     if (!folder) return folder.failure();
     folder_ = folder.value();
     const std::string localPath = pathIn(folder_, kLocalFileName);
+    localPath_ = localPath;
     const std::string queuePath = pathIn(folder_, OfflineRequestQueue::kFileName.data());
     if (auto ok = notNewer(localPath); !ok) return ok;
     // The queue file opens meanwhile: a new one is switched to WAL first, a few syncs of its own.
@@ -282,6 +283,17 @@ Result<bool> DataRepository::deleteLocalOnlyRow(const std::string& localTable, s
     return local_store::remove(active().db(), localTable, *localId);
   } catch (const std::exception& e) {
     return guardFailure("deleteLocalOnly", e);
+  }
+}
+
+Result<std::unique_ptr<sqlite::Database>> DataRepository::openReader() const {
+  if (auto ready = requireInitialized(); !ready) return ready.failure();
+  try {
+    auto db = sqlite::Database::open(":memory:", {.wal = false, .synchronousFull = false, .readOnly = true});
+    db->execute("ATTACH DATABASE ? AS local", {localPath_});
+    return db;
+  } catch (const std::exception& e) {
+    return Failure::cache(std::string("Failed to open a reader of the local store: ") + e.what());
   }
 }
 

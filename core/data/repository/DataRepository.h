@@ -106,6 +106,13 @@ class DataRepository {
   Result<std::vector<T>> get(const std::vector<Condition>& where = {});
   template <class T>
   Result<std::vector<T>> get(const RecordQuery& query);
+  // The same read over another connection on which tenvora.db is attached as "local" (a worker's own reader).
+  template <class T>
+  static Result<std::vector<T>> getFrom(sqlite::Database& db, const RecordQuery& query);
+  // A read-only connection of its own with tenvora.db attached as "local", for one worker job: the UI thread's
+  // connection is never used from another thread. WAL lets it read the last commit while the UI writes.
+  // Safe to call from any thread once initialized.
+  Result<std::unique_ptr<sqlite::Database>> openReader() const;
   // Writes the record locally (by its unique key) and queues its backend upsert; returns the stored record.
   template <class T>
   QCoro::Task<Result<T>> upsert(T record);
@@ -204,6 +211,7 @@ class DataRepository {
 
   DataRepositoryConfig config_;
   QString folder_;
+  std::string localPath_;
   std::shared_ptr<ConditionalHttpClient> conditional_;
   std::unique_ptr<WriteStore> store_;
   std::shared_ptr<OfflineQueueClient> queueClient_;

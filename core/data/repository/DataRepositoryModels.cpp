@@ -163,6 +163,12 @@ Result<std::vector<T>> DataRepository::get(const std::vector<Condition>& where) 
 
 template <class T>
 Result<std::vector<T>> DataRepository::get(const RecordQuery& query) {
+  if (auto ready = requireInitialized(); !ready) return ready.failure();
+  return getFrom<T>(database(), query);
+}
+
+template <class T>
+Result<std::vector<T>> DataRepository::getFrom(sqlite::Database& db, const RecordQuery& query) {
   const auto& adapter = localModelDictionary().adapter<T>();
   auto columnOf = [&adapter](const std::string& field) -> Result<std::string> {
     auto column = adapter.localColumnOf(field);
@@ -185,11 +191,16 @@ Result<std::vector<T>> DataRepository::get(const RecordQuery& query) {
     if (!column) return column.failure();
     local.columns.push_back(column.value());
   }
-  auto rows = selectRows(adapter.localTable(), local);
-  if (!rows) return rows.failure();
+  std::vector<sqlite::Row> rows;
+  try {
+    rows = local_store::select(db, adapter.localTable(), local);
+  } catch (const std::exception& e) {
+    appLog(std::string("Error in DataRepository.get: ") + e.what(), LogLevel::error);
+    return Failure::cache(e.what());
+  }
   std::vector<T> out;
-  out.reserve(rows.value().size());
-  for (const auto& row : rows.value()) {
+  out.reserve(rows.size());
+  for (const auto& row : rows) {
     auto record = adapter.fromLocal(row);
     if (!record) return record.failure();
     out.push_back(std::move(record.value()));
@@ -267,6 +278,7 @@ Result<bool> DataRepository::deleteLocalOnly(const T& record) {
 #define TENVORA_REPOSITORY_MODEL(T)                                                   \
   template Result<std::vector<T>> DataRepository::get<T>(const std::vector<Condition>&); \
   template Result<std::vector<T>> DataRepository::get<T>(const RecordQuery&);          \
+  template Result<std::vector<T>> DataRepository::getFrom<T>(sqlite::Database&, const RecordQuery&); \
   template QCoro::Task<Result<T>> DataRepository::upsert<T>(T);                        \
   template QCoro::Task<Result<bool>> DataRepository::deleteRecord<T>(T);               \
   template Result<T> DataRepository::upsertLocalOnly<T>(T);                            \

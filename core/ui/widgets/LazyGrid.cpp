@@ -3,6 +3,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tenvora {
@@ -61,22 +62,10 @@ int LazyGrid::tileX(int col) const {
 }
 
 void LazyGrid::setSections(std::vector<Section> sections, TileFactory factory) {
-  // Hidden at once, deleted once the event loop is back (a tile may be the sender of this call).
-  for (auto& [key, tile] : tiles_) {
-    tile->hide();
-    tile->deleteLater();
-  }
   tiles_.clear();
-  for (auto& [key, header] : headers_) {
-    header->hide();
-    header->deleteLater();
-  }
   headers_.clear();
   for (auto& s : sections_)
-    if (s.header) {
-      s.header->hide();
-      s.header->deleteLater();
-    }
+    if (s.header) LazyWidgets<int>::drop(s.header);
   sections_ = std::move(sections);
   factory_ = std::move(factory);
   for (auto& s : sections_)
@@ -87,22 +76,11 @@ void LazyGrid::setSections(std::vector<Section> sections, TileFactory factory) {
   relayout();
 }
 
-QWidget* LazyGrid::tileAt(int section, int index) const {
-  auto it = tiles_.find({section, index});
-  return it == tiles_.end() ? nullptr : it->second;
-}
+QWidget* LazyGrid::tileAt(int section, int index) const { return tiles_.at({section, index}); }
 
-std::vector<QWidget*> LazyGrid::builtTiles() const {
-  std::vector<QWidget*> out;
-  out.reserve(tiles_.size());
-  for (const auto& [key, tile] : tiles_) out.push_back(tile);
-  return out;
-}
+std::vector<QWidget*> LazyGrid::builtTiles() const { return tiles_.widgets(); }
 
-QWidget* LazyGrid::headerAt(int section) const {
-  auto it = headers_.find(section);
-  return it == headers_.end() ? nullptr : it->second;
-}
+QWidget* LazyGrid::headerAt(int section) const { return headers_.at(section); }
 
 int LazyGrid::contentHeight() const { return height_; }
 
@@ -141,12 +119,12 @@ void LazyGrid::relayout() {
   }
   height_ = y + bottomSpace_;
   content_->resize(viewport()->width(), std::max(height_, 1));
-  for (auto& [key, tile] : tiles_) {
+  for (const auto& [key, tile] : tiles_.all()) {
     const auto& p = placed_[std::size_t(key.first)];
     const int row = key.second / columns_, col = key.second % columns_;
     tile->setGeometry(tileX(col), p.rowsTop + row * (tileHeight_ + kSpacing), tileWidth_, tileHeight_);
   }
-  for (auto& [section, header] : headers_) {
+  for (const auto& [section, header] : headers_.all()) {
     const auto& p = placed_[std::size_t(section)];
     header->setGeometry(margin_, p.top, width, p.headerH);
   }
@@ -161,59 +139,48 @@ void LazyGrid::fill() {
   // builds the rows it brings near before they are painted.
   const int margin = tileHeight_ + kSpacing;
   const int from = scroll - margin, to = scroll + viewH + margin;
-  std::map<std::pair<int, int>, QWidget*> kept;
-  std::map<int, QWidget*> keptHeaders;
-  for (int s = 0; s < int(sections_.size()); ++s) {
-    const auto& p = placed_[std::size_t(s)];
-    const auto& section = sections_[std::size_t(s)];
-    if (section.makeHeader && p.top + p.headerH >= from && p.top <= to) {
-      QWidget* header = nullptr;
-      if (auto it = headers_.find(s); it != headers_.end()) {
-        header = it->second;
-        headers_.erase(it);
-      } else if ((header = section.makeHeader())) {
+  const int rowStride = tileHeight_ + kSpacing;
+  headers_.refill(
+      [&](auto near) {
+        for (int s = 0; s < int(sections_.size()); ++s) {
+          const auto& p = placed_[std::size_t(s)];
+          if (sections_[std::size_t(s)].makeHeader && p.top + p.headerH >= from && p.top <= to) near(s);
+        }
+      },
+      [this](const int& s) -> QWidget* {
+        QWidget* header = sections_[std::size_t(s)].makeHeader();
+        if (!header) return nullptr;
+        const auto& p = placed_[std::size_t(s)];
         header->setParent(content_);
         header->setGeometry(margin_, p.top, innerWidth(), p.headerH);
         header->show();
-      }
-      if (header) keptHeaders[s] = header;
-    }
-    if (p.rows == 0) continue;
-    const int rowStride = tileHeight_ + kSpacing;
-    const int firstRow = std::max(0, (from - p.rowsTop) / rowStride);
-    const int lastRow = std::min(p.rows - 1, (to - p.rowsTop) / rowStride);
-    for (int row = firstRow; row <= lastRow; ++row) {
-      const int rowTop = p.rowsTop + row * rowStride;
-      if (rowTop + tileHeight_ < from || rowTop > to) continue;
-      for (int col = 0; col < columns_; ++col) {
-        const int index = row * columns_ + col;
-        if (index >= sections_[std::size_t(s)].count) break;
-        const std::pair<int, int> key{s, index};
-        QWidget* tile = nullptr;
-        if (auto it = tiles_.find(key); it != tiles_.end()) {
-          tile = it->second;
-          tiles_.erase(it);
-        } else {
-          tile = factory_(s, index);
-          if (!tile) continue;
-          tile->setParent(content_);
-          tile->setGeometry(tileX(col), rowTop, tileWidth_, tileHeight_);
-          tile->show();
+        return header;
+      });
+  tiles_.refill(
+      [&](auto near) {
+        for (int s = 0; s < int(sections_.size()); ++s) {
+          const auto& p = placed_[std::size_t(s)];
+          if (p.rows == 0) continue;
+          const int firstRow = std::max(0, (from - p.rowsTop) / rowStride);
+          const int lastRow = std::min(p.rows - 1, (to - p.rowsTop) / rowStride);
+          for (int row = firstRow; row <= lastRow; ++row) {
+            const int rowTop = p.rowsTop + row * rowStride;
+            if (rowTop + tileHeight_ < from || rowTop > to) continue;
+            for (int col = 0; col < columns_ && row * columns_ + col < sections_[std::size_t(s)].count; ++col)
+              near({s, row * columns_ + col});
+          }
         }
-        kept[key] = tile;
-      }
-    }
-  }
-  for (auto& [key, tile] : tiles_) {
-    tile->hide();
-    tile->deleteLater();
-  }
-  tiles_ = std::move(kept);
-  for (auto& [section, header] : headers_) {
-    header->hide();
-    header->deleteLater();
-  }
-  headers_ = std::move(keptHeaders);
+      },
+      [this, rowStride](const std::pair<int, int>& key) -> QWidget* {
+        QWidget* tile = factory_(key.first, key.second);
+        if (!tile) return nullptr;
+        const auto& p = placed_[std::size_t(key.first)];
+        tile->setParent(content_);
+        tile->setGeometry(tileX(key.second % columns_), p.rowsTop + (key.second / columns_) * rowStride, tileWidth_,
+                          tileHeight_);
+        tile->show();
+        return tile;
+      });
 }
 
 void LazyGrid::resizeEvent(QResizeEvent* e) {

@@ -5,6 +5,8 @@
 #include <map>
 #include <vector>
 
+#include "core/ui/widgets/LazyWidgets.h"
+
 namespace tenvora {
 
 // A vertical grid of equal tiles (at most `maxTileWidth` wide, `tileHeight` high, 8 apart) in optional
@@ -44,14 +46,14 @@ class LazyGrid : public QScrollArea {
   int columns() const { return columns_; }
   QSize tileSize() const { return {tileWidth_, tileHeight_}; }
   // The tiles that exist now, and one of them (null when it is not built).
-  int builtTileCount() const { return int(tiles_.size()); }
+  int builtTileCount() const { return tiles_.size(); }
   QWidget* tileAt(int section, int index) const;
   // Every built tile in grid order.
   std::vector<QWidget*> builtTiles() const;
   QWidget* topWidget() const { return top_; }
   // The header of a section with a header factory, when it is built now.
   QWidget* headerAt(int section) const;
-  int builtHeaderCount() const { return int(headers_.size()); }
+  int builtHeaderCount() const { return headers_.size(); }
   // The height of everything (top widget, headers, rows, bottom space).
   int contentHeight() const;
 
@@ -83,8 +85,8 @@ class LazyGrid : public QScrollArea {
   std::vector<Section> sections_;
   std::vector<Placed> placed_;
   TileFactory factory_;
-  std::map<std::pair<int, int>, QWidget*> tiles_;
-  std::map<int, QWidget*> headers_;  // the built ones of the sections with a header factory
+  LazyWidgets<std::pair<int, int>> tiles_;  // by section and index
+  LazyWidgets<int> headers_;  // the built ones of the sections with a header factory
   bool singleColumn_ = false;
   int height_ = 0;
 };

@@ -1,7 +1,17 @@
-// The local reads: the ledger, the tenants free for a lease and the lease-assignment check.
+// The local reads: the ledger (on a worker), the tenants free for a lease and the lease-assignment check.
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <algorithm>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "features/lease/data/LeaseGuard.h"
 #include "features/lease/data/LeaseRepositoryImpl.h"
@@ -26,48 +36,44 @@ std::vector<Model> convertAll(std::vector<Stored>&& rows, Convert convert) {
   return out;
 }
 
-}  // namespace
+// One ledger read as a worker answers it: the lists, the lines for the log (written on the UI thread, in order)
+// or the error that stopped it.
+struct LedgerRead {
+  LedgerData data;
+  std::vector<std::string> notes;
+  std::optional<std::string> error;
+};
 
-QCoro::Task<Result<LedgerData>> LeaseRepositoryImpl::getLedgerData(std::optional<std::string> propertyId) {
-  if (!session_ || !session_->user()) co_return Failure::sessionSetup("User not authenticated.");
-  co_return co_await guarded(doGetLedgerData(std::move(propertyId)));
-}
-
-QCoro::Task<LedgerData> LeaseRepositoryImpl::doGetLedgerData(std::optional<std::string> propertyId) {
-  const Actor actor = requireUser();
-  const WhoseRows rule = whoseRows(actor);
+// The ledger of the owner (or of one unit) over a worker's own reader; store failures are raised.
+void readLedger(sqlite::Database& reader, const WhoseRows& rule, const std::optional<std::string>& propertyId,
+                const DateTime& stamp, LedgerRead& out) {
   std::vector<Condition> where;
   if (propertyId) where.push_back(Condition::eq("propertyId", *propertyId));
-  appLog("Querying contracts with conditions: userId=" + actor.ownerId + ", propertyId=" + propertyId.value_or("null") +
-             ", propertyType=null",
-         LogLevel::info);
-  const DateTime stamp = now();
-  auto contracts = convertAll<Contract, ContractModel>(
-      unwrap(rule.rows<Contract>(where)), [&](const Contract& c) { return ContractModel::fromStoredRecord(c, stamp); });
-  auto agreements = convertAll<Agreement, AgreementModel>(unwrap(rule.rows<Agreement>(where)),
-                                                          [](const Agreement& a) { return AgreementModel::fromStoredRecord(a); });
-  auto payments = convertAll<Payment, PaymentModel>(unwrap(rule.rows<Payment>(where)),
+  auto contracts = convertAll<Contract, ContractModel>(unwrap(rule.rowsIn<Contract>(reader, where)),
+                                                       [&](const Contract& c) { return ContractModel::fromStoredRecord(c, stamp); });
+  auto agreements = convertAll<Agreement, AgreementModel>(
+      unwrap(rule.rowsIn<Agreement>(reader, where)), [](const Agreement& a) { return AgreementModel::fromStoredRecord(a); });
+  auto payments = convertAll<Payment, PaymentModel>(unwrap(rule.rowsIn<Payment>(reader, where)),
                                                     [](const Payment& p) { return PaymentModel::fromStoredRecord(p); });
-  auto tenants = convertAll<Tenant, TenantModel>(unwrap(rule.rows<Tenant>()),
+  auto tenants = convertAll<Tenant, TenantModel>(unwrap(rule.rowsIn<Tenant>(reader, std::vector<Condition>{})),
                                                  [](const Tenant& t) { return TenantModel::fromStoredRecord(t); });
   sortLedgerRows(contracts, payments);
-  appLog("Initial query results: " + std::to_string(contracts.size()) + " contracts, " +
-             std::to_string(agreements.size()) + " agreements, " + std::to_string(payments.size()) + " payments, " +
-             std::to_string(tenants.size()) + " tenants",
-         LogLevel::info);
+  out.notes.push_back("Initial query results: " + std::to_string(contracts.size()) + " contracts, " +
+                      std::to_string(agreements.size()) + " agreements, " + std::to_string(payments.size()) +
+                      " payments, " + std::to_string(tenants.size()) + " tenants");
 
   if (contracts.empty()) {
-    appLog("No contracts found in initial query. Checking agreements for contract references...", LogLevel::info);
+    out.notes.push_back("No contracts found in initial query. Checking agreements for contract references...");
     std::set<std::string> referenced;
     for (const auto& a : agreements)
       if (a.contractId) referenced.insert(*a.contractId);
-    appLog("Found " + std::to_string(referenced.size()) + " unique contract IDs in agreements: " + setText(referenced),
-           LogLevel::info);
+    out.notes.push_back("Found " + std::to_string(referenced.size()) +
+                        " unique contract IDs in agreements: " + setText(referenced));
     std::vector<ContractModel> found;
     for (const auto& id : referenced)
-      for (const auto& c : unwrap(rule.rows<Contract>({Condition::eq("contractId", id)})))
+      for (const auto& c : unwrap(rule.rowsIn<Contract>(reader, {Condition::eq("contractId", id)})))
         found.push_back(ContractModel::fromStoredRecord(c, stamp));
-    appLog("Found " + std::to_string(found.size()) + " contracts by agreement references", LogLevel::info);
+    out.notes.push_back("Found " + std::to_string(found.size()) + " contracts by agreement references");
     contracts.insert(contracts.end(), found.begin(), found.end());
   }
 
@@ -94,11 +100,96 @@ QCoro::Task<LedgerData> LeaseRepositoryImpl::doGetLedgerData(std::optional<std::
     if (fresh) unique.push_back(std::move(t));
     else unique[it->second] = std::move(t);
   }
-  appLog("Final ledger data: " + std::to_string(contracts.size()) + " contracts, " + std::to_string(agreements.size()) +
-             " agreements, " + std::to_string(payments.size()) + " payments, " + std::to_string(unique.size()) +
-             " tenants",
-         LogLevel::info);
-  co_return LedgerData{std::move(agreements), std::move(contracts), std::move(payments), std::move(unique), {}};
+  out.notes.push_back("Final ledger data: " + std::to_string(contracts.size()) + " contracts, " +
+                      std::to_string(agreements.size()) + " agreements, " + std::to_string(payments.size()) +
+                      " payments, " + std::to_string(unique.size()) + " tenants");
+  out.data = LedgerData{std::move(agreements), std::move(contracts), std::move(payments), std::move(unique), {}};
+}
+
+// The rows of the contracts and agreements `keys` names (and their payments and tenants), over a worker's reader.
+void readLedgerRows(sqlite::Database& reader, const WhoseRows& rule, const LedgerKeys& keys, const DateTime& stamp,
+                    LedgerRead& out) {
+  auto values = [](const std::set<std::string>& ids) {
+    std::vector<sqlite::Value> list;
+    for (const auto& id : ids) list.emplace_back(id);
+    return list;
+  };
+  LedgerData& rows = out.data;
+  if (!keys.contracts.empty()) {
+    rows.contracts = convertAll<Contract, ContractModel>(
+        unwrap(rule.rowsIn<Contract>(reader, {Condition::in("contractId", values(keys.contracts))})),
+        [&](const Contract& c) { return ContractModel::fromStoredRecord(c, stamp); });
+    rows.agreements = convertAll<Agreement, AgreementModel>(
+        unwrap(rule.rowsIn<Agreement>(reader, {Condition::in("contractId", values(keys.contracts))})),
+        [](const Agreement& a) { return AgreementModel::fromStoredRecord(a); });
+  }
+  std::set<std::string> agreements = keys.agreements;
+  for (const auto& a : rows.agreements)
+    if (a.agreementId) agreements.insert(*a.agreementId);
+  if (!agreements.empty())
+    rows.payments = convertAll<Payment, PaymentModel>(
+        unwrap(rule.rowsIn<Payment>(reader, {Condition::in("agreementId", values(agreements))})),
+        [](const Payment& p) { return PaymentModel::fromStoredRecord(p); });
+  std::set<std::string> tenants = keys.tenants;
+  for (const auto& c : rows.contracts)
+    if (c.tenantId) tenants.insert(*c.tenantId);
+  if (!tenants.empty())
+    rows.tenants = convertAll<Tenant, TenantModel>(
+        unwrap(rule.rowsIn<Tenant>(reader, {Condition::in("tenantId", values(tenants))})),
+        [](const Tenant& t) { return TenantModel::fromStoredRecord(t); });
+  sortLedgerRows(rows.contracts, rows.payments);
+}
+
+using LedgerReadJob = std::function<void(sqlite::Database& reader, LedgerRead& out)>;
+
+// Runs `job` on a worker over a read-only connection of its own, in one snapshot, and logs its notes here
+// afterwards. The job gets copies of what it needs (never the store or the UI thread's connection); thousands of
+// payments are read and mapped while the window answers. A store failure is raised.
+QCoro::Task<LedgerData> onWorker(DataRepository& data, LedgerReadJob job) {
+  std::shared_ptr<sqlite::Database> reader = unwrap(data.openReader());
+  auto running = QtConcurrent::run([reader = std::move(reader), job = std::move(job)]() -> std::shared_ptr<LedgerRead> {
+    auto out = std::make_shared<LedgerRead>();
+    try {
+      reader->exec("BEGIN");
+      job(*reader, *out);
+      reader->exec("COMMIT");
+    } catch (const std::exception& e) {
+      out->error = e.what();
+    }
+    return out;
+  });
+  const std::shared_ptr<LedgerRead> got = co_await running;
+  for (const auto& note : got->notes) appLog(note, LogLevel::info);
+  if (got->error) throw StorageError(*got->error);
+  co_return std::move(got->data);
+}
+
+// Whether the read's account is still the signed-in one: a read that lands after another sign-in is read again.
+bool signedInAs(const std::shared_ptr<UserSession>& session, const std::string& userId) {
+  return session && session->user() && session->user()->userId == userId;
+}
+
+}  // namespace
+
+QCoro::Task<Result<LedgerData>> LeaseRepositoryImpl::getLedgerData(std::optional<std::string> propertyId) {
+  if (!session_ || !session_->user()) co_return Failure::sessionSetup("User not authenticated.");
+  co_return co_await guarded(doGetLedgerData(std::move(propertyId)));
+}
+
+QCoro::Task<LedgerData> LeaseRepositoryImpl::doGetLedgerData(std::optional<std::string> propertyId) {
+  for (;;) {
+    const Actor actor = requireUser();
+    appLog("Querying contracts with conditions: userId=" + actor.ownerId + ", propertyId=" +
+               propertyId.value_or("null") + ", propertyType=null",
+           LogLevel::info);
+    // Named, not a temporary of the co_await: g++ 12 destroys such temporaries twice.
+    LedgerReadJob job = [rule = whoseRows(actor).withoutStore(), propertyId, stamp = now()](sqlite::Database& reader,
+                                                                                             LedgerRead& out) {
+      readLedger(reader, rule, propertyId, stamp, out);
+    };
+    LedgerData ledger = co_await onWorker(*data_, std::move(job));
+    if (signedInAs(session_, actor.user.userId)) co_return ledger;
+  }
 }
 
 QCoro::Task<Result<LedgerData>> LeaseRepositoryImpl::getLedgerRows(LedgerKeys keys) {
@@ -107,41 +198,17 @@ QCoro::Task<Result<LedgerData>> LeaseRepositoryImpl::getLedgerRows(LedgerKeys ke
 }
 
 QCoro::Task<LedgerData> LeaseRepositoryImpl::doGetLedgerRows(LedgerKeys keys) {
-  const Actor actor = requireUser();
-  // A member's ledger is narrowed by its grants, which only the full read applies.
-  if (!actor.user.isLandlord()) throw LeaseError("Only a landlord's ledger is read in part.");
-  auto values = [](const std::set<std::string>& ids) {
-    std::vector<sqlite::Value> out;
-    for (const auto& id : ids) out.emplace_back(id);
-    return out;
-  };
-  const WhoseRows rule = whoseRows(actor);
-  const DateTime stamp = now();
-  LedgerData rows;
-  if (!keys.contracts.empty()) {
-    rows.contracts = convertAll<Contract, ContractModel>(
-        unwrap(rule.rows<Contract>({Condition::in("contractId", values(keys.contracts))})),
-        [&](const Contract& c) { return ContractModel::fromStoredRecord(c, stamp); });
-    rows.agreements = convertAll<Agreement, AgreementModel>(
-        unwrap(rule.rows<Agreement>({Condition::in("contractId", values(keys.contracts))})),
-        [](const Agreement& a) { return AgreementModel::fromStoredRecord(a); });
+  for (;;) {
+    const Actor actor = requireUser();
+    // A member's ledger is narrowed by its grants, which only the full read applies.
+    if (!actor.user.isLandlord()) throw LeaseError("Only a landlord's ledger is read in part.");
+    LedgerReadJob job = [rule = whoseRows(actor).withoutStore(), keys, stamp = now()](sqlite::Database& reader,
+                                                                                       LedgerRead& out) {
+      readLedgerRows(reader, rule, keys, stamp, out);
+    };
+    LedgerData rows = co_await onWorker(*data_, std::move(job));
+    if (signedInAs(session_, actor.user.userId)) co_return rows;
   }
-  std::set<std::string> agreements = keys.agreements;
-  for (const auto& a : rows.agreements)
-    if (a.agreementId) agreements.insert(*a.agreementId);
-  if (!agreements.empty())
-    rows.payments = convertAll<Payment, PaymentModel>(
-        unwrap(rule.rows<Payment>({Condition::in("agreementId", values(agreements))})),
-        [](const Payment& p) { return PaymentModel::fromStoredRecord(p); });
-  std::set<std::string> tenants = keys.tenants;
-  for (const auto& c : rows.contracts)
-    if (c.tenantId) tenants.insert(*c.tenantId);
-  if (!tenants.empty())
-    rows.tenants = convertAll<Tenant, TenantModel>(
-        unwrap(rule.rows<Tenant>({Condition::in("tenantId", values(tenants))})),
-        [](const Tenant& t) { return TenantModel::fromStoredRecord(t); });
-  sortLedgerRows(rows.contracts, rows.payments);
-  co_return rows;
 }
 
 QCoro::Task<Result<std::vector<TenantModel>>> LeaseRepositoryImpl::getAvailableTenants() {

@@ -401,7 +401,7 @@ TEST_F(IncrementalFiguresTest, AChangeWhileAFullReadRunsIsReadWholeAndTheNewerLo
   drainEvents();
   held->hold = true;
   ledger->add(FetchLedgerEvent{});  // reads the store before the payment, answers last
-  ASSERT_EQ(held->gates.size(), 1u);
+  ASSERT_TRUE(waitUntil([&] { return held->gates.size() == 1u; }));  // the worker's read is done
   Payment paid = payment("p-new", "a2", roomId(2));
   paid.actualPayedDate = DateTime::local(2026, 3, 1);
   keep(paid);
@@ -411,7 +411,7 @@ TEST_F(IncrementalFiguresTest, AChangeWhileAFullReadRunsIsReadWholeAndTheNewerLo
   notifier.notify(DataType::lease, ids);
   drainEvents();
   ledger->add(FetchLedgerEvent{});  // a full read runs: this one reads whole too
-  ASSERT_EQ(held->gates.size(), 2u);
+  ASSERT_TRUE(waitUntil([&] { return held->gates.size() == 2u; }));
   held->hold = false;
   held->gates[1]->start(0);
   ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<LedgerLoaded>(ledger->state()); }));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QMenu>
 #include <QScrollArea>
@@ -16,7 +18,7 @@
 #include "core/ui/text/UiText.h"
 #include "core/ui/theme/ThemeColors.h"
 #include "core/ui/widgets/SurfaceBox.h"
-#include "features/details/presentation/logs/LazyRowColumn.h"
+#include "core/ui/widgets/LazyRows.h"
 #include "features/details/presentation/logs/PropertyLogSection.h"
 #include "tests/features/details/MemoryLogs.h"
 #include "tests/support/EventLoop.h"
@@ -87,8 +89,8 @@ struct LongSection {
 TEST(LongLogSection, RowsAreMadeAsTheyScrollIntoView) {
   LongSection s(kLogs);
   ASSERT_TRUE(s.shown());
-  LazyRowColumn* open = s.panel->rows(false);
-  ASSERT_EQ(open->rowCount(), 2000);
+  LazyRows* open = s.panel->rows(false);
+  ASSERT_EQ(open->count(), 2000);
   EXPECT_EQ(s.panel->findChild<TextView*>("openCount")->text(), "2000 items");
   EXPECT_EQ(s.panel->findChild<TextView*>("resolvedCount")->text(), "1000 items");
   EXPECT_LT(open->builtRows().size(), 40u);
@@ -96,7 +98,7 @@ TEST(LongLogSection, RowsAreMadeAsTheyScrollIntoView) {
   const auto logs = expenses(kLogs);
   EXPECT_EQ(LongSection::bodyOf(open->rowAt(0)), LongSection::bodyOf(logs[2999]));
   EXPECT_EQ(LongSection::bodyOf(open->rowAt(1)), LongSection::bodyOf(logs[2998]));
-  const auto laidOutAsItWants = [](LazyRowColumn* column) {
+  const auto laidOutAsItWants = [](LazyRows* column) {
     int wrapped = 0;
     for (QWidget* row : column->builtRows()) {
       EXPECT_EQ(row->height(), row->heightForWidth(row->width())) << LongSection::bodyOf(row).toStdString();
@@ -117,7 +119,7 @@ TEST(LongLogSection, RowsAreMadeAsTheyScrollIntoView) {
   laidOutAsItWants(open);
 
   // The resolved list opens collapsed; opened and scrolled to, it makes its first rows, newest resolved first.
-  LazyRowColumn* resolved = s.panel->rows(true);
+  LazyRows* resolved = s.panel->rows(true);
   ASSERT_NE(resolved, nullptr);
   EXPECT_TRUE(resolved->builtRows().empty());
   s.panel->findChild<AppExpansionTile*>("resolvedBlock")->toggle();
@@ -137,21 +139,21 @@ TEST(LongLogSection, TheEndsOfFiftyThousandRows) {
   constexpr int kMany = 50000;
   LongSection s(kMany);
   ASSERT_TRUE(s.shown());
-  LazyRowColumn* open = s.panel->rows(false);
-  LazyRowColumn* resolved = s.panel->rows(true);
+  LazyRows* open = s.panel->rows(false);
+  LazyRows* resolved = s.panel->rows(true);
   ASSERT_TRUE(open && resolved);
-  EXPECT_EQ(open->rowCount(), 33333);
-  EXPECT_EQ(resolved->rowCount(), 16667);
+  EXPECT_EQ(open->count(), 33333);
+  EXPECT_EQ(resolved->count(), 16667);
   s.panel->findChild<AppExpansionTile*>("resolvedBlock")->toggle();
   test::drainEvents();
   QScrollBar* bar = s.scroll()->verticalScrollBar();
   const int endOfOpen = open->mapTo(s.scroll()->widget(), QPoint(0, open->height())).y();
   bar->setValue(endOfOpen - s.scroll()->viewport()->height());
   test::drainEvents();
-  EXPECT_EQ(LongSection::bodyOf(open->rowAt(open->rowCount() - 1)), "Expense 1");
+  EXPECT_EQ(LongSection::bodyOf(open->rowAt(open->count() - 1)), "Expense 1");
   bar->setValue(bar->maximum());
   test::drainEvents();
-  EXPECT_EQ(LongSection::bodyOf(resolved->rowAt(resolved->rowCount() - 1)),
+  EXPECT_EQ(LongSection::bodyOf(resolved->rowAt(resolved->count() - 1)),
             QString::fromStdString(expenses(1).front().title));
   EXPECT_LT(open->builtRows().size() + resolved->builtRows().size(), 40u);
   for (QWidget* row : resolved->builtRows()) EXPECT_EQ(row->height(), row->heightForWidth(row->width()));
@@ -171,7 +173,7 @@ TEST(LongLogSection, AnInlineActionAndALanguageSwitch) {
   QWidget* paid = static_cast<QWidgetAction*>(menu->lastMenu()->actions()[0])->defaultWidget();
   QTest::mouseClick(paid, Qt::LeftButton, {}, QPoint(5, 5));
   ASSERT_TRUE(test::waitUntil([&] {
-    return s.panel->rows(false) && s.panel->rows(false)->rowCount() == 1999 && s.panel->rows(true)->rowCount() == 1001;
+    return s.panel->rows(false) && s.panel->rows(false)->count() == 1999 && s.panel->rows(true)->count() == 1001;
   }));
   test::drainEvents();
   EXPECT_EQ(s.panel->findChild<TextView*>("openCount")->text(), "1999 items");
@@ -185,6 +187,38 @@ TEST(LongLogSection, AnInlineActionAndALanguageSwitch) {
   EXPECT_NE(s.heading(), english);
   EXPECT_EQ(LongSection::bodyOf(s.panel->rows(false)->rowAt(0)), "Expense 2998");
   test::runTask(LocaleController::instance().switchLocale(AppLocale::en));
+}
+
+// Far down the open list, a row marked paid from its menu leaves the list, which stays where it was scrolled
+// to: the row after it moves up into its place, and what is built stays a screenful.
+TEST(LongLogSection, APaymentFarDownKeepsThePlace) {
+  LongSection s(kLogs);
+  ASSERT_TRUE(s.shown());
+  QScrollBar* bar = s.scroll()->verticalScrollBar();
+  const auto placeOf = [&](int index) {
+    LazyRows* open = s.panel->rows(false);
+    return open->mapTo(s.scroll()->widget(), QPoint(0, open->rowTop(index))).y();
+  };
+  const int place = placeOf(1500);
+  bar->setValue(place);
+  test::drainEvents();
+  QWidget* row = s.panel->rows(false)->rowAt(1500);
+  ASSERT_NE(row, nullptr);
+  const QString next = LongSection::bodyOf(s.panel->rows(false)->rowAt(1501));
+  const auto& shown = std::get<PropertyLogLoaded>(s.bloc->state()).logs;
+  const auto log = std::find_if(shown.begin(), shown.end(), [&](const PropertyLogEntity& l) {
+    return QString::fromStdString(l.title) == LongSection::bodyOf(row);
+  });
+  ASSERT_NE(log, shown.end());
+  s.panel->onMenu(*log, "toggle");  // the row menu's "paidFor"
+  ASSERT_TRUE(test::waitUntil([&] { return s.panel->rows(false) && s.panel->rows(false)->count() == 1999; }));
+  test::drainEvents();
+  // The list shown anew is a new page; the place on it is the one left.
+  EXPECT_EQ(s.scroll()->verticalScrollBar()->value(), place);
+  EXPECT_EQ(placeOf(1500), place);
+  EXPECT_EQ(LongSection::bodyOf(s.panel->rows(false)->rowAt(1500)), next);
+  EXPECT_EQ(s.panel->rows(false)->rowAt(0), nullptr) << "the top of the list is not built again";
+  EXPECT_LT(s.panel->rows(false)->builtRows().size(), 40u);
 }
 
 TEST(LongLogSection, RendersOfALongSection) {

@@ -1,3 +1,9 @@
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/data/repository/DataRepository.h"
+#include "core/data/sqlite/Sqlite.h"
 #include "tests/features/lease/LeaseFixture.h"
 
 namespace tenvora::test {
@@ -158,6 +164,50 @@ TEST_F(LedgerReads, ContractsComeBackThroughAgreementsWhenNoneMatched) {
   ASSERT_EQ(ledger.value().contracts.size(), 1u);
   EXPECT_EQ(ledger.value().contracts.front().contractId, "c1");
   EXPECT_TRUE(log.contains("Found 1 contracts by agreement references"));
+}
+
+TEST_F(LedgerReads, AReadTheAccountChangesUnderAnswersWhoeverIsSignedInWhenItLands) {
+  keep(contract("c1", "room-1", "t1"));
+  keep(agreement("a1", "c1", "room-1"));
+  keep(payment("p1", "a1", "room-1"));
+  struct Case {
+    const char* name;
+    std::optional<UserModel> next;
+    bool ok;
+  };
+  const std::vector<Case> cases{
+      {"a member without grants reads nothing", userModel("staff-1", UserRole::manager, owner.userId), true},
+      {"signed out", std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    session->setUser(userModel(owner.userId, UserRole::landlord));
+    auto read = repo->getLedgerData(std::nullopt);  // runs to the worker's answer and waits there
+    session->setUser(c.next);
+    const auto ledger = runTask(std::move(read));
+    ASSERT_EQ(ledger.ok(), c.ok) << c.name;
+    if (c.ok) EXPECT_EQ(ledger.value(), LedgerData{}) << c.name;
+    else EXPECT_TRUE(ledger.failure().message.ends_with("User not authenticated.")) << ledger.failure().message;
+  }
+}
+
+TEST_F(LedgerReads, TheWorkersReaderSeesTheLastCommitInOneSnapshotAndWritesNothing) {
+  keep(payment("p1", "a1", "room-1"));
+  auto opened = data->openReader();
+  ASSERT_TRUE(opened.ok()) << opened.failure().message;
+  sqlite::Database& reader = *opened.value();
+  const auto ids = [&] {
+    std::set<std::string> out;
+    for (const auto& p : DataRepository::getFrom<Payment>(reader, RecordQuery{}).value()) out.insert(*p.paymentId);
+    return out;
+  };
+  reader.exec("BEGIN");
+  EXPECT_EQ(ids(), (std::set<std::string>{"p1"}));
+  keep(payment("p2", "a1", "room-1"));  // the UI's write is not held up by the open read
+  EXPECT_EQ(ids(), (std::set<std::string>{"p1"})) << "one snapshot for the whole read";
+  reader.exec("COMMIT");
+  EXPECT_EQ(ids(), (std::set<std::string>{"p1", "p2"}));
+  EXPECT_THROW(reader.execute("DELETE FROM local.\"Payment\""), sqlite::Error);
+  EXPECT_EQ(local<Payment>().size(), 2u);
 }
 
 TEST_F(LedgerReads, AnInvitedUserSeesTheGrantedUnitsAndOnlyTheirTenants) {

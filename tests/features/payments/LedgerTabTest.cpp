@@ -2,6 +2,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <algorithm>
+
 #include "core/ui/dialogs/AppDialog.h"
 #include "core/ui/expansion/AppExpansionTile.h"
 #include "core/ui/messages/CraftedFlush.h"
@@ -240,10 +242,13 @@ TEST_F(LedgerTabApp, ARecordedPaymentResetsAndReloadsInTheStatedOrderAndKeepsOth
   ASSERT_TRUE(app->waitFor([&] {
     return seen.size() >= 6 && !page->taskQueue()->running() && ledgerLoadedFor("unit-1");
   }, 15000)) << ::testing::PrintToString(seen) << page->taskQueue()->running();
-  const std::vector<std::string> expected{"reset", "loading all", "loaded all", "reset", "loading unit-1",
-                                          "loaded unit-1"};
-  std::vector<std::string> tail(seen.end() - std::min(seen.size(), expected.size()), seen.end());
-  EXPECT_EQ(tail, expected) << ::testing::PrintToString(seen);
+  // The all-units read runs on a worker: the queued reset may land before or after its answer, and the unit's
+  // fetch waits for that answer either way.
+  const std::vector<std::vector<std::string>> stated{
+      {"reset", "loading all", "loaded all", "reset", "loading unit-1", "loaded unit-1"},
+      {"reset", "loading all", "reset", "loaded all", "loading unit-1", "loaded unit-1"}};
+  std::vector<std::string> tail(seen.end() - std::min(seen.size(), stated.front().size()), seen.end());
+  EXPECT_TRUE(std::find(stated.begin(), stated.end(), tail) != stated.end()) << ::testing::PrintToString(seen);
   EXPECT_EQ(toastTitle(), "Payment recorded successfully");
 
   ASSERT_FALSE(allUnits.empty());
@@ -555,6 +560,8 @@ TEST_F(LedgerTabApp, TheExportCarriesTheUnitsExpenseLogs) {
 
 #include <QApplication>
 #include <QTest>
+
+#include <algorithm>
 #include <QWheelEvent>
 
 #include "core/ui/widgets/PullToRefresh.h"

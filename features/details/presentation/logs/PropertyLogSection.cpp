@@ -1,9 +1,11 @@
 #include "features/details/presentation/logs/PropertyLogSection.h"
 
+#include <QFontMetrics>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -23,10 +25,10 @@
 #include "core/ui/theme/Fonts.h"
 #include "core/ui/theme/NeutralColors.h"
 #include "core/ui/theme/ThemeColors.h"
+#include "core/ui/widgets/LazyRows.h"
 #include "core/ui/widgets/LoadingAnimation.h"
 #include "core/ui/widgets/SurfaceBox.h"
 #include "features/property/presentation/PropertyLogBloc.h"
-#include "features/details/presentation/logs/LazyRowColumn.h"
 #include "features/details/presentation/logs/LogSheetModel.h"
 #include "features/details/presentation/logs/PropertyLogSheet.h"
 
@@ -34,6 +36,8 @@ namespace tenvora {
 namespace {
 constexpr int kLoadingHeight = 140;
 constexpr int kRowSpacing = 8;
+constexpr int kBodyFont = 13;
+constexpr int kDateFont = 11;
 constexpr const char* kOneLineBody = "W";  // the body of the sample rows that are measured
 const QColor kAmber(0xFFC107), kDeepPurple(0x673AB7), kGreen(0x4CAF50);
 
@@ -73,6 +77,7 @@ void PropertyLogSection::render(const PropertyLogState& state) {
   metrics_.clear();
   bodyWrapped_.clear();
   dateAdvance_.clear();
+  dateBound_ = -1;
   amounts_.clear();
   if (const auto* error = std::get_if<PropertyLogError>(&state)) {
     CraftedFlush::show(this, QString::fromStdString(error->message),
@@ -84,7 +89,7 @@ void PropertyLogSection::render(const PropertyLogState& state) {
   } else if (const auto* loaded = std::get_if<PropertyLogLoaded>(&state)) {
     auto logs = std::make_shared<const std::vector<PropertyLogEntity>>(loaded->logs);
     if (int(logs->size()) < kWorkerRows) {
-      showContent(buildLoaded(logs, splitLogs(*logs)));
+      showContent(buildLoaded(logs, splitLogs(*logs, logType_, appFont(kBodyFont))));
       return;
     }
     // What is shown stays until the split arrives; a newer state drops it.
@@ -93,7 +98,8 @@ void PropertyLogSection::render(const PropertyLogState& state) {
       watcher->deleteLater();
       if (generation == generation_) showContent(buildLoaded(logs, watcher->result()));
     });
-    watcher->setFuture(QtConcurrent::run([logs] { return splitLogs(*logs); }));
+    watcher->setFuture(QtConcurrent::run(
+        [logs, type = logType_, font = appFont(kBodyFont)] { return splitLogs(*logs, type, font); }));
   } else {
     openRows_ = resolvedRows_ = nullptr;
     auto* none = new QWidget;
@@ -104,6 +110,10 @@ void PropertyLogSection::render(const PropertyLogState& state) {
 
 void PropertyLogSection::showContent(QWidget* content) {
   shownFills_.clear();
+  // A list shown anew after a change or a language switch keeps the place the user had scrolled to (the one
+  // still to be reached when changes come one after the other).
+  if (const auto* shown = qobject_cast<QScrollArea*>(content_); shown && keptPlace_ == 0)
+    keptPlace_ = shown->verticalScrollBar()->value();
   if (content_) {
     const QString prefix = QStringLiteral("logRow_");
     for (auto* row : content_->findChildren<SurfaceBox*>())
@@ -115,6 +125,21 @@ void PropertyLogSection::showContent(QWidget* content) {
   content_->setParent(this);
   layout()->addWidget(content_);
   content_->show();
+  if (auto* scroll = qobject_cast<QScrollArea*>(content_)) {
+    // The rows' heights settle over a few layouts: the place is taken as soon as the list is long enough, and
+    // given up when the user scrolls first.
+    QScrollBar* bar = scroll->verticalScrollBar();
+    const auto reach = [this, bar] {
+      if (keptPlace_ <= 0) return;
+      bar->setValue(std::min(keptPlace_, bar->maximum()));
+      if (bar->value() == keptPlace_) keptPlace_ = 0;
+    };
+    connect(bar, &QScrollBar::rangeChanged, this, reach);
+    connect(bar, &QAbstractSlider::actionTriggered, this, [this] { keptPlace_ = 0; });
+    reach();
+  } else if (!qobject_cast<LoadingAnimation*>(content_)) {
+    keptPlace_ = 0;
+  }
   // Rows made by this showing ease from what they were; one made later, as it scrolls or opens into view, has
   // nothing to ease from.
   QTimer::singleShot(0, this, [this, generation = generation_] {
@@ -122,7 +147,7 @@ void PropertyLogSection::showContent(QWidget* content) {
   });
 }
 
-LazyRowColumn* PropertyLogSection::rows(bool resolved) const { return resolved ? resolvedRows_ : openRows_; }
+LazyRows* PropertyLogSection::rows(bool resolved) const { return resolved ? resolvedRows_ : openRows_; }
 
 // A text that fills in once its amount is formatted; "..." until then. A formatted amount is kept for the
 // rows that show it again as they scroll back into view.
@@ -182,7 +207,8 @@ QWidget* PropertyLogSection::buildLoaded(const SharedLogs& logs, const LogLists&
                  Qt::AlignHCenter);
     body << empty;
   }
-  if (!open.empty()) body << buildBlock(logs, open, false, true);
+  const auto advances = std::make_shared<const std::vector<int>>(lists.bodyAdvance);
+  if (!open.empty()) body << buildBlock(logs, advances, open, false, true);
   if (!resolved.empty()) {
     if (expense) {
       auto* holder = new QWidget;
@@ -192,7 +218,7 @@ QWidget* PropertyLogSection::buildLoaded(const SharedLogs& logs, const LogLists&
       r->addWidget(totalTag(resolvedSum));
       body << holder;
     }
-    body << buildBlock(logs, resolved, true, false);
+    body << buildBlock(logs, advances, resolved, true, false);
   }
   auto* card = new SectionCard({.title = UiString(expense ? "expense" : "issues"),
                                 .icon = expense ? icons::payments() : icons::warning(),
@@ -216,8 +242,8 @@ QWidget* PropertyLogSection::buildLoaded(const SharedLogs& logs, const LogLists&
   return scroll;
 }
 
-QWidget* PropertyLogSection::buildBlock(const SharedLogs& logs, const std::vector<int>& rows, bool resolved,
-                                       bool expanded) {
+QWidget* PropertyLogSection::buildBlock(const SharedLogs& logs, const SharedAdvances& advances,
+                                       const std::vector<int>& rows, bool resolved, bool expanded) {
   const bool expense = logType_ == LogType::expense;
   const QString heading = uiText(resolved ? (expense ? "resolvedExpenses" : "resolvedIssues")
                                           : (expense ? "unresolvedExpenses" : "activeIssues"));
@@ -232,14 +258,17 @@ QWidget* PropertyLogSection::buildBlock(const SharedLogs& logs, const std::vecto
                              appFont(12, 600), [] { return material::grey(); });
   count->setObjectName(resolved ? "resolvedCount" : "openCount");
   row->addWidget(count);
-  auto* column = new LazyRowColumn(kRowSpacing);
+  auto* column = new LazyRows(kRowSpacing);
   column->setObjectName(resolved ? "resolvedRows" : "openRows");
   auto order = std::make_shared<const std::vector<int>>(rows);
   const auto logAt = [logs, order](int i) -> const PropertyLogEntity& { return (*logs)[std::size_t((*order)[std::size_t(i)])]; };
-  auto texts = std::make_shared<std::vector<RowTexts>>(order->size());
+  auto dates = std::make_shared<std::vector<int>>(order->size(), -1);
   column->setRows(
       int(order->size()),
-      [this, logAt, texts](int i, int width) { return rowHeight(logAt(i), (*texts)[std::size_t(i)], width); },
+      [this, logAt, order, advances, dates](int i, int width) {
+        const std::size_t at = std::size_t((*order)[std::size_t(i)]);
+        return rowHeight(logAt(i), (*advances)[at], (*dates)[std::size_t(i)], width);
+      },
       [this, logAt](int i) { return buildRow(logAt(i)); });
   (resolved ? resolvedRows_ : openRows_) = column;
   auto* tile = new AppExpansionTile({.title = title, .children = {column}, .initiallyExpanded = expanded,
@@ -321,15 +350,14 @@ QWidget* PropertyLogSection::buildRow(const PropertyLogEntity& log) {
 
   auto* second = new QHBoxLayout;
   second->addWidget(new IconView(icons::message(), 16, [] { return material::grey(); }));
-  const std::string body = expense ? log.title : log.description.value_or(log.title);
-  QFont small = appFont(13);
+  QFont small = appFont(kBodyFont);
   small.setStrikeOut(resolved);
-  auto* text = new TextView(QString::fromStdString(body), small, mutedOr(ink));
+  auto* text = new TextView(logBody(log, logType_), small, mutedOr(ink));
   text->setObjectName("logBody");
   text->setWordWrap(true);
   text->setMaximumHeight(text->fontMetrics().lineSpacing() * 2 + 2);
   second->addWidget(text, 1);
-  auto* date = new TextView(formatAppDate(log.createdAt), appFont(11), [] { return material::grey(); });
+  auto* date = new TextView(formatAppDate(log.createdAt), appFont(kDateFont), [] { return material::grey(); });
   date->setObjectName("logDate");
   second->addWidget(date);
   column->addLayout(second);
@@ -382,29 +410,40 @@ const PropertyLogSection::RowMetrics& PropertyLogSection::metricsFor(int width) 
   return metrics_.emplace(width, m).first->second;
 }
 
-int PropertyLogSection::rowHeight(const PropertyLogEntity& log, RowTexts& texts, int width) {
+// No date is wider than the widest month's name with two-digit days: a body that fits beside that needs no
+// date of its own measured.
+int PropertyLogSection::dateBound() {
+  if (dateBound_ >= 0) return dateBound_;
+  const QFontMetrics metrics(appFont(kDateFont));
+  const DateTime start = env_.now();
+  int widest = 0;
+  // Every month of either calendar, the short last one included.
+  for (int day = 0; day <= 400; day += 5)
+    widest = std::max(widest, metrics.horizontalAdvance(formatAppDate(start.addDays(day))));
+  dateBound_ = widest + metrics.horizontalAdvance(QStringLiteral("00"));
+  return dateBound_;
+}
+
+int PropertyLogSection::rowHeight(const PropertyLogEntity& log, int bodyAdvance, int& dateWidth, int width) {
   const RowMetrics& m = metricsFor(width);
   const bool italic = logType_ == LogType::expense && !log.amount;
   const int oneLine = m.height[log.resolvedAt ? 1 : 0][italic ? 1 : 0];
-  if (texts.dateWidth < 0) {
+  // The date takes its own width beside the body; a body wider than what is left wraps, up to two lines.
+  if (bodyAdvance <= m.bodyWidth + m.dateWidth - dateBound()) return oneLine;
+  if (dateWidth < 0) {
     int y = 0, mo = 0, d = 0;
     log.createdAt.date(y, mo, d);
     const int day = y * 10000 + mo * 100 + d;
     auto date = dateAdvance_.find(day);
     if (date == dateAdvance_.end())
-      date = dateAdvance_.insert(day, QFontMetrics(appFont(11)).horizontalAdvance(formatAppDate(log.createdAt)));
-    texts.dateWidth = *date;
+      date = dateAdvance_.insert(day, QFontMetrics(appFont(kDateFont)).horizontalAdvance(formatAppDate(log.createdAt)));
+    dateWidth = *date;
   }
-  const auto bodyText = [&] {
-    return QString::fromStdString(logType_ == LogType::expense ? log.title : log.description.value_or(log.title));
-  };
-  if (texts.bodyAdvance < 0) texts.bodyAdvance = QFontMetrics(appFont(13)).horizontalAdvance(bodyText());
-  // The date takes its own width beside the body; a body wider than what is left wraps, up to two lines.
-  const int room = m.bodyWidth + m.dateWidth - texts.dateWidth;
-  if (texts.bodyAdvance <= room) return oneLine;
-  const QPair<QString, int> key(bodyText(), room);
+  const int room = m.bodyWidth + m.dateWidth - dateWidth;
+  if (bodyAdvance <= room) return oneLine;
+  const QPair<QString, int> key(logBody(log, logType_), room);
   auto wrapped = bodyWrapped_.find(key);
-  if (wrapped == bodyWrapped_.end()) wrapped = bodyWrapped_.insert(key, wrappedHeight(appFont(13), key.first, room));
+  if (wrapped == bodyWrapped_.end()) wrapped = bodyWrapped_.insert(key, wrappedHeight(appFont(kBodyFont), key.first, room));
   return oneLine + std::min(*wrapped, m.bodyMaximum) - m.bodyOneLine;
 }
 

@@ -18,7 +18,7 @@
 
 namespace tenvora {
 
-class LazyRowColumn;
+class LazyRows;
 class PropertyLogBloc;
 class TextView;
 
@@ -44,7 +44,7 @@ class PropertyLogSection : public QWidget {
   void onMenu(const PropertyLogEntity& log, const QString& value);
   void retranslate();
   // The rows of the open or the resolved list (null while that list is not shown), for tests.
-  LazyRowColumn* rows(bool resolved) const;
+  LazyRows* rows(bool resolved) const;
 
  private:
   // A row's height at a width: a sample row's of the same look (open or resolved; for an expense without
@@ -57,20 +57,20 @@ class PropertyLogSection : public QWidget {
     int bodyMaximum = 0;    // a body shows two lines at most
   };
   using SharedLogs = std::shared_ptr<const std::vector<PropertyLogEntity>>;
+  using SharedAdvances = std::shared_ptr<const std::vector<int>>;
 
   void render(const PropertyLogState& state);
   void showContent(QWidget* content);
   QWidget* buildLoaded(const SharedLogs& logs, const LogLists& lists);
-  QWidget* buildBlock(const SharedLogs& logs, const std::vector<int>& rows, bool resolved, bool expanded);
+  QWidget* buildBlock(const SharedLogs& logs, const SharedAdvances& advances, const std::vector<int>& rows,
+                      bool resolved, bool expanded);
   QWidget* buildRow(const PropertyLogEntity& log);
   QWidget* totalTag(double sum);
   TextView* amountText(double amount, QFont font, std::function<QColor()> color);
-  // What a row's height needs of its own texts, measured once: the body's advance and the date's width.
-  struct RowTexts {
-    int bodyAdvance = -1;
-    int dateWidth = -1;
-  };
-  int rowHeight(const PropertyLogEntity& log, RowTexts& texts, int width);
+  // A row's height from its body's one-line width, and its date's width when the body comes near the date
+  // (measured once into `dateWidth`, -1 until then).
+  int rowHeight(const PropertyLogEntity& log, int bodyAdvance, int& dateWidth, int width);
+  int dateBound();
   const RowMetrics& metricsFor(int width);
 
   std::shared_ptr<PropertyLogBloc> bloc_;
@@ -79,8 +79,9 @@ class PropertyLogSection : public QWidget {
   LogType logType_;
   LogEnvironment env_;
   QWidget* content_ = nullptr;
-  LazyRowColumn* openRows_ = nullptr;
-  LazyRowColumn* resolvedRows_ = nullptr;
+  LazyRows* openRows_ = nullptr;
+  LazyRows* resolvedRows_ = nullptr;
+  int keptPlace_ = 0;   // the scroll place a list shown anew is still to reach
   int generation_ = 0;  // moves with every state, so a split that finishes late is dropped
   // The backgrounds the rows showed before this build, by log id: where one changes, the new row eases from it.
   std::map<std::string, QColor> shownFills_;
@@ -88,6 +89,7 @@ class PropertyLogSection : public QWidget {
   std::map<int, RowMetrics> metrics_;
   QHash<QPair<QString, int>, int> bodyWrapped_;  // a body's height at the width it has
   QHash<int, int> dateAdvance_;
+  int dateBound_ = -1;
   std::map<double, QString> amounts_;
   Subscription states_;
 };

@@ -29,18 +29,16 @@ int compareByDate(const PaymentModel& a, const PaymentModel& b) {
   return x < y ? -1 : (x > y ? 1 : 0);
 }
 
-std::vector<PaymentModel> buildContractPaymentRows(const ContractModel& contract, const AgreementModel& agreement,
-                                                   const std::vector<PaymentModel>& paidInDateOrder) {
+namespace {
+// The expected slots after `month` paid months, appended to `rows`.
+void appendExpectedRows(std::vector<PaymentModel>& rows, const ContractModel& contract, const AgreementModel& agreement,
+                        std::int64_t month) {
   const DateTime start = contract.contractStartDate;
   const DateTime end = contract.contractEndDate.value_or(start);
   const int cycle = static_cast<int>(cycleOf(agreement));
   const double rent = rentOf(agreement);
   const double perMonth = rent / cycle;
-  std::vector<PaymentModel> rows(paidInDateOrder.begin(), paidInDateOrder.end());
   // Every boundary is the start moved by a whole number of months, never a step from the previous boundary.
-  std::int64_t month = 0;
-  // A payment without its months counts one, as in the due schedule, so both agree on what is still owed.
-  for (const auto& p : paidInDateOrder) month = plusPaidMonths(month, p);
   auto at = [&](std::int64_t n) { return addMonths(start, monthIndex(n)); };
   std::int64_t slots = 0;
   for (DateTime cursor = at(month); wallBefore(cursor, end) && slots < kMaxScheduleMonths;
@@ -62,6 +60,16 @@ std::vector<PaymentModel> buildContractPaymentRows(const ContractModel& contract
     expected.propertyId = contract.propertyId;
     rows.push_back(std::move(expected));
   }
+}
+}  // namespace
+
+std::vector<PaymentModel> buildContractPaymentRows(const ContractModel& contract, const AgreementModel& agreement,
+                                                   const std::vector<PaymentModel>& paidInDateOrder) {
+  std::vector<PaymentModel> rows(paidInDateOrder.begin(), paidInDateOrder.end());
+  // A payment without its months counts one, as in the due schedule, so both agree on what is still owed.
+  std::int64_t month = 0;
+  for (const auto& p : paidInDateOrder) month = plusPaidMonths(month, p);
+  appendExpectedRows(rows, contract, agreement, month);
   return rows;
 }
 
@@ -122,19 +130,24 @@ bool isFullyPaid(const ContractModel& contract, std::int64_t paidCycles) {
 ContractHistoryRow buildContractRow(const ContractModel& contract, const std::vector<AgreementModel>& agreements,
                                     const std::vector<PaymentModel>& payments) {
   const AgreementModel agreement = agreementOf(contract, agreements);
-  std::vector<PaymentModel> paid;
+  // Ordered by reference and copied once: a long-kept contract holds thousands of payments.
+  std::vector<const PaymentModel*> paid;
   if (agreement.agreementId)
     for (const auto& p : payments)
-      if (p.agreementId == agreement.agreementId && p.actualPayedDate) paid.push_back(p);
+      if (p.agreementId == agreement.agreementId && p.actualPayedDate) paid.push_back(&p);
   std::stable_sort(paid.begin(), paid.end(),
-                   [](const PaymentModel& a, const PaymentModel& b) { return compareByDate(a, b) < 0; });
+                   [](const PaymentModel* a, const PaymentModel* b) { return compareByDate(*a, *b) < 0; });
   ContractHistoryRow row;
   row.contract = contract;
-  row.payments = buildContractPaymentRows(contract, agreement, paid);
+  row.payments.reserve(paid.size());
+  for (const PaymentModel* p : paid) {
+    row.payments.push_back(*p);
+    row.durationPaidFor = plusPaidMonths(row.durationPaidFor, *p);
+  }
+  appendExpectedRows(row.payments, contract, agreement, row.durationPaidFor);
   row.startDate = contract.contractStartDate;
   row.endDate = contract.contractEndDate.value_or(contract.contractStartDate);
   row.contractDuration = contractDurationMonths(contract);
-  for (const auto& p : paid) row.durationPaidFor = plusPaidMonths(row.durationPaidFor, p);
   return row;
 }
 

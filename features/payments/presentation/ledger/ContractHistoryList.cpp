@@ -62,11 +62,23 @@ int ContractHistoryPage::numberOf(const ContractModel& contract) const {
   return count;
 }
 
-std::vector<ContractHistoryRow> ContractHistoryPage::visibleContractRows() const {
+const std::vector<ContractHistoryPage::SharedRow>& ContractHistoryPage::allRows() const {
+  const bool ethiopian = ethiopianCalendarEnabled();
+  if (allRows_.data == in_.data && allRows_.ethiopian == ethiopian) return allRows_.rows;
+  allRows_ = AllRows{in_.data, ethiopian, {}};
+  if (!in_.data) return allRows_.rows;
+  for (const ContractModel& c : historyOrder(in_.data->contracts))
+    allRows_.rows.push_back(std::make_shared<const ContractHistoryRow>(
+        buildContractRow(c, in_.data->agreements, in_.data->payments)));
+  return allRows_.rows;
+}
+
+std::vector<ContractHistoryPage::SharedRow> ContractHistoryPage::visibleRows() const {
   if (!in_.data) return {};
   const QString query = search_.text().toLower();
-  std::vector<ContractHistoryRow> rows;
-  for (const ContractModel& c : historyOrder(in_.data->contracts)) {
+  std::vector<SharedRow> rows;
+  for (const SharedRow& row : allRows()) {
+    const ContractModel& c = row->contract;
     if (!showHistory_) {
       if (!c.isOpen()) continue;
     } else {
@@ -74,8 +86,14 @@ std::vector<ContractHistoryRow> ContractHistoryPage::visibleContractRows() const
       if (yearFilter_ && calendarYearOf(c.contractStartDate) != *yearFilter_) continue;
       if (!query.isEmpty() && !tenantNameOf(c, in_.data->tenants).toLower().contains(query)) continue;
     }
-    rows.push_back(buildContractRow(c, in_.data->agreements, in_.data->payments));
+    rows.push_back(row);
   }
+  return rows;
+}
+
+std::vector<ContractHistoryRow> ContractHistoryPage::visibleContractRows() const {
+  std::vector<ContractHistoryRow> rows;
+  for (const SharedRow& row : visibleRows()) rows.push_back(*row);
   return rows;
 }
 
@@ -165,10 +183,10 @@ void ContractHistoryPage::rebuildHeader() {
   progress_->setVisible(in_.refreshing);
 }
 
-const std::vector<ContractHistoryRow>& ContractHistoryPage::currentRows() {
+const std::vector<ContractHistoryPage::SharedRow>& ContractHistoryPage::currentRows() {
   RowsKey key{in_.data, showHistory_, yearFilter_, search_.text(), ethiopianCalendarEnabled()};
   if (!(key == rowsKey_)) {
-    rows_ = visibleContractRows();
+    rows_ = visibleRows();
     rowsKey_ = std::move(key);
   }
   return rows_;
@@ -217,16 +235,18 @@ void ContractHistoryPage::rebuildList() {
     emptyViews_ = {icon, text};
   } else {
     for (std::size_t i = 0; i < rows.size(); ++i) {
-      const ContractHistoryRow& row = rows[i];
-      const std::string id = row.contract.contractId.value_or("");
+      const SharedRow& row = rows[i];
+      const std::string id = row->contract.contractId.value_or("");
       const std::string key = id.empty() ? "#" + std::to_string(i) : id;
-      const SectionLook look = sectionLook(row, sectionViews_.empty());
+      const SectionLook look = sectionLook(*row, sectionViews_.empty());
       QWidget* section = nullptr;
       if (auto it = built_.find(key); it != built_.end() && it->second.view && it->second.look == look &&
-                                       (it->second.source == in_.data || it->second.row == row)) {
+                                       (it->second.source == in_.data || it->second.row == row ||
+                                        *it->second.row == *row)) {
         BuiltSection reused = std::move(it->second);
         built_.erase(it);
         reused.source = in_.data;
+        reused.row = row;
         section = reused.view;
         kept[key] = std::move(reused);
       } else {

@@ -141,13 +141,20 @@ class ContractHistoryPage : public QWidget {
     AgreementModel agreement;
     bool operator==(const SectionLook&) const = default;
   };
+  using SharedRow = std::shared_ptr<const ContractHistoryRow>;
   struct BuiltSection {
     SectionLook look;
-    ContractHistoryRow row;
+    SharedRow row;
     std::shared_ptr<const LedgerData> source;  // the lists the row came from
     QPointer<QWidget> view;
   };
-  // The rows as last computed, and what they came from.
+  // Every contract's row in the history's order, built once per ledger and calendar (expected slots follow it).
+  struct AllRows {
+    std::shared_ptr<const LedgerData> data;
+    bool ethiopian = false;
+    std::vector<SharedRow> rows;
+  };
+  // The visible rows as last filtered, and what they came from.
   struct RowsKey {
     std::shared_ptr<const LedgerData> data;
     bool history = false;
@@ -162,11 +169,13 @@ class ContractHistoryPage : public QWidget {
   void rebuildList();
   // Every section built again (new texts after a language or calendar switch).
   void dropBuiltSections();
-  const std::vector<ContractHistoryRow>& currentRows();
+  const std::vector<SharedRow>& allRows() const;
+  std::vector<SharedRow> visibleRows() const;
+  const std::vector<SharedRow>& currentRows();
   SectionLook sectionLook(const ContractHistoryRow& row, bool first) const;
-  QWidget* buildSection(const ContractHistoryRow& row, const SectionLook& look);
-  QWidget* paymentsTable(const ContractHistoryRow& row, bool open);
-  QWidget* completionOptions(const ContractHistoryRow& row, const AgreementModel& agreement, QWidget* parent);
+  QWidget* buildSection(const SharedRow& row, const SectionLook& look);
+  QWidget* paymentsTable(const SharedRow& row, bool open);
+  QWidget* completionOptions(const SharedRow& row, const AgreementModel& agreement, QWidget* parent);
   LeaseViewServices viewServices() const;
   // A card's confirmed delete: refused, as on the lease tab, for a contract with payment history.
   void deleteContract(const ContractModel& contract);
@@ -176,7 +185,7 @@ class ContractHistoryPage : public QWidget {
   // "/tabview" on the unit's tenant tab with a blank lease, after terminate-and-create-new.
   void openNewLease();
   QString sectionPropertyName() const;
-  PaymentTableActions tableActions(const ContractHistoryRow& row);
+  PaymentTableActions tableActions(const SharedRow& row);
   void onScrolled(int value);
   void setScrollTopVisible(bool visible);
   void scrollToFocus();
@@ -208,8 +217,9 @@ class ContractHistoryPage : public QWidget {
   QWidget* listBody_ = nullptr;
   std::vector<QWidget*> sectionViews_;
   std::map<std::string, BuiltSection> built_;
+  mutable AllRows allRows_;
   RowsKey rowsKey_;
-  std::vector<ContractHistoryRow> rows_;
+  std::vector<SharedRow> rows_;
   std::vector<QWidget*> emptyViews_;
   std::map<std::string, QWidget*> sectionById_;
   ScrollToTopButton* scrollTop_ = nullptr;

@@ -17,13 +17,12 @@ ContractPaymentsPanel* ContractHistoryPage::panelOf(const std::string& contractI
   return it == panels_.end() ? nullptr : it->second.data();
 }
 
-PaymentTableActions ContractHistoryPage::tableActions(const ContractHistoryRow& row) {
+PaymentTableActions ContractHistoryPage::tableActions(const SharedRow& row) {
   auto lease = s_.leaseBloc;
-  // One shared list: every row's edit callbacks are copies of these, and a copied list in each would make the
+  // The one shared row: every row's edit callbacks are copies of these, and a copied list in each would make the
   // table's memory grow with the square of its rows.
-  auto payments = std::make_shared<const std::vector<PaymentModel>>(row.payments);
-  const auto find = [payments](const std::string& id) -> std::optional<PaymentModel> {
-    for (const PaymentModel& p : *payments)
+  const auto find = [row](const std::string& id) -> std::optional<PaymentModel> {
+    for (const PaymentModel& p : row->payments)
       if (p.paymentId && *p.paymentId == id) return p;
     return std::nullopt;
   };
@@ -38,9 +37,9 @@ PaymentTableActions ContractHistoryPage::tableActions(const ContractHistoryRow& 
   actions.onChangeCycles = [lease, find](const std::string& id, long long cycles) {
     if (const auto p = find(id)) lease->add(UpdatePaymentTermsEvent{id, p->paidAmount.value_or(0), cycles, std::nullopt});
   };
-  if (row.contract.isOpen() && row.contract.contractId) {
+  if (row->contract.isOpen() && row->contract.contractId) {
     QPointer<ContractHistoryPage> self(this);
-    const std::string id = *row.contract.contractId;
+    const std::string id = *row->contract.contractId;
     actions.onRecordPayment = [self, id] {
       if (!self) return;
       if (ContractPaymentsPanel* panel = self->panelOf(id)) panel->onRecordPayment();
@@ -67,10 +66,10 @@ void ContractHistoryPage::recordPastPayments(QWidget* context, const ContractMod
                          std::move(ended));
 }
 
-QWidget* ContractHistoryPage::paymentsTable(const ContractHistoryRow& row, bool open) {
+QWidget* ContractHistoryPage::paymentsTable(const SharedRow& row, bool open) {
   const PaymentTableActions actions = tableActions(row);
-  return new PaymentsTable({.rows = row.payments,
-                            .contract = row.contract,
+  return new PaymentsTable({.rows = row->payments,
+                            .contract = row->contract,
                             .cornerRadius = open ? std::nullopt : std::optional<int>(0),
                             .onUpdateDate = actions.onChangeDate,
                             .onChangeAmount = actions.onChangeAmount,

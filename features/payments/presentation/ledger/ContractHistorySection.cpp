@@ -57,7 +57,8 @@ ContractHistoryPage::SectionLook ContractHistoryPage::sectionLook(const Contract
           .agreement = agreementOf(c, in_.data->agreements)};
 }
 
-QWidget* ContractHistoryPage::buildSection(const ContractHistoryRow& row, const SectionLook& look) {
+QWidget* ContractHistoryPage::buildSection(const SharedRow& shared, const SectionLook& look) {
+  const ContractHistoryRow& row = *shared;
   const ContractModel& c = row.contract;
   const std::string id = c.contractId.value_or("");
   if (!expanded_.count(id)) expanded_[id] = c.isOpen();
@@ -112,11 +113,10 @@ QWidget* ContractHistoryPage::buildSection(const ContractHistoryRow& row, const 
     if (c.contractId) {
       auto lease = s_.leaseBloc;
       const AgreementModel agreement = inputs.agreement;
-      const std::vector<PaymentModel> payments = row.payments;
       auto* panel = new ContractPaymentsPanel(
           {.payments = row.payments,
-           .onRecordWithDate = [self, c, agreement, payments](const DateTime& date) {
-             if (self) self->recorder_->recordOnDate(c, payments, agreement, date);
+           .onRecordWithDate = [self, c, agreement, shared](const DateTime& date) {
+             if (self) self->recorder_->recordOnDate(c, shared->payments, agreement, date);
            },
            .agreement = agreement,
            .onRentPriceChanged = [lease, c, agreement](double v) { lease->add(updateRentPrice(c, agreement, v)); },
@@ -141,13 +141,13 @@ QWidget* ContractHistoryPage::buildSection(const ContractHistoryRow& row, const 
       if (first)
         TourTarget::mark(panel, kLedgerPanelTourKey, UiString::plain("Here you can record payments and manage the contract"));
     }
-    QWidget* table = paymentsTable(row, true);
+    QWidget* table = paymentsTable(shared, true);
     column->addWidget(table);
     if (first) TourTarget::mark(table, kLedgerTableTourKey, UiString::plain("This table lists all the payments made"));
     if (isFullyPaid(c, paid) && row.contractDuration > 0) {
       QWidget* options = s_.sections.completionOptions
                              ? s_.sections.completionOptions(inputs, [self] { if (self) self->openNewLease(); })
-                             : completionOptions(row, inputs.agreement, box);
+                             : completionOptions(shared, inputs.agreement, box);
       if (options) column->addWidget(options);
     }
     return box;
@@ -167,7 +167,7 @@ QWidget* ContractHistoryPage::buildSection(const ContractHistoryRow& row, const 
                                                  .contractMonths = row.contractDuration,
                                                  .paymentCount = paymentCount,
                                                  .formatAmount = s_.formatAmount}));
-  bodyColumn->addWidget(paymentsTable(row, false));
+  bodyColumn->addWidget(paymentsTable(shared, false));
   return new AppExpansionTile({.title = title,
                                .children = {body},
                                .initiallyExpanded = expanded(id),
@@ -200,10 +200,11 @@ void ContractHistoryPage::openNewLease() {
                                {"initialTab", 1}});
 }
 
-QWidget* ContractHistoryPage::completionOptions(const ContractHistoryRow& row, const AgreementModel& agreement,
+QWidget* ContractHistoryPage::completionOptions(const SharedRow& shared, const AgreementModel& agreement,
                                                 QWidget* parent) {
+  // The flows take the row's payments when they run: the options hold the one shared row, not copies of it.
+  const ContractHistoryRow& row = *shared;
   const ContractModel c = row.contract;
-  const std::vector<PaymentModel> payments = row.payments;
   const LeaseViewServices view = viewServices();
   QPointer<ContractHistoryPage> self(this);
   const auto run = [self](QCoro::Task<> flow) {
@@ -214,17 +215,17 @@ QWidget* ContractHistoryPage::completionOptions(const ContractHistoryRow& row, c
        .durationMonths = row.contractDuration,
        .startDate = row.startDate,
        .endDate = row.endDate,
-       .onFinish = [self, run, agreement, payments, c, view] {
-         if (self) run(confirmLeaseTermination(agreement, payments, self, c, view));
+       .onFinish = [self, run, agreement, shared, c, view] {
+         if (self) run(confirmLeaseTermination(agreement, shared->payments, self, c, view));
        },
        .onExtendByMonths = [agreement, c, view](int months) { extendContractByMonths(agreement, c, months, view); },
        .onExtendToDate = [agreement, c, view](const DateTime& date) { setContractEndDate(agreement, c, date, view); },
-       .onTerminateAndCreateNew = [self, run, agreement, payments, c, view] {
+       .onTerminateAndCreateNew = [self, run, agreement, shared, c, view] {
          if (self)
-           run(confirmTerminateAndCreateNew(agreement, payments, self, c, view, [self] { if (self) self->openNewLease(); }));
+           run(confirmTerminateAndCreateNew(agreement, shared->payments, self, c, view, [self] { if (self) self->openNewLease(); }));
        },
-       .onRenew = [self, run, agreement, payments, c, view] {
-         if (self) run(confirmRenewContract(agreement, payments, self, c, view));
+       .onRenew = [self, run, agreement, shared, c, view] {
+         if (self) run(confirmRenewContract(agreement, shared->payments, self, c, view));
        },
        .showHeader = true},
       s_.clock, parent);
