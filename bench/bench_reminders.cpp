@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <memory>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -199,7 +200,8 @@ int main(int argc, char** argv) {
   for (const auto& p : ledger.payments)
     if (p.agreementId == "a0") one.payments.push_back(p);
   const HistoryRequest request =
-      historyRequestOf(one, false, DateTime::local(2026, 1, 1), DateTime::local(2026, 1, 1), "tenant0", props);
+      historyRequestOf(std::make_shared<const LedgerData>(one), false, DateTime::local(2026, 1, 1),
+                       DateTime::local(2026, 1, 1), "tenant0", std::make_shared<const PropertiesById>(props));
   const double select600 = best([&] { sink += bareSelect(*db, " WHERE agreement_id = ?", {std::string("a0")}); });
   std::size_t historyRows = 0;
   const double history = best([&] { historyRows = computeHistoryRows(request).size(); });

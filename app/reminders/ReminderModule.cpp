@@ -74,8 +74,7 @@ ReminderPageDeps reminderPageDeps(AppProviders& providers, std::shared_ptr<Bread
                                registry->get<VisibleProperties>()};
     showExportReportSheet(context, std::move(period));
   };
-  deps.openTaxSheet = [registry](QWidget* context, const LedgerData& ledger, const std::vector<PropertyLogEntity>&,
-                                 const DateTime& year) {
+  deps.openTaxSheet = [registry](QWidget* context, const LedgerData& ledger, const DateTime& year) {
     auto visible = registry->get<VisibleProperties>();
     if (!visible) return;
     std::vector<Payment> payments;

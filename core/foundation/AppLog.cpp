@@ -1,5 +1,9 @@
 #include "core/foundation/AppLog.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -36,6 +40,25 @@ const char* levelName(LogLevel level) {
   }
   return "info";
 }
+
+void reportLine(CrashReporter& reporter, std::string_view message, LogLevel level) {
+  switch (level) {
+    case LogLevel::debug:
+    case LogLevel::info:
+      reporter.addBreadcrumb(CrashBreadcrumb{std::string(message), std::nullopt, std::nullopt,
+                                         level == LogLevel::debug ? CrashBreadcrumbLevel::debug : CrashBreadcrumbLevel::info,
+                                         systemClock()->now()});
+      break;
+    case LogLevel::warning:
+      reporter.captureMessage(std::string(message));
+      break;
+    case LogLevel::error:
+      reporter.captureException(CrashException{"AppLog", std::string(message), {}},
+                                 CrashHint{{"log_message", std::string(message)}});
+      break;
+  }
+}
+
 }  // namespace
 
 void setCrashReporter(std::shared_ptr<CrashReporter> reporter) {
@@ -56,21 +79,15 @@ void appLog(std::string_view message, LogLevel level) {
   mirrorLog(message, level);
   auto reporter = crashReporter();
   if (!reporter) return;
-  switch (level) {
-    case LogLevel::debug:
-    case LogLevel::info:
-      reporter->addBreadcrumb(CrashBreadcrumb{std::string(message), std::nullopt, std::nullopt,
-                                         level == LogLevel::debug ? CrashBreadcrumbLevel::debug : CrashBreadcrumbLevel::info,
-                                         systemClock()->now()});
-      break;
-    case LogLevel::warning:
-      reporter->captureMessage(std::string(message));
-      break;
-    case LogLevel::error:
-      reporter->captureException(CrashException{"AppLog", std::string(message), {}},
-                                 CrashHint{{"log_message", std::string(message)}});
-      break;
+  // The reporter lives on the UI thread: a worker's line reaches it there.
+  auto* app = QCoreApplication::instance();
+  if (app && QThread::currentThread() != app->thread()) {
+    QMetaObject::invokeMethod(
+        app, [reporter, text = std::string(message), level] { reportLine(*reporter, text, level); },
+        Qt::QueuedConnection);
+    return;
   }
+  reportLine(*reporter, message, level);
 }
 
 void consoleLine(std::string_view line) { std::fprintf(stderr, "%.*s\n", int(line.size()), line.data()); }

@@ -41,15 +41,15 @@ QCoro::Task<BackendResult<std::vector<Json>>> readEveryRow(RestClient& rest, Res
     else if (last) page.gt(key, *last);
     auto answer = co_await rest.selectPage(std::move(page));
     if (!answer.ok()) co_return answer.error();
-    const auto& list = answer.value().rows;
+    auto& list = answer.value().rows;
     const auto total = answer.value().total;
     if (!total) co_return incomplete(query.table(), "the backend gave no count of its rows");
     const auto toCome = byOffset ? *total - std::int64_t(rows.size()) : *total;
-    for (const auto& row : list) {
+    for (auto& row : list) {
       auto k = keyText(row, key);
       if (!k) co_return incomplete(query.table(), "a row without its key " + key);
       last = std::move(k);
-      rows.push_back(row);
+      rows.push_back(std::move(row));
     }
     if (std::int64_t(list.size()) >= toCome) co_return rows;
     if (list.empty()) co_return incomplete(query.table(), "the backend counted rows it did not send");

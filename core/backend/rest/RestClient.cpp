@@ -1,5 +1,8 @@
 #include "core/backend/rest/RestClient.h"
 
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <cstdint>
 
 #include "core/foundation/ValueBounds.h"
@@ -15,6 +18,9 @@ BackendError multipleRows(size_t count) {
   e.details = "The result contains " + std::to_string(count) + " rows";
   return e;
 }
+
+// From this size on (a page of rows is several hundred kB) a body is parsed on a worker, so the window answers.
+constexpr std::size_t kWorkerParseBytes = 64 * 1024;
 
 // The total of "0-999/1001" or "*/0"; none for "*" or a text that is no count.
 std::optional<std::int64_t> totalOfContentRange(const std::optional<std::string>& range) {
@@ -40,13 +46,22 @@ QCoro::Task<BackendResult<Json>> RestClient::execute(HttpRequest request) {
 
 QCoro::Task<BackendResult<Json>> RestClient::exchange(HttpRequest request, HttpResponse* head) {
   setBackendHeaders(request, config_, token_ ? token_() : std::nullopt);
-  const HttpResponse response = co_await http_->send(std::move(request));
+  HttpResponse response = co_await http_->send(std::move(request));
   if (!response.success()) co_return BackendError::fromFailedResponse(response);
   if (head) head->headers = response.headers;
   if (response.body.empty()) co_return Json();
+  const int status = response.status;
   // Rows are another user's input: no value deeper or larger than a stored one is ever built from them.
-  auto body = parseBackendJson(response.body);
-  if (!body) co_return BackendError::decode("the body is not JSON", response.status);
+  std::optional<Json> body;
+  if (response.body.size() < kWorkerParseBytes) {
+    body = parseBackendJson(response.body);
+  } else {
+    QFuture<std::optional<Json>> parsed =
+        QtConcurrent::run([text = std::move(response.body)] { return parseBackendJson(text); });
+    co_await parsed;
+    body = parsed.takeResult();
+  }
+  if (!body) co_return BackendError::decode("the body is not JSON", status);
   co_return std::move(*body);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -23,22 +24,37 @@ struct QueuedRecords {
 QueuedRecords recordsOfQueuedRequest(std::string_view url, const std::optional<std::string>& body);
 
 // The records requests were queued for while it lives; the queue adds to every live journal.
+// Read on the store's worker thread while the UI thread's queue notes into it.
 class RecordJournal {
  public:
   void note(const QueuedRecords& records) {
+    std::lock_guard lock(mutex_);
     written_.insert(records.written.begin(), records.written.end());
     needed_.insert(records.needed.begin(), records.needed.end());
   }
   // Written by a queued request.
   bool holds(const std::string& table, const std::string& id) const {
+    std::lock_guard lock(mutex_);
     return written_.count({table, id}) > 0 || written_.count({table, std::string(kAnyRecord)}) > 0;
   }
   // Written, or named as a parent, by a queued request.
   bool needs(const std::string& table, const std::string& id) const {
-    return holds(table, id) || needed_.count({table, id}) > 0;
+    if (holds(table, id)) return true;
+    std::lock_guard lock(mutex_);
+    return needed_.count({table, id}) > 0;
+  }
+  // Whether any record of the table is written or needed by a queued request.
+  bool namesAny(const std::string& table) const {
+    std::lock_guard lock(mutex_);
+    auto named = [&](const std::set<RecordKey>& keys) {
+      const auto it = keys.lower_bound({table, std::string()});
+      return it != keys.end() && it->first == table;
+    };
+    return named(written_) || named(needed_);
   }
 
  private:
+  mutable std::mutex mutex_;
   std::set<RecordKey> written_;
   std::set<RecordKey> needed_;
 };

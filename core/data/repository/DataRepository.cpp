@@ -1,6 +1,9 @@
 #include "core/data/repository/DataRepository.h"
 
+#include <QCoroFuture>
 #include <QDir>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <future>
 #include <unordered_set>
@@ -20,6 +23,24 @@
 
 namespace tenvora {
 namespace {
+// The connection the store's worker thread works through, for the repository that lent it.
+struct LentStore {
+  const DataRepository* owner = nullptr;
+  WriteStore* store = nullptr;
+};
+thread_local LentStore lentStore;
+
+// One job at a time: a second write would only wait for the first one's write lock.
+QThreadPool& storeWorkerPool() {
+  static QThreadPool pool;
+  static const bool once = [] {
+    pool.setMaxThreadCount(1);
+    return true;
+  }();
+  (void)once;
+  return pool;
+}
+
 std::shared_ptr<DataRepository>& configuredRepository() {
   static std::shared_ptr<DataRepository> repository;
   return repository;
@@ -152,6 +173,29 @@ BackendConfig DataRepository::backendConfig() const {
   return BackendConfig{url, config_.anonKey};
 }
 
+WriteStore& DataRepository::active() const {
+  return lentStore.owner == this && lentStore.store ? *lentStore.store : *store_;
+}
+
+QCoro::Task<Result<bool>> DataRepository::onStoreWorker(const std::function<Result<bool>()>& work) {
+  if (auto ready = requireInitialized(); !ready) co_return ready.failure();
+  std::unique_ptr<WriteStore> beside;
+  try {
+    beside = store_->openBeside(config_.clock);
+  } catch (const std::exception& e) {
+    co_return guardFailure("onStoreWorker", e);
+  }
+  QFuture<Result<bool>> done =
+      QtConcurrent::run(&storeWorkerPool(), [this, store = std::move(beside), work]() {
+        lentStore = {this, store.get()};
+        auto ran = work();
+        lentStore = {};
+        return ran;
+      });
+  co_await done;
+  co_return done.takeResult();
+}
+
 std::optional<std::string> DataRepository::currentUserId() const {
   if (!config_.currentUserId) return std::nullopt;
   auto id = config_.currentUserId();
@@ -222,9 +266,9 @@ Result<std::int64_t> DataRepository::upsertLocalOnlyRow(const std::string& local
   if (auto ready = requireInitialized(); !ready) return ready.failure();
   try {
     // Inside a batch the batch's transaction holds the write; a savepoint per row would only cost.
-    if (store_->db().inTransaction()) return local_store::write(store_->db(), localTable, cells, localId);
-    auto tx = store_->db().transaction();
-    const auto id = local_store::write(store_->db(), localTable, cells, localId);
+    if (active().db().inTransaction()) return local_store::write(active().db(), localTable, cells, localId);
+    auto tx = active().db().transaction();
+    const auto id = local_store::write(active().db(), localTable, cells, localId);
     tx.commit();
     return id;
   } catch (const std::exception& e) {
@@ -236,7 +280,7 @@ Result<bool> DataRepository::deleteLocalOnlyRow(const std::string& localTable, s
   if (auto ready = requireInitialized(); !ready) return ready.failure();
   if (!localId) return Failure::cache("The record has no local row to delete");
   try {
-    return local_store::remove(store_->db(), localTable, *localId);
+    return local_store::remove(active().db(), localTable, *localId);
   } catch (const std::exception& e) {
     return guardFailure("deleteLocalOnly", e);
   }
@@ -257,7 +301,7 @@ Result<std::vector<sqlite::Row>> DataRepository::selectRows(const std::string& l
                                                             const std::vector<Condition>& where) {
   if (auto ready = requireInitialized(); !ready) return ready.failure();
   try {
-    return local_store::select(store_->db(), localTable, where);
+    return local_store::select(active().db(), localTable, where);
   } catch (const std::exception& e) {
     return guardFailure("get", e);
   }
@@ -266,7 +310,7 @@ Result<std::vector<sqlite::Row>> DataRepository::selectRows(const std::string& l
 Result<std::vector<sqlite::Row>> DataRepository::selectRows(const std::string& localTable, const LocalQuery& query) {
   if (auto ready = requireInitialized(); !ready) return ready.failure();
   try {
-    return local_store::select(store_->db(), localTable, query);
+    return local_store::select(active().db(), localTable, query);
   } catch (const std::exception& e) {
     return guardFailure("get", e);
   }
@@ -277,7 +321,7 @@ Result<bool> DataRepository::checkExistsLocally(const std::string& table, const 
   const auto* known = backendTableByName(table);
   if (!known) return true;
   try {
-    return local_store::exists(store_->db(), std::string(known->modelType), std::string(known->keyColumn), id);
+    return local_store::exists(active().db(), std::string(known->modelType), std::string(known->keyColumn), id);
   } catch (const std::exception& e) {
     return Failure::cache(e.what());
   }
@@ -301,7 +345,7 @@ int DataRepository::cancelPendingDeletes(const std::string& modelType, const std
   const auto table = remoteTableFor(modelType);
   if (!table || !store_) return 0;
   try {
-    return tenvora::cancelPendingDeletes(*store_->queue(), config_.backendUrl, *table, keyColumn, ids);
+    return tenvora::cancelPendingDeletes(*active().queue(), config_.backendUrl, *table, keyColumn, ids);
   } catch (const std::exception& e) {
     appLog(std::string("Error in DataRepository.cancelPendingDeletes: ") + e.what(), LogLevel::error);
     return 0;
@@ -315,7 +359,7 @@ int DataRepository::cancelDeletesOfRevived(const std::string& modelType, const s
   try {
     std::unordered_set<std::string> asked(ids.begin(), ids.end());
     std::vector<std::string> revived;
-    for (const auto& row : store_->queue()->queueRows()) {
+    for (const auto& row : active().queue()->queueRows()) {
       if (row.requestMethod != "DELETE" || tableFromRestUrl(row.url) != table) continue;
       const auto id = eqFilterValue(row.url, keyColumn);
       if (!id || !asked.erase(*id)) continue;
@@ -323,7 +367,7 @@ int DataRepository::cancelDeletesOfRevived(const std::string& modelType, const s
       if (local && local.value()) revived.push_back(*id);
     }
     if (revived.empty()) return 0;
-    return tenvora::cancelPendingDeletes(*store_->queue(), config_.backendUrl, *table, keyColumn, revived);
+    return tenvora::cancelPendingDeletes(*active().queue(), config_.backendUrl, *table, keyColumn, revived);
   } catch (const std::exception& e) {
     appLog(std::string("Error in DataRepository.cancelDeletesOfRevived: ") + e.what(), LogLevel::error);
     return 0;

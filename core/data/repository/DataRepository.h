@@ -135,6 +135,11 @@ class DataRepository {
   // Runs local-only writes (upsertLocalOnly, deleteLocalOnly) in one transaction: all of them commit, or none
   // when `writes` fails or throws.
   VoidResult localOnlyBatch(const std::function<VoidResult()>& writes);
+  // Runs `work` on the store's worker, a thread of its own (one job at a time), where this repository's
+  // local-only writes, reads and queue reads go through a connection of that thread: the window answers while a
+  // refresh writes, or a read maps, tens of thousands of rows; the UI thread's readers see the store as it was
+  // until a write commits (its writers wait for it). `work` touches nothing else of the UI thread's.
+  QCoro::Task<Result<bool>> onStoreWorker(const std::function<Result<bool>()>& work);
 
   // ----- the same on adapter-made rows -----
   // Local row written and backend request queued, atomically; in remoteRead or sync mode the request is then
@@ -155,7 +160,7 @@ class DataRepository {
   Result<bool> checkExistsLocally(const std::string& table, const std::string& id);
 
   // ----- queue -----
-  OfflineRequestQueue& queue() { return *store_->queue(); }
+  OfflineRequestQueue& queue() { return *active().queue(); }
   // The storage objects of records whose delete is queued or went through, until the sync removed them.
   DeletedRecordFiles& deletedFiles() { return store_->deletedFiles(); }
   // The rows the signed-in account may send; none when nobody is signed in.
@@ -184,7 +189,7 @@ class DataRepository {
   AsyncLock& syncLock() { return lock_; }
   Json& syncStats() { return syncStats_; }
   std::map<std::string, std::vector<std::string>>& remoteFileState() { return remoteFileState_; }
-  sqlite::Database& database() { return store_->db(); }
+  sqlite::Database& database() { return active().db(); }
   const std::string& backendUrl() const { return config_.backendUrl; }
   std::optional<std::string> currentUserId() const;
   BackendConfig backendConfig() const;
@@ -192,6 +197,8 @@ class DataRepository {
 
  private:
   explicit DataRepository(DataRepositoryConfig config);
+  // The UI thread's store, or on the store's worker the connection lent to it.
+  WriteStore& active() const;
   VoidResult requireInitialized() const;
   VoidResult applyOps(const std::vector<BatchOp>& ops, bool queued);
   Failure guardFailure(const std::string& operation, const std::exception& e) const;

@@ -50,21 +50,28 @@ bool RefreshWindow::spared(const std::string& table, const std::optional<std::st
   return journal_->needs(table, *id);
 }
 
+bool RefreshWindow::sparesNone(const std::string& table) const {
+  if (refreshWindowHooks().protectNothing) return true;
+  return known_ && !journal_->namesAny(table);
+}
+
 bool RefreshWindow::spared(const StoredRecord& record) const {
   const auto key = backendRecordKey(record);
   return !key || spared(key.value().first, key.value().second);
+}
+
+bool RefreshWindow::accountHolds() {
+  if (data_.currentUserId() == account_) return true;
+  known_ = false;
+  appLog("⚠️ The account changed during the refresh: nothing fetched is written", LogLevel::warning);
+  return false;
 }
 
 Result<bool> RefreshWindow::settle(const std::function<VoidResult()>& writes, const std::function<void()>& afterCommit) {
   bool ran = false;
   auto written = data_.localOnlyBatch([&]() -> VoidResult {
     if (!refreshWindowHooks().protectNothing) {
-      if (!known_) return {};
-      if (data_.currentUserId() != account_) {
-        known_ = false;
-        appLog("⚠️ The account changed during the refresh: nothing fetched is written", LogLevel::warning);
-        return {};
-      }
+      if (!known_ || !accountHolds()) return {};
       noteQueued();
       if (!known_) return {};
     }
@@ -74,6 +81,30 @@ Result<bool> RefreshWindow::settle(const std::function<VoidResult()>& writes, co
   if (!written) return written.failure();
   if (ran && afterCommit) afterCommit();
   return ran;
+}
+
+QCoro::Task<Result<bool>> RefreshWindow::settleOnWorker(const std::function<VoidResult()>& writes,
+                                                        const std::function<void()>& afterCommit) {
+  const bool protect = !refreshWindowHooks().protectNothing;
+  // The account is the UI thread's to read. The worker holds the write lock from its queue read to its commit,
+  // so a sign-out that comes meanwhile comes after the write, as one after a refresh does.
+  if (protect && (!known_ || !accountHolds())) co_return false;
+  const std::function<Result<bool>()> job = [this, protect, &writes]() -> Result<bool> {
+    bool wrote = false;
+    auto written = data_.localOnlyBatch([&]() -> VoidResult {
+      if (protect) {
+        noteQueued();
+        if (!known_) return {};
+      }
+      wrote = true;
+      return writes();
+    });
+    if (!written) return written.failure();
+    return wrote;
+  };
+  auto ran = co_await data_.onStoreWorker(job);
+  if (ran && ran.value() && afterCommit) afterCommit();
+  co_return ran;
 }
 
 }  // namespace tenvora

@@ -1,4 +1,6 @@
 #pragma once
+#include <QCoroTask>
+
 #include <exception>
 #include <functional>
 #include <memory>
@@ -32,6 +34,8 @@ class RefreshWindow {
   // such a record is never purged (it may be written, when it is not touched).
   bool spared(const std::string& table, const std::optional<std::string>& id) const;
   bool spared(const StoredRecord& record) const;
+  // Whether no record of the table is spared: a refresh then need not look for local records it keeps.
+  bool sparesNone(const std::string& table) const;
 
   // The refresh's every change of the store, the queue and the record folders: in one write transaction,
   // takes in what the queue holds now, checks that the account that opened the window is still the signed-in
@@ -39,9 +43,16 @@ class RefreshWindow {
   // anything else can run. Answers whether they ran: false when a sign-out or account switch came in between
   // or the queue could not be read (nothing written); a failure of `writes` keeps nothing.
   Result<bool> settle(const std::function<VoidResult()>& writes, const std::function<void()>& afterCommit = {});
+  // The same for a refresh of thousands of rows: the account is checked here, `writes` runs on the store's
+  // worker (DataRepository::onStoreWorker) with what the queue holds taken in under its write lock, and
+  // `afterCommit` back here. `writes` may use the repository and this window only.
+  // Both functions live in the caller's frame until this returns.
+  QCoro::Task<Result<bool>> settleOnWorker(const std::function<VoidResult()>& writes,
+                                           const std::function<void()>& afterCommit);
 
  private:
   void noteQueued();
+  bool accountHolds();
   void lose(const std::exception& e);
 
   DataRepository& data_;

@@ -6,8 +6,11 @@
 
 namespace tenvora {
 
-WriteStore::WriteStore(std::unique_ptr<sqlite::Database> db, std::shared_ptr<Clock> clock)
-    : db_(std::move(db)), queue_(std::make_shared<OfflineRequestQueue>(*db_, clock)), deletedFiles_(*db_, clock) {}
+WriteStore::WriteStore(std::unique_ptr<sqlite::Database> db, std::shared_ptr<Clock> clock, std::string localPath)
+    : db_(std::move(db)),
+      localPath_(std::move(localPath)),
+      queue_(std::make_shared<OfflineRequestQueue>(*db_, clock)),
+      deletedFiles_(*db_, clock) {}
 
 std::unique_ptr<WriteStore> WriteStore::open(const std::string& queuePath, const std::string& localPath,
                                              std::shared_ptr<Clock> clock) {
@@ -19,7 +22,7 @@ std::unique_ptr<WriteStore> WriteStore::open(std::unique_ptr<sqlite::Database> d
   db->execute("ATTACH DATABASE ? AS local", {localPath});
   // Both files: WAL and synchronous=FULL, so a confirmed write survives a crash and a power cut.
   db->exec("PRAGMA local.journal_mode=WAL; PRAGMA local.synchronous=FULL");
-  std::unique_ptr<WriteStore> store(new WriteStore(std::move(db), std::move(clock)));
+  std::unique_ptr<WriteStore> store(new WriteStore(std::move(db), std::move(clock), localPath));
   auto& d = *store->db_;
   auto tx = d.transaction();
   store->queue_->ensureTable();
@@ -35,6 +38,13 @@ std::unique_ptr<WriteStore> WriteStore::open(std::unique_ptr<sqlite::Database> d
   tx.commit();
   store->recoverInterruptedWrites();
   return store;
+}
+
+std::unique_ptr<WriteStore> WriteStore::openBeside(std::shared_ptr<Clock> clock) const {
+  auto db = sqlite::Database::open(db_->path());
+  db->execute("ATTACH DATABASE ? AS local", {localPath_});
+  db->exec("PRAGMA local.synchronous=FULL");
+  return std::unique_ptr<WriteStore>(new WriteStore(std::move(db), std::move(clock), localPath_));
 }
 
 std::int64_t WriteStore::localMark() {

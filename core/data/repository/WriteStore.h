@@ -31,6 +31,10 @@ class WriteStore {
   static std::unique_ptr<WriteStore> open(std::unique_ptr<sqlite::Database> queueDb, const std::string& localPath,
                                           std::shared_ptr<Clock> clock = systemClock());
 
+  // Another connection over the files this store holds open, for a worker thread: without the set-up and the
+  // crash recovery, which are the first connection's alone (recovery beside a live write would undo it).
+  std::unique_ptr<WriteStore> openBeside(std::shared_ptr<Clock> clock) const;
+
   sqlite::Database& db() { return *db_; }
   const std::shared_ptr<OfflineRequestQueue>& queue() const { return queue_; }
   DeletedRecordFiles& deletedFiles() { return deletedFiles_; }
@@ -48,13 +52,14 @@ class WriteStore {
   int recoverInterruptedWrites();
 
  private:
-  WriteStore(std::unique_ptr<sqlite::Database> db, std::shared_ptr<Clock> clock);
+  WriteStore(std::unique_ptr<sqlite::Database> db, std::shared_ptr<Clock> clock, std::string localPath);
   std::int64_t localMark();
   // The local write and the queue rows `queueRows` records under one write token, in one transaction.
   void writeUnderOneToken(const std::function<void(sqlite::Database&)>& localWrite,
                           const std::function<void(std::int64_t)>& queueRows);
 
   std::unique_ptr<sqlite::Database> db_;
+  std::string localPath_;
   std::shared_ptr<OfflineRequestQueue> queue_;
   DeletedRecordFiles deletedFiles_;
 };

@@ -2,6 +2,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <exception>
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -77,13 +79,30 @@ QCoro::Task<std::vector<LeaseRecord>> LeaseRepositoryImpl::doWithLatestPayments(
 QCoro::Task<std::vector<LeaseRecord>> LeaseRepositoryImpl::doGetLeases(bool sync) {
   const Actor actor = requireUser();
   if (sync) co_return co_await robustFetch(actor.ownerId);
-  co_return fetchLocalLeases();
+  co_return co_await fetchLocalLeases();
 }
 
-std::vector<LeaseRecord> LeaseRepositoryImpl::fetchLocalLeases() {
+QCoro::Task<std::vector<LeaseRecord>> LeaseRepositoryImpl::fetchLocalLeases() {
   const Actor actor = requireUser();
   const DateTime stamp = now();
   const WhoseRows rule = whoseRows(actor);
+  // Every payment is read for the latest of each agreement: tens of thousands of rows, on the store's worker.
+  std::vector<LeaseRecord> records;
+  std::exception_ptr raised;
+  const std::function<Result<bool>()> read = [&]() -> Result<bool> {
+    try {
+      records = readLocalLeases(rule, stamp);
+    } catch (...) {
+      raised = std::current_exception();
+    }
+    return true;
+  };
+  unwrap(co_await data_->onStoreWorker(read));
+  if (raised) std::rethrow_exception(raised);
+  co_return records;
+}
+
+std::vector<LeaseRecord> LeaseRepositoryImpl::readLocalLeases(const WhoseRows& rule, const DateTime& stamp) {
   auto stored = unwrap(rule.rows<Contract>());
   std::vector<Contract> contracts;
   for (auto& c : stored)
@@ -197,34 +216,36 @@ QCoro::Task<std::vector<LeaseRecord>> LeaseRepositoryImpl::robustFetch(std::stri
     return kept;
   };
   int removed = 0;
-  const bool settled = unwrap(window.settle(
-      [&]() -> VoidResult {
-        cancelStaleDeletes(remote);
-        for (const auto& c : remote.contracts) {
-          if (window.touched(kContracts, c.contractId)) continue;
-          unwrap(data_->upsertLocalOnly(c.toStoredAsIs()));
-          sweeps.push_back({localPaths({c.governmentContractUrl}), *c.contractId, FileField::contractDocument});
-        }
-        for (const auto& t : remote.tenants) {
-          if (window.touched(kTenants, t.tenantId)) continue;
-          unwrap(data_->upsertLocalOnly(t.toStoredAsIs()));
-          sweeps.push_back({localPaths({t.tenantPictureUrl, t.tenantIdUrl}), *t.tenantId, FileField::tenantPicture});
-        }
-        for (const auto& a : remote.agreements)
-          if (!window.touched(kAgreements, a.agreementId)) unwrap(data_->upsertLocalOnly(a.toStoredAsIs()));
-        for (const auto& p : remote.payments)
-          if (!window.touched(kPayments, p.paymentId)) unwrap(data_->upsertLocalOnly(p.toStoredAsIs()));
-        filesToDelete = cascadingPurge(remote, ownerId, window, removed);
-        return {};
-      },
-      [&] {
-        for (const auto& s : sweeps) collectStaleFiles(s.kept, s.recordId, s.field);
-        for (const auto& f : filesToDelete) deleteLocalFiles(f.field, f.recordId, {f.path});
-      }));
-  if (!settled) co_return fetchLocalLeases();
+  const std::function<VoidResult()> writes = [&]() -> VoidResult {
+    cancelStaleDeletes(remote);
+    for (const auto& c : remote.contracts) {
+      if (window.touched(kContracts, c.contractId)) continue;
+      unwrap(data_->upsertLocalOnly(c.toStoredAsIs()));
+      sweeps.push_back({localPaths({c.governmentContractUrl}), *c.contractId, FileField::contractDocument});
+    }
+    for (const auto& t : remote.tenants) {
+      if (window.touched(kTenants, t.tenantId)) continue;
+      unwrap(data_->upsertLocalOnly(t.toStoredAsIs()));
+      sweeps.push_back({localPaths({t.tenantPictureUrl, t.tenantIdUrl}), *t.tenantId, FileField::tenantPicture});
+    }
+    for (const auto& a : remote.agreements)
+      if (!window.touched(kAgreements, a.agreementId)) unwrap(data_->upsertLocalOnly(a.toStoredAsIs()));
+    for (const auto& p : remote.payments)
+      if (!window.touched(kPayments, p.paymentId)) unwrap(data_->upsertLocalOnly(p.toStoredAsIs()));
+    filesToDelete = cascadingPurge(remote, ownerId, window, removed);
+    return {};
+  };
+  const std::function<void()> sweep = [&] {
+    for (const auto& s : sweeps) collectStaleFiles(s.kept, s.recordId, s.field);
+    for (const auto& f : filesToDelete) deleteLocalFiles(f.field, f.recordId, {f.path});
+  };
+  // On the store's worker: thousands of rows, and the window answers meanwhile.
+  auto written = co_await window.settleOnWorker(writes, sweep);
+  const bool settled = unwrap(std::move(written));
+  if (!settled) co_return co_await fetchLocalLeases();
   appLog("✅ Cascading purge complete: " + std::to_string(removed) + " entities removed", LogLevel::info);
   appLog("✅ Robust fetch complete. Contracts: " + std::to_string(remote.contracts.size()), LogLevel::info);
-  co_return fetchLocalLeases();
+  co_return co_await fetchLocalLeases();
 }
 
 std::vector<LocalFileOf> LeaseRepositoryImpl::cascadingPurge(const LedgerData& remote, const std::string& ownerId,

@@ -2,7 +2,7 @@
 
 #include "core/backend/BackendClient.h"
 #include "core/backend/rest/KeysetRead.h"
-#include "core/data/models/UnreadableRows.h"
+#include "core/data/models/ReadRowsOnWorker.h"
 #include "core/data/sync/InListChunks.h"
 #include "core/foundation/AppLog.h"
 #include "features/lease/data/LeaseRemoteDataSource.h"
@@ -32,6 +32,17 @@ QCoro::Task<Result<std::vector<Json>>> readIn(RestClient& rest, std::string tabl
   co_return rows;
 }
 
+// The rows that read, mapped on a worker; the keys of those that do not join `unreadable`.
+template <class Model>
+QCoro::Task<Result<std::vector<Model>>> mapped(Result<std::vector<Json>>& rows, const char* table, const char* key,
+                                               std::set<std::string>& unreadable) {
+  if (!rows) co_return rows.failure();
+  auto read = co_await readRowsOnWorker<Model>(rows.value(), table, key);
+  if (!read) co_return read.failure();
+  unreadable.insert(read.value().unreadable.begin(), read.value().unreadable.end());
+  co_return std::move(read.value().models);
+}
+
 std::int64_t orderKey(const std::optional<DateTime>& d, std::int64_t absent) {
   return d ? d->microsecondsSinceEpoch() : absent;
 }
@@ -39,9 +50,7 @@ std::int64_t orderKey(const std::optional<DateTime>& d, std::int64_t absent) {
 QCoro::Task<Result<LedgerData>> fetchRows(RestClient& rest, std::string ownerId, std::chrono::milliseconds t) {
   LedgerData data;
   auto contractRows = co_await readAll(rest, RestQuery("lease_contracts").eq("user_id", ownerId), "contract_id", t);
-  if (!contractRows) co_return contractRows.failure();
-  auto contracts = readRowsKeepingUnreadable<ContractModel>(contractRows.value(), "lease_contracts", "contract_id",
-                                                            data.unreadableIds);
+  auto contracts = co_await mapped<ContractModel>(contractRows, "lease_contracts", "contract_id", data.unreadableIds);
   if (!contracts) co_return contracts.failure();
   data.contracts = std::move(contracts).value();
   // Open contracts first, then by end, earliest first.
@@ -56,9 +65,7 @@ QCoro::Task<Result<LedgerData>> fetchRows(RestClient& rest, std::string ownerId,
   contractIds.insert(contractIds.end(), data.unreadableIds.begin(), data.unreadableIds.end());
   if (!contractIds.empty()) {
     auto rows = co_await readIn(rest, "lease_agreements", "contract_id", contractIds, "agreement_id", t);
-    if (!rows) co_return rows.failure();
-    auto agreements =
-        readRowsKeepingUnreadable<AgreementModel>(rows.value(), "lease_agreements", "agreement_id", data.unreadableIds);
+    auto agreements = co_await mapped<AgreementModel>(rows, "lease_agreements", "agreement_id", data.unreadableIds);
     if (!agreements) co_return agreements.failure();
     data.agreements = std::move(agreements).value();
   }
@@ -69,9 +76,7 @@ QCoro::Task<Result<LedgerData>> fetchRows(RestClient& rest, std::string ownerId,
   agreementIds.insert(agreementIds.end(), data.unreadableIds.begin(), data.unreadableIds.end());
   if (!agreementIds.empty()) {
     auto rows = co_await readIn(rest, "lease_payments", "agreement_id", agreementIds, "payment_id", t);
-    if (!rows) co_return rows.failure();
-    auto payments =
-        readRowsKeepingUnreadable<PaymentModel>(rows.value(), "lease_payments", "payment_id", data.unreadableIds);
+    auto payments = co_await mapped<PaymentModel>(rows, "lease_payments", "payment_id", data.unreadableIds);
     if (!payments) co_return payments.failure();
     data.payments = std::move(payments).value();
     // Undated payments first, then earliest first.
@@ -81,8 +86,7 @@ QCoro::Task<Result<LedgerData>> fetchRows(RestClient& rest, std::string ownerId,
   }
 
   auto tenantRows = co_await readAll(rest, RestQuery("tenants").eq("user_id", ownerId), "tenant_id", t);
-  if (!tenantRows) co_return tenantRows.failure();
-  auto tenants = readRowsKeepingUnreadable<TenantModel>(tenantRows.value(), "tenants", "tenant_id", data.unreadableIds);
+  auto tenants = co_await mapped<TenantModel>(tenantRows, "tenants", "tenant_id", data.unreadableIds);
   if (!tenants) co_return tenants.failure();
   data.tenants = std::move(tenants).value();
   co_return data;

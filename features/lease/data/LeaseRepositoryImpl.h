@@ -134,7 +134,9 @@ class LeaseRepositoryImpl final : public LeaseRepository {
   QCoro::Task<> releaseTenant(Tenant tenant);
 
   // ----- fetch -----
-  std::vector<LeaseRecord> fetchLocalLeases();
+  QCoro::Task<std::vector<LeaseRecord>> fetchLocalLeases();
+  // The open leases with their latest payments: reads only the repository, so it may run on the store's worker.
+  std::vector<LeaseRecord> readLocalLeases(const WhoseRows& rule, const DateTime& stamp);
   QCoro::Task<std::vector<LeaseRecord>> doWithLatestPayments(std::vector<LeaseRecord> held,
                                                              std::set<std::string> agreementIds);
   QCoro::Task<std::vector<LeaseRecord>> robustFetch(std::string ownerId);

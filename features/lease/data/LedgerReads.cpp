@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -44,10 +45,12 @@ void readLedger(sqlite::Database& reader, const WhoseRows& rule, const std::opti
                 const DateTime& stamp, LedgerRead& out) {
   std::vector<Condition> where;
   if (propertyId) where.push_back(Condition::eq("propertyId", *propertyId));
-  auto contracts = convertAll<Contract, ContractModel>(unwrap(rule.rowsIn<Contract>(reader, where)),
-                                                       [&](const Contract& c) { return ContractModel::fromStoredRecord(c, stamp); });
+  auto contracts = convertAll<Contract, ContractModel>(
+      unwrap(rule.rowsIn<Contract>(reader, where)),
+      [&](const Contract& c) { return ContractModel::fromStoredRecord(c, stamp); });
   auto agreements = convertAll<Agreement, AgreementModel>(
-      unwrap(rule.rowsIn<Agreement>(reader, where)), [](const Agreement& a) { return AgreementModel::fromStoredRecord(a); });
+      unwrap(rule.rowsIn<Agreement>(reader, where)),
+      [](const Agreement& a) { return AgreementModel::fromStoredRecord(a); });
   auto payments = convertAll<Payment, PaymentModel>(unwrap(rule.rowsIn<Payment>(reader, where)),
                                                     [](const Payment& p) { return PaymentModel::fromStoredRecord(p); });
   auto tenants = convertAll<Tenant, TenantModel>(unwrap(rule.rowsIn<Tenant>(reader, std::vector<Condition>{})),
@@ -137,11 +140,18 @@ void readLedgerRows(sqlite::Database& reader, const WhoseRows& rule, const Ledge
 
 using LedgerReadJob = std::function<void(sqlite::Database& reader, LedgerRead& out)>;
 
+// Ledger reads run one at a time: fetches sent in quick succession never hold several portfolios' rows at once.
+std::mutex& oneReadAtATime() {
+  static std::mutex reads;
+  return reads;
+}
+
 // Runs `job` on a worker over a reader of its own and logs its notes here afterwards; thousands of payments are
 // read and mapped while the window answers. A store failure is raised.
 QCoro::Task<LedgerData> onWorker(DataRepository& data, LedgerReadJob job) {
   std::function<LedgerRead(sqlite::Database&)> reading = [job = std::move(job)](sqlite::Database& reader) {
     LedgerRead out;
+    const std::lock_guard<std::mutex> turn(oneReadAtATime());
     job(reader, out);
     return out;
   };

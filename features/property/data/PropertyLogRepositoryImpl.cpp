@@ -14,22 +14,12 @@
 namespace tenvora {
 namespace {
 
-// "Now" as it was when the read was asked, for a row without its creation time.
-class StampClock final : public Clock {
- public:
-  explicit StampClock(DateTime utc) : utc_(utc) {}
-  DateTime nowUtc() const override { return utc_; }
-
- private:
-  DateTime utc_;
-};
-
 // The logs of `query` the rule reads, mapped, over a worker's own reader; a store failure is raised.
 std::vector<PropertyLogModel> readLogs(sqlite::Database& reader, const WhoseRows& rule, const RecordQuery& query,
                                        DateTime stampUtc) {
   auto rows = rule.rowsIn<PropertyLog>(reader, query);
   if (!rows) throw std::runtime_error(rows.failure().message);
-  const StampClock clock(stampUtc);
+  const FixedClock clock(stampUtc);  // "now" as it was when the read was asked
   std::vector<PropertyLogModel> out;
   out.reserve(rows.value().size());
   for (const auto& r : rows.value()) out.push_back(PropertyLogModel::fromStoredRecord(r, clock));

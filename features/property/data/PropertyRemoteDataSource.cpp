@@ -2,7 +2,7 @@
 
 #include "core/backend/rest/KeysetRead.h"
 
-#include "core/data/models/UnreadableRows.h"
+#include "core/data/models/ReadRowsOnWorker.h"
 #include "core/data/sync/InListChunks.h"
 #include "core/data/sync/StorageObjects.h"
 #include "core/foundation/AppLog.h"
@@ -23,10 +23,11 @@ QCoro::Task<Result<OwnerNodes>> PropertyRemoteDataSourceImpl::fetchPropertiesByO
   query.eq("user_id", ownerId);
   auto rows = co_await readAll(std::move(query), "property_id");
   if (!rows) co_return rows.failure();
+  auto read = co_await readRowsOnWorker<PropertyModel>(rows.value(), "properties", "property_id");
+  if (!read) co_return read.failure();
   OwnerNodes out;
-  auto nodes = readRowsKeepingUnreadable<PropertyModel>(rows.value(), "properties", "property_id", out.unreadableIds);
-  if (!nodes) co_return nodes.failure();
-  out.nodes = std::move(nodes).value();
+  out.nodes = std::move(read.value().models);
+  out.unreadableIds = std::move(read.value().unreadable);
   co_return out;
 }
 

@@ -1,12 +1,15 @@
 // The read side of PropertyRepositoryImpl: the visible tree, the refresh and its purges, the picture cache.
 #include "features/property/data/PropertyRepositoryImpl.h"
 
+#include <QCoroFuture>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
+#include "core/data/models/StoredForm.h"
 #include "core/data/sync/FileRefs.h"
 #include "core/data/sync/StorageObjects.h"
 #include "core/foundation/AppLog.h"
@@ -26,6 +29,23 @@ std::vector<PropertyModel> nodesOf(const std::vector<Property>& rows) {
   out.reserve(rows.size());
   for (const auto& r : rows) out.push_back(PropertyModel::fromStoredRecord(r));
   return out;
+}
+
+// Backend log rows as they are written locally (or why one does not read), made on a worker.
+QCoro::Task<std::vector<Result<PropertyLog>>> logsAsStored(std::vector<Json>& taken, DateTime nowUtc) {
+  QFuture<std::vector<Result<PropertyLog>>> read = QtConcurrent::run([rows = std::move(taken), nowUtc]() mutable {
+    const FixedClock clock(nowUtc);
+    std::vector<Result<PropertyLog>> out;
+    out.reserve(rows.size());
+    for (const auto& row : rows) {
+      auto log = PropertyLogModel::fromJson(row, clock);
+      out.push_back(log ? Result<PropertyLog>(log.value().toStoredRecord(clock)) : Result<PropertyLog>(log.failure()));
+    }
+    std::vector<Json>().swap(rows);
+    return out;
+  });
+  co_await read;
+  co_return read.takeResult();
 }
 
 }  // namespace
@@ -169,61 +189,75 @@ QCoro::Task<Result<std::vector<PropertyModel>>> PropertyRepositoryImpl::remoteVi
     downloaded[*node.propertyId] = std::move(kept);
   }
 
+  // The logs read on a worker, with this moment as the "now" of what they lack.
+  const DateTime logsNow = clock_->nowUtc();
+  std::vector<Result<PropertyLog>> logs = co_await logsAsStored(logRows, logsNow);
+
   // 4, 7-8: every change of the refresh, settled: the revived nodes' deletes, the logs, the nodes, the purge;
   // the stale pictures of the nodes written go once that has committed.
   auto keepsLocal = [&](const std::string& id) { return unreadable.count(id) > 0 || window.spared(kNodes, id); };
   std::vector<PropertyModel> result;
   result.reserve(nodes.size());
   std::vector<std::pair<std::string, std::vector<std::string>>> sweeps;  // node id, the files it keeps
-  auto written = window.settle(
-      [&]() -> VoidResult {
-        // A node written anew here after its delete was queued loses that delete; a node deleted here and not
-        // written since stays deleted until the sync sends the delete.
-        data_->cancelDeletesOfRevived("Property", "property_id", ids);
-        int saved = 0;
-        for (const auto& row : logRows) {
-          auto log = PropertyLogModel::fromJson(row, *clock_);
-          if (!log) {
-            appLog("⚠️ Failed to save Property Log: " + log.failure().message, LogLevel::warning);
-            continue;
-          }
-          if (window.touched(kLogs, log.value().logId)) continue;
-          auto stored = data_->upsertLocalOnly(log.value().toStoredRecord(*clock_));
-          if (!stored) {
-            appLog("⚠️ Failed to save Property Log: " + stored.failure().message, LogLevel::warning);
-            continue;
-          }
-          ++saved;
-        }
-        if (!logRows.empty())
-          appLog("✅ Successfully synced " + std::to_string(saved) + " Property Logs", LogLevel::info);
-        std::set<std::string> remoteIds = unreadable;
-        for (auto& node : nodes) {
-          if (node.propertyId) remoteIds.insert(*node.propertyId);
-          if (window.touched(kNodes, node.propertyId)) continue;  // listed from the store below
-          auto& kept = downloaded[*node.propertyId];
-          // Files the local row still names survive too, so no row kept on a failure names a swept file.
-          std::vector<std::string> keep = kept;
-          auto local = data_->get<Property>({Condition::eq("propertyId", *node.propertyId)});
-          if (!local) return local.failure();
-          for (const auto& row : local.value())
-            if (row.propertyPictureUrls) keep.insert(keep.end(), row.propertyPictureUrls->begin(), row.propertyPictureUrls->end());
-          if (node.propertyPictureUrls) node.propertyPictureUrls = kept;
-          auto stored = data_->upsertLocalOnly(node.toStoredRecord(*clock_));
-          if (!stored) return stored.failure();
-          sweeps.emplace_back(*node.propertyId, std::move(keep));
-          result.push_back(node);
-        }
-        auto purged = purgeDeletedOnRemote(ownerId, remoteIds, keepsLocal);
-        if (!purged) return purged.failure();
-        return {};
-      },
-      [&] {
-        for (const auto& [id, keep] : sweeps) pictures_.collectStaleImages(keep, id);
-      });
+  const std::function<VoidResult()> writes = [&]() -> VoidResult {
+    // A node written anew here after its delete was queued loses that delete; a node deleted here and not
+    // written since stays deleted until the sync sends the delete.
+    data_->cancelDeletesOfRevived("Property", "property_id", ids);
+    int saved = 0;
+    for (auto& log : logs) {
+      if (!log) {
+        appLog("⚠️ Failed to save Property Log: " + log.failure().message, LogLevel::warning);
+        continue;
+      }
+      if (window.touched(kLogs, log.value().logId)) continue;
+      auto stored = data_->upsertLocalOnly(std::move(log).value());
+      if (!stored) {
+        appLog("⚠️ Failed to save Property Log: " + stored.failure().message, LogLevel::warning);
+        continue;
+      }
+      ++saved;
+    }
+    if (!logs.empty())
+      appLog("✅ Successfully synced " + std::to_string(saved) + " Property Logs", LogLevel::info);
+    std::set<std::string> remoteIds = unreadable;
+    // The local rows, read once: the pictures they name, and the owner's as the purge's candidates.
+    auto local = data_->get<Property>();
+    if (!local) return local.failure();
+    std::unordered_map<std::string, std::vector<std::string>> localPictures;
+    std::vector<Property> owners;
+    for (auto& row : local.value()) {
+      if (row.propertyId && row.propertyPictureUrls) {
+        auto& named = localPictures[*row.propertyId];
+        named.insert(named.end(), row.propertyPictureUrls->begin(), row.propertyPictureUrls->end());
+      }
+      if (row.userId == ownerId) owners.push_back(std::move(row));
+    }
+    for (auto& node : nodes) {
+      if (node.propertyId) remoteIds.insert(*node.propertyId);
+      if (window.touched(kNodes, node.propertyId)) continue;  // listed from the store below
+      auto& kept = downloaded[*node.propertyId];
+      // Files the local row still names survive too, so no row kept on a failure names a swept file.
+      std::vector<std::string> keep = kept;
+      if (auto named = localPictures.find(*node.propertyId); named != localPictures.end())
+        keep.insert(keep.end(), named->second.begin(), named->second.end());
+      if (node.propertyPictureUrls) node.propertyPictureUrls = kept;
+      auto stored = data_->upsertLocalOnly(node.toStoredRecord(*clock_));
+      if (!stored) return stored.failure();
+      sweeps.emplace_back(*node.propertyId, std::move(keep));
+      result.push_back(PropertyModel::fromStoredRecord(storedForm(stored.value())));
+    }
+    auto purged = purgeDeletedOnRemote(owners, remoteIds, keepsLocal);
+    if (!purged) return purged.failure();
+    return {};
+  };
+  const std::function<void()> sweep = [&] {
+    for (const auto& [id, keep] : sweeps) pictures_.collectStaleImages(keep, id);
+  };
+  // On the store's worker: thousands of rows, and the window answers meanwhile.
+  auto written = co_await window.settleOnWorker(writes, sweep);
   if (!written) co_return written.failure();
   if (!written.value()) co_return interrupted;
-  appendKeptLocalNodes(user, ownerId, keepsLocal, result);
+  if (!unreadable.empty() || !window.sparesNone(kNodes)) appendKeptLocalNodes(user, ownerId, keepsLocal, result);
   co_return UnitOrdering::sortUnits(result);
 }
 
@@ -244,19 +278,17 @@ void PropertyRepositoryImpl::appendKeptLocalNodes(const UserEntity& user, const 
     if (n.propertyId && !listed.count(*n.propertyId) && kept(*n.propertyId)) result.push_back(std::move(n));
 }
 
-Result<int> PropertyRepositoryImpl::purgeDeletedOnRemote(const std::string& ownerId,
+Result<int> PropertyRepositoryImpl::purgeDeletedOnRemote(const std::vector<Property>& local,
                                                          const std::set<std::string>& remoteIds,
                                                          const std::function<bool(const std::string&)>& spared) {
-  auto local = data_->get<Property>({Condition::eq("userId", ownerId)});
-  if (!local) return local.failure();
-  if (remoteIds.empty() && !local.value().empty()) {
+  if (remoteIds.empty() && !local.empty()) {
     appLog("Remote fetch for properties returned empty, but local data exists. Aborting purge to prevent data loss.",
            LogLevel::warning);
     return 0;
   }
   int purged = 0;
   std::unordered_set<std::string> done;
-  for (const auto& row : local.value()) {
+  for (const auto& row : local) {
     if (!row.propertyId || remoteIds.count(*row.propertyId) || !done.insert(*row.propertyId).second) continue;
     const std::string& id = *row.propertyId;
     if (spared(id)) {

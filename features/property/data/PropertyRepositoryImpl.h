@@ -75,8 +75,8 @@ class PropertyRepositoryImpl final : public PropertyRepository {
   // Adds the local nodes of the caller's scope that `result` lacks and that keep their local state.
   void appendKeptLocalNodes(const UserEntity& user, const std::string& ownerId,
                             const std::function<bool(const std::string&)>& kept, std::vector<PropertyModel>& result);
-  // Removes the owner's local nodes that `remoteIds` lacks, unless `spared`.
-  Result<int> purgeDeletedOnRemote(const std::string& ownerId, const std::set<std::string>& remoteIds,
+  // Removes the nodes of `local` (the owner's local rows) that `remoteIds` lacks, unless `spared`.
+  Result<int> purgeDeletedOnRemote(const std::vector<Property>& local, const std::set<std::string>& remoteIds,
                                    const std::function<bool(const std::string&)>& spared);
   // Inside the refresh's settle(): the local cascade of every node the user's local grants name, but for one
   // whose cascade holds a record the window saw touched; each cascade made joins `done` (finished after the commit).

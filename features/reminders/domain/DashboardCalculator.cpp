@@ -76,6 +76,11 @@ Result<ExpenseLogs> DashboardCalculator::readExpenseLogs() const {
   auto logs = visible_->rows<PropertyLog>({Condition::eq("logType", std::string("expense"))});
   if (!logs.ok()) return logs.failure();
   ExpenseLogs out;
+  // Sized first: lists that grow as they fill would hold the whole read up to twice over.
+  const auto resolved = std::count_if(logs.value().begin(), logs.value().end(),
+                                      [](const PropertyLog& l) { return l.resolvedAt.has_value(); });
+  out.resolved.reserve(std::size_t(resolved));
+  out.unresolved.reserve(logs.value().size() - std::size_t(resolved));
   for (auto& log : logs.value()) (log.resolvedAt ? out.resolved : out.unresolved).push_back(std::move(log));
   return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -11,34 +12,40 @@
 
 namespace tenvora {
 
-// One collected payment of a period with what it belongs to.
+// One collected payment of a period with what it belongs to, read in place in the ledger it came from, which
+// the row keeps alive: a long year costs a few pointers a row, not copies of its records.
 struct HistoryRow {
-  PaymentModel payment;
-  AgreementModel agreement;
-  ContractModel contract;
-  TenantModel tenant;  // first name "Tenant" when the ledger has none
+  std::shared_ptr<const LedgerData> ledger;
+  const PaymentModel* paymentRecord = nullptr;
+  const AgreementModel* agreementRecord = nullptr;
+  const ContractModel* contractRecord = nullptr;
+  const TenantModel* tenantRecord = nullptr;  // none: the placeholder
   double amount = 0.0;
   DateTime paymentDate;
   std::optional<PropertyType> propertyType;
-  bool operator==(const HistoryRow&) const = default;
+
+  const PaymentModel& payment() const;
+  const AgreementModel& agreement() const;
+  const ContractModel& contract() const;
+  const TenantModel& tenant() const;  // first name "Tenant" when the ledger has none
+  bool operator==(const HistoryRow& o) const;
 };
 
-// Everything the worker reads, copied: it shares nothing with the screen.
+// Everything the worker reads: the ledger and the units as the screen holds them, never changed once made,
+// and the period's values copied.
 struct HistoryRequest {
-  std::vector<PaymentModel> payments;
-  std::vector<AgreementModel> agreements;
-  std::vector<ContractModel> contracts;
-  std::vector<TenantModel> tenants;
+  std::shared_ptr<const LedgerData> ledger;
   bool isMonthly = true;
   DateTime month;
   DateTime year;
   QString searchText;
   bool ethiopianCalendar = false;
-  PropertiesById propertiesById;
+  std::shared_ptr<const PropertiesById> propertiesById;
 };
 
-HistoryRequest historyRequestOf(const LedgerData& ledger, bool isMonthly, const DateTime& month, const DateTime& year,
-                                const QString& searchText, const PropertiesById& propertiesById);
+HistoryRequest historyRequestOf(std::shared_ptr<const LedgerData> ledger, bool isMonthly, const DateTime& month,
+                                const DateTime& year, const QString& searchText,
+                                std::shared_ptr<const PropertiesById> propertiesById);
 
 // The period's dated payments that have an agreement and a contract, narrowed by the search, oldest first.
 // Sets the calendar flag of the calling thread from the request first.

@@ -29,6 +29,7 @@ struct ReminderQuery {
   DateTime selectedMonth;
   DateTime selectedYear;
   ReminderViewType viewType = ReminderViewType::monthly;
+  bool operator==(const ReminderQuery&) const = default;
 };
 
 // Whether the window of `type` holds a due date, counted in calendar days from `today`'s date.

@@ -344,6 +344,27 @@ TEST_F(IncrementalFiguresTest, APaymentLeavesTheOtherUnitsLeasesAsTheyWere) {
   EXPECT_EQ(loaded().occupancy.leaseOf(roomId(1))->payment.paidAmount, 1111.75);
 }
 
+TEST_F(IncrementalFiguresTest, AWholeReadOfTheSameRowsKeepsTheSumsAndRedoesOnlyWhatIsDue) {
+  DashboardFigures figures;
+  figures.build(loaded(), expenseLogs());
+  const std::uint64_t before = loaded().revision;
+  notifier.notify(DataType::lease, {});  // a sync: read whole, and nothing in it changed
+  fetch();
+  ASSERT_GT(loaded().revision, before);
+  ASSERT_EQ(loaded().patchedFrom, 0u);
+  EXPECT_TRUE(figures.update(loaded())) << "no new build, no read of the logs";
+  EXPECT_TRUE(figures.holds(loaded()));
+  expectFull(figures, DueSchedule::build(loaded().occupancy, loaded().payments()));
+  // A whole read with a row that changed is built again.
+  LedgerData changed = fullRead();
+  ASSERT_FALSE(changed.agreements.empty());
+  changed.agreements.front().rentPrice = changed.agreements.front().rentPrice.value_or(0) + 1;
+  LedgerLoaded other = loaded();
+  other.data = std::make_shared<const LedgerData>(changed);
+  other.revision += 1;
+  EXPECT_FALSE(figures.update(other));
+}
+
 TEST_F(IncrementalFiguresTest, ChangesItCannotPlaceOrThatFailedAreReadWhole) {
   struct Case {
     const char* what;

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
+#include <thread>
+
 #include "core/backend/rest/KeysetRead.h"
+#include "core/data/models/StoredForm.h"
 #include "core/data/sync/BackendSyncRemote.h"
 #include "core/data/sync/SyncRun.h"
 #include "core/foundation/Uuid.h"
@@ -62,6 +68,61 @@ TEST_F(PropertyRefresh, FirstRefreshCachesPicturesAndLogsTheSecondDownloadsNothi
   EXPECT_EQ(http->counts["/storage/v1/object/"], 1);
   EXPECT_EQ(localIds().size(), 4u);
   EXPECT_EQ(runTask(repository->getProperties(user, false)).value(), refresh(false));
+}
+
+// The list a fetch hands on is the one the local reload after it reads, whatever form the backend's rows take
+// (lists absent, empty or filled, times in UTC), so the reload finds nothing changed.
+TEST_F(PropertyRefresh, AFetchFollowedByALocalReloadFindsNothingChanged) {
+  seedTree();
+  harness.backend().adminUpdate("properties", S, Json{{"owners", Json::array()}, {"property_picture_urls", Json::array()}});
+  const auto fetched = refresh();
+  ASSERT_EQ(fetched.size(), 4u);
+  EXPECT_EQ(fetched, refresh(false));
+
+  struct Off {
+    Off() { storedFormHooks().off = true; }
+    ~Off() { storedFormHooks().off = false; }
+  };
+  std::vector<PropertyModel> asSent;
+  {
+    Off off;
+    asSent = refresh();
+  }
+  EXPECT_NE(asSent, refresh(false));
+}
+
+// A refresh writes on a thread of its own: meanwhile the window answers and reads the store as it was; the
+// rows appear together with the commit.
+TEST_F(PropertyRefresh, WhileARefreshWritesTheWindowReadsTheStoreAsItWas) {
+  seedTree();
+  refresh();
+  auto name = [this] { return data->get<Property>({Condition::eq("propertyId", S)}).value().front().propertyName; };
+  std::atomic<bool> written{false}, read{false};
+  std::thread::id writer;
+  auto task = data->onStoreWorker([&]() -> Result<bool> {
+    writer = std::this_thread::get_id();
+    auto batch = data->localOnlyBatch([&]() -> VoidResult {
+      Property site = data->get<Property>({Condition::eq("propertyId", S)}).value().front();
+      site.propertyName = "Renamed";
+      if (auto stored = data->upsertLocalOnly(site); !stored) return stored.failure();
+      written = true;
+      while (!read) std::this_thread::yield();
+      return {};
+    });
+    if (!batch) return batch.failure();
+    return true;
+  });
+  QElapsedTimer limit;
+  limit.start();
+  while (!written && limit.elapsed() < 20000) QCoreApplication::processEvents();
+  ASSERT_TRUE(written);
+  EXPECT_EQ(name(), "Sunrise");
+  read = true;
+  auto ran = runTask(std::move(task));
+  ASSERT_TRUE(ran.ok()) << ran.failure().message;
+  EXPECT_TRUE(ran.value());
+  EXPECT_NE(writer, std::this_thread::get_id());
+  EXPECT_EQ(name(), "Renamed");
 }
 
 TEST_F(PropertyRefresh, PurgesFollowTheBackendButNeverOnAPartialRead) {

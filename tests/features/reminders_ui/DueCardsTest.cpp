@@ -92,3 +92,80 @@ TEST_F(DueCards, TheRecordButtonCrossFadesToProcessingIn300Ms) {
   EXPECT_EQ(delegate.labelFade("C1"), fade);
 }
 }  // namespace
+
+namespace {
+
+// A card per contract named by one letter; its amount is the letter's rank unless given.
+std::vector<DueCardItem> cardsOf(const std::string& keys, std::optional<char> repriced = std::nullopt) {
+  std::vector<DueCardItem> items;
+  for (char k : keys) {
+    DueCardItem item;
+    item.entry.contract.contractId = std::string(1, k);
+    item.entry.amount = (k == repriced ? 1000.0 : 0.0) + double(k);
+    items.push_back(item);
+  }
+  return items;
+}
+
+TEST(DueList, AChangedListMovesOnlyTheCardsThatChangedAndKeepsTheOthersAmounts) {
+  struct Case {
+    const char* name;
+    std::string from, to;
+    std::optional<char> repriced;  // its amount changes: its text is formatted again
+    int removed, inserted;        // rows
+    bool reset;
+  };
+  const Case cases[] = {
+      {"the same list", "ABCD", "ABCD", std::nullopt, 0, 0, false},
+      {"a paid card moves back", "ABCD", "BCAD", std::nullopt, 1, 1, false},
+      {"a card goes", "ABCD", "ABD", std::nullopt, 1, 0, false},
+      {"a card comes", "ABC", "ABXC", std::nullopt, 0, 1, false},
+      {"a card's amount changes in place", "ABC", "ABC", 'B', 0, 0, false},
+      {"two runs go and one comes", "ABCDEF", "BEFG", std::nullopt, 3, 1, false},
+      {"two cards of one contract", "AB", "AAB", std::nullopt, 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DueEntryModel model;
+    model.setItems(cardsOf(c.from));
+    for (int row = 0; row < model.rowCount(); ++row) {
+      const DueCardItem& item = model.items()[std::size_t(row)];
+      model.setAmountText(row, *item.entry.contract.contractId, item.entry.amount, "shown");
+    }
+    int resets = 0, removed = 0, inserted = 0, changed = 0;
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [&](const QModelIndex&, int first, int last) {
+      removed += last - first + 1;
+    });
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first, int last) {
+      inserted += last - first + 1;
+    });
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, [&] { ++changed; });
+    model.updateItems(cardsOf(c.to, c.repriced));
+    EXPECT_EQ(resets, c.reset ? 1 : 0);
+    if (c.reset) continue;
+    EXPECT_EQ(removed, c.removed);
+    EXPECT_EQ(inserted, c.inserted);
+    EXPECT_EQ(changed, c.repriced ? 1 : 0);
+    ASSERT_EQ(model.rowCount(), int(c.to.size()));
+    for (int row = 0; row < model.rowCount(); ++row) {
+      const DueCardItem& item = model.items()[std::size_t(row)];
+      const char key = c.to[std::size_t(row)];
+      EXPECT_EQ(*item.entry.contract.contractId, std::string(1, key));
+      const bool keeps = c.from.find(key) != std::string::npos && key != c.repriced;
+      EXPECT_EQ(item.amountText.has_value(), keeps) << key;
+    }
+  }
+}
+
+TEST(DueList, AnAmountFormattedForAnOlderListOrAmountIsDropped) {
+  DueEntryModel model;
+  model.setItems(cardsOf("AB"));
+  model.updateItems(cardsOf("BA"));
+  model.setAmountText(0, "A", double('A'), "A's");  // asked for at row 0, answered after A moved to row 1
+  model.setAmountText(0, "B", double('A'), "wrong amount");
+  EXPECT_EQ(model.items()[1].amountText, QString("A's"));
+  EXPECT_FALSE(model.items()[0].amountText.has_value());
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 #include "core/calendar/CalendarMode.h"
@@ -26,9 +27,10 @@ HistoryRequest oneContract(std::vector<DateTime> paid, bool ethiopian, DateTime 
   TenantModel t;
   t.tenantId = "t1";
   t.tenantFirstName = "Ana";
-  r.contracts = {c};
-  r.agreements = {a};
-  r.tenants = {t};
+  auto ledger = std::make_shared<LedgerData>();
+  ledger->contracts = {c};
+  ledger->agreements = {a};
+  ledger->tenants = {t};
   int i = 0;
   for (const DateTime& d : paid) {
     PaymentModel p;
@@ -36,8 +38,9 @@ HistoryRequest oneContract(std::vector<DateTime> paid, bool ethiopian, DateTime 
     p.agreementId = "a1";
     p.actualPayedDate = d;
     p.paidAmount = 100;
-    r.payments.push_back(p);
+    ledger->payments.push_back(p);
   }
+  r.ledger = ledger;
   r.isMonthly = true;
   r.month = month;
   r.year = month;
@@ -65,12 +68,21 @@ TEST(HistoryRows, SkipUndatedAndOrphanedPaymentsAndSortOldestFirst) {
   PaymentModel orphan;
   orphan.agreementId = "gone";
   orphan.actualPayedDate = DateTime::local(2026, 1, 5);
-  r.payments.push_back(undated);
-  r.payments.push_back(orphan);
+  auto ledger = std::make_shared<LedgerData>(*r.ledger);
+  ledger->payments.push_back(undated);
+  ledger->payments.push_back(orphan);
+  r.ledger = ledger;
   const auto rows = computeHistoryRows(r);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].paymentDate.day(), 3);
   EXPECT_EQ(rows[1].paymentDate.day(), 20);
+  // The rows read the ledger in place and keep it alive: a long year copies none of its records.
+  EXPECT_EQ(&rows[0].contract(), &r.ledger->contracts[0]);
+  const auto kept = rows;
+  r.ledger.reset();
+  EXPECT_EQ(kept[1].tenant().tenantFirstName, "Ana");
+  EXPECT_EQ(kept[1].agreement().agreementId, "a1");
+  r.ledger = kept[0].ledger;
   r.searchText = "0911";  // a phone number is not searched
   EXPECT_TRUE(computeHistoryRows(r).empty());
 }

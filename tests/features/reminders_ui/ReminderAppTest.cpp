@@ -24,6 +24,7 @@
 #include "core/ui/search/AppSearchField.h"
 #include "core/ui/text/TextView.h"
 #include "features/finance/presentation/tax/TaxCalculationScreen.h"
+#include "features/reports/presentation/ExportSheetParts.h"
 #include "features/lease/presentation/LeaseBloc.h"
 #include "features/lease/presentation/LedgerBloc.h"
 #include "features/property/presentation/PropertyBloc.h"
@@ -224,6 +225,53 @@ TEST_F(RemindersTab, APaymentReachesWhatHoldsPaymentsAndLeavesTheUnitsAlone) {
   EXPECT_EQ(loaded->payments().size(), 6u);
 }
 
+TEST_F(RemindersTab, APaymentMovesOnlyItsCardOfTheList) {
+  ReminderPage* p = openRemindersTab();
+  ASSERT_NE(p, nullptr);
+  click(p->header()->chip(ReminderViewType::allDue));
+  ASSERT_TRUE(app->settle());
+  ASSERT_EQ(shownTenants(p), (Names{"Abebe", "Sara", "Meron"}));
+  QAbstractItemModel* model = p->dueList()->model();
+  int resets = 0, moved = 0;
+  QObject::connect(model, &QAbstractItemModel::modelReset, p, [&] { ++resets; });
+  QObject::connect(model, &QAbstractItemModel::rowsRemoved, p, [&] { ++moved; });
+  const DueEntry abebe = p->shownEntries().front();
+  PaymentModel paid;
+  paid.actualPayedDate = app->clock().now();
+  paid.paidAmount = abebe.amount;
+  paid.paidForCycle = abebe.agreement.paymentCycle;
+  app->providers().get<LeaseBloc>()->add(
+      RecordPaymentEvent{abebe.contract, abebe.agreement, paid, *abebe.contract.contractId});
+  ASSERT_TRUE(app->waitFor([&] { return p->shownEntries().front().tenant.tenantFirstName != "Abebe"; }));
+  ASSERT_TRUE(app->settle());
+  EXPECT_EQ(resets, 0) << "the list follows the payment in place";
+  EXPECT_EQ(moved, 1) << "only the paid card moved";
+  const auto& cards = static_cast<DueEntryModel*>(model)->items();
+  ASSERT_EQ(cards.size(), p->shownEntries().size());
+  for (std::size_t i = 0; i < cards.size(); ++i) EXPECT_EQ(cards[i].entry, p->shownEntries()[i]) << i;
+}
+
+TEST_F(RemindersTab, AReadOfTheSameLedgerLeavesTheCardsAndTheSummaryAsTheyAre) {
+  ReminderPage* p = openRemindersTab();
+  ASSERT_NE(p, nullptr);
+  click(p->header()->chip(ReminderViewType::yearly));
+  ASSERT_TRUE(app->settle());
+  CollectionSummaryCard* card = p->summaryCard();
+  ASSERT_NE(card, nullptr);
+  int resets = 0;
+  QObject::connect(p->dueList()->model(), &QAbstractItemModel::modelReset, p, [&] { ++resets; });
+  auto ledger = app->providers().get<LedgerBloc>();
+  const auto revision = std::get<LedgerLoaded>(ledger->state()).revision;
+  ledger->add(FetchLedgerEvent{});  // another page's fetch: read whole, nothing in it changed
+  ASSERT_TRUE(app->waitFor([&] {
+    const auto* l = std::get_if<LedgerLoaded>(&ledger->state());
+    return l && l->revision > revision;
+  }));
+  ASSERT_TRUE(app->settle());
+  EXPECT_EQ(p->summaryCard(), card);
+  EXPECT_EQ(resets, 0);
+}
+
 TEST_F(RemindersTab, ASecondRecordingWithinTwoSecondsOnlyWarns) {
   ReminderPage* p = openRemindersTab();
   click(p->header()->chip(ReminderViewType::dueSoon));
@@ -302,6 +350,11 @@ TEST_F(RemindersTab, TheRouteOpensOnItsViewAndTheYearCardOpensTheTaxSheet) {
   click(p->header()->chip(ReminderViewType::yearly));
   ASSERT_NE(p->summaryCard(), nullptr);
   EXPECT_EQ(p->yearlyTotals().count, 1);  // 2026's one payment so far
+  // The export reads the expense logs when it is asked for, then opens its sheet.
+  click(p->summaryCard()->exportButton());
+  ASSERT_TRUE(app->waitFor([] { return ModalRoute::topmost() && ModalRoute::topmost()->findChild<ExportSheetPanel*>(); }));
+  closeTopRoute(ModalRoute::topmost());
+  ASSERT_TRUE(app->waitFor([] { return ModalRoute::topmost() == nullptr; }));
   click(p->summaryCard()->taxButton());
   ASSERT_NE(ModalRoute::topmost(), nullptr);
   EXPECT_NE(ModalRoute::topmost()->findChild<TaxCalculationScreen*>(), nullptr);

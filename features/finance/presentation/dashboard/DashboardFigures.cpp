@@ -19,17 +19,26 @@ void DashboardFigures::countPayment(const PaymentModel& p, int sign) {
   sign > 0 ? collected_.add(key, amount) : collected_.remove(key, amount);
 }
 
-void DashboardFigures::countLog(const PropertyLog& log, int sign) {
-  const double amount = log.amount.value_or(0.0);
+DashboardFigures::CountedLog DashboardFigures::countedOf(const PropertyLog& log) const {
+  CountedLog c{.amount = log.amount.value_or(0.0)};
   if (log.resolvedAt) {
-    const int key = calendarMonthKey(*log.resolvedAt, ethiopian_);
-    sign > 0 ? resolved_.add(key, amount) : resolved_.remove(key, amount);
+    c.resolved = c.dated = true;
+    c.monthKey = calendarMonthKey(*log.resolvedAt, ethiopian_);
+  } else if (log.createdAt) {
+    c.dated = true;
+    c.monthKey = calendarMonthKey(*log.createdAt, ethiopian_);
+  }
+  return c;
+}
+
+void DashboardFigures::countLog(const CountedLog& log, int sign) {
+  if (log.resolved) {
+    sign > 0 ? resolved_.add(log.monthKey, log.amount) : resolved_.remove(log.monthKey, log.amount);
     return;
   }
   unresolvedCount_ += sign;
-  if (!log.createdAt) return;
-  const int key = calendarMonthKey(*log.createdAt, ethiopian_);
-  sign > 0 ? unresolved_.add(key, amount) : unresolved_.remove(key, amount);
+  if (!log.dated) return;
+  sign > 0 ? unresolved_.add(log.monthKey, log.amount) : unresolved_.remove(log.monthKey, log.amount);
 }
 
 void DashboardFigures::countDue(const DueSchedule::Slot& slot, double amount, int sign) {
@@ -48,9 +57,13 @@ void DashboardFigures::build(const LedgerLoaded& ledger, ExpenseLogs logs) {
   for (std::size_t i = 0; i < schedule_.entries().size(); ++i)
     countDue(schedule_.slots()[i], schedule_.entries()[i].amount, 1);
   for (const auto& p : payments) countPayment(p, 1);
-  logs_ = std::move(logs);
-  for (const auto& log : logs_.resolved) countLog(log, 1);
-  for (const auto& log : logs_.unresolved) countLog(log, 1);
+  for (const auto* list : {&logs.resolved, &logs.unresolved})
+    for (const auto& log : *list) {
+      const CountedLog counted = countedOf(log);
+      countLog(counted, 1);
+      // A log without an id is never replaced: its share stays in the sums.
+      if (log.logId) logs_.emplace(*log.logId, counted);
+    }
   built_ = true;
 }
 
@@ -65,9 +78,20 @@ bool DashboardFigures::holds(const LedgerLoaded& ledger) const {
 }
 
 bool DashboardFigures::update(const LedgerLoaded& next) {
-  if (!built_ || !data_ || !next.data || next.propertyId || next.patchedFrom == 0 || next.patchedFrom != revision_ ||
-      ethiopian_ != ethiopianCalendarEnabled() || !schedule_.canUpdate(next.occupancy))
-    return false;
+  if (!built_ || !data_ || !next.data || next.propertyId || ethiopian_ != ethiopianCalendarEnabled()) return false;
+  // The same rows read again (a page's fetch, a new unit list): the payments' and the logs' sums stand, and only
+  // what is due, which the units also decide, is worked out again.
+  if (next.patchedFrom == 0 && (next.data == data_ || *next.data == *data_)) {
+    expected_ = {};
+    dueDays_.clear();
+    schedule_ = DueSchedule::build(next.occupancy, next.data->payments);
+    for (std::size_t i = 0; i < schedule_.entries().size(); ++i)
+      countDue(schedule_.slots()[i], schedule_.entries()[i].amount, 1);
+    data_ = next.data;
+    revision_ = next.revision;
+    return true;
+  }
+  if (next.patchedFrom == 0 || next.patchedFrom != revision_ || !schedule_.canUpdate(next.occupancy)) return false;
   const auto& touched = next.touchedContracts;
   // The payments the patch may have changed: those of the touched contracts' agreements, before and after.
   std::set<std::string> agreements = next.touchedAgreements;
@@ -91,17 +115,16 @@ bool DashboardFigures::update(const LedgerLoaded& next) {
 
 void DashboardFigures::updateLogs(const std::set<std::string>& ids, const std::vector<PropertyLog>& current) {
   if (!built_) return;
-  for (auto* list : {&logs_.resolved, &logs_.unresolved}) {
-    std::erase_if(*list, [&](const PropertyLog& log) {
-      if (!log.logId || !ids.count(*log.logId)) return false;
-      countLog(log, -1);
-      return true;
-    });
+  for (const auto& id : ids) {
+    const auto [from, to] = logs_.equal_range(id);
+    for (auto it = from; it != to; ++it) countLog(it->second, -1);
+    logs_.erase(from, to);
   }
   for (const auto& log : current) {
     if (!log.logId || !ids.count(*log.logId) || log.logType != std::optional<std::string>("expense")) continue;
-    countLog(log, 1);
-    (log.resolvedAt ? logs_.resolved : logs_.unresolved).push_back(log);
+    const CountedLog counted = countedOf(log);
+    countLog(counted, 1);
+    logs_.emplace(*log.logId, counted);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/foundation/ExactSum.h"
@@ -21,8 +22,8 @@ class DashboardFigures {
  public:
   // Everything of `ledger` and `logs`, in the calendar now active.
   void build(const LedgerLoaded& ledger, ExpenseLogs logs);
-  // The figures of `next` when it patches the ledger these hold, in the same calendar; false, with nothing
-  // changed, when it does not: build again.
+  // The figures of `next` when it patches the ledger these hold, or holds the same rows again, in the same
+  // calendar; false, with nothing changed, when it does not: build again.
   bool update(const LedgerLoaded& next);
   // Everything of `ledger` again over the expense logs held, when it is the held load's data with other
   // occupancy (the property list changed); false, with nothing changed, when it is not.
@@ -46,7 +47,16 @@ class DashboardFigures {
     double at(int key) const;
   };
   void countPayment(const PaymentModel& payment, int sign);
-  void countLog(const PropertyLog& log, int sign);
+  // What a log adds to the sums, and no more of it: the figures hold one per log with an id (a later write may
+  // replace it), not the log.
+  struct CountedLog {
+    double amount = 0.0;
+    int monthKey = 0;  // of the resolution, or of the creation
+    bool resolved = false;
+    bool dated = false;  // an unresolved log without a creation date adds to the count only
+  };
+  CountedLog countedOf(const PropertyLog& log) const;
+  void countLog(const CountedLog& log, int sign);
   void countDue(const DueSchedule::Slot& slot, double amount, int sign);
 
   DueSchedule schedule_;
@@ -54,7 +64,7 @@ class DashboardFigures {
   std::uint64_t revision_ = 0;
   bool ethiopian_ = false;
   bool built_ = false;
-  ExpenseLogs logs_;
+  std::unordered_multimap<std::string, CountedLog> logs_;  // by log id
   Sums expected_;
   Sums collected_;
   Sums resolved_;

@@ -4,6 +4,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+#include <iterator>
+
 #include "core/calendar/DateDisplay.h"
 #include "core/calendar/DueDay.h"
 #include "core/foundation/EnumNames.h"
@@ -16,6 +19,7 @@
 #include "core/ui/theme/ThemeColors.h"
 #include "features/auth/presentation/widgets/AuthAssets.h"
 #include "features/lease/domain/rent/RentMath.h"
+#include "features/reminders/domain/ReminderViews.h"
 
 namespace tenvora {
 
@@ -83,11 +87,113 @@ bool showsActionRequired(const DueEntry& e) {
   return e.contractDuration >= 1 && e.totalDurationPaidFor >= e.contractDuration;
 }
 
+namespace {
+
+std::string keyOf(const DueCardItem& item) { return item.entry.contract.contractId.value_or(""); }
+
+// The positions of the longest run of `at` that rises (values < 0 skipped): the cards that keep their order.
+std::vector<bool> risingKept(const std::vector<int>& at) {
+  std::vector<int> tails;  // index into `at` of the smallest tail of a rising run of each length
+  std::vector<int> before(at.size(), -1);
+  for (int i = 0; i < int(at.size()); ++i) {
+    if (at[std::size_t(i)] < 0) continue;
+    const auto pos = std::lower_bound(tails.begin(), tails.end(), at[std::size_t(i)],
+                                      [&](int t, int v) { return at[std::size_t(t)] < v; });
+    if (pos != tails.begin()) before[std::size_t(i)] = *(pos - 1);
+    if (pos == tails.end()) tails.push_back(i);
+    else *pos = i;
+  }
+  std::vector<bool> kept(at.size(), false);
+  for (int i = tails.empty() ? -1 : tails.back(); i >= 0; i = before[std::size_t(i)]) kept[std::size_t(i)] = true;
+  return kept;
+}
+
+}  // namespace
+
+void DueEntryModel::indexRows() {
+  rowOf_.clear();
+  for (int row = 0; row < int(items_.size()); ++row) {
+    const std::string key = keyOf(items_[std::size_t(row)]);
+    if (key.empty() || !rowOf_.emplace(key, row).second) {
+      rowOf_.clear();
+      return;
+    }
+  }
+}
+
 void DueEntryModel::setItems(std::vector<DueCardItem> items) {
   beginResetModel();
   items_ = std::move(items);
   requested_.assign(items_.size(), false);
+  indexRows();
   endResetModel();
+}
+
+void DueEntryModel::updateItems(std::vector<DueCardItem> items) {
+  std::unordered_map<std::string, int> newRow;
+  for (int row = 0; row < int(items.size()); ++row) {
+    const std::string key = keyOf(items[std::size_t(row)]);
+    if (key.empty() || !newRow.emplace(key, row).second) return setItems(std::move(items));
+  }
+  if (rowOf_.size() != items_.size()) return setItems(std::move(items));
+  std::vector<int> at(items_.size(), -1);
+  for (std::size_t i = 0; i < items_.size(); ++i)
+    if (const auto it = newRow.find(keyOf(items_[i])); it != newRow.end()) at[i] = it->second;
+  const std::vector<bool> kept = risingKept(at);
+  // A card that moves keeps its formatted amount as well.
+  std::unordered_map<std::string, std::pair<double, QString>> movedTexts;
+  for (std::size_t i = 0; i < items_.size(); ++i)
+    if (!kept[i] && at[i] >= 0 && items_[i].amountText)
+      movedTexts.emplace(keyOf(items_[i]), std::pair{shownAmount(items_[i].entry), *items_[i].amountText});
+  // Removed from the end, a run at a time, so the rows before a run keep their places.
+  for (int end = int(items_.size()); end > 0;) {
+    if (kept[std::size_t(end - 1)]) {
+      --end;
+      continue;
+    }
+    int first = end - 1;
+    while (first > 0 && !kept[std::size_t(first - 1)]) --first;
+    beginRemoveRows({}, first, end - 1);
+    items_.erase(items_.begin() + first, items_.begin() + end);
+    requested_.erase(requested_.begin() + first, requested_.begin() + end);
+    endRemoveRows();
+    end = first;
+  }
+  // What stays is in the new order; the new cards go in at their places, a run at a time.
+  std::vector<bool> present(items.size(), false);
+  for (std::size_t i = 0; i < at.size(); ++i)
+    if (kept[i]) present[std::size_t(at[i])] = true;
+  for (int row = 0; row < int(items.size());) {
+    if (present[std::size_t(row)]) {
+      const std::size_t r = std::size_t(row);
+      DueCardItem& held = items_[r];
+      DueCardItem& next = items[r];
+      if (shownAmount(held.entry) == shownAmount(next.entry)) next.amountText = held.amountText;
+      else requested_[r] = false;
+      if (!(held.entry == next.entry) || held.trail != next.trail || held.processing != next.processing ||
+          held.amountText != next.amountText) {
+        held = std::move(next);
+        Q_EMIT dataChanged(index(row), index(row));
+      }
+      ++row;
+      continue;
+    }
+    int last = row;
+    while (last + 1 < int(items.size()) && !present[std::size_t(last + 1)]) ++last;
+    for (int r = row; r <= last; ++r) {
+      DueCardItem& next = items[std::size_t(r)];
+      if (const auto moved = movedTexts.find(keyOf(next));
+          moved != movedTexts.end() && moved->second.first == shownAmount(next.entry))
+        next.amountText = moved->second.second;
+    }
+    beginInsertRows({}, row, last);
+    items_.insert(items_.begin() + row, std::make_move_iterator(items.begin() + row),
+                  std::make_move_iterator(items.begin() + last + 1));
+    requested_.insert(requested_.begin() + row, std::size_t(last - row + 1), false);
+    endInsertRows();
+    row = last + 1;
+  }
+  indexRows();
 }
 
 void DueEntryModel::requestAmount(int row) const {
@@ -96,9 +202,13 @@ void DueEntryModel::requestAmount(int row) const {
   if (request_) request_(row);
 }
 
-void DueEntryModel::setAmountText(int row, const QString& text) {
+void DueEntryModel::setAmountText(int row, const std::string& contractId, double amount, const QString& text) {
+  if (const auto it = rowOf_.find(contractId); it != rowOf_.end()) row = it->second;
   if (row < 0 || row >= int(items_.size())) return;
-  items_[row].amountText = text;
+  DueCardItem& item = items_[std::size_t(row)];
+  // An answer for a card that moved on is dropped; the card asked again when its amount changed.
+  if (keyOf(item) != contractId || shownAmount(item.entry) != amount) return;
+  item.amountText = text;
   Q_EMIT dataChanged(index(row), index(row));
 }
 

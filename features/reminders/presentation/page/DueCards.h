@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "core/foundation/Clock.h"
@@ -42,8 +43,14 @@ class DueEntryModel : public QAbstractListModel {
   Q_OBJECT
  public:
   using QAbstractListModel::QAbstractListModel;
+  // The list replaced whole: every card is drawn afresh.
   void setItems(std::vector<DueCardItem> items);
-  void setAmountText(int row, const QString& text);
+  // The list changed in place: the cards of contracts no longer listed or out of their order go, the new ones
+  // come in, and the cards that stay keep their formatted amount while their entry's amount stays. Replaced
+  // whole when the cards are not one per contract.
+  void updateItems(std::vector<DueCardItem> items);
+  // An amount text for the card of `contractId` (asked for at `row`) while it shows `amount`.
+  void setAmountText(int row, const std::string& contractId, double amount, const QString& text);
   // Called for a card's amount text the first time the card is drawn: a long list formats only what shows.
   void setAmountRequest(std::function<void(int row)> request) { request_ = std::move(request); }
   void requestAmount(int row) const;
@@ -52,9 +59,12 @@ class DueEntryModel : public QAbstractListModel {
   QVariant data(const QModelIndex& index, int role) const override;
 
  private:
+  void indexRows();
+
   std::vector<DueCardItem> items_;
   std::function<void(int)> request_;
   mutable std::vector<bool> requested_;
+  std::unordered_map<std::string, int> rowOf_;  // contract id -> row; empty when the cards are not one per contract
 };
 
 enum class DueCardAction { open, record, message, call, avatar, trail };

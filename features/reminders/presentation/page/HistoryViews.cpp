@@ -63,7 +63,7 @@ std::vector<std::vector<std::size_t>> groupHistoryRows(const std::vector<History
   std::vector<std::vector<std::size_t>> groups;
   std::unordered_map<std::string, std::size_t> at;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    auto [it, added] = at.emplace(rows[i].contract.contractId.value_or(""), groups.size());
+    auto [it, added] = at.emplace(rows[i].contract().contractId.value_or(""), groups.size());
     if (added) groups.emplace_back();
     groups[it->second].push_back(i);
   }

@@ -59,7 +59,6 @@ ReminderPage::ReminderPage(ReminderPageDeps deps, Args args, QWidget* parent)
   ledger_ = deps_.ledgerBloc ? deps_.ledgerBloc() : nullptr;
   lease_ = deps_.leaseBloc ? deps_.leaseBloc() : nullptr;
   properties_ = deps_.propertyBloc ? deps_.propertyBloc() : nullptr;
-  logs_ = deps_.propertyLogBloc ? deps_.propertyLogBloc() : nullptr;
 
   viewType_ = args_.initialViewType.value_or(ReminderViewType::monthly);
   selectedMonth_ = args_.initialSelectedMonth.value_or(startOfCurrentMonth(*deps_.clock));
@@ -191,10 +190,16 @@ ReminderPage::ReminderPage(ReminderPageDeps deps, Args args, QWidget* parent)
     auto take = [self](const PropertyState& s) {
       if (!self) return;
       if (const auto* loaded = std::get_if<PropertiesLoaded>(&s)) {
-        self->propertiesById_.clear();
+        // The units the page shows, read again: the cards and the summary stand.
+        if (self->holdsUnits(loaded->properties)) {
+          if (self->ledger_) self->ledger_->add(UpdateLedgerProperties{loaded->properties});
+          return;
+        }
+        auto byId = std::make_shared<PropertiesById>();
         ++self->summaryInputs_;
         for (const auto& p : loaded->properties)
-          if (p.propertyId) self->propertiesById_.emplace(*p.propertyId, p);
+          if (p.propertyId) byId->emplace(*p.propertyId, p);
+        self->propertiesById_ = std::move(byId);
         // The ledger's occupancy needs the units; no other screen may have sent them yet.
         if (self->ledger_) self->ledger_->add(UpdateLedgerProperties{loaded->properties});
         self->rebuild();
@@ -208,8 +213,6 @@ ReminderPage::ReminderPage(ReminderPageDeps deps, Args args, QWidget* parent)
     if (type == DataType::lease || type == DataType::property || type == DataType::tenant) {
       self->resetHistoryCache();
       if (self->ledger_) self->ledger_->add(FetchLedgerEvent{});
-    } else if (type == DataType::log && self->logs_) {
-      self->logs_->add(LoadPropertyLogs{std::nullopt, LogType::expense});
     }
   });
   onTextRefresh(this, [this] { onTextsChanged(); });
@@ -241,15 +244,28 @@ void ReminderPage::onTextsChanged() {
   }
   repaintTextsBelow(this);
   ++summaryInputs_;
+  listStale_ = true;
   rebuild();
+}
+
+bool ReminderPage::holdsUnits(const std::vector<PropertyModel>& properties) const {
+  std::size_t withId = 0;
+  for (const auto& p : properties) {
+    if (!p.propertyId) continue;
+    ++withId;
+    const auto held = propertiesById_->find(*p.propertyId);
+    if (held == propertiesById_->end() || !(held->second == p)) return false;
+  }
+  return withId == propertiesById_->size() && !propertiesById_->empty();
 }
 
 const std::set<std::string>& ReminderPage::processingContracts() const { return recorder_->processingContracts(); }
 
 void ReminderPage::fetchAll() {
   if (ledger_) ledger_->add(FetchLedgerEvent{});
-  if (properties_) properties_->add(FetchProperties{});
-  if (logs_) logs_->add(LoadPropertyLogs{std::nullopt, LogType::expense});
+  // The units in a turn of their own: the window answers between the two reads.
+  QPointer<ReminderPage> self(this);
+  QTimer::singleShot(0, this, [self] { if (self && self->properties_) self->properties_->add(FetchProperties{}); });
 }
 
 void ReminderPage::refresh() {
@@ -265,6 +281,15 @@ void ReminderPage::onLedgerState(const LedgerState& state) {
     if (loadedLedger_ && !loadedLedger_->propertyId && loaded->revision == loadedLedger_->revision &&
         loaded->data == loadedLedger_->data)
       return;
+    // The same rows and units read again (this page's first fetch, another page's): the cards, totals and the
+    // summary's tiles shown stand; the newer load is kept for the patches that follow it.
+    if (loadedLedger_ && !loadedLedger_->propertyId && !loaded->propertyId &&
+        loaded->occupancy == loadedLedger_->occupancy &&
+        (loaded->data == loadedLedger_->data || *loaded->data == *loadedLedger_->data)) {
+      loadedLedger_ = *loaded;
+      pastPayments_->onLedgerLoaded();
+      return;
+    }
     // A patch of the held ledger redoes only the contracts it read again.
     const bool patched = loadedLedger_ && !loaded->propertyId && !loadedLedger_->propertyId &&
                          loaded->patchedFrom != 0 && loaded->patchedFrom == loadedLedger_->revision &&

@@ -110,6 +110,7 @@ class ReminderPage : public QWidget {
   void onLedgerState(const LedgerState& state);
   void onLeaseState(const LeaseState& state);
   void fetchAll();
+  bool holdsUnits(const std::vector<PropertyModel>& properties) const;
   void rebuild();
   void onTextsChanged();
   void rebuildSummary();
@@ -119,7 +120,8 @@ class ReminderPage : public QWidget {
   void onSearchText(const QString& text);
   void onCardAction(int row, DueCardAction action, int trailIndex);
   QWidget* buildHistoryGroupTile(const std::vector<HistoryRow>& rows);
-  std::vector<PropertyLogEntity> expenseLogs() const;
+  // The expense logs feed only the period export: read when it is asked for, and not held after.
+  void withExpenseLogs(std::function<void(std::vector<PropertyLogEntity>)> use);
   std::vector<PropertyModel> ancestorsOf(const std::optional<std::string>& propertyId) const;
   void showEmptyState();
   void fadeListIn();
@@ -131,7 +133,8 @@ class ReminderPage : public QWidget {
   std::shared_ptr<LedgerBloc> ledger_;
   std::shared_ptr<LeaseBloc> lease_;
   std::shared_ptr<PropertyBloc> properties_;
-  std::shared_ptr<PropertyLogBloc> logs_;
+  std::shared_ptr<PropertyLogBloc> logRead_;  // a read of the expense logs under way
+  Subscription logReadSub_;
 
   ReminderViewType viewType_ = ReminderViewType::monthly;
   DateTime selectedMonth_;
@@ -143,7 +146,8 @@ class ReminderPage : public QWidget {
   std::optional<LedgerLoaded> loadedLedger_;
   DueSchedule schedule_;  // of the held ledger: built once per ledger, patched with it
   std::vector<DueEntry> shown_;
-  PropertiesById propertiesById_;
+  // Shared with the history loads that read it on a worker: replaced whole, never changed.
+  std::shared_ptr<const PropertiesById> propertiesById_ = std::make_shared<const PropertiesById>();
   // A period's loaded rows, shared with the summary card that shows them (none: not loaded).
   using HistoryRowsPtr = std::shared_ptr<const std::vector<HistoryRow>>;
   static bool noRows(const HistoryRowsPtr& rows) { return !rows || rows->empty(); }
@@ -190,6 +194,10 @@ class ReminderPage : public QWidget {
   QVariantAnimation* listFade_ = nullptr;
   bool fadePending_ = true;  // the first list shown fades in too
   int amountGeneration_ = 0;
+  // What the due list shows now: the same again updates it in place.
+  std::optional<ReminderQuery> listedQuery_;
+  bool listedEthiopian_ = false;
+  bool listStale_ = false;  // texts changed: every card is drawn afresh
   bool shownOnce_ = false;
 
   Subscription ledgerSub_, leaseSub_, propertySub_, dataSub_;

@@ -48,9 +48,7 @@ struct ReminderPageDeps {
   std::function<std::optional<QString>()> baseCurrencySymbol;  // none: birr
   std::shared_ptr<Clock> clock;
   std::function<void(QWidget* context, const ReminderExportRequest&)> exportPeriod;
-  std::function<void(QWidget* context, const LedgerData& ledger, const std::vector<PropertyLogEntity>& expenseLogs,
-                     const DateTime& year)>
-      openTaxSheet;
+  std::function<void(QWidget* context, const LedgerData& ledger, const DateTime& year)> openTaxSheet;
   // The unit's tab view on the given tab; calls `returned` when the user comes back from it.
   std::function<void(QWidget* context, const ContractModel&, int initialTab, std::function<void()> returned)>
       openUnitTabView;

@@ -44,7 +44,7 @@ const char* emptyKey(ReminderViewType type) {
 }  // namespace
 
 std::vector<PropertyModel> ReminderPage::ancestorsOf(const std::optional<std::string>& propertyId) const {
-  return ancestorChain(propertyId, propertiesById_);
+  return ancestorChain(propertyId, *propertiesById_);
 }
 
 void ReminderPage::rebuild() {
@@ -52,12 +52,12 @@ void ReminderPage::rebuild() {
   if (!loadedLedger_) return;
   stack_->setCurrentIndex(2);
   const ReminderQuery query{search_.text(), searchFollowsView_, selectedMonth_, selectedYear_, viewType_};
-  shown_ = filterDueEntries(schedule_, propertiesById_, query, now());
+  shown_ = filterDueEntries(schedule_, *propertiesById_, query, now());
   monthlyTotals_ = yearlyTotals_ = {};
   if (viewType_ == ReminderViewType::monthly)
-    monthlyTotals_ = collectionTotals(true, propertiesById_, search_.text(), selectedMonth_, selectedYear_, *loadedLedger_->data);
+    monthlyTotals_ = collectionTotals(true, *propertiesById_, search_.text(), selectedMonth_, selectedYear_, *loadedLedger_->data);
   else if (viewType_ == ReminderViewType::yearly)
-    yearlyTotals_ = collectionTotals(false, propertiesById_, search_.text(), selectedMonth_, selectedYear_, *loadedLedger_->data);
+    yearlyTotals_ = collectionTotals(false, *propertiesById_, search_.text(), selectedMonth_, selectedYear_, *loadedLedger_->data);
   rebuildSummary();
 
   std::vector<DueCardItem> items;
@@ -65,19 +65,29 @@ void ReminderPage::rebuild() {
   for (const DueEntry& e : shown_)
     items.push_back({e, ancestorsOf(e.contract.propertyId), recorder_->isProcessing(e.contract.contractId.value_or("")),
                      std::nullopt});
-  const int generation = ++amountGeneration_;
+  // The same view of a changed ledger or unit list moves only the cards that changed; another view, period,
+  // search or language draws every card afresh.
+  const bool inPlace = listedQuery_ && *listedQuery_ == query && listedEthiopian_ == ethiopianCalendarEnabled() &&
+                       !listStale_;
+  listedQuery_ = query;
+  listedEthiopian_ = ethiopianCalendarEnabled();
+  listStale_ = false;
+  if (!inPlace) ++amountGeneration_;
+  const int generation = amountGeneration_;
   QPointer<ReminderPage> self(this);
-  // A card's amount is formatted when it is first drawn; a newer list drops the answers meant for the older one.
+  // A card's amount is formatted when it is first drawn; a list drawn afresh drops the answers meant for the old.
   model_->setAmountRequest([self, generation](int row) {
     if (!self || row >= int(self->shown_.size())) return;
-    auto format = [](QPointer<ReminderPage> self, AmountFormatter format, double amount, int row,
+    auto format = [](QPointer<ReminderPage> self, AmountFormatter format, double amount, int row, std::string contract,
                      int generation) -> QCoro::Task<> {
       const QString text = co_await displayAmountText(format, amount, true);
-      if (self && generation == self->amountGeneration_) self->model_->setAmountText(row, text);
+      if (self && generation == self->amountGeneration_) self->model_->setAmountText(row, contract, amount, text);
     };
-    format(self, self->deps_.formatAmount, shownAmount(self->shown_[std::size_t(row)]), row, generation);
+    const DueEntry& entry = self->shown_[std::size_t(row)];
+    format(self, self->deps_.formatAmount, shownAmount(entry), row, entry.contract.contractId.value_or(""), generation);
   });
-  model_->setItems(std::move(items));
+  if (inPlace) model_->updateItems(std::move(items));
+  else model_->setItems(std::move(items));
   if (fadePending_) {
     fadePending_ = false;
     fadeListIn();

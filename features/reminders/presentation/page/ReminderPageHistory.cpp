@@ -17,6 +17,7 @@
 #include "features/lease/domain/rent/RentMath.h"
 #include "features/payments/presentation/SheetPaymentPrompts.h"
 #include "features/property/presentation/PropertyLogBloc.h"
+#include "features/property/presentation/PropertyLogEvent.h"
 #include "features/property/presentation/PropertyLogState.h"
 #include "features/reminders/presentation/page/HistoryViews.h"
 #include "features/reminders/presentation/page/ReminderHeader.h"
@@ -60,7 +61,7 @@ void ReminderPage::loadHistory(bool monthly, bool opened) {
   if (!noRows(rows) || loading || !loadedLedger_) return;
   loading = true;
   QPointer<ReminderPage> self(this);
-  loader.start(historyRequestOf(*loadedLedger_->data, monthly, selectedMonth_, selectedYear_, search_.text(),
+  loader.start(historyRequestOf(loadedLedger_->data, monthly, selectedMonth_, selectedYear_, search_.text(),
                                 propertiesById_),
                [self, monthly](std::vector<HistoryRow> result) {
                  if (self)
@@ -112,32 +113,53 @@ void ReminderPage::rebuildSummary() {
   if (deps_.exportPeriod) {
     options.onExport = [self, monthly] {
       if (!self || !self->loadedLedger_) return;
-      std::vector<PropertyModel> props;
-      for (const auto& [id, p] : self->propertiesById_) props.push_back(p);
-      self->deps_.exportPeriod(self, {props, *self->loadedLedger_->data, self->expenseLogs(),
-                                      monthly ? self->selectedMonth_ : self->selectedYear_,
-                                      monthly ? ReminderViewType::monthly : ReminderViewType::yearly});
+      self->withExpenseLogs([self, monthly, ledger = self->loadedLedger_->data](std::vector<PropertyLogEntity> logs) {
+        if (!self) return;
+        std::vector<PropertyModel> props;
+        props.reserve(self->propertiesById_->size());
+        for (const auto& [id, p] : *self->propertiesById_) props.push_back(p);
+        self->deps_.exportPeriod(self, {std::move(props), *ledger, std::move(logs),
+                                        monthly ? self->selectedMonth_ : self->selectedYear_,
+                                        monthly ? ReminderViewType::monthly : ReminderViewType::yearly});
+      });
     };
   }
   if (!monthly && deps_.openTaxSheet) {
     options.onTax = [self] {
-      if (self && self->loadedLedger_)
-        self->deps_.openTaxSheet(self, *self->loadedLedger_->data, self->expenseLogs(), self->selectedYear_);
+      if (self && self->loadedLedger_) self->deps_.openTaxSheet(self, *self->loadedLedger_->data, self->selectedYear_);
     };
   }
   summary_ = new CollectionSummaryCard(std::move(options));
   summarySlot_->addWidget(summary_);
 }
 
-std::vector<PropertyLogEntity> ReminderPage::expenseLogs() const {
-  if (!logs_) return {};
-  if (const auto* loaded = std::get_if<PropertyLogLoaded>(&logs_->state())) return loaded->logs;
-  return {};
+void ReminderPage::withExpenseLogs(std::function<void(std::vector<PropertyLogEntity>)> use) {
+  if (logRead_) return;  // the action's answer is on its way
+  logRead_ = deps_.propertyLogBloc ? deps_.propertyLogBloc() : nullptr;
+  if (!logRead_) {
+    use({});
+    return;
+  }
+  QPointer<ReminderPage> self(this);
+  logReadSub_ = logRead_->listen([self, use = std::move(use)](const PropertyLogState& state) {
+    if (!self) return;
+    const auto* loaded = std::get_if<PropertyLogLoaded>(&state);
+    if (!loaded && !std::holds_alternative<PropertyLogError>(state)) return;
+    // An unreadable log list leaves the export without expenses, as before the logs arrived.
+    use(loaded ? loaded->logs : std::vector<PropertyLogEntity>{});
+    // Dropped once its broadcast has returned.
+    QTimer::singleShot(0, self, [self] {
+      if (!self) return;
+      self->logReadSub_.reset();
+      self->logRead_.reset();
+    });
+  });
+  logRead_->add(LoadPropertyLogs{std::nullopt, LogType::expense});
 }
 
 QWidget* ReminderPage::buildHistoryGroupTile(const std::vector<HistoryRow>& rows) {
   if (rows.empty() || !loadedLedger_) return nullptr;
-  const ContractModel& contract = rows.front().contract;
+  const ContractModel& contract = rows.front().contract();
   if (!paidCyclesByContract_) {
     // One pass over the ledger for all the card's tiles, when the first is built: a pass per tile would grow
     // with tiles times payments, and a closed card needs none.
@@ -164,7 +186,7 @@ QWidget* ReminderPage::buildHistoryGroupTile(const std::vector<HistoryRow>& rows
   std::vector<PropertyModel> chain = ancestorsOf(contract.propertyId);
   std::vector<PropertyModel> path(chain.rbegin(), chain.rend());
   QPointer<ReminderPage> self(this);
-  return new TenantContractTile({.tenant = rows.front().tenant,
+  return new TenantContractTile({.tenant = rows.front().tenant(),
                                  .rows = rows,
                                  .total = total,
                                  .accent = accent,
