@@ -67,12 +67,6 @@ void DashboardFigures::build(const LedgerLoaded& ledger, ExpenseLogs logs) {
   built_ = true;
 }
 
-bool DashboardFigures::rebuildOverHeldLogs(const LedgerLoaded& ledger) {
-  if (!built_ || !data_ || data_ != ledger.data) return false;
-  build(ledger, std::move(logs_));  // the argument is made before build clears what is held
-  return true;
-}
-
 bool DashboardFigures::holds(const LedgerLoaded& ledger) const {
   return built_ && revision_ == ledger.revision && data_ == ledger.data && ethiopian_ == ethiopianCalendarEnabled();
 }

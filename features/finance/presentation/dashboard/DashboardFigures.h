@@ -25,9 +25,6 @@ class DashboardFigures {
   // The figures of `next` when it patches the ledger these hold, or holds the same rows again, in the same
   // calendar; false, with nothing changed, when it does not: build again.
   bool update(const LedgerLoaded& next);
-  // Everything of `ledger` again over the expense logs held, when it is the held load's data with other
-  // occupancy (the property list changed); false, with nothing changed, when it is not.
-  bool rebuildOverHeldLogs(const LedgerLoaded& ledger);
   // The expense logs of `ids` as the store holds them now (`current`, of any type); a log with no id is left.
   void updateLogs(const std::set<std::string>& ids, const std::vector<PropertyLog>& current);
   // Built from this very ledger load, in the calendar now active.

@@ -126,9 +126,7 @@ void DashboardPage::rebuild() {
     return;
   }
   // The held figures follow a patched ledger; any other ledger, calendar or unknown change builds them again.
-  // The same ledger rows under a new property list keep the held logs, which follow every write here.
-  const bool current = !logsStale_ && (figures_.holds(*loadedLedger) || figures_.update(*loadedLedger) ||
-                                       figures_.rebuildOverHeldLogs(*loadedLedger));
+  const bool current = !logsStale_ && (figures_.holds(*loadedLedger) || figures_.update(*loadedLedger));
   if (!current) {
     DashboardCalculator calculator(deps_.data, deps_.visible, deps_.clock);
     auto logs = calculator.readExpenseLogs();
