@@ -56,7 +56,15 @@ class LeaseFeed {
       changed_.publish(true);
     };
     if (leases_) subscriptions_.push_back(leases_()->listen([changed](const LeaseState&) { changed(); }));
-    if (ledger_) subscriptions_.push_back(ledger_()->listen([changed](const LedgerState&) { changed(); }));
+    if (ledger_)
+      subscriptions_.push_back(ledger_()->listen([this, changed](const LedgerState&) {
+        // A reload, a unit's ledger or the held ledger given again change nothing on the cards.
+        const LedgerLoaded* shown = shownLedger();
+        const std::optional<std::uint64_t> revision = shown ? std::optional(shown->revision) : std::nullopt;
+        if (revision == shownRevision_) return;
+        shownRevision_ = revision;
+        changed();
+      }));
   }
 
   std::shared_ptr<const CatalogueLeaseFacts> build() const {
@@ -70,7 +78,7 @@ class LeaseFeed {
       }
     }
     if (ledger_) {
-      if (const auto* loaded = std::get_if<LedgerLoaded>(&ledger_()->state()); loaded && loaded->data) {
+      if (const LedgerLoaded* loaded = shownLedger(); loaded && loaded->data) {
         f->ledgerLoaded = true;
         for (const auto& u : loaded->occupancy.leases())
           if (u.contract.propertyId) f->unitLeases.emplace(*u.contract.propertyId, leaseOf(u.asLeaseRecord()));
@@ -102,8 +110,19 @@ class LeaseFeed {
     return f;
   }
 
+  // The ledger the facts show: the whole portfolio's latest load, which stays while a reload runs or a unit's
+  // ledger is read; a unit's load only while there is no whole one.
+  const LedgerLoaded* shownLedger() const {
+    const auto ledger = ledger_();
+    const auto* loaded = std::get_if<LedgerLoaded>(&ledger->state());
+    if (loaded && !loaded->propertyId) return loaded;
+    if (const auto& held = ledger->heldLoad()) return &*held;
+    return loaded;
+  }
+
   std::function<std::shared_ptr<LeaseBloc>()> leases_;
   std::function<std::shared_ptr<LedgerBloc>()> ledger_;
+  std::optional<std::uint64_t> shownRevision_;  // of the ledger load the facts were made of
   std::shared_ptr<const CatalogueLeaseFacts> facts_;
   Broadcast<bool> changed_;
   std::vector<Subscription> subscriptions_;

@@ -259,6 +259,8 @@ void HomeShell::afterFirstFrame() {
 void HomeShell::refreshDashboardData() {
   if (!deps_.pages) return;
   auto& seam = deps_.pages->shell().dashboardRefresh;
+  // Back from a page that changed nothing: the figures shown are the store's still.
+  if (seam.reloadsCurrent && seam.reloadsCurrent()) return;
   if (!seam.propertiesLoaded || !seam.onPropertiesSettled || seam.propertiesLoaded()) {
     seam.sendReloads();
     return;

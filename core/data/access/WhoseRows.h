@@ -27,6 +27,7 @@ struct RowReader {
   std::string userId;
   std::string ownerId;
   bool member = false;
+  bool operator==(const RowReader&) const = default;
 };
 
 // The store may keep an earlier account's rows after a sign-out. Every read that feeds a screen, a figure or a

@@ -46,6 +46,9 @@ struct DashboardRefreshSeam {
   std::function<void()> fetchProperties;
   // Calls back once, on the next loaded or failed property state.
   std::function<Subscription(std::function<void()>)> onPropertiesSettled;
+  // Whether the reloads would answer what they answered last: what they loaded is still held and nothing was
+  // written since they were sent. Unset: they are always sent.
+  std::function<bool()> reloadsCurrent;
 
   void setReload(Reload kind, std::function<void()> send) { reloads_[int(kind)] = std::move(send); }
   bool hasReload(Reload kind) const { return static_cast<bool>(reloads_[int(kind)]); }

@@ -81,6 +81,7 @@ class LeaseRepositoryImpl final : public LeaseRepository {
   QCoro::Task<Result<std::vector<LeaseRecord>>> withLatestPayments(std::vector<LeaseRecord> held,
                                                                    std::set<std::string> agreementIds) override;
   QCoro::Task<Result<LedgerData>> getLedgerData(std::optional<std::string> propertyId) override;
+  std::optional<StoreStamp> ledgerStamp() override;
   QCoro::Task<Result<LedgerData>> getLedgerRows(LedgerKeys keys) override;
   QCoro::Task<Result<std::vector<TenantModel>>> getAvailableTenants() override;
   QCoro::Task<Result<bool>> validateLeaseAssignment(std::optional<std::string> propertyId,

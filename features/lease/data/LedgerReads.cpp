@@ -173,6 +173,8 @@ QCoro::Task<Result<LedgerData>> LeaseRepositoryImpl::getLedgerData(std::optional
   co_return co_await guarded(doGetLedgerData(std::move(propertyId)));
 }
 
+std::optional<StoreStamp> LeaseRepositoryImpl::ledgerStamp() { return data_ ? storeStamp(*data_) : std::nullopt; }
+
 QCoro::Task<LedgerData> LeaseRepositoryImpl::doGetLedgerData(std::optional<std::string> propertyId) {
   for (;;) {
     const Actor actor = requireUser();

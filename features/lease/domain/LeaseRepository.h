@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/data/repository/StoreStamp.h"
 #include "core/foundation/Result.h"
 #include "features/auth/domain/UserModel.h"
 #include "features/lease/domain/LeaseModels.h"
@@ -66,6 +67,9 @@ class LeaseRepository {
     co_return Failure::cache("The leases are only read whole here.");
   }
   virtual QCoro::Task<Result<LedgerData>> getLedgerData(std::optional<std::string> propertyId) = 0;
+  // The local store's stamp now: a ledger read under an equal stamp reads the same rows. None when it cannot
+  // tell, and every fetch reads again.
+  virtual std::optional<StoreStamp> ledgerStamp() { return std::nullopt; }
   // The rows of `keys` of the whole portfolio's ledger, ordered as getLedgerData orders them; a repository that
   // cannot read in part fails, and the caller reads the whole ledger.
   virtual QCoro::Task<Result<LedgerData>> getLedgerRows(LedgerKeys keys) {

@@ -32,6 +32,7 @@ void LedgerBloc::userChanged() {
     ++propertiesVersion_;
     held_.reset();
     heldLoad_.reset();
+    heldStamp_.reset();
     unplaced_ = true;
   }
   userId_ = now;
@@ -66,7 +67,7 @@ QCoro::Task<> LedgerBloc::onEvent(LedgerEvent event) {
       LedgerLoaded next{loaded->propertyId, loaded->data,
                         computeUnitOccupancy(d.agreements, d.contracts, d.payments, properties_, d.tenants),
                         ++revisions_, 0, {}, {}};
-      emitLoaded(event, std::move(next), 0);  // the same load: a read under way still replaces it
+      emitLoaded(event, std::move(next), 0, heldStamp_);  // the same load: a read under way still replaces it
     }
   } else {
     // The property list stays: the fetch that follows a reset still finds the running leases.
@@ -78,7 +79,16 @@ QCoro::Task<> LedgerBloc::fetch(LedgerEvent event, std::optional<std::string> pr
   emitFor(event, LedgerLoading{LedgerAction::fetchLedger, propertyId});
   const std::uint64_t ticket = ++tickets_;
   const bool whole = !propertyId;
-  if (whole && held_ && !unplaced_ && !written_.empty() && fullReads_ == 0 && co_await patch(event, ticket)) co_return;
+  // Taken before any read: a write while it runs makes the next fetch read again.
+  const std::optional<StoreStamp> stamp = whole ? repository_->ledgerStamp() : std::nullopt;
+  // Nothing written anywhere since the held ledger was read (a return to a page): it stands as it is.
+  if (whole && heldLoad_ && stamp && stamp == heldStamp_ && !unplaced_ && written_.empty() && fullReads_ == 0 &&
+      heldProperties_ == propertiesVersion_) {
+    emitLoaded(event, *heldLoad_, ticket, stamp);
+    co_return;
+  }
+  if (whole && held_ && !unplaced_ && !written_.empty() && fullReads_ == 0 && co_await patch(event, ticket, stamp))
+    co_return;
   if (whole) {
     // What is written from now on is read again by the next patch, whether this read saw it or not.
     written_ = {};
@@ -96,10 +106,10 @@ QCoro::Task<> LedgerBloc::fetch(LedgerEvent event, std::optional<std::string> pr
   auto data = std::make_shared<const LedgerData>(std::move(ledger).value());
   auto occupancy = computeUnitOccupancy(data->agreements, data->contracts, data->payments, properties_, data->tenants);
   emitLoaded(event, LedgerLoaded{propertyId, std::move(data), std::move(occupancy), ++revisions_, 0, {}, {}},
-             ticket);
+             ticket, stamp);
 }
 
-QCoro::Task<bool> LedgerBloc::patch(LedgerEvent event, std::uint64_t ticket) {
+QCoro::Task<bool> LedgerBloc::patch(LedgerEvent event, std::uint64_t ticket, std::optional<StoreStamp> stamp) {
   const ChangedIds asked = written_;
   const auto keys = ledgerKeysOf(*held_, asked);
   if (!keys) co_return false;
@@ -114,7 +124,7 @@ QCoro::Task<bool> LedgerBloc::patch(LedgerEvent event, std::uint64_t ticket) {
   // Read again as they are held (a second fetch after one write): the held load stands, and with it every
   // figure made of it.
   if (heldLoad_ && heldProperties_ == propertiesVersion_ && ledgerHolds(*held_, *keys, rows.value())) {
-    emitLoaded(event, *heldLoad_, ticket);
+    emitLoaded(event, *heldLoad_, ticket, stamp);
     co_return true;
   }
   auto data = std::make_shared<const LedgerData>(patchLedger(*held_, *keys, rows.value()));
@@ -124,11 +134,12 @@ QCoro::Task<bool> LedgerBloc::patch(LedgerEvent event, std::uint64_t ticket) {
           : computeUnitOccupancy(data->agreements, data->contracts, data->payments, properties_, data->tenants);
   emitLoaded(event, LedgerLoaded{std::nullopt, std::move(data), std::move(occupancy), ++revisions_, heldRevision_,
                                  keys->contracts, keys->agreements},
-             ticket);
+             ticket, stamp);
   co_return true;
 }
 
-void LedgerBloc::emitLoaded(const LedgerEvent& event, LedgerLoaded next, std::uint64_t ticket) {
+void LedgerBloc::emitLoaded(const LedgerEvent& event, LedgerLoaded next, std::uint64_t ticket,
+                            std::optional<StoreStamp> stamp) {
   shown_ = std::max(shown_, ticket);
   emitFor(event, std::move(next));
   // An equal load is not emitted: the one shown stays the one held.
@@ -138,6 +149,7 @@ void LedgerBloc::emitLoaded(const LedgerEvent& event, LedgerLoaded next, std::ui
     heldLoad_ = *loaded;
     heldOccupancy_ = loaded->occupancy;
     heldProperties_ = propertiesVersion_;
+    heldStamp_ = stamp;
   }
 }
 

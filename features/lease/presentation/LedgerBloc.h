@@ -71,6 +71,8 @@ class LedgerBloc final : public Bloc<LedgerEvent, LedgerState> {
   ~LedgerBloc() override;
 
   const std::vector<PropertyModel>& properties() const { return properties_; }
+  // The last whole-portfolio ledger emitted; it stays while a reload runs.
+  const std::optional<LedgerLoaded>& heldLoad() const { return heldLoad_; }
 
  protected:
   QCoro::Task<> onEvent(LedgerEvent event) override;
@@ -80,8 +82,9 @@ class LedgerBloc final : public Bloc<LedgerEvent, LedgerState> {
   void onDataChange(const DataChange& change);
   QCoro::Task<> fetch(LedgerEvent event, std::optional<std::string> propertyId);
   // The held ledger with the rows of the writes since its full read read again; false when it cannot be.
-  QCoro::Task<bool> patch(LedgerEvent event, std::uint64_t ticket);
-  void emitLoaded(const LedgerEvent& event, LedgerLoaded next, std::uint64_t ticket);
+  QCoro::Task<bool> patch(LedgerEvent event, std::uint64_t ticket, std::optional<StoreStamp> stamp);
+  // `stamp`: the store's stamp taken before the rows of `next` were read.
+  void emitLoaded(const LedgerEvent& event, LedgerLoaded next, std::uint64_t ticket, std::optional<StoreStamp> stamp);
 
   std::shared_ptr<LeaseRepository> repository_;
   std::shared_ptr<UserSession> session_;
@@ -98,6 +101,7 @@ class LedgerBloc final : public Bloc<LedgerEvent, LedgerState> {
   UnitOccupancy heldOccupancy_;
   std::uint64_t heldProperties_ = 0;
   std::uint64_t propertiesVersion_ = 0;
+  std::optional<StoreStamp> heldStamp_;  // the store's stamp before the held ledger's rows were read
   ChangedIds written_;
   bool unplaced_ = false;
   // Loads are numbered as they start; an older one never replaces a newer.

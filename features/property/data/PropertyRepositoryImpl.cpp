@@ -17,6 +17,7 @@
 #include "features/property/data/LocalVisibleProperties.h"
 #include "features/property/domain/PropertyLogModel.h"
 #include "features/property/domain/UnitOrdering.h"
+#include "features/property/domain/VisibleProperties.h"
 #include "features/property/domain/VisibleSet.h"
 
 namespace tenvora {
@@ -107,8 +108,17 @@ QCoro::Task<Result<std::vector<PropertyModel>>> PropertyRepositoryImpl::getPrope
   auto owner = ownerIdOf(user);
   if (!owner) co_return fail("getProperties", owner.failure().message);
   if (!remoteRefresh) {
+    // Taken before the read: a write while it runs makes the next call read again.
+    const std::optional<StoreStamp> stamp = storeStamp(*data_);
+    RowReader reader = rowReaderOf(user, owner.value());
+    if (stamp && lastTree_ && lastTree_->stamp == *stamp && lastTree_->reader == reader) {
+      std::vector<PropertyModel> copy = lastTree_->nodes;  // co_return of a member would move it out
+      co_return copy;
+    }
+    ++localTreeReads_;
     auto local = localVisible(user, owner.value());
     if (!local) co_return fail("getProperties", local.failure().message);
+    if (stamp) lastTree_ = LocalTree{std::move(reader), *stamp, local.value()};
     co_return local;
   }
   auto refreshed = co_await remoteVisible(user, owner.value());

@@ -6,8 +6,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/data/access/WhoseRows.h"
 #include "core/data/repository/DataRepository.h"
 #include "core/data/repository/RefreshWindow.h"
+#include "core/data/repository/StoreStamp.h"
 #include "core/data/sync/FileRefs.h"
 #include "core/foundation/Clock.h"
 #include "features/auth/domain/UserSession.h"
@@ -49,6 +51,9 @@ class PropertyRepositoryImpl final : public PropertyRepository {
   // The node, its subtree and what hangs on them (logs, contracts with agreements and payments, tenants that
   // nothing outside the subtree still names), as one unit: all of it or none.
   QCoro::Task<VoidResult> deletePropertyCascade(std::string propertyId, CascadeMode mode);
+
+  // Test hook: the local reads of the visible tree that went to the store.
+  int localTreeReads() const { return localTreeReads_; }
 
  private:
   struct RecordFile {
@@ -94,6 +99,14 @@ class PropertyRepositoryImpl final : public PropertyRepository {
   std::shared_ptr<Clock> clock_;
   PictureCompressor compress_;
   PropertyPictures pictures_;
+  // The last local answer of the visible tree: the same reader over an unchanged store reads the same rows.
+  struct LocalTree {
+    RowReader reader;
+    StoreStamp stamp;
+    std::vector<PropertyModel> nodes;
+  };
+  std::optional<LocalTree> lastTree_;
+  int localTreeReads_ = 0;
 };
 
 }  // namespace tenvora

@@ -261,12 +261,14 @@ TEST_F(RemindersTab, AReadOfTheSameLedgerLeavesTheCardsAndTheSummaryAsTheyAre) {
   int resets = 0;
   QObject::connect(p->dueList()->model(), &QAbstractItemModel::modelReset, p, [&] { ++resets; });
   auto ledger = app->providers().get<LedgerBloc>();
-  const auto revision = std::get<LedgerLoaded>(ledger->state()).revision;
-  ledger->add(FetchLedgerEvent{});  // another page's fetch: read whole, nothing in it changed
-  ASSERT_TRUE(app->waitFor([&] {
-    const auto* l = std::get_if<LedgerLoaded>(&ledger->state());
-    return l && l->revision > revision;
-  }));
+  // Another page's fetch with nothing changed: the page sees it load and answer the same ledger.
+  bool loading = false, answered = false;
+  Subscription seen = ledger->listen([&](const LedgerState& s) {
+    if (std::holds_alternative<LedgerLoading>(s)) loading = true;
+    else if (loading && std::holds_alternative<LedgerLoaded>(s)) answered = true;
+  });
+  ledger->add(FetchLedgerEvent{});
+  ASSERT_TRUE(app->waitFor([&] { return answered; }));
   ASSERT_TRUE(app->settle());
   EXPECT_EQ(p->summaryCard(), card);
   EXPECT_EQ(resets, 0);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "features/finance/data/summary/StoreStamp.h"
+#include "core/data/repository/StoreStamp.h"
 
 #include "features/finance/domain/summary/SummaryCountSources.h"
 

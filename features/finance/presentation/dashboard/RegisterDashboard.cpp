@@ -1,7 +1,10 @@
 #include "features/finance/presentation/dashboard/RegisterDashboard.h"
 
+#include "core/data/repository/DataRepository.h"
+#include "core/data/repository/StoreStamp.h"
 #include "core/ui/navigation/PageRegistry.h"
 #include "features/finance/presentation/dashboard/DashboardPage.h"
+#include "features/finance/presentation/summary/TotalSummaryBloc.h"
 #include "features/lease/presentation/LedgerBloc.h"
 #include "features/property/presentation/PropertyBloc.h"
 
@@ -45,6 +48,19 @@ void registerDashboardPages(PageRegistry& pages, DashboardDeps deps) {
     seam.setReload(DashboardRefreshSeam::Reload::totalCounts, [totals] {
       if (auto bloc = totals()) bloc->add(LoadTotalCounts{CountType::assets});
     });
+  if (deps.data && deps.ledgerBloc && deps.totalSummaryBloc && !seam.reloadsCurrent) {
+    auto sentAt = std::make_shared<std::optional<StoreStamp>>();
+    seam.reloadsCurrent = [data = deps.data, ledger = deps.ledgerBloc, totals = deps.totalSummaryBloc, sentAt] {
+      const std::optional<StoreStamp> now = storeStamp(*data);
+      const auto l = ledger();
+      const auto t = totals();
+      const bool held = l && std::holds_alternative<LedgerLoaded>(l->state()) && t &&
+                        std::holds_alternative<TotalSummaryLoaded>(t->state());
+      const bool current = held && now && *sentAt == now;
+      *sentAt = now;  // the caller sends the reloads when they are not current
+      return current;
+    };
+  }
 }
 
 }  // namespace tenvora

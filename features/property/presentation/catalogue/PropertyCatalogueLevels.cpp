@@ -100,7 +100,7 @@ PropertyListInputs PropertyCataloguePage::levelInputs(const std::optional<std::s
   in.logFigures = logFigures_;
   in.neighbours = &d_.neighbours;
   in.bottomSpace = width() >= kMediumScreenMinWidth ? 0 : 70;
-  in.tour = tourActive_ && n == currentLevel_;
+  in.tour = tourActive_ && n == currentLevel();
   return in;
 }
 
@@ -126,6 +126,10 @@ void PropertyCataloguePage::rebuildLevels() {
   pager_->setScrollable(trail.size() >= 2);
 }
 
+int PropertyCataloguePage::currentLevel() const { return pager_->page(); }
+
+int PropertyCataloguePage::trailLevel() const { return std::max(0, int(d_.breadcrumbs->state().trail.size()) - 1); }
+
 PropertyListView* PropertyCataloguePage::levelPage(int index) const {
   if (index < 0 || index >= int(pager_->pages().size())) return nullptr;
   return qobject_cast<PropertyListView*>(pager_->pages()[std::size_t(index)]);
@@ -141,7 +145,6 @@ void PropertyCataloguePage::openNode(const PropertyModel& node) {
   auto trail = buildBreadcrumbTrail(node, *properties_);
   const auto& f = d_.filters->state();
   if (f.searchActive || f.unresolvedExpensesMode) {
-    currentLevel_ = std::clamp(int(trail.size()) - 1, 0, 999);
     const bool searching = f.searchActive, unresolved = f.unresolvedExpensesMode;
     if (searching) {
       QSignalBlocker quiet(&searchController_);
@@ -192,13 +195,11 @@ void PropertyCataloguePage::navigateToLevel(int index) {
   pager_->animateTo(index, d_.timings.crumbTap, bezier(0.645, 0.045, 0.355, 1.0), [this, alive, index] {
     if (alive.expired()) return;
     d_.breadcrumbs->truncateTrail(index);
-    currentLevel_ = index;
     isNavigating_ = false;
   });
 }
 
 void PropertyCataloguePage::onPageChanged(int index) {
-  currentLevel_ = index;
   if (isNavigating_) return;
   if (int(d_.breadcrumbs->state().trail.size()) != index + 1) d_.breadcrumbs->truncateTrail(index);
 }
@@ -225,13 +226,12 @@ void PropertyCataloguePage::onTrailChanged() {
 
 void PropertyCataloguePage::syncPageToTrail() {
   if (isNavigating_ || d_.filters->state().unresolvedExpensesMode) return;
-  const int target = std::max(0, int(d_.breadcrumbs->state().trail.size()) - 1);
+  const int target = trailLevel();
   if (pager_->page() == target) return;
   isNavigating_ = true;
   std::weak_ptr<bool> alive = alive_;
   pager_->animateTo(target, d_.timings.trailFollow, bezier(0.42, 0.0, 0.58, 1.0), [this, alive, target] {
     if (alive.expired()) return;
-    currentLevel_ = target;
     isNavigating_ = false;
     // The trail may have moved on while the view was moving (a second node opened meanwhile).
     if (int(d_.breadcrumbs->state().trail.size()) - 1 != target)

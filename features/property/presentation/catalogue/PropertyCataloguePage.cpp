@@ -49,7 +49,6 @@ PropertyCataloguePage::PropertyCataloguePage(CatalogueDeps deps, QWidget* parent
   setObjectName("propertyCataloguePage");
   setFocusPolicy(Qt::StrongFocus);
   lastUserId_ = userId();
-  currentLevel_ = std::max(0, int(d_.breadcrumbs->state().trail.size()) - 1);
 
   frame_ = new QVBoxLayout(this);
   frame_->setContentsMargins(0, 0, 0, 0);
@@ -83,14 +82,15 @@ PropertyCataloguePage::PropertyCataloguePage(CatalogueDeps deps, QWidget* parent
   // Pulling down at the top fetches, as F5 does; nothing while busy.
   pull_ = new PullToRefresh(
       [this] {
-        auto* level = levelPage(currentLevel_);
+        auto* level = levelPage(currentLevel());
         return !level || !level->grid() || level->grid()->verticalScrollBar()->value() == 0;
       },
       [this] { return pullToFetch(); }, contentBox);
   pull_->setAsk([this] { return confirmPullFetch(); });
   pull_->watch(pager_);
   pull_->refreshOnKey(this);
-  pager_->jumpTo(currentLevel_);
+  // The trail lives app-wide: a page made again shows the level the user was on.
+  pager_->jumpTo(trailLevel());
   pager_->onPageChanged = [this](int i) { onPageChanged(i); };
   pager_->onFling = [this](double vx, double vy) { onRootFling(vx, vy); };
   content_->addWidget(pager_);
@@ -324,7 +324,6 @@ void PropertyCataloguePage::onUserSessionChanged() {
   appLog("User session changed. Resetting navigation state.", LogLevel::info);
   d_.breadcrumbs->resetToHome();
   pager_->jumpTo(0);
-  currentLevel_ = 0;
   properties_ = std::make_shared<const std::vector<PropertyModel>>();
   tree_.reset();
   ++listVersion_;
@@ -365,8 +364,8 @@ void PropertyCataloguePage::showEvent(QShowEvent* e) {
   if (tourPending_) maybeStartCatalogueTour();
   maybeFirstFetch();
   if (QWidget* route = routeOf(this)) appRouteObserver().subscribe(this, route);
-  if (!d_.filters->state().filteringOrUnresolved() && pager_->page() != currentLevel_ && !isNavigating_)
-    pager_->jumpTo(currentLevel_);
+  if (!d_.filters->state().filteringOrUnresolved() && pager_->page() != trailLevel() && !isNavigating_)
+    pager_->jumpTo(trailLevel());
 }
 
 }  // namespace tenvora

@@ -76,7 +76,8 @@ class PropertyCataloguePage : public QWidget, public RouteAware {
   bool hasLoaded() const { return hasLoaded_; }
   bool isNavigating() const { return isNavigating_; }
   bool awaitingRemote() const { return awaitingRemote_; }
-  int currentLevel() const { return currentLevel_; }
+  // The level shown: the pager's page, the one place that knows it.
+  int currentLevel() const;
   LevelPager* pager() const { return pager_; }
   CollapsibleBreadcrumbBar* breadcrumbBar() const { return crumbs_; }
   CatalogueAppBarActions* appBarActions() const { return actions_; }
@@ -101,6 +102,8 @@ class PropertyCataloguePage : public QWidget, public RouteAware {
   void rebuildContent();
   void rebuildLevels();
   void onTrailChanged();
+  // The level the trail names: the pager's page once it has followed.
+  int trailLevel() const;
   void syncPageToTrail();
   void repairBreadcrumbTrail();
   void onPageChanged(int index);
@@ -134,7 +137,6 @@ class PropertyCataloguePage : public QWidget, public RouteAware {
   std::shared_ptr<const CatalogueLeaseFacts> leaseFacts_;
   std::shared_ptr<const CatalogueLogFigures> logFigures_;
   std::set<std::string> accessibleIds_;
-  int currentLevel_ = 0;
   bool isRefreshing_ = false;
   ToastHandle toast_;  // the catalogue's own toast, the only one its reactions dismiss
   bool needsInitialLoad_ = true;
