@@ -18,6 +18,16 @@ class SystemClock final : public Clock {
   DateTime nowUtc() const override;
 };
 
+// A clock stopped at one moment: the "now" a worker is handed with its inputs.
+class FixedClock final : public Clock {
+ public:
+  explicit FixedClock(DateTime utc) : utc_(utc) {}
+  DateTime nowUtc() const override { return utc_; }
+
+ private:
+  DateTime utc_;
+};
+
 // The process-wide default, used where no clock was injected.
 std::shared_ptr<Clock> systemClock();
 

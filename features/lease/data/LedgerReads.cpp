@@ -1,9 +1,5 @@
 // The local reads: the ledger (on a worker), the tenants free for a lease and the lease-assignment check.
-#include <QCoroFuture>
-#include <QtConcurrent/QtConcurrentRun>
-
 #include <algorithm>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -14,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/data/repository/ReaderJob.h"
 #include "features/lease/data/LeaseGuard.h"
 #include "features/lease/data/LeaseRepositoryImpl.h"
 #include "features/lease/domain/LedgerPatch.h"
@@ -37,12 +34,10 @@ std::vector<Model> convertAll(std::vector<Stored>&& rows, Convert convert) {
   return out;
 }
 
-// One ledger read as a worker answers it: the lists, the lines for the log (written on the UI thread, in order)
-// or the error that stopped it.
+// One ledger read as a worker answers it: the lists and the lines for the log (written on the UI thread, in order).
 struct LedgerRead {
   LedgerData data;
   std::vector<std::string> notes;
-  std::optional<std::string> error;
 };
 
 // The ledger of the owner (or of one unit) over a worker's own reader; store failures are raised.
@@ -151,27 +146,19 @@ std::mutex& oneReadAtATime() {
   return reads;
 }
 
-// Runs `job` on a worker over a read-only connection of its own, in one snapshot, and logs its notes here
-// afterwards. The job gets copies of what it needs (never the store or the UI thread's connection); thousands of
-// payments are read and mapped while the window answers. A store failure is raised.
+// Runs `job` on a worker over a reader of its own and logs its notes here afterwards; thousands of payments are
+// read and mapped while the window answers. A store failure is raised.
 QCoro::Task<LedgerData> onWorker(DataRepository& data, LedgerReadJob job) {
-  std::shared_ptr<sqlite::Database> reader = unwrap(data.openReader());
-  auto running = QtConcurrent::run([reader = std::move(reader), job = std::move(job)]() -> std::shared_ptr<LedgerRead> {
-    auto out = std::make_shared<LedgerRead>();
+  std::function<LedgerRead(sqlite::Database&)> reading = [job = std::move(job)](sqlite::Database& reader) {
+    LedgerRead out;
     const std::lock_guard<std::mutex> turn(oneReadAtATime());
-    try {
-      reader->exec("BEGIN");
-      job(*reader, *out);
-      reader->exec("COMMIT");
-    } catch (const std::exception& e) {
-      out->error = e.what();
-    }
+    job(reader, out);
     return out;
-  });
-  const std::shared_ptr<LedgerRead> got = co_await running;
-  for (const auto& note : got->notes) appLog(note, LogLevel::info);
-  if (got->error) throw StorageError(*got->error);
-  co_return std::move(got->data);
+  };
+  Result<LedgerRead> got = co_await readOnWorker<LedgerRead>(data, std::move(reading));
+  if (!got) throw StorageError(got.failure().message);
+  for (const auto& note : got.value().notes) appLog(note, LogLevel::info);
+  co_return std::move(got.value().data);
 }
 
 // Whether the read's account is still the signed-in one: a read that lands after another sign-in is read again.

@@ -1,8 +1,37 @@
 #include "features/property/data/PropertyLogRepositoryImpl.h"
 
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/data/access/WhoseRows.h"
+#include "core/data/repository/ReaderJob.h"
 #include "core/foundation/AppLog.h"
 
 namespace tenvora {
+namespace {
+
+// The logs of `query` the rule reads, mapped, over a worker's own reader; a store failure is raised.
+std::vector<PropertyLogModel> readLogs(sqlite::Database& reader, const WhoseRows& rule, const RecordQuery& query,
+                                       DateTime stampUtc) {
+  auto rows = rule.rowsIn<PropertyLog>(reader, query);
+  if (!rows) throw std::runtime_error(rows.failure().message);
+  const FixedClock clock(stampUtc);  // "now" as it was when the read was asked
+  std::vector<PropertyLogModel> out;
+  out.reserve(rows.value().size());
+  for (const auto& r : rows.value()) out.push_back(PropertyLogModel::fromStoredRecord(r, clock));
+  return out;
+}
+
+bool sameReader(const std::optional<RowReader>& a, const std::optional<RowReader>& b) {
+  if (!a || !b) return !a && !b;
+  return a->userId == b->userId && a->ownerId == b->ownerId && a->member == b->member;
+}
+
+}  // namespace
 
 PropertyLogRepositoryImpl::PropertyLogRepositoryImpl(std::shared_ptr<DataRepository> data,
                                                      std::shared_ptr<const VisibleProperties> visible,
@@ -23,12 +52,21 @@ QCoro::Task<Result<std::vector<PropertyLogModel>>> PropertyLogRepositoryImpl::ge
   query.orderBy = "createdAt";
   query.descending = true;
   if (!visible_) co_return guardFailure("getLogs", "No visible properties");
-  auto rows = visible_->rows<PropertyLog>(std::move(query));
-  if (!rows) co_return guardFailure("getLogs", rows.failure().message);
-  std::vector<PropertyLogModel> out;
-  out.reserve(rows.value().size());
-  for (const auto& r : rows.value()) out.push_back(PropertyLogModel::fromStoredRecord(r, *clock_));
-  co_return out;
+  Result<WhoseRows> rule = visible_->rule();
+  for (;;) {
+    if (!rule) co_return guardFailure("getLogs", rule.failure().message);
+    const std::optional<RowReader> asked = rule.value().reader();
+    // Thousands of a unit's expenses are read and mapped while the window answers.
+    std::function<std::vector<PropertyLogModel>(sqlite::Database&)> job =
+        [rule = rule.value().withoutStore(), query, stamp = clock_->nowUtc()](sqlite::Database& reader) {
+          return readLogs(reader, rule, query, stamp);
+        };
+    auto read = co_await readOnWorker<std::vector<PropertyLogModel>>(*data_, std::move(job));
+    if (!read) co_return guardFailure("getLogs", read.failure().message);
+    // A read that lands after another sign-in is read again with the account signed in now.
+    rule = visible_->rule();
+    if (rule && sameReader(rule.value().reader(), asked)) co_return std::move(read).value();
+  }
 }
 
 QCoro::Task<Result<PropertyLogModel>> PropertyLogRepositoryImpl::store(const char* operation, PropertyLogModel log) {

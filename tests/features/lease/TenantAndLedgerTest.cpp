@@ -197,7 +197,9 @@ TEST_F(LedgerReads, TheWorkersReaderSeesTheLastCommitInOneSnapshotAndWritesNothi
   sqlite::Database& reader = *opened.value();
   const auto ids = [&] {
     std::set<std::string> out;
-    for (const auto& p : DataRepository::getFrom<Payment>(reader, RecordQuery{}).value()) out.insert(*p.paymentId);
+    // Held: a range over the value of a temporary Result would outlive it.
+    const auto rows = DataRepository::getFrom<Payment>(reader, RecordQuery{});
+    for (const auto& p : rows.value()) out.insert(*p.paymentId);
     return out;
   };
   reader.exec("BEGIN");

@@ -73,6 +73,17 @@ class FlakyLogRepository final : public PropertyLogRepository {
   std::shared_ptr<PropertyLogRepository> inner_;
 };
 
+// The whose-rows rule of whoever `reader` names at the moment it is asked.
+class SwitchableReader final : public VisibleProperties {
+ public:
+  explicit SwitchableReader(std::shared_ptr<DataRepository> data) : data_(std::move(data)) {}
+  std::optional<RowReader> reader;
+  Result<WhoseRows> rule() const override { return WhoseRows::of(data_, reader); }
+
+ private:
+  std::shared_ptr<DataRepository> data_;
+};
+
 class PropertyLogs : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -171,6 +182,43 @@ TEST_F(PropertyLogs, AFailingStoreIsAServerFailureWithItsText) {
   EXPECT_EQ(read.failure().kind, FailureKind::server);
   EXPECT_NE(read.failure().message.find("PropertyLog"), std::string::npos);
   EXPECT_FALSE(test::runTask(repository->addLog(logOf("x", "room", LogType::note, std::nullopt, clock->now()))).ok());
+
+  auto bloc = makeBloc();
+  bloc->add(LoadPropertyLogs{"room", LogType::expense});
+  ASSERT_TRUE(test::waitUntil([&] { return std::holds_alternative<PropertyLogError>(bloc->state()); }));
+  EXPECT_NE(std::get<PropertyLogError>(bloc->state()).message.find("PropertyLog"), std::string::npos);
+  bloc->close();
+}
+
+TEST_F(PropertyLogs, AReadTheAccountChangesUnderAnswersWhoeverIsSignedInWhenItLands) {
+  auto who = std::make_shared<SwitchableReader>(data);
+  PropertyLogRepositoryImpl logs(data, who, clock);
+  store(logOf("mine", "room", LogType::expense, 5.0, clock->now()));
+  PropertyLogModel theirs = logOf("theirs", "room", LogType::expense, 6.0, clock->now());
+  theirs.userId = "landlord-2";
+  store(theirs);
+  const RowReader me{"landlord-1", "landlord-1", false};
+  struct Case {
+    const char* name;
+    std::optional<RowReader> next;
+    std::vector<std::string> ids;
+  };
+  const std::vector<Case> cases{
+      {"still signed in", me, {"mine"}},
+      {"another landlord", RowReader{"landlord-2", "landlord-2", false}, {"theirs"}},
+      {"a member without grants", RowReader{"staff-1", "landlord-1", true}, {}},
+      {"signed out", std::nullopt, {}},
+  };
+  for (const auto& c : cases) {
+    who->reader = me;
+    auto read = logs.getLogs(LogType::expense, "room");  // waits for the worker's answer
+    who->reader = c.next;
+    const auto got = test::runTask(std::move(read));
+    ASSERT_TRUE(got.ok()) << c.name << ": " << got.failure().message;
+    std::vector<std::string> ids;
+    for (const auto& l : got.value()) ids.push_back(l.logId);
+    EXPECT_EQ(ids, c.ids) << c.name;
+  }
 }
 
 TEST_F(PropertyLogs, BlocChangesOptimisticallyAndRollsBackOnFailure) {
