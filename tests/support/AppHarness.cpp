@@ -100,6 +100,9 @@ bool AppHarness::start() {
 
 void AppHarness::stop() {
   if (root_) {
+    // Reads still on a worker land while their repositories live: a read left waiting would never end.
+    QThreadPool::globalInstance()->waitForDone();
+    drainEvents();
     invitePrompt_.reset();
     root_.reset();
     providers_.reset();

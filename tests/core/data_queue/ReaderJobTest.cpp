@@ -26,11 +26,13 @@ TEST_F(ReaderJobs, AnAnswerAlwaysLandsThroughTheEventLoopEvenWhenTheWorkerIsDone
   std::function<int(sqlite::Database&)> job = [](sqlite::Database& reader) {
     return int(DataRepository::getFrom<Payment>(reader, RecordQuery{}).value().size());
   };
-  auto read = [&]() -> QCoro::Task<Result<int>> {
+  // Named: a coroutine reaches its captures through the closure, which must outlive the read.
+  auto body = [&]() -> QCoro::Task<Result<int>> {
     auto got = co_await readOnWorker<int>(*repo, std::move(job));
     log.push_back("landed");
     co_return got;
-  }();
+  };
+  auto read = body();
   QThreadPool::globalInstance()->waitForDone();  // the worker has answered; the caller has not seen it yet
   log.push_back("changed meanwhile");
   const auto got = awaitResult(std::move(read));
