@@ -100,9 +100,13 @@ bool AppHarness::start() {
 
 void AppHarness::stop() {
   if (root_) {
-    // Reads still on a worker land while their repositories live: a read left waiting would never end.
-    QThreadPool::globalInstance()->waitForDone();
-    drainEvents();
+    // Reads still on a worker land while their repositories live: a read left waiting would never end. An
+    // answer may start the next step's job, so until the pool stays idle over a drain (a few rounds at most).
+    for (int round = 0; round < 20; ++round) {
+      QThreadPool::globalInstance()->waitForDone();
+      drainEvents();
+      if (QThreadPool::globalInstance()->activeThreadCount() == 0) break;
+    }
     invitePrompt_.reset();
     root_.reset();
     providers_.reset();
